@@ -73,6 +73,17 @@ void AddPopulation(const VTable& table, const VColumn& column, std::string_view 
   if (!AnyColumnIs(table, column, "population")) names.emplace_back("population");
 }
 
+// "the wheat price" over a wheat column, where no column is a price or a cost: the figure asked
+// is the column's, and "price" only says what kind of figure it is.
+void AddPriceOf(const VTable& table, std::string_view words, std::vector<std::string>& names) {
+  if (words.size() < 3 || words.find(' ') != std::string_view::npos) return;
+  for (std::string_view word : {"price"sv, "prices"sv, "cost"sv, "costs"sv}) {
+    if (AnyColumnHoldsWord(table, word)) return;
+  }
+  names.push_back(StrCat(words, " price"));
+  names.push_back(StrCat(words, " prices"));
+}
+
 bool IsPercentWord(std::string_view word) {
   return word == "pct" || word == "percent" || word == "perc" || word == "percentage";
 }
@@ -135,7 +146,12 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
                           words == "low" || words == "adj close" || words == "adjusted close";
-  if (price_word && IsPriceTable(table)) AddPriceNames(words, names);
+  if (price_word && IsPriceTable(table)) {
+    AddPriceNames(words, names);
+  } else if (said != nullptr && column.format != "percent" && !column.personal &&
+             ((*said)("price") || (*said)("prices"))) {
+    AddPriceOf(table, words, names);
+  }
   AddPopulation(table, column, words, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;

@@ -788,7 +788,7 @@ TEST(ReaderQuestions, ProductsAndLookupsSetStaysAboveItsFloors) {
 // stock table or that hold a price of their own, and a split the name does not hold, decline.
 TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday_column_names.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 11);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
