@@ -1,6 +1,7 @@
 // Words said beside a column's name that add nothing to it in everyday speech: the "trading" of
 // the days in a table of daily prices (each row is a day of trading) and the "group" of a
-// column the rows are grouped by ("which age group").
+// column the rows are grouped by ("which age group"). Things asked by their noun are not ranked
+// by a code of theirs where the table names them too.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -63,12 +64,38 @@ void TakeGroupAfterColumns(Road& road, const VTable& table, const std::vector<Hi
   }
 }
 
+// The last word of a code's name ("code" of "gap species code"); empty for another column.
+std::string_view CodeWord(std::string_view words) {
+  for (std::string_view ending : {" code", " id", " key", " no"}) {
+    if (words.ends_with(ending)) return ending.substr(1);
+  }
+  return {};
+}
+
+// "which species has the highest share" over gap_species_code beside common_name: the code
+// stands for the things only where the question says it.
+void DoubtRankingByCode(Road& road, const VTable& table) {
+  const bool named = std::any_of(table.Columns().begin(), table.Columns().end(), [](const auto& c) {
+    const std::string words = Words(c.name);
+    return !c.hidden && c.kind == "text" && (words == "name" || words.ends_with(" name"));
+  });
+  if (!named || (!road.out.wants_rank && road.out.choices.output != "ranking")) return;
+  for (const Grouping& grouping : road.out.choices.groupings) {
+    const VColumn* column = table.Column(grouping.column);
+    if (column == nullptr || column->kind != "text") continue;
+    const std::string words = Words(column->name);
+    const std::string_view code = CodeWord(words);
+    if (!code.empty() && WordIndex(road.lowered, code).empty()) road.ranked_by_code = true;
+  }
+}
+
 }  // namespace
 
 void ReadEverydayHeads(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
   TakeTradingBeforeDays(road, *table);
   TakeGroupAfterColumns(road, *table, accepted);
+  DoubtRankingByCode(road, *table);
 }
 
 }  // namespace ks::answer::internal

@@ -83,6 +83,9 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
+  // Things asked by their noun were ranked by a code of theirs beside columns of their names
+  // ("which species" over species_code and common_name): which name was meant is not known.
+  bool ranked_by_code = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;

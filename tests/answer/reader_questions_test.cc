@@ -784,11 +784,13 @@ TEST(ReaderQuestions, ProductsAndLookupsSetStaysAboveItsFloors) {
 
 // Columns named in everyday words: a stock table's close and open as the closing and opening
 // prices and its rows as trading days, a count of people as the population, "age group" for
-// age, and a name run together said apart ("year-round habitat share"). Tables that are no
-// stock table or that hold a price of their own, and a split the name does not hold, decline.
+// age, a figure's "price" where no column is one, and a name run together said apart
+// ("year-round habitat share"). Tables that are no stock table or that hold a price or a cost
+// of their own, a split the name does not hold, and things ranked by a code of theirs beside
+// their names decline.
 TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday_column_names.jsonl");
-  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.answerable, 12);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
