@@ -83,6 +83,9 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
+  // Things asked by their noun were ranked by a code of theirs beside columns of their names
+  // ("which species" over species_code and common_name): which name was meant is not known.
+  bool ranked_by_code = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -671,6 +674,8 @@ void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
 // Takes a generic noun said right after an accepted column term ("wind speed", "metro area"),
 // when no column of the table holds it.
 void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// Takes what everyday speech adds to a column's name: "trading" days, an age "group".
+void ReadEverydayHeads(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
 bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/everyday_column_names.h"
 #include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
@@ -622,6 +623,18 @@ void VisitSingularValue(const VTable& table, const VColumn& column, const std::s
   if (normal != nullptr) EmitValue(table, column, sample, *normal, sink);
 }
 
+// The names a column is given in everyday words (see EverydayColumnNames).
+void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_view words,
+                        TermSink& sink) {
+  const std::function<bool(std::string_view)> said = [&](std::string_view phrase) {
+    return sink.Normal(phrase) != nullptr;
+  };
+  for (const std::string& name :
+       EverydayColumnNames(table, column, words, sink.ForQuestion() ? &said : nullptr)) {
+    VisitName(table, column, name, sink);
+  }
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
@@ -641,6 +654,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitName(table, column, name, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
+    VisitEverydayNames(table, column, forms.words, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {

@@ -782,6 +782,20 @@ TEST(ReaderQuestions, ProductsAndLookupsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Columns named in everyday words: a stock table's close and open as the closing and opening
+// prices and its rows as trading days, a count of people as the population, "age group" for
+// age, a figure's "price" where no column is one, and a name run together said apart
+// ("year-round habitat share"). Tables that are no stock table or that hold a price or a cost
+// of their own, a split the name does not hold, and things ranked by a code of theirs beside
+// their names decline.
+TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_everyday_column_names.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Places in the list asked without naming a column: the first, last or top row on the list (or
 // album) shown by the column that labels the rows, and the row next to one named by the words
 // its label begins or ends with ("before duval"). No label column, and words that two cells

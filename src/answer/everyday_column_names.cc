@@ -1,0 +1,160 @@
+#include "answer/everyday_column_names.h"
+
+#include <algorithm>
+#include <array>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+bool AnyColumnIs(const VTable& table, const VColumn& column, std::string_view name) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    return &other != &column && (Words(other.name) == name || EqualFold(other.chat, name));
+  });
+}
+
+bool AnyColumnHoldsWord(const VTable& table, std::string_view word) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    return (" " + Words(other.name) + " ").find(StrCat(" ", word, " ")) != std::string::npos;
+  });
+}
+
+}  // namespace
+
+bool IsPriceTable(const VTable& table) {
+  int held = 0;
+  for (std::string_view name : {"open"sv, "high"sv, "low"sv, "close"sv}) {
+    held += std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& c) {
+      return c.kind == "number" && Words(c.name) == name;
+    });
+  }
+  constexpr int kFewestHeld = 3;
+  return held >= kFewestHeld && !AnyColumnHoldsWord(table, "price") &&
+         !AnyColumnHoldsWord(table, "prices");
+}
+
+namespace {
+
+void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
+  struct PriceName {
+    std::string_view column;
+    std::string_view said;
+  };
+  static constexpr std::array kPriceNames = {
+      PriceName{"open", "opening"},
+      PriceName{"open", "open"},
+      PriceName{"close", "closing"},
+      PriceName{"close", "close"},
+      PriceName{"high", "high"},
+      PriceName{"low", "low"},
+      PriceName{"adj close", "adjusted closing"},
+      PriceName{"adj close", "adj closing"},
+      PriceName{"adj close", "adjusted close"},
+      PriceName{"adjusted close", "adjusted closing"},
+  };
+  for (const PriceName& name : kPriceNames) {
+    if (name.column != words) continue;
+    names.push_back(StrCat(name.said, " price"));
+    names.push_back(StrCat(name.said, " prices"));
+  }
+}
+
+// A count of people is the population where no column is called so.
+void AddPopulation(const VTable& table, const VColumn& column, std::string_view words,
+                   std::vector<std::string>& names) {
+  if (words != "people" && words != "persons" && words != "inhabitants" && words != "residents") {
+    return;
+  }
+  if (AnyColumnHoldsWord(table, "population") || AnyColumnHoldsWord(table, "pop")) return;
+  if (!AnyColumnIs(table, column, "population")) names.emplace_back("population");
+}
+
+// "the wheat price" over a wheat column, where no column is a price or a cost: the figure asked
+// is the column's, and "price" only says what kind of figure it is.
+void AddPriceOf(const VTable& table, std::string_view words, std::vector<std::string>& names) {
+  if (words.size() < 3 || words.find(' ') != std::string_view::npos) return;
+  for (std::string_view word : {"price"sv, "prices"sv, "cost"sv, "costs"sv}) {
+    if (AnyColumnHoldsWord(table, word)) return;
+  }
+  names.push_back(StrCat(words, " price"));
+  names.push_back(StrCat(words, " prices"));
+}
+
+bool IsPercentWord(std::string_view word) {
+  return word == "pct" || word == "percent" || word == "perc" || word == "percentage";
+}
+
+// A name's words with one word run together said apart, as the question says it ("year-round"
+// or "year round" for "yearround"); empty when the question splits none.
+std::string SplitAsSaid(const std::vector<std::string_view>& parts, size_t* split_at,
+                        const std::function<bool(std::string_view)>& said) {
+  constexpr size_t kShortestPart = 3;
+  for (size_t at = 0; at < parts.size(); ++at) {
+    const std::string_view word = parts[at];
+    if (word.size() < 2 * kShortestPart + 1) continue;
+    for (size_t cut = kShortestPart; cut + kShortestPart <= word.size(); ++cut) {
+      for (std::string_view joint : {"-"sv, " "sv}) {
+        std::string apart = StrCat(word.substr(0, cut), joint, word.substr(cut));
+        if (!said(apart)) continue;
+        *split_at = at;
+        return apart;
+      }
+    }
+  }
+  return "";
+}
+
+// A figure of two words, one run together ("habitat yearround", "habitat yearround pct"), in
+// the question's words in either order, with "share" or "percentage" for a percent.
+void AddSplitNames(const VTable& table, const VColumn& column, std::string_view words,
+                   const std::function<bool(std::string_view)>& said,
+                   std::vector<std::string>& names) {
+  if (column.kind != "number") return;
+  std::vector<std::string_view> parts;
+  for (size_t start = 0; start < words.size();) {
+    const size_t space = std::min(words.find(' ', start), words.size());
+    if (space > start) parts.push_back(words.substr(start, space - start));
+    start = space + 1;
+  }
+  const bool percent = !parts.empty() && IsPercentWord(parts.back());
+  if (percent) parts.pop_back();
+  if (parts.size() != 2) return;
+  size_t split_at = 0;
+  const std::string apart = SplitAsSaid(parts, &split_at, said);
+  if (apart.empty()) return;
+  const std::string_view other = parts[1 - split_at];
+  for (const std::string& base : {StrCat(apart, " ", other), StrCat(other, " ", apart)}) {
+    if (AnyColumnIs(table, column, base)) continue;
+    names.push_back(base);
+    if (!percent) continue;
+    for (std::string_view share : {" share"sv, " shares"sv, " percentage"sv, " percent"sv}) {
+      names.push_back(StrCat(base, share));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
+                                             std::string_view words,
+                                             const std::function<bool(std::string_view)>* said) {
+  std::vector<std::string> names;
+  if (column.kind != "number" || column.role == "id" || words.empty()) return names;
+  const bool price_word = words == "open" || words == "close" || words == "high" ||
+                          words == "low" || words == "adj close" || words == "adjusted close";
+  if (price_word && IsPriceTable(table)) {
+    AddPriceNames(words, names);
+  } else if (said != nullptr && column.format != "percent" && !column.personal &&
+             ((*said)("price") || (*said)("prices"))) {
+    AddPriceOf(table, words, names);
+  }
+  AddPopulation(table, column, words, names);
+  if (said != nullptr) AddSplitNames(table, column, words, *said, names);
+  return names;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,33 @@
+// File: answer/everyday_column_names.h
+//
+// Names people give a column in everyday words its header does not hold as written: a stock
+// table's Close is "the closing price", a People column "the population", and a header whose
+// words run together with its qualifier last ("habitat_yearround_pct") is said with its words
+// apart, in the spoken order ("year-round habitat share").
+//
+// Example:
+//   EverydayColumnNames(prices, close, "close", nullptr);  // {"closing price", "close price", ...}
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+// The everyday names of `column` (its name as words is `words`), each naming it alone in
+// `table`. `said` tells whether the question holds a phrase; the names that split a word run
+// together are tried only against a question (`said` null: none of them).
+std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
+                                             std::string_view words,
+                                             const std::function<bool(std::string_view)>* said);
+
+// A table of a traded thing's prices: three of the open, high, low and close columns at least,
+// and no column called a price. Only there is each of them a price, the open and the close the
+// opening and closing ones, and each row a day of trading.
+bool IsPriceTable(const VTable& table);
+
+}  // namespace ks::answer

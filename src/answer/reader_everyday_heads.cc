@@ -1,0 +1,101 @@
+// Words said beside a column's name that add nothing to it in everyday speech: the "trading" of
+// the days in a table of daily prices (each row is a day of trading) and the "group" of a
+// column the rows are grouped by ("which age group"). Things asked by their noun are not ranked
+// by a code of theirs where the table names them too.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/everyday_column_names.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool HasDateColumn(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && (column.kind == "date" || column.kind == "timestamp");
+  });
+}
+
+// "trading days", "trading sessions": the rows of a table of daily prices, counted by day.
+void TakeTradingBeforeDays(Road& road, const VTable& table) {
+  static const RE2 kTrading(R"(\b(trading)\s+(?:days?|sessions?)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kTrading, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size()) || !IsPriceTable(table) || !HasDateColumn(table)) {
+    return;
+  }
+  road.Take(start, start + word.size());
+}
+
+// True when a column of the table holds `word` as a word of its name.
+bool AnyColumnHolds(const VTable& table, std::string_view word) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return (" " + Words(column.name) + " ").find(StrCat(" ", word, " ")) != std::string::npos;
+  });
+}
+
+// "age group", "income bracket" right after an accepted column's name: the column's cells are
+// the groups.
+void TakeGroupAfterColumns(Road& road, const VTable& table, const std::vector<Hit>& accepted) {
+  static const RE2 kGroup(R"(^\s+(groups?|brackets?)\b)");
+  for (const Hit& hit : accepted) {
+    if (hit.term->col == nullptr || hit.term->table != &table ||
+        (hit.term->kind != "column" && hit.term->kind != "measure")) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(road.lowered).substr(hit.b);
+    re2::StringPiece group;
+    if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kGroup, &group)) continue;
+    const size_t start = road.OffsetOf(group);
+    const std::string said(group.data(), group.size());
+    if (!road.Free(start, start + said.size()) || AnyColumnHolds(table, said) ||
+        AnyColumnHolds(table, Singular(said))) {
+      continue;
+    }
+    road.Take(start, start + said.size());
+  }
+}
+
+// The last word of a code's name ("code" of "gap species code"); empty for another column.
+std::string_view CodeWord(std::string_view words) {
+  for (std::string_view ending : {" code", " id", " key", " no"}) {
+    if (words.ends_with(ending)) return ending.substr(1);
+  }
+  return {};
+}
+
+// "which species has the highest share" over gap_species_code beside common_name: the code
+// stands for the things only where the question says it.
+void DoubtRankingByCode(Road& road, const VTable& table) {
+  const bool named = std::any_of(table.Columns().begin(), table.Columns().end(), [](const auto& c) {
+    const std::string words = Words(c.name);
+    return !c.hidden && c.kind == "text" && (words == "name" || words.ends_with(" name"));
+  });
+  if (!named || (!road.out.wants_rank && road.out.choices.output != "ranking")) return;
+  for (const Grouping& grouping : road.out.choices.groupings) {
+    const VColumn* column = table.Column(grouping.column);
+    if (column == nullptr || column->kind != "text") continue;
+    const std::string words = Words(column->name);
+    const std::string_view code = CodeWord(words);
+    if (!code.empty() && WordIndex(road.lowered, code).empty()) road.ranked_by_code = true;
+  }
+}
+
+}  // namespace
+
+void ReadEverydayHeads(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  if (table == nullptr) return;
+  TakeTradingBeforeDays(road, *table);
+  TakeGroupAfterColumns(road, *table, accepted);
+  DoubtRankingByCode(road, *table);
+}
+
+}  // namespace ks::answer::internal
