@@ -47,11 +47,26 @@ const RE2& BeforeColumn() {
   return kPattern;
 }
 
-// A count said right before a column after "with" or "have", which is met exactly ("cars with
-// 8 cylinders", "how many teams have two coaches").
+// A count said right before a column after "with", "have" or a verb of what rows won, which is
+// met exactly ("cars with 8 cylinders", "how many teams have two coaches", "the nation to
+// receive 2 bronze medals").
 const RE2& CountBeforeColumn() {
-  static const RE2 kPattern(StrCat(R"(\b(?:with|have|has|had)\s+)", kNumber, R"(\s+$)"));
+  static const RE2 kPattern(
+      StrCat(R"(\b(?:with|have|has|had|(won|wins?|scored|scores?|earned|earns?|received|receives?|)"
+             R"(gained|gains?|collected|collects?))\s+)",
+             kNumber, R"(\s+$)"));
   return kPattern;
+}
+
+// True when a column counts what was played rather than what was won: "won 5 games" keeps no
+// rows to 5 Games played.
+bool CountsPlays(const VColumn& column) {
+  static const RE2 kPlays(
+      R"(\b(?:games?|matches|match|played|pld|gp|fixtures|races|events|starts|appearances|apps|)"
+      R"(caps|entries|rounds|seasons|years|tournaments|contests)\b)");
+  return RE2::PartialMatch(LowerKeepOffsets(column.chat.empty() ? column.name : column.chat),
+                           kPlays) ||
+         RE2::PartialMatch(LowerKeepOffsets(column.name), kPlays);
 }
 
 // An ordinal right before a column that places rows in order ("in 2nd place", "third position").
@@ -215,8 +230,9 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     condition.start = road.OffsetOf(comparison);
     // Up to the column: the unit said between them is part of the condition.
     condition.end = road.lowered.find_last_not_of(' ', hit.a - 1) + 1;
-  } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), CountBeforeColumn(),
-                               &number)) {
+  } else if (re2::StringPiece verb; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
+                                                      CountBeforeColumn(), &verb, &number)) {
+    if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
     condition.start = road.OffsetOf(number);
     condition.end = condition.start + number.size();
   } else {

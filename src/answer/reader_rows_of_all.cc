@@ -2,7 +2,8 @@
 // "Earthquake" and "Flood" each year, "Total" under the regions, "All ages" among the age
 // groups.
 // Added up with the others, such a row counts every figure twice, and ranked with them it wins
-// every time; so a figure read over the table leaves it out unless the question names it.
+// every time; so a figure read over the table, or rows sifted by one, leave it out unless the
+// question names it.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -29,7 +30,12 @@ bool StandsForAll(const std::string& cell) {
 
 void LeaveOutRowsOfAll(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
-  if (table == nullptr || choices.measures.empty()) return;
+  // Rows sifted by a figure ("the nations with more than 4 silver") would keep it as well.
+  const bool by_figure =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
+        return filter.from == "user" && !filter.values.empty() && filter.values.front().is_number();
+      });
+  if (table == nullptr || (choices.measures.empty() && !by_figure)) return;
   // A question that picks the row of all by its cell asks about that row alone.
   const bool picks_all =
       std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {

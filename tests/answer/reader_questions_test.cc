@@ -822,5 +822,18 @@ TEST(ReaderQuestions, RowSubjectSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows kept to an exact count said after a verb of what they won ("the only nation to receive 2
+// bronze medals"), the list of their label answering "the only" when one row holds it, and a
+// total row left out of rows sifted by a figure; "appearances" said of an Apps column, as two
+// named players are compared by it. A count of games played ("won 5 games" over Games) and a
+// denied verb left unread are declined.
+TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_only_rows.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
