@@ -75,10 +75,22 @@ std::string_view CodeWord(std::string_view words) {
 // "which species has the highest share" over gap_species_code beside common_name: the code
 // stands for the things only where the question says it.
 void DoubtRankingByCode(Road& road, const VTable& table) {
-  const bool named = std::any_of(table.Columns().begin(), table.Columns().end(), [](const auto& c) {
-    const std::string words = Words(c.name);
-    return !c.hidden && c.kind == "text" && (words == "name" || words.ends_with(" name"));
-  });
+  // A name qualified as other columns are ("ship name" beside "ship city") names that other
+  // thing, not the one the code stands for.
+  const auto qualifies_others = [&](const VColumn& named, std::string_view qualifier) {
+    return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+      return &other != &named && Words(other.name).starts_with(StrCat(qualifier, " "));
+    });
+  };
+  const bool named =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const auto& c) {
+        const std::string words = Words(c.name);
+        if (c.hidden || c.kind != "text") return false;
+        if (words == "name") return true;
+        if (!words.ends_with(" name")) return false;
+        const std::string_view qualifier = std::string_view(words).substr(0, words.size() - 5);
+        return !qualifies_others(c, qualifier);
+      });
   if (!named || (!road.out.wants_rank && road.out.choices.output != "ranking")) return;
   for (const Grouping& grouping : road.out.choices.groupings) {
     const VColumn* column = table.Column(grouping.column);
