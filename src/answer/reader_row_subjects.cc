@@ -39,8 +39,9 @@ bool PersonalDetail(const VColumn& column) {
 
 // Nouns that name people as the rows of a table about them, those of one kind of people in one
 // family ("staff" and "employees" are the same people).
-constexpr std::array<std::array<std::string_view, 3>, 8> kPeopleFamilies = {{
+constexpr std::array<std::array<std::string_view, 3>, 9> kPeopleFamilies = {{
     {"customer", "client", ""},
+    {"athlete", "player", "competitor"},
     {"employee", "staff", "worker"},
     {"person", "people", ""},
     {"member", "", ""},
@@ -63,9 +64,10 @@ int PeopleFamily(std::string_view singular) {
 }
 
 // True for a column that says which of several things a row belongs to by its number or code:
-// rows of one customer id are not each a customer of their own.
+// rows of one customer id are not each a customer of their own. A bare "id" numbers the rows
+// themselves.
 bool SharedIdentifier(const VTable& table, const VColumn& column) {
-  static const RE2 kIdName(R"((?:^| )(?:id|key|no|number|code)$)");
+  static const RE2 kIdName(R"( (?:id|key|no|number|code)$)");
   if (column.hidden || !RE2::PartialMatch(Words(column.name), kIdName)) return false;
   return column.distinct < 0 || column.distinct < table.rows;
 }
@@ -149,9 +151,10 @@ std::string TableNoun(const VTable& table) {
 }
 
 std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question) {
-  static constexpr std::array<std::string_view, 12> kPlurals = {
-      "customers", "employees", "persons",  "clients", "members", "staff",
-      "users",     "students",  "patients", "workers", "people",  "residents"};
+  static constexpr std::array<std::string_view, 15> kPlurals = {
+      "customers", "employees", "persons",  "clients",  "members",
+      "staff",     "users",     "students", "patients", "workers",
+      "people",    "residents", "athletes", "players",  "competitors"};
   std::vector<std::string> nouns;
   for (const std::string_view plural : kPlurals) {
     if (in_question.MayHold(plural) && in_question.Holds(plural) && PeopleRows(table, plural)) {
