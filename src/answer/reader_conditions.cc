@@ -1,5 +1,6 @@
 // Conditions on numbers ("games with an attendance of more than 90,000", "riders with at least
 // one point") and the noun that names the rows a count counts ("how many athletes ...").
+#include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -450,6 +451,84 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   road.out.hints.push_back(
       StrCat("“", road.question.substr(found->start, found->end - found->start),
              "” is a condition on ", figure->name, ", the table's only figure"));
+}
+
+namespace {
+
+// The lowered words of a column's name ("Minutes Played" -> minutes, played).
+std::vector<std::string> NameWords(const VColumn& column) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : column.chat.empty() ? column.name : column.chat) {
+    if (absl::ascii_isalpha(static_cast<unsigned char>(c))) {
+      word += absl::ascii_tolower(static_cast<unsigned char>(c));
+    } else if (!word.empty()) {
+      words.push_back(std::exchange(word, {}));
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string_view Singular(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
+}
+
+// Whether the column is the figure that `verb` and `noun` name together: its name is the noun
+// and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" and
+// the noun counts people while the name says only "attendance".
+bool NamedByVerbAndNoun(const VColumn& column, std::string_view verb, std::string_view noun) {
+  const std::vector<std::string> words = NameWords(column);
+  if (verb == "attended") {
+    static constexpr std::array<std::string_view, 4> kPeople = {"people", "fans", "spectators",
+                                                                "visitors"};
+    return words.size() == 1 && words[0] == "attendance" &&
+           std::ranges::find(kPeople, noun) != kPeople.end();
+  }
+  if (words.size() != 2 || !verb.ends_with("ed")) return false;
+  const auto is_noun = [&](const std::string& word) { return Singular(word) == Singular(noun); };
+  return (words[1] == verb && is_noun(words[0])) || (words[0] == verb && is_noun(words[1]));
+}
+
+}  // namespace
+
+void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kPattern(
+      StrCat(R"(\b([a-z]+)\s+(?:by\s+)?)", kComparison, R"(\s+)", kNumber, R"(\s+([a-z]+)\b)"));
+  re2::StringPiece verb;
+  re2::StringPiece comparison;
+  re2::StringPiece number;
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kPattern, &verb, &comparison, &number, &noun)) return;
+  const size_t start = road.OffsetOf(verb);
+  const size_t end = road.OffsetOf(noun) + noun.size();
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  if (!value || !road.Free(start, end)) return;
+  const std::string_view verb_said(verb.data(), verb.size());
+  const std::string_view noun_said(noun.data(), noun.size());
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" ||
+        !NamedByVerbAndNoun(column, verb_said, noun_said)) {
+      continue;
+    }
+    // Two columns the words may name: neither is sure.
+    if (figure != nullptr) return;
+    figure = &column;
+  }
+  if (figure == nullptr) return;
+  std::string op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
+  if (negation) {
+    op = Opposite(op);
+    road.Take(negation->first, negation->second);
+  }
+  road.Take(start, end);
+  road.out.choices.filters.push_back(
+      Filter{.column = figure->name, .op = op, .values = {JsonNumber(*value)}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
 }
 
 }  // namespace ks::answer::internal

@@ -661,6 +661,17 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A bound said between a verb and a noun that together name a figure ("played more than 2000
+// minutes" over Minutes Played, "attended by at least 70,000 people" over Attendance). A noun
+// the figure does not count, a verb its name does not hold and goals over a Total are declined.
+TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_counts.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Figures asked by what the rows are or over one row: a bound with no column beside it is on
 // the table's only figure ("in how many months was IBM above 100"), the rows' noun may stand
 // before the figure ("the longest flight distance"), "in a single month" after an extreme is
