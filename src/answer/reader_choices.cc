@@ -981,6 +981,7 @@ void ReadTerms(Road& road) {
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
+  ReadComparativeBound(road, chosen.table);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);

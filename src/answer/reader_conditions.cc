@@ -531,4 +531,96 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
 }
 
+namespace {
+
+// A comparative that names its figure by itself ("taller" the height), and whether the rows
+// asked for have the larger figure.
+struct FigureComparative {
+  std::string_view word;
+  std::string_view figure;
+  bool more = true;
+};
+
+constexpr std::array<FigureComparative, 6> kFigureComparatives = {{
+    {"taller", "height", true},
+    {"longer", "length", true},
+    {"heavier", "weight", true},
+    {"lighter", "weight", false},
+    {"older", "age", true},
+    {"younger", "age", false},
+}};
+
+// The short names a unit said after a number goes by in a column's name ("feet" as ft).
+std::vector<std::string_view> UnitNames(std::string_view unit) {
+  if (unit == "ft" || unit == "feet") return {"ft", "feet"};
+  if (unit == "m") return {"m", "metres", "meters"};
+  if (unit == "km") return {"km"};
+  if (unit == "mi" || unit == "miles") return {"mi", "miles"};
+  if (unit == "kg") return {"kg"};
+  if (unit == "lbs" || unit == "lb") return {"lb", "lbs"};
+  if (unit == "cm") return {"cm"};
+  return {};
+}
+
+bool IsUnitName(std::string_view word) {
+  static const RE2 kUnit(StrCat("^", kUnitOfMeasure, "$"));
+  return RE2::FullMatch(word, kUnit) || word == "metres" || word == "meters" || word == "lb";
+}
+
+// Whether the column measures `figure` in the unit said (none said: any unit). The first unit
+// its name gives is the one its figures are in ("Height ft (m)" holds feet).
+bool MeasuresIn(const VColumn& column, std::string_view figure, std::string_view unit) {
+  const std::vector<std::string> words = NameWords(column);
+  if (std::ranges::find(words, figure) == words.end()) return false;
+  if (unit.empty()) return true;
+  const auto first_unit = std::ranges::find_if(words, IsUnitName);
+  if (first_unit == words.end()) return false;
+  const std::vector<std::string_view> names = UnitNames(unit);
+  return std::ranges::find(names, *first_unit) != names.end();
+}
+
+}  // namespace
+
+void ReadComparativeBound(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kPattern(
+      StrCat(R"(\b([a-z]+)\s+than\s+)", kNumber, R"((?:\s*()", kUnitOfMeasure, R"())?\b)"));
+  re2::StringPiece word;
+  re2::StringPiece number;
+  re2::StringPiece unit;
+  if (!RE2::PartialMatch(road.lowered, kPattern, &word, &number, &unit)) return;
+  const std::string_view said(word.data(), word.size());
+  const auto comparative = std::ranges::find(kFigureComparatives, said, &FigureComparative::word);
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  const size_t start = road.OffsetOf(word);
+  const size_t end = unit.data() == nullptr ? road.OffsetOf(number) + number.size()
+                                            : road.OffsetOf(unit) + unit.size();
+  if (comparative == kFigureComparatives.end() || !value || !road.Free(start, end)) return;
+  const std::string_view unit_said =
+      unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
+  // A unit said that no column's name gives is left unread: the figures may be in another one.
+  if (!unit_said.empty() && UnitNames(unit_said).empty()) return;
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" ||
+        !MeasuresIn(column, comparative->figure, unit_said)) {
+      continue;
+    }
+    if (figure != nullptr) return;
+    figure = &column;
+  }
+  if (figure == nullptr) return;
+  std::string op = comparative->more ? ">" : "<";
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
+  if (negation) {
+    op = Opposite(op);
+    road.Take(negation->first, negation->second);
+  }
+  road.Take(start, end);
+  road.out.choices.filters.push_back(
+      Filter{.column = figure->name, .op = op, .values = {JsonNumber(*value)}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
+}
+
 }  // namespace ks::answer::internal

@@ -487,6 +487,9 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table);
 // ("played more than 2000 minutes" over "Minutes Played", "attended by at least 70,000 people"
 // over "Attendance") as a filter on it, where only one column is so named.
 void ReadConditionOnVerbFigure(Road& road, const VTable* table);
+// Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
+// measures what the comparative names, in the unit said where one is.
+void ReadComparativeBound(Road& road, const VTable* table);
 
 // Takes the plural noun right after the count words of a row count ("how many athletes",
 // "number of times"): it names the rows counted. Leaves it when the filters pick a single row,

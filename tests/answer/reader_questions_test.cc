@@ -664,9 +664,11 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
 // A bound said between a verb and a noun that together name a figure ("played more than 2000
 // minutes" over Minutes Played, "attended by at least 70,000 people" over Attendance). A noun
 // the figure does not count, a verb its name does not hold and goals over a Total are declined.
+// A comparative that names its figure bounds it ("taller than 700 feet" over Height (ft),
+// "younger than 22" over Age); a unit the column's name does not give is declined.
 TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_counts.jsonl");
-  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
