@@ -492,8 +492,9 @@ TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
 // Conditions set against one named row's figure: "how many canals are longer than the Monkland
 // Canal", "which years held higher positions than 2009" (a smaller place), "who has the same total
 // apps as Byers" (the named row left out). The figure stays a reference to the row for the engine
-// to look up. A negation, "more" of a place, a figure no column names, two named rows, a plain
-// number and a way that is not sure are declined.
+// to look up; a plain number after a comparative that names its figure is a bound on it ("longer
+// than 20 miles"). A negation, "more" of a place, a figure no column names, two named rows and a
+// way that is not sure are declined.
 TEST(ReaderQuestions, ThanSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_than.jsonl");
   EXPECT_GE(figures.answerable, 10);
