@@ -474,6 +474,37 @@ std::string_view Singular(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
 }
 
+// The one visible number column, no identifier, that `named` holds for; null when none or
+// two do (neither is sure then).
+template <class Named>
+const VColumn* OnlyFigure(const VTable& table, const Named& named) {
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" || !named(column)) {
+      continue;
+    }
+    if (figure != nullptr) return nullptr;
+    figure = &column;
+  }
+  return figure;
+}
+
+// Takes the words from `start` to `end` (and a negation before them, which turns the bound round)
+// as the bound `op` `value` on `figure`.
+void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
+               size_t end) {
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
+  if (negation) {
+    op = Opposite(op);
+    road.Take(negation->first, negation->second);
+  }
+  road.Take(start, end);
+  road.out.choices.filters.push_back(
+      Filter{.column = figure.name, .op = op, .values = {JsonNumber(value)}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure.name));
+}
+
 // Whether the column is the figure that `verb` and `noun` name together: its name is the noun
 // and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" and
 // the noun counts people while the name says only "attendance".
@@ -507,28 +538,12 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
   if (!value || !road.Free(start, end)) return;
   const std::string_view verb_said(verb.data(), verb.size());
   const std::string_view noun_said(noun.data(), noun.size());
-  const VColumn* figure = nullptr;
-  for (const VColumn& column : table->Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
-        !NamedByVerbAndNoun(column, verb_said, noun_said)) {
-      continue;
-    }
-    // Two columns the words may name: neither is sure.
-    if (figure != nullptr) return;
-    figure = &column;
-  }
+  const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
+    return NamedByVerbAndNoun(column, verb_said, noun_said);
+  });
   if (figure == nullptr) return;
-  std::string op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
-  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
-  if (negation) {
-    op = Opposite(op);
-    road.Take(negation->first, negation->second);
-  }
-  road.Take(start, end);
-  road.out.choices.filters.push_back(
-      Filter{.column = figure->name, .op = op, .values = {JsonNumber(*value)}, .from = "user"});
-  road.out.hints.push_back(
-      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
+  TakeBound(road, *figure, OperatorOf(std::string_view(comparison.data(), comparison.size())),
+            *value, start, end);
 }
 
 namespace {
@@ -600,27 +615,11 @@ void ReadComparativeBound(Road& road, const VTable* table) {
       unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
   // A unit said that no column's name gives is left unread: the figures may be in another one.
   if (!unit_said.empty() && UnitNames(unit_said).empty()) return;
-  const VColumn* figure = nullptr;
-  for (const VColumn& column : table->Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
-        !MeasuresIn(column, comparative->figure, unit_said)) {
-      continue;
-    }
-    if (figure != nullptr) return;
-    figure = &column;
-  }
+  const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
+    return MeasuresIn(column, comparative->figure, unit_said);
+  });
   if (figure == nullptr) return;
-  std::string op = comparative->more ? ">" : "<";
-  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
-  if (negation) {
-    op = Opposite(op);
-    road.Take(negation->first, negation->second);
-  }
-  road.Take(start, end);
-  road.out.choices.filters.push_back(
-      Filter{.column = figure->name, .op = op, .values = {JsonNumber(*value)}, .from = "user"});
-  road.out.hints.push_back(
-      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
+  TakeBound(road, *figure, comparative->more ? ">" : "<", *value, start, end);
 }
 
 }  // namespace ks::answer::internal
