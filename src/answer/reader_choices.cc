@@ -980,6 +980,8 @@ void ReadTerms(Road& road) {
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
+  ReadConditionOnVerbFigure(road, chosen.table);
+  ReadComparativeBound(road, chosen.table);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);

@@ -1,5 +1,6 @@
 // Conditions on numbers ("games with an attendance of more than 90,000", "riders with at least
 // one point") and the noun that names the rows a count counts ("how many athletes ...").
+#include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -450,6 +451,175 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   road.out.hints.push_back(
       StrCat("“", road.question.substr(found->start, found->end - found->start),
              "” is a condition on ", figure->name, ", the table's only figure"));
+}
+
+namespace {
+
+// The lowered words of a column's name ("Minutes Played" -> minutes, played).
+std::vector<std::string> NameWords(const VColumn& column) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : column.chat.empty() ? column.name : column.chat) {
+    if (absl::ascii_isalpha(static_cast<unsigned char>(c))) {
+      word += absl::ascii_tolower(static_cast<unsigned char>(c));
+    } else if (!word.empty()) {
+      words.push_back(std::exchange(word, {}));
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string_view Singular(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
+}
+
+// The one visible number column, no identifier, that `named` holds for; null when none or
+// two do (neither is sure then).
+template <class Named>
+const VColumn* OnlyFigure(const VTable& table, const Named& named) {
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" || !named(column)) {
+      continue;
+    }
+    if (figure != nullptr) return nullptr;
+    figure = &column;
+  }
+  return figure;
+}
+
+// Takes the words from `start` to `end` (and a negation before them, which turns the bound round)
+// as the bound `op` `value` on `figure`.
+void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
+               size_t end) {
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
+  if (negation) {
+    op = Opposite(op);
+    road.Take(negation->first, negation->second);
+  }
+  road.Take(start, end);
+  road.out.choices.filters.push_back(
+      Filter{.column = figure.name, .op = op, .values = {JsonNumber(value)}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure.name));
+}
+
+// Whether the column is the figure that `verb` and `noun` name together: its name is the noun
+// and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" and
+// the noun counts people while the name says only "attendance".
+bool NamedByVerbAndNoun(const VColumn& column, std::string_view verb, std::string_view noun) {
+  const std::vector<std::string> words = NameWords(column);
+  if (verb == "attended") {
+    static constexpr std::array<std::string_view, 4> kPeople = {"people", "fans", "spectators",
+                                                                "visitors"};
+    return words.size() == 1 && words[0] == "attendance" &&
+           std::ranges::find(kPeople, noun) != kPeople.end();
+  }
+  if (words.size() != 2 || !verb.ends_with("ed")) return false;
+  const auto is_noun = [&](const std::string& word) { return Singular(word) == Singular(noun); };
+  return (words[1] == verb && is_noun(words[0])) || (words[0] == verb && is_noun(words[1]));
+}
+
+}  // namespace
+
+void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kPattern(
+      StrCat(R"(\b([a-z]+)\s+(?:by\s+)?)", kComparison, R"(\s+)", kNumber, R"(\s+([a-z]+)\b)"));
+  re2::StringPiece verb;
+  re2::StringPiece comparison;
+  re2::StringPiece number;
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kPattern, &verb, &comparison, &number, &noun)) return;
+  const size_t start = road.OffsetOf(verb);
+  const size_t end = road.OffsetOf(noun) + noun.size();
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  if (!value || !road.Free(start, end)) return;
+  const std::string_view verb_said(verb.data(), verb.size());
+  const std::string_view noun_said(noun.data(), noun.size());
+  const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
+    return NamedByVerbAndNoun(column, verb_said, noun_said);
+  });
+  if (figure == nullptr) return;
+  TakeBound(road, *figure, OperatorOf(std::string_view(comparison.data(), comparison.size())),
+            *value, start, end);
+}
+
+namespace {
+
+// A comparative that names its figure by itself ("taller" the height), and whether the rows
+// asked for have the larger figure.
+struct FigureComparative {
+  std::string_view word;
+  std::string_view figure;
+  bool more = true;
+};
+
+constexpr std::array<FigureComparative, 6> kFigureComparatives = {{
+    {"taller", "height", true},
+    {"longer", "length", true},
+    {"heavier", "weight", true},
+    {"lighter", "weight", false},
+    {"older", "age", true},
+    {"younger", "age", false},
+}};
+
+// The short names a unit said after a number goes by in a column's name ("feet" as ft).
+std::vector<std::string_view> UnitNames(std::string_view unit) {
+  if (unit == "ft" || unit == "feet") return {"ft", "feet"};
+  if (unit == "m") return {"m", "metres", "meters"};
+  if (unit == "km") return {"km"};
+  if (unit == "mi" || unit == "miles") return {"mi", "miles"};
+  if (unit == "kg") return {"kg"};
+  if (unit == "lbs" || unit == "lb") return {"lb", "lbs"};
+  if (unit == "cm") return {"cm"};
+  return {};
+}
+
+bool IsUnitName(std::string_view word) {
+  static const RE2 kUnit(StrCat("^", kUnitOfMeasure, "$"));
+  return RE2::FullMatch(word, kUnit) || word == "metres" || word == "meters" || word == "lb";
+}
+
+// Whether the column measures `figure` in the unit said (none said: any unit). The first unit
+// its name gives is the one its figures are in ("Height ft (m)" holds feet).
+bool MeasuresIn(const VColumn& column, std::string_view figure, std::string_view unit) {
+  const std::vector<std::string> words = NameWords(column);
+  if (std::ranges::find(words, figure) == words.end()) return false;
+  if (unit.empty()) return true;
+  const auto first_unit = std::ranges::find_if(words, IsUnitName);
+  if (first_unit == words.end()) return false;
+  const std::vector<std::string_view> names = UnitNames(unit);
+  return std::ranges::find(names, *first_unit) != names.end();
+}
+
+}  // namespace
+
+void ReadComparativeBound(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kPattern(
+      StrCat(R"(\b([a-z]+)\s+than\s+)", kNumber, R"((?:\s*()", kUnitOfMeasure, R"())?\b)"));
+  re2::StringPiece word;
+  re2::StringPiece number;
+  re2::StringPiece unit;
+  if (!RE2::PartialMatch(road.lowered, kPattern, &word, &number, &unit)) return;
+  const std::string_view said(word.data(), word.size());
+  const auto comparative = std::ranges::find(kFigureComparatives, said, &FigureComparative::word);
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  const size_t start = road.OffsetOf(word);
+  const size_t end = unit.data() == nullptr ? road.OffsetOf(number) + number.size()
+                                            : road.OffsetOf(unit) + unit.size();
+  if (comparative == kFigureComparatives.end() || !value || !road.Free(start, end)) return;
+  const std::string_view unit_said =
+      unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
+  // A unit said that no column's name gives is left unread: the figures may be in another one.
+  if (!unit_said.empty() && UnitNames(unit_said).empty()) return;
+  const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
+    return MeasuresIn(column, comparative->figure, unit_said);
+  });
+  if (figure == nullptr) return;
+  TakeBound(road, *figure, comparative->more ? ">" : "<", *value, start, end);
 }
 
 }  // namespace ks::answer::internal

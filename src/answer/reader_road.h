@@ -483,6 +483,13 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
 // above 100") as a filter on the table's one figure, where it has only one. Never a bound that
 // says what it counts ("over 5 years"), a year over a dated table, or one of two such bounds.
 void ReadConditionOnOnlyFigure(Road& road, const VTable* table);
+// Reads a comparison said between a verb and a noun that together name a number column
+// ("played more than 2000 minutes" over "Minutes Played", "attended by at least 70,000 people"
+// over "Attendance") as a filter on it, where only one column is so named.
+void ReadConditionOnVerbFigure(Road& road, const VTable* table);
+// Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
+// measures what the comparative names, in the unit said where one is.
+void ReadComparativeBound(Road& road, const VTable* table);
 
 // Takes the plural noun right after the count words of a row count ("how many athletes",
 // "number of times"): it names the rows counted. Leaves it when the filters pick a single row,

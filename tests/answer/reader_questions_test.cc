@@ -492,8 +492,9 @@ TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
 // Conditions set against one named row's figure: "how many canals are longer than the Monkland
 // Canal", "which years held higher positions than 2009" (a smaller place), "who has the same total
 // apps as Byers" (the named row left out). The figure stays a reference to the row for the engine
-// to look up. A negation, "more" of a place, a figure no column names, two named rows, a plain
-// number and a way that is not sure are declined.
+// to look up; a plain number after a comparative that names its figure is a bound on it ("longer
+// than 20 miles"). A negation, "more" of a place, a figure no column names, two named rows and a
+// way that is not sure are declined.
 TEST(ReaderQuestions, ThanSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_than.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -656,6 +657,19 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_result_verbs.jsonl");
   EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A bound said between a verb and a noun that together name a figure ("played more than 2000
+// minutes" over Minutes Played, "attended by at least 70,000 people" over Attendance). A noun
+// the figure does not count, a verb its name does not hold and goals over a Total are declined.
+// A comparative that names its figure bounds it ("taller than 700 feet" over Height (ft),
+// "younger than 22" over Age); a unit the column's name does not give is declined.
+TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_counts.jsonl");
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
