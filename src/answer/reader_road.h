@@ -682,6 +682,9 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 // True when a plural names a kind or sex of the rows of `table`, or the doers of what a cell says
 // ("swimmers" beside cells of swimming): it names some rows, not all.
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
+// True when the rows plainly repeat per thing (two text columns crossed, a name column with few
+// names): a free plural counted may not be the rows.
+bool RowsRepeatPerThing(const VTable& table);
 // Takes a free plural that names the rows right after a value read as a filter ("married
 // customers") or after the "of" of a figure ("the median age of the customers").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
