@@ -25,9 +25,14 @@ int64_t DistinctValues(const VColumn& column) {
 }
 
 // True when two text columns cross: each value of one stands once beside each value of the
-// other ("group" repeated for every state), so neither says what one row is.
+// other ("group" repeated for every state), so neither says what one row is. A column with a
+// value of its own on every row (a title) says the rows are things, and the product is chance.
 bool CrossedColumns(const VTable& table) {
   const auto& columns = table.Columns();
+  if (std::any_of(columns.begin(), columns.end(),
+                  [&](const VColumn& column) { return DistinctValues(column) == table.rows; })) {
+    return false;
+  }
   for (size_t first = 0; first < columns.size(); ++first) {
     const int64_t across = DistinctValues(columns[first]);
     if (across < 2) continue;
