@@ -14,6 +14,9 @@ namespace {
 // A name column repeats per thing when its names stand on at least this many rows each on
 // average; a few people of the same name in a list of people do not.
 constexpr int64_t kRowsPerRepeatedName = 2;
+// In a smaller table two short lists of values multiply to its rows by chance often enough (four
+// opponents, three results, twelve games) that the product says nothing of its layout.
+constexpr int64_t kFewestCrossedRows = 40;
 
 // The different values of a text column where the vocabulary knows them: its distinct count, or
 // its samples where they hold every value; -1 when unknown.
@@ -29,6 +32,7 @@ int64_t DistinctValues(const VColumn& column) {
 // value of its own on every row (a title) says the rows are things, and the product is chance.
 bool CrossedColumns(const VTable& table) {
   const auto& columns = table.Columns();
+  if (table.rows < kFewestCrossedRows) return false;
   if (std::any_of(columns.begin(), columns.end(),
                   [&](const VColumn& column) { return DistinctValues(column) == table.rows; })) {
     return false;

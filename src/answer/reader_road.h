@@ -523,6 +523,9 @@ bool GroupedByWord(const Road& road);
 // written as text counted for a total, or one total of values set against each other. Such a
 // reading is not answered on its own.
 bool DoubtfulReading(const Road& road, const VTable* table);
+// True when the question asks for the rows sharing a cell with a named one ("the same X as Y")
+// but the reading did not set the rows against that row.
+bool SameAsLeftUnread(const Road& road);
 
 // True when "what" stands right before a column the reading groups by ("what type has the most
 // devices"), or the question opens with "the" and that column's noun in the singular ("the
