@@ -343,6 +343,10 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (NamesAPartOfTheRows(*table, word)) return;
+    // "How many times" counts the rows themselves, however they repeat.
+    if (word != "times" && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
+      return;
+    }
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

@@ -530,6 +530,9 @@ bool GroupedByWord(const Road& road);
 // written as text counted for a total, or one total of values set against each other. Such a
 // reading is not answered on its own.
 bool DoubtfulReading(const Road& road, const VTable* table);
+// True when the question asks for the rows sharing a cell with a named one ("the same X as Y")
+// but the reading did not set the rows against that row.
+bool SameAsLeftUnread(const Road& road);
 
 // True when "what" stands right before a column the reading groups by ("what type has the most
 // devices"), or the question opens with "the" and that column's noun in the singular ("the
@@ -689,6 +692,9 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 // True when a plural names a kind or sex of the rows of `table`, or the doers of what a cell says
 // ("swimmers" beside cells of swimming): it names some rows, not all.
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
+// True when the rows plainly repeat per thing (two text columns crossed, a name column with few
+// names): a free plural counted may not be the rows.
+bool RowsRepeatPerThing(const VTable& table);
 // Takes a free plural that names the rows right after a value read as a filter ("married
 // customers") or after the "of" of a figure ("the median age of the customers").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);

@@ -768,6 +768,18 @@ TEST(ReaderQuestions, WordConditionSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
+// two text columns crossed, a name column with few names. Those decline; counts where the rows
+// are the things, and figures over the repeating rows, still read. "The same X as Y" read as
+// Y's own figure declines; set against Y's row it still reads.
+TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Verbs that only say how the rows came about ("orders placed in 2013", "which city received the
 // most orders", "the total quantity ordered", "which exchange is LGNS traded on"), a noun naming
 // the kind of the column before it ("freight charge"), "the biggest single sale" as one row's

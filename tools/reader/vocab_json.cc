@@ -44,6 +44,7 @@ answer::VTable TableFromJson(const json& in) {
   table.label = in.value("label", "");
   table.synonyms = Texts(in, "synonyms");
   table.rows = in.value("rows", int64_t{0});
+  table.repeats = Texts(in, "repeats");
   for (const json& column : in.at("columns")) table.AddColumn(ColumnFromJson(column));
   return table;
 }
