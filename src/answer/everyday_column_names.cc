@@ -7,7 +7,6 @@
 #include "base/strings.h"
 
 namespace ks::answer {
-namespace {
 
 using std::string_view_literals::operator""sv;
 
@@ -22,8 +21,6 @@ bool AnyColumnHoldsWord(const VTable& table, std::string_view word) {
     return (" " + Words(other.name) + " ").find(StrCat(" ", word, " ")) != std::string::npos;
   });
 }
-
-}  // namespace
 
 bool IsPriceTable(const VTable& table) {
   int held = 0;

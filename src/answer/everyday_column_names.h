@@ -30,4 +30,11 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
 // opening and closing ones, and each row a day of trading.
 bool IsPriceTable(const VTable& table);
 
+// True when another column than `column` of the table is called `name` (as words, or its chat
+// name).
+bool AnyColumnIs(const VTable& table, const VColumn& column, std::string_view name);
+
+// True when a column of the table holds `word` as a word of its name.
+bool AnyColumnHoldsWord(const VTable& table, std::string_view word);
+
 }  // namespace ks::answer

@@ -292,12 +292,13 @@ bool HeadWordNameIsOwn(const VTable& table, const VColumn& column, const HeadWor
   // An event said before a figure says what the rows are only where no column is of the event.
   const std::string_view event = std::string_view(name.words).substr(0, name.words.find(' '));
   for (const VColumn& other : table.Columns()) {
+    const std::string other_words = Words(other.name);
     if (name.distance == kEventDistance &&
-        (" " + Words(other.name) + " ").find(ks::StrCat(" ", event, " ")) != std::string::npos) {
+        (" " + other_words + " ").find(ks::StrCat(" ", event, " ")) != std::string::npos) {
       return false;
     }
     if (&other == &column || other.hidden) continue;
-    if (EqualFold(Words(other.name), name.words) || EqualFold(other.chat, name.words)) {
+    if (EqualFold(other_words, name.words) || EqualFold(other.chat, name.words)) {
       return false;
     }
     for (const HeadWordName& its : *HeadWordNames(other.name)) {

@@ -121,15 +121,6 @@ bool RowsOnlyNamed(const Road& road) {
          measures.front().agg == "count" && !RE2::PartialMatch(road.lowered, kCount);
 }
 
-// A whole number as an integer, so that the condition reads as it was said.
-nlohmann::json NumberValue(double value) {
-  constexpr double kExactWhole = 1e15;
-  if (value == std::floor(value) && std::fabs(value) < kExactWhole) {
-    return static_cast<int64_t>(value);
-  }
-  return value;
-}
-
 }  // namespace
 
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -223,7 +214,7 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
   road.Take(start, end);
   road.out.choices.filters.push_back(Filter{.column = figure->name,
                                             .op = direction.low ? "<" : ">",
-                                            .values = {NumberValue(value)},
+                                            .values = {JsonNumber(value)},
                                             .from = "user"});
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));

@@ -135,12 +135,16 @@ std::optional<double> NumberOf(std::string_view text) {
   return value;
 }
 
+}  // namespace
+
 nlohmann::json JsonNumber(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {
     return static_cast<int64_t>(value);
   }
   return value;
 }
+
+namespace {
 
 // The negation in the few words before the comparison ("did not have less than 7 rebounds",
 // "never scored more than 2"), whose condition is the opposite one; nullopt when none.

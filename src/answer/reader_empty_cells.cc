@@ -60,7 +60,7 @@ const VColumn* DateOfVerb(const VTable& table, std::string_view verb) {
   for (const VColumn* column : table.DateColumns()) {
     const std::vector<std::string> words =
         absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
-    if (column->hidden || words.size() < 2 || words.front() != verb) continue;
+    if (words.size() < 2 || words.front() != verb) continue;
     if (found != nullptr) return nullptr;
     found = column;
   }

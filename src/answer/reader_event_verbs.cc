@@ -120,13 +120,14 @@ void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
              R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b(?:\s+(?:the|a|an)\b)?)?\s*)"));
   if (!RecordsEvents(table)) return;
   for (const auto& [start, end] : road.row_nouns) {
-    if (end > road.lowered.size() ||
+    if (end > road.lowered.size()) continue;
+    re2::StringPiece verb, link;
+    const re2::StringPiece after(road.lowered.data() + end, road.lowered.size() - end);
+    // The cheap match first: the check of the rows reads every column.
+    if (!RE2::PartialMatch(after, kAfterNoun, &verb, &link) ||
         RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
       continue;
     }
-    re2::StringPiece verb, link;
-    const re2::StringPiece after(road.lowered.data() + end, road.lowered.size() - end);
-    if (!RE2::PartialMatch(after, kAfterNoun, &verb, &link)) continue;
     const size_t verb_at = road.OffsetOf(verb);
     size_t next = verb_at + verb.size() + link.size();
     while (next < road.lowered.size() && road.lowered[next] == ' ') ++next;
@@ -179,11 +180,9 @@ void TakeVerbBeforeRankedRows(Road& road, const VTable& table) {
                            choices.measures.front().agg == "count" && road.out.wants_rank;
   if (!rows_ranked || !RecordsEvents(table)) return;
   for (const auto& [start, end] : road.row_nouns) {
-    if (RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
-      continue;
-    }
     re2::StringPiece verb;
-    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kBeforeMost, &verb)) {
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kBeforeMost, &verb) ||
+        RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
       continue;
     }
     const size_t at = road.OffsetOf(verb);

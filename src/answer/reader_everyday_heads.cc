@@ -17,29 +17,17 @@
 namespace ks::answer::internal {
 namespace {
 
-bool HasDateColumn(const VTable& table) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return !column.hidden && (column.kind == "date" || column.kind == "timestamp");
-  });
-}
-
 // "trading days", "trading sessions": the rows of a table of daily prices, counted by day.
 void TakeTradingBeforeDays(Road& road, const VTable& table) {
   static const RE2 kTrading(R"(\b(trading)\s+(?:days?|sessions?)\b)");
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kTrading, &word)) return;
   const size_t start = road.OffsetOf(word);
-  if (!road.Free(start, start + word.size()) || !IsPriceTable(table) || !HasDateColumn(table)) {
+  if (!road.Free(start, start + word.size()) || !IsPriceTable(table) ||
+      table.DateColumns().empty()) {
     return;
   }
   road.Take(start, start + word.size());
-}
-
-// True when a column of the table holds `word` as a word of its name.
-bool AnyColumnHolds(const VTable& table, std::string_view word) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return (" " + Words(column.name) + " ").find(StrCat(" ", word, " ")) != std::string::npos;
-  });
 }
 
 // "age group", "income bracket" right after an accepted column's name: the column's cells are
@@ -56,8 +44,8 @@ void TakeGroupAfterColumns(Road& road, const VTable& table, const std::vector<Hi
     if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kGroup, &group)) continue;
     const size_t start = road.OffsetOf(group);
     const std::string said(group.data(), group.size());
-    if (!road.Free(start, start + said.size()) || AnyColumnHolds(table, said) ||
-        AnyColumnHolds(table, Singular(said))) {
+    if (!road.Free(start, start + said.size()) || AnyColumnHoldsWord(table, said) ||
+        AnyColumnHoldsWord(table, Singular(said))) {
       continue;
     }
     road.Take(start, start + said.size());
@@ -75,6 +63,15 @@ std::string_view CodeWord(std::string_view words) {
 // "which species has the highest share" over gap_species_code beside common_name: the code
 // stands for the things only where the question says it.
 void DoubtRankingByCode(Road& road, const VTable& table) {
+  if (!road.out.wants_rank && road.out.choices.output != "ranking") return;
+  const auto by_unsaid_code = [&](const Grouping& grouping) {
+    const VColumn* column = table.Column(grouping.column);
+    if (column == nullptr || column->kind != "text") return false;
+    const std::string_view code = CodeWord(Words(column->name));
+    return !code.empty() && WordIndex(road.lowered, code).empty();
+  };
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (std::none_of(groupings.begin(), groupings.end(), by_unsaid_code)) return;
   // A name qualified as other columns are ("ship name" beside "ship city") names that other
   // thing, not the one the code stands for.
   const auto qualifies_others = [&](const VColumn& named, std::string_view qualifier) {
@@ -91,14 +88,7 @@ void DoubtRankingByCode(Road& road, const VTable& table) {
         const std::string_view qualifier = std::string_view(words).substr(0, words.size() - 5);
         return !qualifies_others(c, qualifier);
       });
-  if (!named || (!road.out.wants_rank && road.out.choices.output != "ranking")) return;
-  for (const Grouping& grouping : road.out.choices.groupings) {
-    const VColumn* column = table.Column(grouping.column);
-    if (column == nullptr || column->kind != "text") continue;
-    const std::string words = Words(column->name);
-    const std::string_view code = CodeWord(words);
-    if (!code.empty() && WordIndex(road.lowered, code).empty()) road.ranked_by_code = true;
-  }
+  if (named) road.ranked_by_code = true;
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ bool CountedWithinRows(std::string_view word) {
 bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   return IsPlural(word) && !IsStopWord(word) && road.Free(start, end) && !CountedWithinRows(word) &&
-         !NamesAPartOfTheRows(table, word) && !CellOfStem(table, StemOf(word)) &&
-         !ColumnNameOfStem(table, word);
+         !SexWordOver(table, word) && !NamesAKindOfAColumn(table, word) &&
+         !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
 }
 
 bool RowsCounted(const Choices& choices) {

@@ -50,7 +50,7 @@ void ReadKindNouns(Road& road, const VTable* table) {
       continue;
     }
     const std::string_view said(noun.data(), noun.size());
-    const std::string_view singular = said.ends_with('s') ? said.substr(0, said.size() - 1) : said;
+    const std::string singular = Singular(said);
     const bool other_named = std::any_of(
         table->Columns().begin(), table->Columns().end(),
         [&](const VColumn& column) { return !column.hidden && NameHolds(column.name, singular); });

@@ -42,10 +42,7 @@ bool MakingVerb(std::string_view verb) {
 // ("shipped" of shipped_date), else for a verb of making or none the one named for the noun
 // ("order date"), else without a verb the only date column; null when unsure.
 const VColumn* DateOfRow(const VTable& table, std::string_view noun, std::string_view verb) {
-  std::vector<const VColumn*> dates;
-  for (const VColumn& column : table.Columns()) {
-    if (!column.hidden && column.kind == "date") dates.push_back(&column);
-  }
+  const std::vector<const VColumn*> dates = table.DateColumns();
   const auto named = [&](std::string_view word) -> const VColumn* {
     const VColumn* found = nullptr;
     for (const VColumn* column : dates) {

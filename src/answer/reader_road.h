@@ -280,6 +280,8 @@ const VColumn* NamingColumn(const VTable& table);
 // The one visible number column whose name, as words, `words` matches whole; null when there is
 // none or several.
 const VColumn* OnlyFigureNamed(const VTable& table, const re2::RE2& words);
+// A whole number as an integer, so that a condition's value reads as it was said.
+nlohmann::json JsonNumber(double value);
 
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.

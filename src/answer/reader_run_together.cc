@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -18,13 +19,6 @@ constexpr size_t kShortestPart = 3;
 
 bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-// True when another column of the table is already called `phrase`.
-bool OtherColumnCalled(const VTable& table, const VColumn& column, std::string_view phrase) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-    return &other != &column && (Words(other.name) == phrase || EqualFold(other.chat, phrase));
-  });
 }
 
 void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
@@ -40,7 +34,7 @@ void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionTe
   const std::string_view words = name;
   for (size_t cut = kShortestPart; cut + kShortestPart <= words.size(); ++cut) {
     const std::string apart = StrCat(words.substr(0, cut), " ", words.substr(cut));
-    if (!in_question.Holds(apart) || OtherColumnCalled(table, column, apart)) continue;
+    if (!in_question.Holds(apart) || AnyColumnIs(table, column, apart)) continue;
     terms.push_back(Term{.words = apart,
                          .kind = column.role == "measure" ? "measure" : "column",
                          .table = &table,

@@ -65,16 +65,17 @@ void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
   } catch (const InvalidArgument&) {
     return;  // an engine no SQL is written for: the sum stays as read
   }
-  // Over the whole table: the names whose rows hold two values of the figure, those with more
-  // than one row, and the figure's values. A figure with one value throughout tells no name
-  // from another: it is no name's own.
+  // In one pass over the table: the names whose rows hold two values of the figure, those with
+  // more than one row, and the figure's values. A figure with one value throughout tells no name
+  // from another: it is no name's own. The values are counted over each name's one value, which
+  // is all of them whenever no name holds two, the only case that is read.
   const std::string figure = dialect->Ident(measure.column);
-  const std::string from = dialect->TableName(table->schema, table->name);
   const std::string sql = absl::StrCat(
       "SELECT COUNT(CASE WHEN d > 1 THEN 1 END) AS varied, COUNT(CASE WHEN n > 1 THEN 1 END) AS "
-      "repeated, (SELECT COUNT(DISTINCT ",
-      figure, ") FROM ", from, ") AS figures\nFROM (SELECT COUNT(*) AS n, COUNT(DISTINCT ", figure,
-      ") AS d FROM ", from, " GROUP BY ", dialect->Ident(name->name), ") names");
+      "repeated, COUNT(DISTINCT v) AS figures\nFROM (SELECT COUNT(*) AS n, COUNT(DISTINCT ",
+      figure, ") AS d, MIN(", figure, ") AS v FROM ",
+      dialect->TableName(table->schema, table->name), " GROUP BY ", dialect->Ident(name->name),
+      ") names");
   const EngineServices& services = engine.services();
   // A failure here ends the road like the answer's own run: Run records it as the card's.
   const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
