@@ -194,6 +194,12 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> negation;
 };
 
+// True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
+bool PercentAfter(const Road& road, size_t end) {
+  static const RE2 kPercent(R"(^\s*(?:%|percent\b|per\s+cent\b))");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kPercent);
+}
+
 // The one value said next to a column that places or numbers rows: an ordinal before a place
 // ("2nd place") or a number after a column that is no figure ("seat 12"); nullopt when none
 // stands there.
@@ -245,6 +251,9 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   }
   const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
+  // "a rate below 15%" may be over fractions (0.15) or over percents (15): the cells alone say
+  // which, so the bound is left unread rather than compared with the wrong one.
+  if (PercentAfter(road, road.OffsetOf(number) + number.size())) return std::nullopt;
   // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
   // number says what the figure counts.
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);

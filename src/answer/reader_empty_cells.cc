@@ -1,7 +1,7 @@
 // Empty cells said in words: "orders that have not been shipped yet" over a ShippedDate, "how many
 // customers have no fax number" over Fax. The rows kept are those whose cell of the column named
-// is empty. Only a count or a list of the rows is read so, and only where the word said is the
-// column's own name.
+// is empty; "how many suppliers have a fax number" keeps those whose cell is filled in. Only a
+// count or a list of the rows is read so, and only where the word said is the column's own name.
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -39,7 +39,18 @@ bool WritesNothingAsWord(const VColumn& column) {
                      [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kNothing); });
 }
 
-void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end) {
+// True when the column's samples are yes and no (or true and false): "have a loan" there names a
+// value, which the word conditions read.
+bool SaysYesOrNo(const VColumn& column) {
+  static const RE2 kYesNo(R"(^\s*(?:y|n|yes|no|true|false|t|f)\s*$)");
+  return !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kYesNo); });
+}
+
+// Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
+void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
+               std::string_view op = "is_null") {
   Choices& choices = road.out.choices;
   road.Take(start, end);
   choices.groupings.clear();
@@ -49,9 +60,10 @@ void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end) {
     choices.output = "number";
     choices.output_from = "user";
   }
-  choices.filters.push_back(Filter{.column = column.name, .op = "is_null", .from = "user"});
+  choices.filters.push_back(Filter{.column = column.name, .op = std::string(op), .from = "user"});
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” keeps the rows whose ", column.name, " is empty"));
+                                  "” keeps the rows whose ", column.name,
+                                  op == "is_null" ? " is empty" : " is filled in"));
 }
 
 // The one date column whose name's first word is `verb` ("shipped" for Shipped Date).
@@ -85,11 +97,14 @@ void ReadNotYetDone(Road& road, const VTable& table) {
 
 // "have no fax number", "without a phone", "missing email": the text column named right after,
 // read as a grouping or left unread, is empty.
-void ReadNoneOfColumn(Road& road, const VTable& table) {
+// "have a fax number" at the end of the question, the filled-in cells, when `filled`.
+void ReadNoneOfColumn(Road& road, const VTable& table, bool filled) {
   static const RE2 kNo(
-      R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:number|address))?\b)");
+      R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:number|address|code))?\b)");
+  static const RE2 kHas(
+      R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+)(\s+(?:number|address|code))?\s*[?.!]?\s*$)");
   re2::StringPiece rest(road.lowered), word, name, kind;
-  while (RE2::FindAndConsume(&rest, kNo, &word, &name, &kind)) {
+  while (RE2::FindAndConsume(&rest, filled ? kHas : kNo, &word, &name, &kind)) {
     const std::string_view said(name.data(), name.size());
     const VColumn* column = nullptr;
     for (const VColumn& candidate : table.Columns()) {
@@ -100,7 +115,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table) {
     const size_t start = road.OffsetOf(word);
     const size_t end =
         kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
-    if (column == nullptr || WritesNothingAsWord(*column) ||
+    if (column == nullptr || WritesNothingAsWord(*column) || (filled && SaysYesOrNo(*column)) ||
         !road.Free(start, start + word.size())) {
       continue;
     }
@@ -109,7 +124,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table) {
     if (!CountsOrListsRows(choices, *column, grouped)) continue;
     // A kind noun after the name ("fax number") that another column's name holds is that column.
     if (!kind.empty() && !road.Free(road.OffsetOf(kind), end)) continue;
-    KeepEmpty(road, *column, start, end);
+    KeepEmpty(road, *column, start, end, filled ? "not_null" : "is_null");
     return;
   }
 }
@@ -119,7 +134,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table) {
 void ReadEmptyCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadNotYetDone(road, *table);
-  ReadNoneOfColumn(road, *table);
+  ReadNoneOfColumn(road, *table, false);
+  ReadNoneOfColumn(road, *table, true);
 }
 
 }  // namespace ks::answer::internal

@@ -21,13 +21,24 @@ void ReadTotalOfAll(Road& road) {
                     std::all_of(measures.begin(), measures.end(), [](const Measure& measure) {
                       return measure.agg == "sum" || measure.agg == "count";
                     });
-  if (!sums || choices.groupings.size() != 1 || !choices.groupings.front().grain.empty() ||
-      choices.top || choices.sort || road.out.wants_rank || road.out.wants_share ||
-      road.out.wants_trend || !RE2::PartialMatch(road.lowered, kTotal)) {
+  // "the average rate across all states" is one average over every row, total word or none.
+  const bool averages =
+      !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
+        return m.agg == "avg" || m.agg == "median";
+      });
+  if ((!sums && !averages) || choices.groupings.size() != 1 ||
+      !choices.groupings.front().grain.empty() || choices.top || choices.sort ||
+      road.out.wants_rank || road.out.wants_share || road.out.wants_trend ||
+      (!averages && !RE2::PartialMatch(road.lowered, kTotal))) {
     return;
   }
+  // An average is read so only after "across", "over" or "for all", and not where the question
+  // asks for the groups shown one by one ("show the average price for all regions").
+  static const RE2 kAverageAll(R"(\b(?:for|across|over)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
+  static const RE2 kOneByOne(R"(\b(?:show|list|display|chart|plot|compare|each|every|per|by)\b)");
+  if (!sums && RE2::PartialMatch(road.lowered, kOneByOne)) return;
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kAll, &noun)) return;
+  if (!RE2::PartialMatch(road.lowered, sums ? kAll : kAverageAll, &noun)) return;
   const size_t at = road.OffsetOf(noun);
   // The word after "all" must be the column grouped by, read as a term.
   if (road.Free(at, at + 1)) return;

@@ -861,5 +861,16 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Conditions that must not be lost or misread: a bound in percent beside a figure that may hold
+// fractions declines; an average "across all" the rows' things is one figure; cells said filled
+// in ("have a fax number") or missing ("no IOC code"); a figure bounded by another on its row.
+TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_conditions_more.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
