@@ -1081,6 +1081,7 @@ void ReadTerms(Road& road) {
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   ReadEmptyCells(road, chosen.table);
+  ReadColumnWordBeforeValue(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
   ReadRestatedForms(road, chosen.table);

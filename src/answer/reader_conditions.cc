@@ -31,11 +31,11 @@ constexpr std::string_view kUnitOfMeasure =
     "tonnes)";
 
 // The comparison and number right after a column, past a few linking words ("attendance of
-// more than 90,000", "points were above 10").
+// more than 90,000", "points were above 10", "a penicillin value above 100").
 const RE2& AfterColumn() {
   static const RE2 kPattern(
-      StrCat(R"(^\s*(?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})", kComparison,
-             R"(\s+)", kNumber, R"(\b)"));
+      StrCat(R"(^\s*(?:values?\s+)?(?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})",
+             kComparison, R"(\s+)", kNumber, R"(\b)"));
   return kPattern;
 }
 

@@ -212,6 +212,9 @@ void ReadRestatedForms(Road& road, const VTable* table);
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
 
+// Takes a word of a value's column name said right before the value ("gram positive").
+void ReadColumnWordBeforeValue(Road& road, const VTable* table);
+
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);

@@ -1,0 +1,68 @@
+// A word of a column's name said right before one of its values: "gram positive" over
+// Gram_Staining, "status assigned" over Status. The value names the rows already; the word only
+// says which column it is in, so it is taken with it.
+#include <absl/strings/str_split.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+constexpr size_t kShortestWord = 3;
+
+// Where the word right before byte `at` begins, or npos when none stands there.
+size_t WordBefore(std::string_view text, size_t at, std::string_view word) {
+  if (at < word.size() + 1 || text[at - 1] != ' ') return std::string_view::npos;
+  const size_t start = at - 1 - word.size();
+  if (text.substr(start, word.size()) != word) return std::string_view::npos;
+  if (start > 0 && text[start - 1] != ' ') return std::string_view::npos;
+  return start;
+}
+
+}  // namespace
+
+void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // A figure over groups may have its groups from a noun that names only the rows ("the average
+  // value for gram negative bacteria"): the word is left for the doubt to see.
+  const Choices& choices = road.out.choices;
+  const bool figure_by_group =
+      !choices.groupings.empty() &&
+      std::any_of(choices.measures.begin(), choices.measures.end(),
+                  [](const Measure& measure) { return measure.column != "*"; });
+  if (figure_by_group) return;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string() ||
+        column == nullptr || column->kind != "text") {
+      continue;
+    }
+    const std::string value = Lower(filter.values.front().get<std::string>());
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
+    for (size_t at = road.lowered.find(value); at != std::string::npos;
+         at = road.lowered.find(value, at + 1)) {
+      // The value itself must have been read: its bytes are taken.
+      if (road.Free(at, at + value.size())) continue;
+      for (const std::string& word : words) {
+        const size_t start = WordBefore(road.lowered, at, word);
+        if (word.size() < kShortestWord || start == std::string::npos ||
+            !road.Free(start, start + word.size())) {
+          continue;
+        }
+        road.Take(start, start + word.size());
+        road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                        "” names the column of ", filter.values.front().dump()));
+      }
+    }
+  }
+}
+
+}  // namespace ks::answer::internal
