@@ -19,14 +19,14 @@ const VColumn* AgeColumn(const VTable& table) {
   return OnlyFigureNamed(table, kAge);
 }
 
-// "employees under 30", "customers older than 60": a bound right after a noun of people, with
-// nothing after the number but "years (old)" and the end of a clause. Said of people, a bare
-// age is what such a bound is on; a table of people with one age column holds it.
+// "employees under 30", "customers older than 60", "people are over 40": a bound right after a noun
+// of people, with nothing after the number but "years (old)" and the end of a clause. Said of
+// people, a bare age is what such a bound is on; a table of people with one age column holds it.
 void ReadPeopleOfAge(Road& road, const VTable& table) {
   static const RE2 kPeople(
       R"(\b(people|persons|employees|staff|workers|customers|clients|patients|members|users|)"
       R"(students|respondents|applicants|individuals|men|women|adults|participants|residents|)"
-      R"(voters|subscribers|borrowers|passengers)\s+((under|below|over|above|younger\s+than|)"
+      R"(voters|subscribers|borrowers|passengers)\s+(?:(?:are|is|were|was)\s+)?((under|below|over|above|younger\s+than|)"
       R"(older\s+than)\s+(\d{1,3})(?:\s+(?:years?|yrs?)(?:\s+old)?)?)\s*(?:[?.!,]|$|\b(?:and|or|who|)"
       R"(that|in|on|at|with|from|by|are|is|were|was|have|has|had)\b))");
   re2::StringPiece noun, words, bound, number;
