@@ -1082,6 +1082,7 @@ void ReadTerms(Road& road) {
   TakeParticiplesAfterFigures(road);
   ReadEmptyCells(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
+  PassOverTableNameSaid(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
   ReadRestatedForms(road, chosen.table);

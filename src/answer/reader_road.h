@@ -215,6 +215,9 @@ void ReadEmptyCells(Road& road, const VTable* table);
 // Takes a word of a value's column name said right before the value ("gram positive").
 void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 
+// Passes over the table's own name said in words apart ("the S&P 500" over sp500).
+void PassOverTableNameSaid(Road& road, const VTable* table);
+
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);

@@ -1,0 +1,83 @@
+// The table's own name said in words that spell it apart: "the S&P 500" over a file named
+// sp500. The question only names what the whole table is about, so the words are passed over.
+#include <absl/strings/ascii.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+struct Token {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::vector<Token> Tokens(std::string_view text) {
+  std::vector<Token> tokens;
+  for (size_t at = 0; at < text.size();) {
+    if (!absl::ascii_isalnum(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    Token token{.start = at};
+    while (at < text.size() && absl::ascii_isalnum(static_cast<unsigned char>(text[at]))) ++at;
+    token.end = at;
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+bool HasDigit(std::string_view word) {
+  for (const char c : word) {
+    if (absl::ascii_isdigit(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+// Only a name of letters and digits together ("sp500", "ftse100") is sure to be the table's
+// own when said apart: a word of letters alone may be any noun of the question.
+bool NameToMatch(std::string_view word) {
+  constexpr size_t kShortestName = 4;
+  return word.size() >= kShortestName && HasDigit(word) &&
+         absl::ascii_isalpha(static_cast<unsigned char>(word.front()));
+}
+
+}  // namespace
+
+void PassOverTableNameSaid(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  constexpr size_t kMostWords = 3;
+  const std::vector<Token> tokens = Tokens(road.lowered);
+  for (const std::string& name : TableNameWords(*table)) {
+    if (!NameToMatch(name)) continue;
+    for (size_t first = 0; first < tokens.size(); ++first) {
+      std::string joined;
+      for (size_t last = first; last < tokens.size() && last < first + kMostWords; ++last) {
+        const Token& token = tokens[last];
+        const std::string_view word =
+            std::string_view(road.lowered).substr(token.start, token.end - token.start);
+        // A number another reading took (a bound, a top count) is no part of a name.
+        if (HasDigit(word) && !road.Free(token.start, token.end)) break;
+        joined += word;
+        if (joined.size() >= name.size()) {
+          // Said apart: one word alone that is the name is read as a term already.
+          if (joined == name && last > first) {
+            road.Take(tokens[first].start, token.end);
+            road.out.hints.push_back(StrCat(
+                "“", road.question.substr(tokens[first].start, token.end - tokens[first].start),
+                "” names what ", table->label.empty() ? table->name : table->label, " is about"));
+            return;
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace ks::answer::internal
