@@ -411,6 +411,10 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
 // Reads the verb of what a figure counts ("which source generated the most" over
 // net_generation) as that figure, when the reading names none and one figure shares its stem.
 void ReadMeasureVerb(Road& road, const VTable* table);
+// Takes a verb of how an order came about where its words are read already: "paid with" before
+// a value of how it was paid, "placed" before a noun of the table's rows; reads "how much was
+// paid" as the table's one money measure added up.
+void ReadOrderVerbs(Road& road, const VTable* table);
 
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
