@@ -51,8 +51,12 @@ void TakePaidWithValue(Road& road, const VTable& table) {
   }
 }
 
-// "placed|made" right before a noun of the table's rows ("placed orders", "place her order").
+// "placed" right before a noun of the table's rows ("customers who placed orders"). Not where
+// the question asks when: "on what date did she place her order" asks for the order's date,
+// which the verb leads to.
 void TakePlacedBeforeRowNoun(Road& road) {
+  static const RE2 kWhen(R"(\b(?:when|date|dates|day|days|time|times)\b)");
+  if (RE2::PartialMatch(road.lowered, kWhen)) return;
   static const RE2 kPlaced(
       R"(\b((?:placed|place|places|placing)(?:\s+(?:an?|the|her|his|their|its|my|any))?)\s+)");
   re2::StringPiece rest(road.lowered), verb;
