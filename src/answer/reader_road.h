@@ -413,7 +413,8 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
 void ReadMeasureVerb(Road& road, const VTable* table);
 // Takes a verb of how an order came about where its words are read already: "paid with" before
 // a value of how it was paid, "placed" before a noun of the table's rows; reads "how much was
-// paid" as the table's one money measure added up.
+// paid" as the table's one money measure added up; and takes an aggregation said before the
+// noun of the rows that stands before the figure ("average order price").
 void ReadOrderVerbs(Road& road, const VTable* table);
 
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column

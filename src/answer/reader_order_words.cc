@@ -1,12 +1,14 @@
-// Verbs of how an order came about, which add nothing to what their words already read: "orders
+// Words of orders that their other words already read. Verbs of how an order came about: "orders
 // paid with Visa" where Visa is read as the value of a column of how orders were paid, and
 // "customers who placed orders" where the orders are the rows of the table; and "how much was
-// paid" as the one money measure added up.
+// paid" as the one money measure added up. An aggregation said before the noun of the rows
+// ("the average order price") is the figure's.
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
@@ -119,6 +121,26 @@ void ReadHowMuchPaid(Road& road, const VTable& table) {
                                   "” is the money paid, ", money->name));
 }
 
+// "average order price", "median order value": an aggregation said before the noun of the
+// table's rows that stands right before the one figure read applies to that figure.
+void ReadAggregationOverRowNoun(Road& road) {
+  std::vector<Measure>& measures = road.out.choices.measures;
+  if (measures.size() != 1 || road.measure_at.size() != 1 ||
+      road.measure_at.front().first != measures.front().column) {
+    return;
+  }
+  const size_t figure_at = road.measure_at.front().second;
+  for (const auto& [noun_start, noun_end] : road.row_nouns) {
+    if (noun_end >= figure_at || road.lowered.find_first_not_of(' ', noun_end) != figure_at) {
+      continue;
+    }
+    const std::string agg = TakeAggregationBefore(road, noun_start);
+    if (agg.empty()) return;
+    measures.front().agg = agg;
+    return;
+  }
+}
+
 }  // namespace
 
 void ReadOrderVerbs(Road& road, const VTable* table) {
@@ -126,6 +148,7 @@ void ReadOrderVerbs(Road& road, const VTable* table) {
   TakePaidWithValue(road, *table);
   TakePlacedBeforeRowNoun(road);
   ReadHowMuchPaid(road, *table);
+  ReadAggregationOverRowNoun(road);
 }
 
 }  // namespace ks::answer::internal
