@@ -735,6 +735,9 @@ void ReadWhenOfNumberedRow(Road& road, const VTable* table);
 // "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
 // most orders". Verbs of an outcome ("won", "scored") are no such verbs.
 void TakeVerbBeforeMostRows(Road& road);
+// Takes a verb of needing or using ("needs", "uses") before the most of the figure a ranking
+// already ranks by: "which bacteria needs the most penicillin".
+void TakeNeedVerbBeforeMostFigure(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over
