@@ -121,6 +121,42 @@ void ReadHowMuchPaid(Road& road, const VTable& table) {
                                   "” is the money paid, ", money->name));
 }
 
+// "the total value of all orders", "the average order value": the value of the rows, where each
+// row is one order, is the one money column; added up unless an aggregation is said before.
+void ReadValueOfRows(Road& road, const VTable& table) {
+  static const RE2 kValueOf(R"(\b(value|worth)\s+of\s+(?:all\s+)?(?:the\s+|our\s+)?)");
+  static const RE2 kRowsValue(R"(\s+(value|worth)\b)");
+  Choices& choices = road.out.choices;
+  if (!choices.measures.empty() || road.row_nouns.empty() || road.out.wants_list) return;
+  size_t start = 0, end = 0;
+  for (const auto& [noun_start, noun_end] : road.row_nouns) {
+    re2::StringPiece rest(road.lowered), word;
+    while (end == 0 && RE2::FindAndConsume(&rest, kValueOf, &word)) {
+      if (road.OffsetOf(rest) == noun_start) {
+        start = road.OffsetOf(word);
+        end = start + word.size();
+      }
+    }
+    const std::string_view after = std::string_view(road.lowered).substr(noun_end);
+    re2::StringPiece after_noun(after.data(), after.size());
+    if (end == 0 && RE2::Consume(&after_noun, kRowsValue, &word)) {
+      start = noun_start;
+      end = road.OffsetOf(word) + word.size();
+    }
+  }
+  const VColumn* money = OnlyMoneyPaid(table);
+  if (end == 0 || money == nullptr || AsksForCount(road) || !road.Free(start, end)) return;
+  std::string agg = TakeAggregationBefore(road, start);
+  if (agg.empty()) {
+    TakeTotalBefore(road, start);
+    agg = "sum";
+  }
+  road.Take(start, end);
+  choices.measures.push_back(Measure{.column = money->name, .agg = agg, .from = "default"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is ",
+                                  money->name, ", the one money column"));
+}
+
 // "average order price", "median order value": an aggregation said before the noun of the
 // table's rows that stands right before the one figure read applies to that figure.
 void ReadAggregationOverRowNoun(Road& road) {
@@ -148,6 +184,7 @@ void ReadOrderVerbs(Road& road, const VTable* table) {
   TakePaidWithValue(road, *table);
   TakePlacedBeforeRowNoun(road);
   ReadHowMuchPaid(road, *table);
+  ReadValueOfRows(road, *table);
   ReadAggregationOverRowNoun(road);
 }
 
