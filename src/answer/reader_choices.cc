@@ -1010,6 +1010,7 @@ void ReadTerms(Road& road) {
   ReadAged(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
+  ReadOrderVerbs(road, chosen.table);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
@@ -1091,6 +1092,7 @@ void ReadTerms(Road& road) {
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
+  TakeNeedVerbBeforeMostFigure(road);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&

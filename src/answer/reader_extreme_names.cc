@@ -1,5 +1,6 @@
 // "The highest temperature" over temp_max and temp_min: the word names both columns, and the
-// rank word picks the one that holds the largest (or the smallest) of it.
+// rank word picks the one that holds the largest (or the smallest) of it. "The highest price"
+// over a table of open, high, low and close prices is the largest high.
 #include <re2/re2.h>
 
 #include <string>
@@ -24,6 +25,36 @@ const VColumn* ColumnAtExtreme(const VTable& table, std::string_view thing, bool
   return found;
 }
 
+// On a table of daily prices kept as open, high, low and close (and no column named for the
+// price itself), the highest price is the largest high and the lowest the smallest low.
+const VColumn* PriceAtExtreme(const VTable& table, std::string_view thing, bool high) {
+  if (thing != "price" && thing != "prices") return nullptr;
+  static const RE2 kPrice(R"(\bprices?\b)");
+  const VColumn* found = nullptr;
+  int bands = 0;
+  for (const VColumn& column : table.Columns()) {
+    const std::string words = Words(column.name);
+    if (RE2::PartialMatch(words, kPrice)) return nullptr;
+    if (column.kind != "number" || column.hidden) continue;
+    if (words == "open" || words == "close") ++bands;
+    if (words == (high ? "high" : "low")) {
+      if (found != nullptr) return nullptr;
+      found = &column;
+    }
+  }
+  return bands == 2 ? found : nullptr;
+}
+
+// Takes the verb of trading said after the price ("the highest price it traded at").
+void TakeTradedAt(Road& road, size_t after) {
+  static const RE2 kTraded(R"(^\s+((?:it\s+|they\s+)?(?:traded|reached|hit)(?:\s+at)?)\s*\??$)");
+  const std::string_view rest = std::string_view(road.lowered).substr(after);
+  re2::StringPiece said;
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kTraded, &said)) return;
+  const size_t start = road.OffsetOf(said);
+  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+}
+
 }  // namespace
 
 void ReadExtremeOfTwoNames(Road& road, const VTable* table) {
@@ -44,8 +75,11 @@ void ReadExtremeOfTwoNames(Road& road, const VTable* table) {
   std::vector<std::string> spelled = SpelledOutNames(std::string(word.data(), word.size()));
   const std::string thing = spelled.empty() ? std::string(word.data(), word.size()) : spelled[0];
   const VColumn* column = ColumnAtExtreme(*table, thing, high);
+  const bool price_band = column == nullptr;
+  if (price_band) column = PriceAtExtreme(*table, thing, high);
   if (column == nullptr) return;
   road.Take(start, end);
+  if (price_band) TakeTradedAt(road, end);
   choices.measures = {Measure{.column = column->name, .agg = high ? "max" : "min", .from = "user"}};
   road.measure_at.emplace_back(column->name, road.OffsetOf(word));
   road.figures.push_back({.start = road.OffsetOf(word), .end = end, .column = column->name});

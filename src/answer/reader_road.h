@@ -417,6 +417,11 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
 // Reads the verb of what a figure counts ("which source generated the most" over
 // net_generation) as that figure, when the reading names none and one figure shares its stem.
 void ReadMeasureVerb(Road& road, const VTable* table);
+// Takes a verb of how an order came about where its words are read already: "paid with" before
+// a value of how it was paid, "placed" before a noun of the table's rows; reads "how much was
+// paid" as the table's one money measure added up; and takes an aggregation said before the
+// noun of the rows that stands before the figure ("average order price").
+void ReadOrderVerbs(Road& road, const VTable* table);
 
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
@@ -736,6 +741,9 @@ void ReadWhenOfNumberedRow(Road& road, const VTable* table);
 // "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
 // most orders". Verbs of an outcome ("won", "scored") are no such verbs.
 void TakeVerbBeforeMostRows(Road& road);
+// Takes a verb of needing or using ("needs", "uses") before the most of the figure a ranking
+// already ranks by: "which bacteria needs the most penicillin".
+void TakeNeedVerbBeforeMostFigure(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

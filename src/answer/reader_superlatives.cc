@@ -179,9 +179,14 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
   const bool most_of = out.wants_rank && RankWordOnlyInSuperlative(road);
   const bool rows_counted = choices.measures.size() == 1 && choices.measures[0].agg == "count" &&
                             choices.measures[0].column == "*";
+  // ... or as the top one of the rows named ("which product is the most expensive"), with no
+  // figure yet: the superlative says the figure.
+  const bool top_of_most = most_of && choices.measures.empty() && choices.groupings.size() == 1 &&
+                           choices.top && choices.top->n == 1 && !choices.top->asc;
   if (table == nullptr || (!choices.measures.empty() && !(most_of && rows_counted)) ||
-      choices.groupings.size() > 1 || choices.top || (out.wants_rank && !most_of) ||
-      out.wants_share || out.wants_change || choices.compare || !out.shortcut.empty()) {
+      choices.groupings.size() > 1 || (choices.top && !top_of_most) ||
+      (out.wants_rank && !most_of) || out.wants_share || out.wants_change || choices.compare ||
+      !out.shortcut.empty()) {
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
@@ -192,7 +197,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
     const VColumn* figure = FigureNamed(*table, *compiled.columns, low);
-    if (figure == nullptr) return;
+    if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.
       const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
