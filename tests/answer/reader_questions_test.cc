@@ -867,6 +867,11 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_conditions_more.jsonl");
   EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Superlative adjectives that say their figure: "which product is the most expensive" ranks the
 // products by their largest price; "the highest price it traded at" over open, high, low and
 // close prices is the largest high. Two price columns, none, or a table of highs and lows that
