@@ -1005,6 +1005,7 @@ void ReadTerms(Road& road) {
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
+  ReadWordInNamedColumn(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);

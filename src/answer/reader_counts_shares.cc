@@ -220,7 +220,7 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   // "how many different state codes are in the list", "how many different states do the
   // candidates come from".
   static const RE2 kDifferent(
-      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
+      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels|settings))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
   re2::StringPiece opening, phrase, noun, tail, who;
   if (!RE2::FullMatch(road.lowered, kDifferent, &opening, &phrase, &noun, &tail, &who)) return;
   const size_t start = road.OffsetOf(phrase);
@@ -229,6 +229,9 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   const VColumn* column =
       noun.empty() ? nullptr : ColumnOver(hits, *table, start, road.OffsetOf(noun) + noun.size());
   if (column == nullptr) column = ColumnOver(hits, *table, start, end);
+  // "how many different permission settings": the column said in the singular before its noun.
+  if (column == nullptr && !noun.empty())
+    column = ColumnNamedEitherNumber(*table, {phrase.data(), phrase.size()});
   if (column == nullptr && noun.empty())
     column = ColumnOfPluralNoun(*table, {phrase.data(), phrase.size()});
   if (column == nullptr && HitOver(hits, start, end, kRowNoun) != nullptr && noun.empty()) {

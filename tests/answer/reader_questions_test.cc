@@ -861,5 +861,16 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows of several kinds: beside a column of types or categories a plural no cell says ("folders"
+// beside a type of directory or file) may name one kind only and is declined, never counted as
+// every row; words for any row ("entries", "items") and the table's own name still count them.
+TEST(ReaderQuestions, RowKindSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_kinds.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
