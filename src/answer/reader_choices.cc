@@ -1087,6 +1087,7 @@ void ReadTerms(Road& road) {
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
+  ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);

@@ -252,3 +252,38 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
 }
 
 }  // namespace ks::answer::internal
+
+namespace ks::answer::internal {
+
+void ReadMostCommonCount(Road& road, const VTable* table) {
+  if (table == nullptr || !Contains(road.lowered, "most ")) return;
+  // "what is the most common number of cylinders": the column that holds a number of things per
+  // row, each of its values counted by its rows, the most first; the question says nothing else.
+  static const RE2 kMostCommon(
+      R"(^\s*((?:what|which)\s+(?:is|was)\s+the\s+most\s+(?:common|frequent|usual)\s+(?:number|count)\s+of\s+(?:the\s+)?)([a-z][a-z_\- ]*?)\s*[?.!]*\s*$)");
+  re2::StringPiece opening, phrase;
+  if (!RE2::FullMatch(road.lowered, kMostCommon, &opening, &phrase)) return;
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (!choices.filters.empty() || choices.period || choices.compare) return;
+  const VColumn* column = ColumnNamedEitherNumber(*table, {phrase.data(), phrase.size()});
+  if (column == nullptr || column->personal || column->kind == "date" || column->role == "id") {
+    return;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.groupings = {Grouping{.column = column->name, .from = "user"}};
+  choices.columns.clear();
+  choices.top = Top{.n = 1, .asc = false, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_rank = true;
+  out.rank_asc = false;
+  out.group_at = {{column->name, road.OffsetOf(phrase)}};
+  road.column_named_twice = false;
+  road.noun_columns.clear();
+  road.identifiers_named.clear();
+  road.Take(road.OffsetOf(opening), road.lowered.size());
+  out.hints.push_back(StrCat("the rows of each ", column->name, " are counted, the most first"));
+}
+
+}  // namespace ks::answer::internal
