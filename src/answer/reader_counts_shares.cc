@@ -2,8 +2,8 @@
 // ranks the one column that names the rows' things, "what percentage of the cars are from the
 // USA" is the share of the rows a condition keeps, "how many different state codes are in the
 // list" counts the different states, "which distributor released the most movies" counts the
-// rows each one made, and "how many months of prices" counts the different months of the date,
-// never an average.
+// rows each one made, "how many months of prices" counts the different months of the date,
+// never an average, and "the most common number of cylinders" ranks the cylinders by their rows.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -250,10 +250,6 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   }
   CountDifferentValues(road, *column, road.OffsetOf(opening));
 }
-
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
 
 void ReadMostCommonCount(Road& road, const VTable* table) {
   if (table == nullptr || !Contains(road.lowered, "most ")) return;
