@@ -1005,6 +1005,7 @@ void ReadTerms(Road& road) {
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
+  ReadWordInNamedColumn(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
@@ -1089,6 +1090,7 @@ void ReadTerms(Road& road) {
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
+  ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);

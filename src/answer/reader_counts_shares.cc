@@ -2,8 +2,8 @@
 // ranks the one column that names the rows' things, "what percentage of the cars are from the
 // USA" is the share of the rows a condition keeps, "how many different state codes are in the
 // list" counts the different states, "which distributor released the most movies" counts the
-// rows each one made, and "how many months of prices" counts the different months of the date,
-// never an average.
+// rows each one made, "how many months of prices" counts the different months of the date,
+// never an average, and "the most common number of cylinders" ranks the cylinders by their rows.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -220,7 +220,7 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   // "how many different state codes are in the list", "how many different states do the
   // candidates come from".
   static const RE2 kDifferent(
-      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
+      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels|settings))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
   re2::StringPiece opening, phrase, noun, tail, who;
   if (!RE2::FullMatch(road.lowered, kDifferent, &opening, &phrase, &noun, &tail, &who)) return;
   const size_t start = road.OffsetOf(phrase);
@@ -229,6 +229,9 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   const VColumn* column =
       noun.empty() ? nullptr : ColumnOver(hits, *table, start, road.OffsetOf(noun) + noun.size());
   if (column == nullptr) column = ColumnOver(hits, *table, start, end);
+  // "how many different permission settings": the column said in the singular before its noun.
+  if (column == nullptr && !noun.empty())
+    column = ColumnNamedEitherNumber(*table, {phrase.data(), phrase.size()});
   if (column == nullptr && noun.empty())
     column = ColumnOfPluralNoun(*table, {phrase.data(), phrase.size()});
   if (column == nullptr && HitOver(hits, start, end, kRowNoun) != nullptr && noun.empty()) {
@@ -246,6 +249,37 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
     }
   }
   CountDifferentValues(road, *column, road.OffsetOf(opening));
+}
+
+void ReadMostCommonCount(Road& road, const VTable* table) {
+  if (table == nullptr || !Contains(road.lowered, "most ")) return;
+  // "what is the most common number of cylinders": the column that holds a number of things per
+  // row, each of its values counted by its rows, the most first; the question says nothing else.
+  static const RE2 kMostCommon(
+      R"(^\s*((?:what|which)\s+(?:is|was)\s+the\s+most\s+(?:common|frequent|usual)\s+(?:number|count)\s+of\s+(?:the\s+)?)([a-z][a-z_\- ]*?)\s*[?.!]*\s*$)");
+  re2::StringPiece opening, phrase;
+  if (!RE2::FullMatch(road.lowered, kMostCommon, &opening, &phrase)) return;
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (!choices.filters.empty() || choices.period || choices.compare) return;
+  const VColumn* column = ColumnNamedEitherNumber(*table, {phrase.data(), phrase.size()});
+  if (column == nullptr || column->personal || column->kind == "date" || column->role == "id") {
+    return;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.groupings = {Grouping{.column = column->name, .from = "user"}};
+  choices.columns.clear();
+  choices.top = Top{.n = 1, .asc = false, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_rank = true;
+  out.rank_asc = false;
+  out.group_at = {{column->name, road.OffsetOf(phrase)}};
+  road.column_named_twice = false;
+  road.noun_columns.clear();
+  road.identifiers_named.clear();
+  road.Take(road.OffsetOf(opening), road.lowered.size());
+  out.hints.push_back(StrCat("the rows of each ", column->name, " are counted, the most first"));
 }
 
 }  // namespace ks::answer::internal

@@ -2,6 +2,7 @@
 // "the median age of the customers", "which sector has the most stocks". A free plural in such
 // a place names the things the rows stand for, unless the table itself says the word (a cell of
 // "swimming" beside "swimmers"), when it names only some of the rows.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -94,11 +96,46 @@ bool CountedWithinRows(std::string_view word) {
   return std::find(kCounted.begin(), kCounted.end(), word) != kCounted.end();
 }
 
+// Words that name a table's rows whatever they hold: "how many items", "entries", "records".
+bool AnyRowWord(std::string_view plural) {
+  static constexpr std::array<std::string_view, 6> kAnyRow = {"rows",  "records", "entries",
+                                                              "items", "lines",   "times"};
+  return std::find(kAnyRow.begin(), kAnyRow.end(), plural) != kAnyRow.end();
+}
+
+// True when the cell is one of the words, in the singular.
+bool CellIsOneOf(std::string_view cell, const std::vector<std::string>& singulars) {
+  const std::string one = Singular(Lower(cell));
+  return std::find(singulars.begin(), singulars.end(), one) != singulars.end();
+}
+
+// True when a text column's name says its cells sort the rows into kinds ("type", "category")
+// and one kind is what the table's name or the plural calls the rows ("file" beside directory
+// in file_data): the rows are of several kinds, and a plural no cell says ("folders") may name
+// another of them, not every row. A type of death beside victims names no kind of the rows.
+bool RowsOfSeveralKinds(const VTable& table, std::string_view plural) {
+  static const absl::flat_hash_set<std::string_view> kKindWords = {
+      "type", "types", "kind", "kinds", "category", "categories", "class"};
+  std::vector<std::string> singulars = {Singular(plural)};
+  for (const std::string& word : TableNameWords(table)) singulars.push_back(Singular(word));
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden || column.kind != "text" || column.personal || column.samples.size() < 2) {
+      return false;
+    }
+    const std::string name = Words(column.name);
+    const size_t space = name.rfind(' ');
+    return kKindWords.contains(space == std::string::npos ? name : name.substr(space + 1)) &&
+           std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& cell) { return CellIsOneOf(cell, singulars); });
+  });
+}
+
 // True when the free plural at [start, end) may name the rows of `table`.
 bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   return IsPlural(word) && !IsStopWord(word) && road.Free(start, end) && !CountedWithinRows(word) &&
          !SexWordOver(table, word) && !NamesAKindOfAColumn(table, word) &&
+         (AnyRowWord(word) || !RowsOfSeveralKinds(table, word)) &&
          !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
 }
 
@@ -189,6 +226,7 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
 
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
   if (SexWordOver(table, plural) || NamesAKindOfAColumn(table, plural)) return true;
+  if (!AnyRowWord(plural) && RowsOfSeveralKinds(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.
   const std::string_view stem = StemOf(plural);

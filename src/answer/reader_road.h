@@ -621,6 +621,13 @@ bool OpponentColumn(const VColumn& column);
 // cells of one text column only ("players from Fresno" over "Fresno State University") as a
 // filter keeping the rows whose cell holds them.
 void ReadWordsWithinCells(Road& road, const VTable* table);
+// "have dollar in their name": the rows whose cell of the named text column holds the word.
+void ReadWordInNamedColumn(Road& road, const VTable* table);
+// The one visible column whose name is `noun` in either number
+// ("permission" of permissions); null when none or several.
+const VColumn* ColumnNamedEitherNumber(const VTable& table, std::string_view noun);
+// "what is the most common number of cylinders": the rows of each value of that column, ranked.
+void ReadMostCommonCount(Road& road, const VTable* table);
 
 // Reads a phrase that is the bare form of decorated cells of one column ("vietnam" over "Vietnam
 // (VIE)", "auburn" over "at Auburn" and "Auburn") as those cells, and widens a filter on a plain

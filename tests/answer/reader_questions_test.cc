@@ -884,5 +884,19 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows of several kinds: beside a column of types that holds the rows' own name, a plural no
+// cell says ("folders" beside a type of directory or file) may name one kind only and is
+// declined, never counted as every row; words for any row ("entries", "items") still count them.
+// A word said in a named text column ("dollar in their name") keeps the rows holding it, "how
+// many different permission settings" counts that column's values, and "the most common number
+// of decimals" ranks its values by their rows; a number column or an unknown name is declined.
+TEST(ReaderQuestions, RowKindSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_kinds.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
