@@ -4,6 +4,7 @@
 #include <array>
 
 #include "answer/ascii.h"
+#include "answer/unit_names.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -134,12 +135,107 @@ void AddSplitNames(const VTable& table, const VColumn& column, std::string_view 
   }
 }
 
+// Codes named by how they are written: ISO country codes by their letters, a numeric code by its
+// digits, a calling code however it is dialled.
+void AddCodeNames(std::string_view words, std::vector<std::string>& names) {
+  struct CodeName {
+    std::string_view column;
+    std::string_view said;
+  };
+  static constexpr std::array kCodeNames = {
+      CodeName{"alpha2", "two-letter"},     CodeName{"alpha 2", "two-letter"},
+      CodeName{"cca2", "two-letter"},       CodeName{"iso2", "two-letter"},
+      CodeName{"iso 2", "two-letter"},      CodeName{"iso alpha2", "two-letter"},
+      CodeName{"alpha3", "three-letter"},   CodeName{"alpha 3", "three-letter"},
+      CodeName{"cca3", "three-letter"},     CodeName{"iso3", "three-letter"},
+      CodeName{"iso 3", "three-letter"},    CodeName{"iso alpha3", "three-letter"},
+      CodeName{"number", "numeric"},        CodeName{"numeric", "numeric"},
+      CodeName{"ccn3", "numeric"},          CodeName{"iso numeric", "numeric"},
+      CodeName{"calling codes", "calling"}, CodeName{"country calling codes", "calling"},
+      CodeName{"calling code", "calling"},  CodeName{"country calling code", "calling"},
+      CodeName{"dialling code", "calling"}, CodeName{"dial code", "calling"},
+      CodeName{"phone code", "calling"},
+  };
+  for (const CodeName& name : kCodeNames) {
+    if (name.column != words) continue;
+    if (name.said == "calling"sv) {
+      for (std::string_view said : {"calling code"sv, "dialling code"sv, "dialing code"sv,
+                                    "dial code"sv, "phone code"sv, "telephone code"sv}) {
+        names.emplace_back(said);
+      }
+      return;
+    }
+    names.push_back(StrCat(name.said, " code"));
+    if (name.said != "numeric"sv) {
+      // "two letter code", "2-letter code", "2 letter code".
+      const std::string_view count = name.said.substr(0, name.said.find('-'));
+      const std::string_view digit = count == "two" ? "2" : "3";
+      names.push_back(StrCat(count, " letter code"));
+      names.push_back(StrCat(digit, "-letter code"));
+      names.push_back(StrCat(digit, " letter code"));
+    }
+    return;
+  }
+}
+
+// A text column named by one noun in the plural ("currencies", "languages") holds each row's
+// such things, so "the currency of Japan" names it; a header "name official" is said "official
+// name".
+void AddTextNames(const VTable& table, const VColumn& column, std::string_view words,
+                  std::vector<std::string>& names) {
+  if (column.kind != "text") return;
+  constexpr std::string_view kName = "name ";
+  if (words.starts_with(kName)) {
+    const std::string_view qualifier = words.substr(kName.size());
+    if (qualifier.empty() || qualifier.find(' ') != std::string_view::npos) return;
+    const std::string said = StrCat(qualifier, " name");
+    if (!AnyColumnIs(table, column, said)) names.push_back(said);
+    return;
+  }
+  constexpr size_t kShortestPlural = 5;
+  if (words.size() < kShortestPlural || words.find(' ') != std::string_view::npos ||
+      !words.ends_with('s') || words.ends_with("ss") || words.ends_with("us") ||
+      words.ends_with("is") || words == "series" || words == "species" || words == "news") {
+    return;
+  }
+  const std::string singular = words.ends_with("ies")
+                                   ? StrCat(words.substr(0, words.size() - 3), "y")
+                                   : std::string(words.substr(0, words.size() - 1));
+  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
+    names.push_back(singular);
+  }
+}
+
+// "how old is Fred" asks Fred's age: the adjective that asks a measurement names its column.
+void AddHowAdjective(const VTable& table, const VColumn& column, std::string_view words,
+                     std::vector<std::string>& names) {
+  struct Adjective {
+    std::string_view column;
+    std::string_view said;
+  };
+  static constexpr std::array kAdjectives = {
+      Adjective{"age", "how old"},      Adjective{"height", "how tall"},
+      Adjective{"size", "how big"},     Adjective{"size", "how large"},
+      Adjective{"weight", "how heavy"}, Adjective{"depth", "how deep"},
+      Adjective{"width", "how wide"},   Adjective{"distance", "how far"},
+  };
+  const std::string plain = WordsWithoutUnit(words);
+  for (const Adjective& adjective : kAdjectives) {
+    if ((adjective.column == words || adjective.column == plain) &&
+        !AnyColumnIs(table, column, adjective.column)) {
+      names.emplace_back(adjective.said);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
                                              std::string_view words,
                                              const std::function<bool(std::string_view)>* said) {
   std::vector<std::string> names;
+  AddCodeNames(words, names);
+  AddTextNames(table, column, words, names);
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
                           words == "low" || words == "adj close" || words == "adjusted close";
@@ -150,6 +246,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
     AddPriceOf(table, words, names);
   }
   AddPopulation(table, column, words, names);
+  AddHowAdjective(table, column, words, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;
 }
