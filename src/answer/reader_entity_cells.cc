@@ -48,7 +48,14 @@ bool ReadCellAsked(Road& road, const Hit& hit, const std::optional<CountWords>& 
 }
 
 bool CellAskedUnshown(const Road& road) {
-  return road.cell_asked && road.out.choices.columns.size() != 1;
+  const Choices& choices = road.out.choices;
+  if (road.cell_asked && choices.columns.size() != 1) return true;
+  // "how tall is Will" asks one thing's figure: with no rows picked (a name not read), the
+  // figure of every row is no answer.
+  static const RE2 kHowAdjective(
+      R"(^\s*how\s+(?:old|tall|big|large|heavy|deep|wide|far)\s+(?:is|was|are|were)\b)");
+  return !choices.measures.empty() && choices.filters.empty() && choices.groupings.empty() &&
+         !choices.top && !road.out.wants_rank && RE2::PartialMatch(road.lowered, kHowAdjective);
 }
 
 void TakeVerbOfLookUp(Road& road) {

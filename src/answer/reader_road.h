@@ -313,7 +313,8 @@ std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, s
 // nor an identifier: the something's cell, read with the count words taken; false otherwise.
 bool ReadCellAsked(Road& road, const Hit& hit, const std::optional<CountWords>& count);
 
-// True when a thing's cell was asked (ReadCellAsked) but the reading shows no cell.
+// True when a thing's cell was asked (ReadCellAsked, "how tall is ...") but the reading shows
+// no cell, or picks no rows.
 bool CellAskedUnshown(const Road& road);
 
 // Takes the verb that closes a look-up ("what currency does India use").
