@@ -37,24 +37,26 @@ bool IsPriceTable(const VTable& table) {
 
 namespace {
 
+// A column's words and a word said for it.
+struct SaidName {
+  std::string_view column;
+  std::string_view said;
+};
+
 void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
-  struct PriceName {
-    std::string_view column;
-    std::string_view said;
-  };
   static constexpr std::array kPriceNames = {
-      PriceName{"open", "opening"},
-      PriceName{"open", "open"},
-      PriceName{"close", "closing"},
-      PriceName{"close", "close"},
-      PriceName{"high", "high"},
-      PriceName{"low", "low"},
-      PriceName{"adj close", "adjusted closing"},
-      PriceName{"adj close", "adj closing"},
-      PriceName{"adj close", "adjusted close"},
-      PriceName{"adjusted close", "adjusted closing"},
+      SaidName{"open", "opening"},
+      SaidName{"open", "open"},
+      SaidName{"close", "closing"},
+      SaidName{"close", "close"},
+      SaidName{"high", "high"},
+      SaidName{"low", "low"},
+      SaidName{"adj close", "adjusted closing"},
+      SaidName{"adj close", "adj closing"},
+      SaidName{"adj close", "adjusted close"},
+      SaidName{"adjusted close", "adjusted closing"},
   };
-  for (const PriceName& name : kPriceNames) {
+  for (const SaidName& name : kPriceNames) {
     if (name.column != words) continue;
     names.push_back(StrCat(name.said, " price"));
     names.push_back(StrCat(name.said, " prices"));
@@ -138,25 +140,21 @@ void AddSplitNames(const VTable& table, const VColumn& column, std::string_view 
 // Codes named by how they are written: ISO country codes by their letters, a numeric code by its
 // digits, a calling code however it is dialled.
 void AddCodeNames(std::string_view words, std::vector<std::string>& names) {
-  struct CodeName {
-    std::string_view column;
-    std::string_view said;
-  };
   static constexpr std::array kCodeNames = {
-      CodeName{"alpha2", "two-letter"},     CodeName{"alpha 2", "two-letter"},
-      CodeName{"cca2", "two-letter"},       CodeName{"iso2", "two-letter"},
-      CodeName{"iso 2", "two-letter"},      CodeName{"iso alpha2", "two-letter"},
-      CodeName{"alpha3", "three-letter"},   CodeName{"alpha 3", "three-letter"},
-      CodeName{"cca3", "three-letter"},     CodeName{"iso3", "three-letter"},
-      CodeName{"iso 3", "three-letter"},    CodeName{"iso alpha3", "three-letter"},
-      CodeName{"number", "numeric"},        CodeName{"numeric", "numeric"},
-      CodeName{"ccn3", "numeric"},          CodeName{"iso numeric", "numeric"},
-      CodeName{"calling codes", "calling"}, CodeName{"country calling codes", "calling"},
-      CodeName{"calling code", "calling"},  CodeName{"country calling code", "calling"},
-      CodeName{"dialling code", "calling"}, CodeName{"dial code", "calling"},
-      CodeName{"phone code", "calling"},
+      SaidName{"alpha2", "two-letter"},     SaidName{"alpha 2", "two-letter"},
+      SaidName{"cca2", "two-letter"},       SaidName{"iso2", "two-letter"},
+      SaidName{"iso 2", "two-letter"},      SaidName{"iso alpha2", "two-letter"},
+      SaidName{"alpha3", "three-letter"},   SaidName{"alpha 3", "three-letter"},
+      SaidName{"cca3", "three-letter"},     SaidName{"iso3", "three-letter"},
+      SaidName{"iso 3", "three-letter"},    SaidName{"iso alpha3", "three-letter"},
+      SaidName{"number", "numeric"},        SaidName{"numeric", "numeric"},
+      SaidName{"ccn3", "numeric"},          SaidName{"iso numeric", "numeric"},
+      SaidName{"calling codes", "calling"}, SaidName{"country calling codes", "calling"},
+      SaidName{"calling code", "calling"},  SaidName{"country calling code", "calling"},
+      SaidName{"dialling code", "calling"}, SaidName{"dial code", "calling"},
+      SaidName{"phone code", "calling"},
   };
-  for (const CodeName& name : kCodeNames) {
+  for (const SaidName& name : kCodeNames) {
     if (name.column != words) continue;
     if (name.said == "calling"sv) {
       for (std::string_view said : {"calling code"sv, "dialling code"sv, "dialing code"sv,
@@ -209,18 +207,13 @@ void AddTextNames(const VTable& table, const VColumn& column, std::string_view w
 // "how old is Fred" asks Fred's age: the adjective that asks a measurement names its column.
 void AddHowAdjective(const VTable& table, const VColumn& column, std::string_view words,
                      std::vector<std::string>& names) {
-  struct Adjective {
-    std::string_view column;
-    std::string_view said;
-  };
   static constexpr std::array kAdjectives = {
-      Adjective{"age", "how old"},      Adjective{"height", "how tall"},
-      Adjective{"size", "how big"},     Adjective{"size", "how large"},
-      Adjective{"weight", "how heavy"}, Adjective{"depth", "how deep"},
-      Adjective{"width", "how wide"},   Adjective{"distance", "how far"},
+      SaidName{"age", "how old"},    SaidName{"height", "how tall"},  SaidName{"size", "how big"},
+      SaidName{"size", "how large"}, SaidName{"weight", "how heavy"}, SaidName{"depth", "how deep"},
+      SaidName{"width", "how wide"}, SaidName{"distance", "how far"},
   };
   const std::string plain = WordsWithoutUnit(words);
-  for (const Adjective& adjective : kAdjectives) {
+  for (const SaidName& adjective : kAdjectives) {
     if ((adjective.column == words || adjective.column == plain) &&
         !AnyColumnIs(table, column, adjective.column)) {
       names.emplace_back(adjective.said);
