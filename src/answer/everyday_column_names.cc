@@ -212,6 +212,12 @@ void AddHowAdjective(const VTable& table, const VColumn& column, std::string_vie
       SaidName{"size", "how large"}, SaidName{"weight", "how heavy"}, SaidName{"depth", "how deep"},
       SaidName{"width", "how wide"}, SaidName{"distance", "how far"},
   };
+  // Cheap test first: this runs for every number column on every question.
+  if (std::none_of(kAdjectives.begin(), kAdjectives.end(), [&](const SaidName& adjective) {
+        return words.starts_with(adjective.column);
+      })) {
+    return;
+  }
   const std::string plain = WordsWithoutUnit(words);
   for (const SaidName& adjective : kAdjectives) {
     if ((adjective.column == words || adjective.column == plain) &&
