@@ -239,6 +239,44 @@ TEST_F(ManyValuesTest, FindsACellOfATableWithManyUnsampledColumns) {
   EXPECT_EQ(ask(neighbours, "what is the population of Norway?"), "declined");
 }
 
+// Currencies named by too many names to sample, with their decimals written as text ("." for
+// none); the 30th has 3.
+std::string CurrenciesCsv() {
+  std::string csv = "code,decimals,name\n";
+  int at = 0;
+  for (const char* head : {"Kel", "Mar", "Tan", "Vel", "Sor", "Lin", "Dor", "Fen", "Gal", "Hal"}) {
+    for (const char* tail :
+         {"ish dinar", "ese peso", "ian franc", "ic dollar", "ish krona", "ese rupee", "ian lira",
+          "ic mark", "ish real", "ese yuan", "ian won", "ic pound"}) {
+      ++at;
+      const char* decimals = at == 30 ? "3" : (at % 7 == 0 ? "." : (at % 5 == 0 ? "0" : "2"));
+      csv += "C" + std::to_string(at) + "," + decimals + "," + head + tail + "\n";
+    }
+  }
+  return csv;
+}
+
+TEST_F(ManyValuesTest, HowManyOfAFigureOneThingHasIsItsCell) {
+  const int64_t currencies = AddCsv(CurrenciesCsv(), "currencies.csv", "currencies");
+  // Made-up names may be guessed to be people's: asked by someone who may see those.
+  const store::User admin = AddUser("ada", "admin");
+  const auto ask = [&](const std::string& question) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = admin, .session_key = "s4", .question = question, .source_id = currencies});
+      return card.status == "ok" ? card.headline : std::string("declined");
+    } catch (const Error&) {
+      return std::string("declined");
+    }
+  };
+  // The 30th name is Tan and the 6th ending; counting its different decimals would give 1.
+  const std::string headline = ask("how many decimals does the Tanese rupee have?");
+  EXPECT_NE(headline.find('3'), std::string::npos) << headline;
+  EXPECT_EQ(headline.find('1'), std::string::npos) << headline;
+  EXPECT_EQ(ask("how many decimals does the Narnian crown have?"), "declined");
+}
+
 // A source that answers the look-up over a few cells of its Name column (or fails), and keeps
 // what it was asked.
 class FakeSource : public plugin::Source {
