@@ -47,7 +47,7 @@ namespace ks::answer {
 // look unambiguous.
 inline constexpr size_t kMaxLookUpPhrases = 40;
 inline constexpr size_t kMaxLookUpColumns = 6;
-inline constexpr size_t kMaxHoldingColumns = 24;
+inline constexpr size_t kMaxHoldingColumns = 48;
 inline constexpr int64_t kMaxLookUpCells = 5'000'000;
 // The longest one look-up query may run.
 inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
