@@ -5,9 +5,9 @@
 // (countries, airports, products) has none either, so the reader cannot know that "esther
 // ndiema" is a cell of Name or "Brazil" one of country. When a reading is left incomplete with
 // words that could name a value, the engine asks the source, with one bounded query per such
-// text column of the table read, which of the question's short phrases stand in that column as
-// whole cells, and reads the question once more with the cells found as if they were that
-// column's samples.
+// text column of the table read (on a wide table, of those a sweep of every such column finds
+// holding a phrase), which of the question's short phrases stand in that column as whole cells,
+// and reads the question once more with the cells found as if they were that column's samples.
 //
 // What is found serves that one reading only: it is never kept in the source's vocabulary,
 // never sent to a model, and a reading that is still incomplete is dropped, so the hints of a
