@@ -4,6 +4,7 @@
 #include <array>
 
 #include "answer/ascii.h"
+#include "answer/unit_names.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -36,24 +37,26 @@ bool IsPriceTable(const VTable& table) {
 
 namespace {
 
+// A column's words and a word said for it.
+struct SaidName {
+  std::string_view column;
+  std::string_view said;
+};
+
 void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
-  struct PriceName {
-    std::string_view column;
-    std::string_view said;
-  };
   static constexpr std::array kPriceNames = {
-      PriceName{"open", "opening"},
-      PriceName{"open", "open"},
-      PriceName{"close", "closing"},
-      PriceName{"close", "close"},
-      PriceName{"high", "high"},
-      PriceName{"low", "low"},
-      PriceName{"adj close", "adjusted closing"},
-      PriceName{"adj close", "adj closing"},
-      PriceName{"adj close", "adjusted close"},
-      PriceName{"adjusted close", "adjusted closing"},
+      SaidName{"open", "opening"},
+      SaidName{"open", "open"},
+      SaidName{"close", "closing"},
+      SaidName{"close", "close"},
+      SaidName{"high", "high"},
+      SaidName{"low", "low"},
+      SaidName{"adj close", "adjusted closing"},
+      SaidName{"adj close", "adj closing"},
+      SaidName{"adj close", "adjusted close"},
+      SaidName{"adjusted close", "adjusted closing"},
   };
-  for (const PriceName& name : kPriceNames) {
+  for (const SaidName& name : kPriceNames) {
     if (name.column != words) continue;
     names.push_back(StrCat(name.said, " price"));
     names.push_back(StrCat(name.said, " prices"));
@@ -134,12 +137,104 @@ void AddSplitNames(const VTable& table, const VColumn& column, std::string_view 
   }
 }
 
+// Codes named by how they are written: ISO country codes by their letters, a numeric code by its
+// digits, a calling code however it is dialled.
+void AddCodeNames(std::string_view words, std::vector<std::string>& names) {
+  static constexpr std::array kCodeNames = {
+      SaidName{"alpha2", "two-letter"},     SaidName{"alpha 2", "two-letter"},
+      SaidName{"cca2", "two-letter"},       SaidName{"iso2", "two-letter"},
+      SaidName{"iso 2", "two-letter"},      SaidName{"iso alpha2", "two-letter"},
+      SaidName{"alpha3", "three-letter"},   SaidName{"alpha 3", "three-letter"},
+      SaidName{"cca3", "three-letter"},     SaidName{"iso3", "three-letter"},
+      SaidName{"iso 3", "three-letter"},    SaidName{"iso alpha3", "three-letter"},
+      SaidName{"number", "numeric"},        SaidName{"numeric", "numeric"},
+      SaidName{"ccn3", "numeric"},          SaidName{"iso numeric", "numeric"},
+      SaidName{"calling codes", "calling"}, SaidName{"country calling codes", "calling"},
+      SaidName{"calling code", "calling"},  SaidName{"country calling code", "calling"},
+      SaidName{"dialling code", "calling"}, SaidName{"dial code", "calling"},
+      SaidName{"phone code", "calling"},
+  };
+  for (const SaidName& name : kCodeNames) {
+    if (name.column != words) continue;
+    if (name.said == "calling"sv) {
+      for (std::string_view said : {"calling code"sv, "dialling code"sv, "dialing code"sv,
+                                    "dial code"sv, "phone code"sv, "telephone code"sv}) {
+        names.emplace_back(said);
+      }
+      return;
+    }
+    names.push_back(StrCat(name.said, " code"));
+    if (name.said != "numeric"sv) {
+      // "two letter code", "2-letter code", "2 letter code".
+      const std::string_view count = name.said.substr(0, name.said.find('-'));
+      const std::string_view digit = count == "two" ? "2" : "3";
+      names.push_back(StrCat(count, " letter code"));
+      names.push_back(StrCat(digit, "-letter code"));
+      names.push_back(StrCat(digit, " letter code"));
+    }
+    return;
+  }
+}
+
+// A text column named by one noun in the plural ("currencies", "languages") holds each row's
+// such things, so "the currency of Japan" names it; a header "name official" is said "official
+// name".
+void AddTextNames(const VTable& table, const VColumn& column, std::string_view words,
+                  std::vector<std::string>& names) {
+  if (column.kind != "text") return;
+  constexpr std::string_view kName = "name ";
+  if (words.starts_with(kName)) {
+    const std::string_view qualifier = words.substr(kName.size());
+    if (qualifier.empty() || qualifier.find(' ') != std::string_view::npos) return;
+    const std::string said = StrCat(qualifier, " name");
+    if (!AnyColumnIs(table, column, said)) names.push_back(said);
+    return;
+  }
+  constexpr size_t kShortestPlural = 5;
+  if (words.size() < kShortestPlural || words.find(' ') != std::string_view::npos ||
+      !words.ends_with('s') || words.ends_with("ss") || words.ends_with("us") ||
+      words.ends_with("is") || words == "series" || words == "species" || words == "news") {
+    return;
+  }
+  const std::string singular = words.ends_with("ies")
+                                   ? StrCat(words.substr(0, words.size() - 3), "y")
+                                   : std::string(words.substr(0, words.size() - 1));
+  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
+    names.push_back(singular);
+  }
+}
+
+// "how old is Fred" asks Fred's age: the adjective that asks a measurement names its column.
+void AddHowAdjective(const VTable& table, const VColumn& column, std::string_view words,
+                     std::vector<std::string>& names) {
+  static constexpr std::array kAdjectives = {
+      SaidName{"age", "how old"},    SaidName{"height", "how tall"},  SaidName{"size", "how big"},
+      SaidName{"size", "how large"}, SaidName{"weight", "how heavy"}, SaidName{"depth", "how deep"},
+      SaidName{"width", "how wide"}, SaidName{"distance", "how far"},
+  };
+  // Cheap test first: this runs for every number column on every question.
+  if (std::none_of(kAdjectives.begin(), kAdjectives.end(), [&](const SaidName& adjective) {
+        return words.starts_with(adjective.column);
+      })) {
+    return;
+  }
+  const std::string plain = WordsWithoutUnit(words);
+  for (const SaidName& adjective : kAdjectives) {
+    if ((adjective.column == words || adjective.column == plain) &&
+        !AnyColumnIs(table, column, adjective.column)) {
+      names.emplace_back(adjective.said);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
                                              std::string_view words,
                                              const std::function<bool(std::string_view)>* said) {
   std::vector<std::string> names;
+  AddCodeNames(words, names);
+  AddTextNames(table, column, words, names);
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
                           words == "low" || words == "adj close" || words == "adjusted close";
@@ -150,6 +245,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
     AddPriceOf(table, words, names);
   }
   AddPopulation(table, column, words, names);
+  AddHowAdjective(table, column, words, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;
 }

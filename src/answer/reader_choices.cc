@@ -446,6 +446,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     std::optional<CountWords> count = CountWordsBefore(road, hit.a);
     if (!count && column.kind == "text" && !column.personal)
       count = TotalBefore(road, column, hit.a);
+    if (ReadCellAsked(road, hit, count)) continue;
     // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
     // never added up.
     const bool identifier = column.role == "id";
@@ -1097,12 +1098,12 @@ void ReadTerms(Road& road) {
   TakeNeedVerbBeforeMostFigure(road);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
-  road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
-                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
-                      !ValuesOfOneColumnApart(road) &&
-                      IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
-                      !OnlyPassedOver(road) && !road.counted_beside_counts;
+  road.out.complete =
+      !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
+      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+      !ValuesOfOneColumnApart(road) && IsComplete(road.out, chosen.table != nullptr) &&
+      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
+      !OnlyPassedOver(road) && !road.counted_beside_counts && !CellAskedUnshown(road);
 }
 
 }  // namespace ks::answer::internal

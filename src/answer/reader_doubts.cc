@@ -149,7 +149,7 @@ bool FiltersOnePartOfAValue(const Choices& choices, const VTable& table) {
 // total of the network's channels").
 bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
   static const RE2 kCountWords(R"(\b(total|how\s+many|number\s+of|count)\b)");
-  return choices.output == "list" && !road.set_against_named_row &&
+  return choices.output == "list" && !road.set_against_named_row && !road.cell_asked &&
          RE2::PartialMatch(road.lowered, kCountWords);
 }
 

@@ -104,6 +104,7 @@ void ReadLookup(Road& road, const VTable* table) {
   choices.output = "list";
   choices.output_from = "user";
   road.out.hints.push_back(StrCat(asked->name, " is shown for the rows the values pick"));
+  TakeVerbOfLookUp(road);
 }
 
 }  // namespace ks::answer::internal

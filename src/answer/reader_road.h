@@ -78,6 +78,8 @@ struct Road {
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
   // be part of the figure's name ("the same number of caps as").
   bool set_against_named_row = false;
+  // "how many decimals does the dinar have": the cell shown is the count asked.
+  bool cell_asked = false;
   // A column was counted by a word that names one of its values (CountsAQualifierOfItsColumn).
   bool value_counted_as_column = false;
   // Things other than the ones a table of counts counts were counted ("how many airports" over
@@ -312,6 +314,17 @@ std::optional<CountWords> CountWordsBefore(const Road& road, size_t at);
 // "total" just before a text column named in the plural ("the total albums"), which asks for a
 // count of its different values; nullopt when it is not there free.
 std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at);
+
+// "how many decimals does <something> have" over a column of figures that is neither a measure
+// nor an identifier: the something's cell, read with the count words taken; false otherwise.
+bool ReadCellAsked(Road& road, const Hit& hit, const std::optional<CountWords>& count);
+
+// True when a thing's cell was asked (ReadCellAsked, "how tall is ...") but the reading shows
+// no cell, or picks no rows.
+bool CellAskedUnshown(const Road& road);
+
+// Takes the verb that closes a look-up ("what currency does India use").
+void TakeVerbOfLookUp(Road& road);
 
 // True when a free word of the question asks for a count ("how many", "number of", "count",
 // "the amount of games").

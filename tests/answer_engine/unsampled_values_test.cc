@@ -193,6 +193,90 @@ TEST_F(ManyValuesTest, ACodeMentionedInASentenceOfAnotherColumnIsStillTheCodesCe
   EXPECT_NE(card.headline.find("100"), std::string::npos) << card.headline;
 }
 
+// The countries of ManyCountriesCsv with more text columns than are asked one by one, each
+// with too many values to sample: two translations repeat the name on its own row; with
+// `neighbours`, a column names the next row's country, so a name stands on two rows.
+std::string WideCountriesCsv(bool neighbours) {
+  std::vector<std::string> names;
+  for (const char* head :
+       {"Bra", "Nor", "Kel", "Mar", "Tan", "Vel", "Sor", "Lin", "Dor", "Fen", "Gal", "Hal"}) {
+    for (const char* tail :
+         {"zil", "way", "ton", "ia", "dor", "mark", "land", "stan", "via", "nia"}) {
+      names.push_back(std::string(head) + tail);
+    }
+  }
+  std::string csv = "country,official,capital,name_de,name_it,name_es,name_fr,motto,population";
+  csv += neighbours ? ",neighbour\n" : "\n";
+  int population = 1000;
+  for (size_t at = 0; at < names.size(); ++at) {
+    const std::string& name = names[at];
+    csv += name + ",Republic of " + name + "," + name + " City," + name + "en," + name + "," +
+           name + "," + name + "e,Motto " + std::to_string(at) + "," +
+           std::to_string(population += 7);
+    csv += neighbours ? "," + names[(at + 1) % names.size()] + "\n" : "\n";
+  }
+  return csv;
+}
+
+TEST_F(ManyValuesTest, FindsACellOfATableWithManyUnsampledColumns) {
+  const int64_t wide = AddCsv(WideCountriesCsv(false), "wide.csv", "wide");
+  const auto ask = [&](int64_t source, const std::string& question) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = user_, .session_key = "s3", .question = question, .source_id = source});
+      return card.status == "ok" ? card.headline : std::string("declined");
+    } catch (const Error&) {
+      return std::string("declined");
+    }
+  };
+  // Norway is the 12th row; its translations repeat its name on its own row.
+  EXPECT_NE(ask(wide, "what is the population of Norway?").find("1084"), std::string::npos);
+  EXPECT_NE(ask(wide, "what is the capital of Norway?").find("Norway City"), std::string::npos);
+  EXPECT_EQ(ask(wide, "what is the population of Narnia?"), "declined");
+  // A name that stands as a whole cell on another row (a neighbour's) may mean either row.
+  const int64_t neighbours = AddCsv(WideCountriesCsv(true), "neighbours.csv", "neighbours");
+  EXPECT_EQ(ask(neighbours, "what is the population of Norway?"), "declined");
+}
+
+// Currencies named by too many names to sample, with their decimals written as text ("." for
+// none); the 30th has 3.
+std::string CurrenciesCsv() {
+  std::string csv = "code,decimals,name\n";
+  int at = 0;
+  for (const char* head : {"Kel", "Mar", "Tan", "Vel", "Sor", "Lin", "Dor", "Fen", "Gal", "Hal"}) {
+    for (const char* tail :
+         {"ish dinar", "ese peso", "ian franc", "ic dollar", "ish krona", "ese rupee", "ian lira",
+          "ic mark", "ish real", "ese yuan", "ian won", "ic pound"}) {
+      ++at;
+      const char* decimals = at == 30 ? "3" : (at % 7 == 0 ? "." : (at % 5 == 0 ? "0" : "2"));
+      csv += "C" + std::to_string(at) + "," + decimals + "," + head + tail + "\n";
+    }
+  }
+  return csv;
+}
+
+TEST_F(ManyValuesTest, HowManyOfAFigureOneThingHasIsItsCell) {
+  const int64_t currencies = AddCsv(CurrenciesCsv(), "currencies.csv", "currencies");
+  // Made-up names may be guessed to be people's: asked by someone who may see those.
+  const store::User admin = AddUser("ada", "admin");
+  const auto ask = [&](const std::string& question) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = admin, .session_key = "s4", .question = question, .source_id = currencies});
+      return card.status == "ok" ? card.headline : std::string("declined");
+    } catch (const Error&) {
+      return std::string("declined");
+    }
+  };
+  // The 30th name is Tan and the 6th ending; counting its different decimals would give 1.
+  const std::string headline = ask("how many decimals does the Tanese rupee have?");
+  EXPECT_NE(headline.find('3'), std::string::npos) << headline;
+  EXPECT_EQ(headline.find('1'), std::string::npos) << headline;
+  EXPECT_EQ(ask("how many decimals does the Narnian crown have?"), "declined");
+}
+
 // A source that answers the look-up over a few cells of its Name column (or fails), and keeps
 // what it was asked.
 class FakeSource : public plugin::Source {

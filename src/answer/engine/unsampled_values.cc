@@ -127,16 +127,13 @@ struct PhraseFound {
   std::optional<std::string> cell;  // the one cell it names; none when none or several differ
 };
 
-// What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
-// of time.
-std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin::Source& source,
-                                               const SqlDialect& dialect, const VTable& table,
-                                               const VColumn& column,
-                                               const std::vector<std::string>& phrases) {
+// The one row of `figures` figures that `sql` gives; nullopt when the query failed, ran out of
+// time or gave another shape.
+std::optional<plugin::Row> FiguresOf(const Context& ctx, const plugin::Source& source,
+                                     const std::string& sql, size_t figures) {
   plugin::Result result;
   try {
-    result = source.Query(ctx.WithTimeout(kLookUpTimeout),
-                          LookUpValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
+    result = source.Query(ctx.WithTimeout(kLookUpTimeout), sql, {.max_rows = 1});
   } catch (const Error&) {  // the source's coded refusal: the question stays as it was read
     ctx.Check();
     return std::nullopt;
@@ -144,11 +141,22 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
     ctx.Check();
     return std::nullopt;
   }
+  if (result.rows.size() != 1 || result.rows.front().size() != figures) return std::nullopt;
+  return std::move(result.rows.front());
+}
+
+// What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
+// of time.
+std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin::Source& source,
+                                               const SqlDialect& dialect, const VTable& table,
+                                               const VColumn& column,
+                                               const std::vector<std::string>& phrases) {
   constexpr size_t kFiguresPerPhrase = 5;
-  if (result.rows.size() != 1 || result.rows.front().size() != kFiguresPerPhrase * phrases.size()) {
-    return std::nullopt;
-  }
-  const plugin::Row& row = result.rows.front();
+  const std::optional<plugin::Row> figures =
+      FiguresOf(ctx, source, LookUpValuesSql(dialect, table, column.name, phrases),
+                kFiguresPerPhrase * phrases.size());
+  if (!figures) return std::nullopt;
+  const plugin::Row& row = *figures;
   std::vector<PhraseFound> found(phrases.size());
   for (size_t index = 0; index < phrases.size(); ++index) {
     const size_t at = index * kFiguresPerPhrase;
@@ -198,7 +206,17 @@ struct LookedUp {
   const std::vector<const VColumn*>& columns;
   const std::vector<std::vector<PhraseFound>>& found;
   std::string_view question;  // as typed
+  // Per phrase: the columns holding it as a whole cell hold it on the same rows, so the first
+  // of them names those rows for all (a name its translations repeat).
+  const std::vector<bool>* same_rows = nullptr;
 };
+
+// The first column asked that holds the phrase as a cell; found.size() when none does.
+size_t FirstHoldingColumn(const std::vector<std::vector<PhraseFound>>& found, size_t phrase) {
+  size_t first = 0;
+  while (first < found.size() && found[first][phrase].rows <= 0) ++first;
+  return first;
+}
 
 // True when the question types the cell `here` as the code it is, in capitals as the column
 // stores it ("ORD"), and `other` stores the same letters otherwise ("Ord", a town): people type
@@ -235,10 +253,13 @@ bool TypedAsItsCode(const LookedUp& asked, const PhraseFound& here, const Phrase
 bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   const std::vector<std::vector<PhraseFound>>& found = asked.found;
   if (!WholeCell(found[column][phrase])) return false;
+  const bool same_rows = asked.same_rows != nullptr && (*asked.same_rows)[phrase];
+  if (same_rows && FirstHoldingColumn(asked.found, phrase) != column) return false;
   const std::optional<ColumnPair> pair = PairOf(asked.table, *asked.columns[column]);
   for (size_t other = 0; other < found.size(); ++other) {
     const int64_t holding = found[other][phrase].rows + found[other][phrase].listed;
-    if (other == column || holding == 0 ||
+    const bool same_row = same_rows && found[other][phrase].listed == 0;
+    if (other == column || holding == 0 || same_row ||
         TypedAsItsCode(asked, found[column][phrase], found[other][phrase])) {
       continue;
     }
@@ -293,6 +314,12 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
       if (!looked_up(filter.column)) continue;
       used = true;
       const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
+      // The different values of a column over one named row are one: never the answer.
+      const bool counted_over_one =
+          filter.op == "=" && table.Column(filter.column)->one_row_each &&
+          std::any_of(choices.measures.begin(), choices.measures.end(),
+                      [](const Measure& measure) { return measure.agg == "count_distinct"; });
+      if (counted_over_one) return false;
       const bool grouped_apart =
           std::any_of(choices.groupings.begin(), choices.groupings.end(),
                       [&](const Grouping& grouping) { return grouping.column == filter.column; });
@@ -301,6 +328,13 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
     }
   }
   return used;
+}
+
+// The cell as compared with a phrase: trimmed, lower-cased.
+std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
+  const std::string name = dialect.Ident(column);
+  return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                                               : absl::StrCat("LOWER(TRIM(", name, "))");
 }
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
@@ -386,9 +420,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
                             const std::vector<std::string>& phrases) {
   const std::string name = dialect.Ident(column);
-  const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
-                                  ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
-                                  : absl::StrCat("LOWER(TRIM(", name, "))");
+  const std::string trimmed = TrimmedLower(dialect, column);
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
     const std::string is = absl::StrCat(trimmed, " = ", dialect.Str(phrases[index]));
@@ -406,6 +438,89 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
                       dialect.TableName(table.schema, table.name));
 }
 
+namespace {
+
+// The columns swept in one query.
+constexpr size_t kColumnsPerSweep = 32;
+
+// The columns of a wide table that hold one of the phrases anywhere in a cell, in a few
+// queries; a column that holds none holds nothing a look-up would find. Nullopt when a query
+// failed, or more columns hold a phrase than are asked one by one.
+std::optional<std::vector<const VColumn*>> ColumnsHoldingAny(
+    const Context& ctx, const plugin::Source& source, const SqlDialect& dialect,
+    const VTable& table, const std::vector<const VColumn*>& columns,
+    const std::vector<std::string>& phrases) {
+  std::vector<const VColumn*> holding;
+  for (size_t first = 0; first < columns.size(); first += kColumnsPerSweep) {
+    const size_t end = std::min(columns.size(), first + kColumnsPerSweep);
+    std::vector<std::string> figures;
+    for (size_t at = first; at < end; ++at) {
+      std::vector<Filter> within;
+      for (const std::string& phrase : phrases) {
+        within.push_back(Filter{.column = columns[at]->name, .op = "contains", .values = {phrase}});
+      }
+      figures.push_back(absl::StrCat("COUNT(CASE WHEN ",
+                                     absl::StrJoin(dialect.Conditions(within, nullptr), " OR "),
+                                     " THEN 1 END) AS c", at - first));
+    }
+    const std::optional<plugin::Row> row =
+        FiguresOf(ctx, source,
+                  absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                               dialect.TableName(table.schema, table.name)),
+                  end - first);
+    if (!row) return std::nullopt;
+    for (size_t at = first; at < end; ++at) {
+      if (CountOf((*row)[at - first]) > 0) holding.push_back(columns[at]);
+    }
+  }
+  if (holding.size() > kMaxHoldingColumns) return std::nullopt;
+  return holding;
+}
+
+// Per phrase, true when two or more columns (none of a pair) hold it as a cell and on the same
+// rows: the rows where any of them holds it are as many as where each does. One query for all
+// such phrases; all false when it fails.
+std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& source,
+                                 const SqlDialect& dialect, const VTable& table,
+                                 const std::vector<const VColumn*>& columns,
+                                 const std::vector<std::string>& phrases,
+                                 const std::vector<std::vector<PhraseFound>>& found) {
+  std::vector<bool> same(phrases.size(), false);
+  std::vector<size_t> asked;
+  std::vector<std::string> figures;
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    std::vector<std::string> conditions;
+    bool equal = true;
+    bool paired = false;
+    for (size_t column = 0; column < columns.size(); ++column) {
+      const PhraseFound& here = found[column][phrase];
+      if (here.rows <= 0) continue;
+      equal = equal && here.rows == found[FirstHoldingColumn(found, phrase)][phrase].rows;
+      paired = paired || PairOf(table, *columns[column]).has_value();
+      conditions.push_back(absl::StrCat(TrimmedLower(dialect, columns[column]->name), " = ",
+                                        dialect.Str(phrases[phrase])));
+    }
+    if (conditions.size() < 2 || !equal || paired) continue;
+    asked.push_back(phrase);
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", absl::StrJoin(conditions, " OR "),
+                                   " THEN 1 END) AS s", asked.size() - 1));
+  }
+  if (asked.empty()) return same;
+  const std::optional<plugin::Row> row =
+      FiguresOf(ctx, source,
+                absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                             dialect.TableName(table.schema, table.name)),
+                asked.size());
+  if (!row) return same;
+  for (size_t at = 0; at < asked.size(); ++at) {
+    const size_t phrase = asked[at];
+    same[phrase] = CountOf((*row)[at]) == found[FirstHoldingColumn(found, phrase)][phrase].rows;
+  }
+  return same;
+}
+
+}  // namespace
+
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
@@ -415,9 +530,15 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   if (table == nullptr) return std::nullopt;
   // Someone whose role masks personal columns would learn from the answer which names stand
   // in them: no look-up of those for them.
-  const std::vector<const VColumn*> columns =
-      UnsampledTextColumns(*table, access::SeesPersonal(user));
-  if (columns.empty() || columns.size() > kMaxLookUpColumns) return std::nullopt;
+  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, access::SeesPersonal(user));
+  const bool wide = columns.size() > kMaxLookUpColumns;
+  // The sweep of a wide table reads every cell of its columns once: only within a budget, and
+  // only where the rows are known.
+  if (columns.empty() ||
+      (wide && (table->rows <= 0 ||
+                table->rows > kMaxLookUpCells / static_cast<int64_t>(columns.size())))) {
+    return std::nullopt;
+  }
   const std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
   if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;
@@ -427,6 +548,12 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   } catch (const InvalidArgument&) {
     return std::nullopt;  // an engine no SQL is written for has no look-up either
   }
+  if (wide) {
+    std::optional<std::vector<const VColumn*>> holding =
+        ColumnsHoldingAny(ctx, source, *dialect, *table, columns, phrases);
+    if (!holding || holding->empty()) return std::nullopt;
+    columns = *std::move(holding);
+  }
   std::vector<std::vector<PhraseFound>> found;
   for (const VColumn* column : columns) {
     std::optional<std::vector<PhraseFound>> held =
@@ -434,7 +561,13 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
-  LookedUp asked{.table = *table, .columns = columns, .found = found, .question = question};
+  const std::vector<bool> same_rows =
+      HeldOnSameRows(ctx, source, *dialect, *table, columns, phrases, found);
+  LookedUp asked{.table = *table,
+                 .columns = columns,
+                 .found = found,
+                 .question = question,
+                 .same_rows = &same_rows};
   const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);

@@ -5,9 +5,9 @@
 // (countries, airports, products) has none either, so the reader cannot know that "esther
 // ndiema" is a cell of Name or "Brazil" one of country. When a reading is left incomplete with
 // words that could name a value, the engine asks the source, with one bounded query per such
-// text column of the table read, which of the question's short phrases stand in that column as
-// whole cells, and reads the question once more with the cells found as if they were that
-// column's samples.
+// text column of the table read (on a wide table, of those a sweep of every such column finds
+// holding a phrase), which of the question's short phrases stand in that column as whole cells,
+// and reads the question once more with the cells found as if they were that column's samples.
 //
 // What is found serves that one reading only: it is never kept in the source's vocabulary,
 // never sent to a model, and a reading that is still incomplete is dropped, so the hints of a
@@ -40,10 +40,15 @@
 namespace ks::answer {
 
 // The most phrases one question asks a source about, and the most unsampled text columns of
-// one table it asks about (a table with more gets no look-up: a name missed in a column not
-// asked could make a name found elsewhere look unambiguous).
+// one table asked about one by one. A wider table is first swept, in a few queries, for the
+// columns that hold a phrase anywhere, and only those are asked; it gets no look-up when it
+// holds more cells than kMaxLookUpCells, or more columns hold a phrase than
+// kMaxHoldingColumns: a name missed in a column not asked could make a name found elsewhere
+// look unambiguous.
 inline constexpr size_t kMaxLookUpPhrases = 40;
 inline constexpr size_t kMaxLookUpColumns = 6;
+inline constexpr size_t kMaxHoldingColumns = 48;
+inline constexpr int64_t kMaxLookUpCells = 5'000'000;
 // The longest one look-up query may run.
 inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
 
@@ -70,11 +75,12 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // without them) is incomplete and left over words that could name a value; complete, or
 // nullopt. Personal columns are asked only for someone who may see personal values. A phrase
 // counts only when it names one cell of one column, written one way, is no whole cell of another
-// column asked and no cell lists it beside other names ("Ajeesh" beside "Andrea Jeremiah &
-// Ajeesh" may mean either), but for a whole cell of the other column of a pair (an origin and a
-// destination), whose side the reading then settles. A longer cell that holds it names something
-// else ("datsun 510 (sw)" beside "datsun 510"). A failed or timed-out look-up counts as nothing
-// found.
+// column asked on other rows (a country's name that its translations repeat on its own row is
+// the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
+// Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
+// origin and a destination), whose side the reading then settles. A longer cell that holds it names
+// something else ("datsun 510 (sw)" beside "datsun 510"). A failed or timed-out look-up counts as
+// nothing found.
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
