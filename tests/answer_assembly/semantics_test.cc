@@ -86,6 +86,11 @@ TEST(ColumnSemantics, RefineByValuesMakesSmallTaxRatesPercent) {
   stats.max = 28;
   EXPECT_EQ(RefineByValues(tax, "quantity", stats), "quantity");
   EXPECT_EQ(RefineByValues(Col("amount", "number"), "money", stats), "money");
+  // A mark of 0 and 1 whose name holds a rate word is no rate ("discontinued").
+  const ColumnStats marks{.distinct = 2, .min = 0, .max = 1};
+  EXPECT_EQ(RefineByValues(Col("discontinued", "number"), "", marks), "");
+  EXPECT_EQ(RefineByValues(Col("discount", "number"), "", {.distinct = 3, .min = 0, .max = 1}),
+            "percent");
 }
 
 TEST(ColumnSemantics, BadStatusValue) {

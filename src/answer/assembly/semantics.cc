@@ -453,8 +453,11 @@ std::string RefineByValues(const VColumn& column, std::string_view guess,
   if (column.kind != "number" || !(guess == "money" || guess == "price" || guess.empty())) {
     return std::string(guess);
   }
+  // The rate words also stand inside longer names ("disc" in "discontinued"), and a column that
+  // holds only 0 and 1 marks rows yes or no: its figure is the rows marked, not an average.
+  const bool yes_or_no = stats.distinct <= 2 && stats.min == 0 && stats.max == 1;
   if (Matches(TaxOrDiscountRates(), column.name) && stats.distinct >= 1 && stats.distinct <= 8 &&
-      stats.min >= 0 && stats.max <= 100) {
+      stats.min >= 0 && stats.max <= 100 && !yes_or_no) {
     return "percent";
   }
   return std::string(guess);
