@@ -98,8 +98,9 @@ void Server::FilePreview(Call& call) {
   WriteJson(call, 200, {{"preview", preview.ToJson()}});
 }
 
-// Guesses the new file's main measure, date and grouping at once, so that its first typed
-// questions are read with them; a failure only leaves the guesses to be made later.
+// Guesses the new file's main measure, date and grouping, and what its columns are, at once, so
+// that its first typed questions are read as the later ones will be; a failure only leaves the
+// guesses to be made later.
 void Server::GuessFileRoles(int64_t source_id) {
   try {
     Answers().vocab().GuessRoles(Context().WithTimeout(absl::Seconds(30)), source_id,
@@ -107,6 +108,13 @@ void Server::GuessFileRoles(int64_t source_id) {
   } catch (const std::exception& e) {
     // Best effort: the guesses are made again later.
     log().Warn("could not guess the file's main measure, date and grouping",
+               {slog::Int("source_id", source_id), slog::String("err", e.what())});
+  }
+  try {
+    Answers().vocab().GuessSemantics(Context().WithTimeout(absl::Seconds(30)), source_id);
+  } catch (const std::exception& e) {
+    // Best effort: the home page's refresh guesses them again.
+    log().Warn("could not work out what the file's columns are",
                {slog::Int("source_id", source_id), slog::String("err", e.what())});
   }
 }
