@@ -1095,7 +1095,6 @@ void ReadTerms(Road& road) {
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
-  TakeNeedVerbBeforeMostFigure(road);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete =

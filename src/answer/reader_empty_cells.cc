@@ -31,21 +31,29 @@ bool CountsOrListsRows(const Choices& choices, const VColumn& column, bool group
   return (counted || listed) && groupings_ok && !kept && !choices.compare && !choices.top;
 }
 
+// True when the column's sampled cells, lowered, match `pattern`: any one of them, or all of
+// them (and there is at least one) when `every`.
+bool SamplesMatch(const VColumn& column, const RE2& pattern, bool every) {
+  const auto matches = [&pattern](const std::string& cell) {
+    return RE2::FullMatch(Lower(cell), pattern);
+  };
+  if (!every) return std::any_of(column.samples.begin(), column.samples.end(), matches);
+  return !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), matches);
+}
+
 // True when a sampled cell of the column writes "nothing" as a word ("N/A", "none"): there an
 // empty cell is not how a missing one is kept, and IS NULL would miss them.
 bool WritesNothingAsWord(const VColumn& column) {
   static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|\?)\s*$)");
-  return std::any_of(column.samples.begin(), column.samples.end(),
-                     [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kNothing); });
+  return SamplesMatch(column, kNothing, false);
 }
 
 // True when the column's samples are yes and no (or true and false): "have a loan" there names a
 // value, which the word conditions read.
 bool SaysYesOrNo(const VColumn& column) {
   static const RE2 kYesNo(R"(^\s*(?:y|n|yes|no|true|false|t|f)\s*$)");
-  return !column.samples.empty() &&
-         std::all_of(column.samples.begin(), column.samples.end(),
-                     [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kYesNo); });
+  return SamplesMatch(column, kYesNo, true);
 }
 
 // Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
@@ -95,16 +103,26 @@ void ReadNotYetDone(Road& road, const VTable& table) {
   KeepEmpty(road, *date, start, start + said.size());
 }
 
-// "have no fax number", "without a phone", "missing email": the text column named right after,
-// read as a grouping or left unread, is empty.
-// "have a fax number" at the end of the question, the filled-in cells, when `filled`.
-void ReadNoneOfColumn(Road& road, const VTable& table, bool filled) {
+// "have no fax number", "without a phone", "missing email": the text column named right after.
+const RE2& NoColumnSaid() {
   static const RE2 kNo(
       R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:number|address|code))?\b)");
+  return kNo;
+}
+
+// "have a fax number" at the end of the question.
+const RE2& ColumnHadSaid() {
   static const RE2 kHas(
       R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+)(\s+(?:number|address|code))?\s*[?.!]?\s*$)");
+  return kHas;
+}
+
+// The text column named in words `said` matches, read as a grouping or left unread, keeps the
+// rows whose cell is empty (`op` "is_null") or filled in ("not_null").
+void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern,
+                      std::string_view op) {
   re2::StringPiece rest(road.lowered), word, name, kind;
-  while (RE2::FindAndConsume(&rest, filled ? kHas : kNo, &word, &name, &kind)) {
+  while (RE2::FindAndConsume(&rest, said_pattern, &word, &name, &kind)) {
     const std::string_view said(name.data(), name.size());
     const VColumn* column = nullptr;
     for (const VColumn& candidate : table.Columns()) {
@@ -115,8 +133,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table, bool filled) {
     const size_t start = road.OffsetOf(word);
     const size_t end =
         kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
-    if (column == nullptr || WritesNothingAsWord(*column) || (filled && SaysYesOrNo(*column)) ||
-        !road.Free(start, start + word.size())) {
+    if (column == nullptr || WritesNothingAsWord(*column) ||
+        (op == "not_null" && SaysYesOrNo(*column)) || !road.Free(start, start + word.size())) {
       continue;
     }
     const Choices& choices = road.out.choices;
@@ -124,7 +142,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table, bool filled) {
     if (!CountsOrListsRows(choices, *column, grouped)) continue;
     // A kind noun after the name ("fax number") that another column's name holds is that column.
     if (!kind.empty() && !road.Free(road.OffsetOf(kind), end)) continue;
-    KeepEmpty(road, *column, start, end, filled ? "not_null" : "is_null");
+    KeepEmpty(road, *column, start, end, op);
     return;
   }
 }
@@ -134,8 +152,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table, bool filled) {
 void ReadEmptyCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadNotYetDone(road, *table);
-  ReadNoneOfColumn(road, *table, false);
-  ReadNoneOfColumn(road, *table, true);
+  ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
+  ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
 }
 
 }  // namespace ks::answer::internal

@@ -45,20 +45,12 @@ const VColumn* PriceAtExtreme(const VTable& table, std::string_view thing, bool 
   return bands == 2 ? found : nullptr;
 }
 
-// Takes the verb of trading said after the price ("the highest price it traded at").
-void TakeTradedAt(Road& road, size_t after) {
-  static const RE2 kTraded(R"(^\s+((?:it\s+|they\s+)?(?:traded|reached|hit)(?:\s+at)?)\s*\??$)");
-  const std::string_view rest = std::string_view(road.lowered).substr(after);
-  re2::StringPiece said;
-  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kTraded, &said)) return;
-  const size_t start = road.OffsetOf(said);
-  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
-}
-
 }  // namespace
 
 void ReadExtremeOfTwoNames(Road& road, const VTable* table) {
   static const RE2 kRank(R"(\b(highest|maximum|largest|lowest|minimum|smallest)\s+([a-z]{3,})\b)");
+  // The verb of trading said after the price ("the highest price it traded at").
+  static const RE2 kTraded(R"(^\s+((?:it\s+|they\s+)?(?:traded|reached|hit)(?:\s+at)?)\s*\??$)");
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top ||
       road.out.wants_share || road.out.wants_change) {
@@ -79,10 +71,10 @@ void ReadExtremeOfTwoNames(Road& road, const VTable* table) {
   if (price_band) column = PriceAtExtreme(*table, thing, high);
   if (column == nullptr) return;
   road.Take(start, end);
-  if (price_band) TakeTradedAt(road, end);
   choices.measures = {Measure{.column = column->name, .agg = high ? "max" : "min", .from = "user"}};
   road.measure_at.emplace_back(column->name, road.OffsetOf(word));
   road.figures.push_back({.start = road.OffsetOf(word), .end = end, .column = column->name});
+  if (price_band) TakeAfterMeasuredFigures(road, kTraded);
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the ",
                                   high ? "largest " : "smallest ", column->name));
 }

@@ -116,27 +116,40 @@ bool CellIsOneOf(std::string_view cell, const std::vector<std::string>& singular
 bool RowsOfSeveralKinds(const VTable& table, std::string_view plural) {
   static const absl::flat_hash_set<std::string_view> kKindWords = {
       "type", "types", "kind", "kinds", "category", "categories", "class"};
-  std::vector<std::string> singulars = {Singular(plural)};
-  for (const std::string& word : TableNameWords(table)) singulars.push_back(Singular(word));
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+  // The singulars are built only once a column of kinds is found: most tables have none.
+  std::vector<std::string> singulars;
+  for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.kind != "text" || column.personal || column.samples.size() < 2) {
-      return false;
+      continue;
     }
     const std::string name = Words(column.name);
     const size_t space = name.rfind(' ');
-    return kKindWords.contains(space == std::string::npos ? name : name.substr(space + 1)) &&
-           std::any_of(column.samples.begin(), column.samples.end(),
-                       [&](const std::string& cell) { return CellIsOneOf(cell, singulars); });
-  });
+    if (!kKindWords.contains(space == std::string::npos ? name : name.substr(space + 1))) continue;
+    if (singulars.empty()) {
+      singulars.push_back(Singular(plural));
+      for (const std::string& word : TableNameWords(table)) singulars.push_back(Singular(word));
+    }
+    if (std::any_of(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& cell) { return CellIsOneOf(cell, singulars); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the plural names only some of the rows: those of one sex, of one kind of a column, or
+// of one of the several kinds the rows are of.
+bool NamesRowsOfAKind(const VTable& table, std::string_view plural) {
+  return SexWordOver(table, plural) || NamesAKindOfAColumn(table, plural) ||
+         (!AnyRowWord(plural) && RowsOfSeveralKinds(table, plural));
 }
 
 // True when the free plural at [start, end) may name the rows of `table`.
 bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   return IsPlural(word) && !IsStopWord(word) && road.Free(start, end) && !CountedWithinRows(word) &&
-         !SexWordOver(table, word) && !NamesAKindOfAColumn(table, word) &&
-         (AnyRowWord(word) || !RowsOfSeveralKinds(table, word)) &&
-         !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
+         !NamesRowsOfAKind(table, word) && !CellOfStem(table, StemOf(word)) &&
+         !ColumnNameOfStem(table, word);
 }
 
 bool RowsCounted(const Choices& choices) {
@@ -225,8 +238,7 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
 }  // namespace
 
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
-  if (SexWordOver(table, plural) || NamesAKindOfAColumn(table, plural)) return true;
-  if (!AnyRowWord(plural) && RowsOfSeveralKinds(table, plural)) return true;
+  if (NamesRowsOfAKind(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.
   const std::string_view stem = StemOf(plural);

@@ -6,8 +6,10 @@
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -128,14 +130,18 @@ void ReadValueOfRows(Road& road, const VTable& table) {
   static const RE2 kRowsValue(R"(\s+(value|worth)\b)");
   Choices& choices = road.out.choices;
   if (!choices.measures.empty() || road.row_nouns.empty() || road.out.wants_list) return;
+  // Each "value of" said, by where the words after it begin.
+  std::vector<std::pair<size_t, re2::StringPiece>> value_of;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kValueOf, &word))
+    value_of.emplace_back(road.OffsetOf(rest), word);
   size_t start = 0, end = 0;
   for (const auto& [noun_start, noun_end] : road.row_nouns) {
-    re2::StringPiece rest(road.lowered), word;
-    while (end == 0 && RE2::FindAndConsume(&rest, kValueOf, &word)) {
-      if (road.OffsetOf(rest) == noun_start) {
-        start = road.OffsetOf(word);
-        end = start + word.size();
-      }
+    const auto said = std::find_if(value_of.begin(), value_of.end(),
+                                   [&](const auto& entry) { return entry.first == noun_start; });
+    if (end == 0 && said != value_of.end()) {
+      start = road.OffsetOf(said->second);
+      end = start + said->second.size();
     }
     const std::string_view after = std::string_view(road.lowered).substr(noun_end);
     re2::StringPiece after_noun(after.data(), after.size());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "answer/reader_road.h"
 #include "answer/words.h"
@@ -17,28 +18,27 @@ void ReadTotalOfAll(Road& road) {
   static const RE2 kAll(R"(\b(?:of|for|across|in|over|from)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
   Choices& choices = road.out.choices;
   const std::vector<Measure>& measures = choices.measures;
-  const bool sums = !measures.empty() &&
-                    std::all_of(measures.begin(), measures.end(), [](const Measure& measure) {
-                      return measure.agg == "sum" || measure.agg == "count";
-                    });
+  const auto all_aggs = [&measures](std::string_view a, std::string_view b) {
+    return !measures.empty() &&
+           std::all_of(measures.begin(), measures.end(),
+                       [&](const Measure& m) { return m.agg == a || m.agg == b; });
+  };
+  const bool sums = all_aggs("sum", "count");
   // "the average rate across all states" is one average over every row, total word or none.
-  const bool averages =
-      !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
-        return m.agg == "avg" || m.agg == "median";
-      });
+  const bool averages = all_aggs("avg", "median");
   if ((!sums && !averages) || choices.groupings.size() != 1 ||
       !choices.groupings.front().grain.empty() || choices.top || choices.sort ||
       road.out.wants_rank || road.out.wants_share || road.out.wants_trend ||
-      (!averages && !RE2::PartialMatch(road.lowered, kTotal))) {
+      (sums && !RE2::PartialMatch(road.lowered, kTotal))) {
     return;
   }
   // An average is read so only after "across", "over" or "for all", and not where the question
   // asks for the groups shown one by one ("show the average price for all regions").
   static const RE2 kAverageAll(R"(\b(?:for|across|over)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
   static const RE2 kOneByOne(R"(\b(?:show|list|display|chart|plot|compare|each|every|per|by)\b)");
-  if (!sums && RE2::PartialMatch(road.lowered, kOneByOne)) return;
+  if (averages && RE2::PartialMatch(road.lowered, kOneByOne)) return;
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, sums ? kAll : kAverageAll, &noun)) return;
+  if (!RE2::PartialMatch(road.lowered, averages ? kAverageAll : kAll, &noun)) return;
   const size_t at = road.OffsetOf(noun);
   // The word after "all" must be the column grouped by, read as a term.
   if (road.Free(at, at + 1)) return;

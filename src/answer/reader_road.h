@@ -634,6 +634,9 @@ bool OpponentColumn(const VColumn& column);
 // cells of one text column only ("players from Fresno" over "Fresno State University") as a
 // filter keeping the rows whose cell holds them.
 void ReadWordsWithinCells(Road& road, const VTable* table);
+// Keeps the rows whose cell of `column` holds the words at [start, end) of the question, and
+// takes them.
+void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
 // "have dollar in their name": the rows whose cell of the named text column holds the word.
 void ReadWordInNamedColumn(Road& road, const VTable* table);
 // The one visible column whose name is `noun` in either number
@@ -759,11 +762,10 @@ void ReadNumberedRow(Road& road, const VTable* table);
 void ReadWhenOfNumberedRow(Road& road, const VTable* table);
 // Takes a verb that only says how the rows came about ("took", "received", "placed") before the
 // "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
-// most orders". Verbs of an outcome ("won", "scored") are no such verbs.
+// most orders". Verbs of an outcome ("won", "scored") are no such verbs. Where the ranking is by
+// a figure, takes a verb of needing or using ("needs", "uses") before its most: "which bacteria
+// needs the most penicillin".
 void TakeVerbBeforeMostRows(Road& road);
-// Takes a verb of needing or using ("needs", "uses") before the most of the figure a ranking
-// already ranks by: "which bacteria needs the most penicillin".
-void TakeNeedVerbBeforeMostFigure(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

@@ -216,15 +216,34 @@ std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_questio
 void TakeVerbBeforeMostRows(Road& road) {
   static const RE2 kVerb(
       R"(\b(took|received|placed|made|handled|processed|booked|submitted|served)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  static const RE2 kNeedVerb(
+      R"(\b((?:needs?|needed|requires?|required|uses?|used|consumes?|consumed))\s+)"
+      R"((?:the\s+)?(?:most|least|fewest|highest|lowest|largest|smallest)\s+)");
   const Choices& choices = road.out.choices;
-  if (choices.groupings.size() != 1 || !choices.top || choices.measures.size() != 1 ||
-      choices.measures.front().column != "*" || choices.measures.front().agg != "count") {
+  if (choices.groupings.size() != 1 || !choices.top || choices.measures.size() != 1) return;
+  const Measure& measure = choices.measures.front();
+  if (measure.column == "*") {
+    if (measure.agg != "count") return;
+    re2::StringPiece verb;
+    if (!RE2::PartialMatch(road.lowered, kVerb, &verb)) return;
+    const size_t start = road.OffsetOf(verb);
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
     return;
   }
-  re2::StringPiece verb;
-  if (!RE2::PartialMatch(road.lowered, kVerb, &verb)) return;
+  // A verb of needing or using before the most of a figure ("which car uses the least fuel")
+  // says no more than that the figure is what each one takes, but only where the ranked figure
+  // is named right after the rank word.
+  re2::StringPiece rest(road.lowered), verb;
+  if (!RE2::FindAndConsume(&rest, kNeedVerb, &verb)) return;
   const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  const size_t figure_at = road.OffsetOf(rest);
+  const bool ranked_figure_after =
+      std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+        return figure.start == figure_at && figure.column == measure.column;
+      });
+  if (ranked_figure_after && road.Free(start, start + verb.size())) {
+    road.Take(start, start + verb.size());
+  }
 }
 
 }  // namespace ks::answer::internal

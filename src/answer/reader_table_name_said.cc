@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/reader_road.h"
@@ -52,9 +53,13 @@ bool NameToMatch(std::string_view word) {
 void PassOverTableNameSaid(Road& road, const VTable* table) {
   if (table == nullptr) return;
   constexpr size_t kMostWords = 3;
+  std::vector<std::string> names;
+  for (std::string& name : TableNameWords(*table)) {
+    if (NameToMatch(name)) names.push_back(std::move(name));
+  }
+  if (names.empty()) return;
   const std::vector<Token> tokens = Tokens(road.lowered);
-  for (const std::string& name : TableNameWords(*table)) {
-    if (!NameToMatch(name)) continue;
+  for (const std::string& name : names) {
     for (size_t first = 0; first < tokens.size(); ++first) {
       std::string joined;
       for (size_t last = first; last < tokens.size() && last < first + kMostWords; ++last) {
@@ -64,6 +69,7 @@ void PassOverTableNameSaid(Road& road, const VTable* table) {
         // A number another reading took (a bound, a top count) is no part of a name.
         if (HasDigit(word) && !road.Free(token.start, token.end)) break;
         joined += word;
+        if (!std::string_view(name).starts_with(joined)) break;
         if (joined.size() >= name.size()) {
           // Said apart: one word alone that is the name is read as a term already.
           if (joined == name && last > first) {

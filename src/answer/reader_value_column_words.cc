@@ -45,18 +45,16 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
       continue;
     }
     const std::string value = Lower(filter.values.front().get<std::string>());
-    const std::vector<std::string> words =
-        absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
+    std::vector<std::string> words = absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
+    std::erase_if(words, [](const std::string& word) { return word.size() < kShortestWord; });
+    if (words.empty()) continue;
     for (size_t at = road.lowered.find(value); at != std::string::npos;
          at = road.lowered.find(value, at + 1)) {
       // The value itself must have been read: its bytes are taken.
       if (road.Free(at, at + value.size())) continue;
       for (const std::string& word : words) {
         const size_t start = WordBefore(road.lowered, at, word);
-        if (word.size() < kShortestWord || start == std::string::npos ||
-            !road.Free(start, start + word.size())) {
-          continue;
-        }
+        if (start == std::string::npos || !road.Free(start, start + word.size())) continue;
         road.Take(start, start + word.size());
         road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                         "” names the column of ", filter.values.front().dump()));

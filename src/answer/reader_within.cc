@@ -86,6 +86,16 @@ bool FreeWords(const Road& road, size_t start, size_t end) {
 
 }  // namespace
 
+void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end) {
+  road.Take(start, end);
+  road.out.choices.filters.push_back(Filter{.column = column.name,
+                                            .op = "contains",
+                                            .values = {road.lowered.substr(start, end - start)},
+                                            .from = "user"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” keeps the rows whose ", column.name, " holds it"));
+}
+
 void ReadWordsWithinCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   // Up to three words after the preposition; the longest run a column's cells hold wins.
@@ -103,13 +113,7 @@ void ReadWordsWithinCells(Road& road, const VTable* table) {
       const VColumn* column =
           FreeWords(road, start, end) ? OnlyColumnHolding(*table, words) : nullptr;
       if (column != nullptr) {
-        road.Take(start, end);
-        road.out.choices.filters.push_back(Filter{.column = column->name,
-                                                  .op = "contains",
-                                                  .values = {std::string(words)},
-                                                  .from = "user"});
-        road.out.hints.push_back(StrCat("“", road.question.substr(start, words.size()),
-                                        "” keeps the rows whose ", column->name, " holds it"));
+        KeepRowsHolding(road, *column, start, end);
         break;
       }
       const size_t last_space = words.rfind(' ');

@@ -10,7 +10,6 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
-#include "base/strings.h"
 
 namespace ks::answer::internal {
 
@@ -41,10 +40,8 @@ void ReadWordInNamedColumn(Road& road, const VTable* table) {
   if (!road.Free(start, end) || IsStopWord(said)) return;
   const VColumn* column = ColumnNamedEitherNumber(*table, {noun.data(), noun.size()});
   if (column == nullptr || column->kind != "text") return;
-  road.Take(start, end);
+  KeepRowsHolding(road, *column, start, end);
   Choices& choices = road.out.choices;
-  choices.filters.push_back(Filter{
-      .column = column->name, .op = "contains", .values = {std::string(said)}, .from = "user"});
   // The column named the cells searched, not a column to show or group by.
   std::erase(choices.columns, column->name);
   const size_t grouped = std::erase_if(
@@ -52,8 +49,6 @@ void ReadWordInNamedColumn(Road& road, const VTable* table) {
   if (grouped > 0 && choices.groupings.empty() && choices.output == "ranking") {
     choices.output = "number";
   }
-  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” keeps the rows whose ", column->name, " holds it"));
 }
 
 }  // namespace ks::answer::internal
