@@ -147,9 +147,13 @@ bool NamesRowsOfAKind(const VTable& table, std::string_view plural) {
 // True when the free plural at [start, end) may name the rows of `table`.
 bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
-  return IsPlural(word) && !IsStopWord(word) && road.Free(start, end) && !CountedWithinRows(word) &&
-         !NamesRowsOfAKind(table, word) && !CellOfStem(table, StemOf(word)) &&
-         !ColumnNameOfStem(table, word);
+  // A word written with a capital inside the question is a name ("the population of Lagos"),
+  // never what the rows are called.
+  const bool name =
+      start > 0 && absl::ascii_isupper(static_cast<unsigned char>(road.question[start]));
+  return !name && IsPlural(word) && !IsStopWord(word) && road.Free(start, end) &&
+         !CountedWithinRows(word) && !NamesRowsOfAKind(table, word) &&
+         !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
 }
 
 bool RowsCounted(const Choices& choices) {

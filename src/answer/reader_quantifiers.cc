@@ -1,6 +1,6 @@
-// Quantifiers before a column: "the total population of all states" (one total over every value
-// of the column named after "all", not one per value) and "how many states had no hurricanes"
-// (the rows whose figure is zero).
+// Quantifiers before a column: "the total population of all states" and "the average population
+// of cities" (one figure over every value of the column named, not one per value) and "how many
+// states had no hurricanes" (the rows whose figure is zero).
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -37,13 +37,20 @@ void ReadTotalOfAll(Road& road) {
   static const RE2 kAverageAll(R"(\b(?:for|across|over)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
   static const RE2 kOneByOne(R"(\b(?:show|list|display|chart|plot|compare|each|every|per|by)\b)");
   if (averages && RE2::PartialMatch(road.lowered, kOneByOne)) return;
+  // "the average population of cities in Canada": the things said in the plural after "of" are
+  // the rows averaged over, not groups to average one by one.
+  static const RE2 kAverageOfThings(R"(\bof\s+(?:the\s+)?()[a-z]+s\b)");
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, averages ? kAverageAll : kAll, &noun)) return;
+  const bool all_said = RE2::PartialMatch(road.lowered, averages ? kAverageAll : kAll, &noun);
+  if (!all_said && !(averages && RE2::PartialMatch(road.lowered, kAverageOfThings, &noun))) return;
   const size_t at = road.OffsetOf(noun);
-  // The word after "all" must be the column grouped by, read as a term.
+  // The word after "all" or "of" must be the column grouped by, read as a term.
   if (road.Free(at, at + 1)) return;
   const auto mentioned = road.out.group_at.find(choices.groupings.front().column);
-  if (mentioned != road.out.group_at.end() && mentioned->second != at) return;
+  if ((!all_said && mentioned == road.out.group_at.end()) ||
+      (mentioned != road.out.group_at.end() && mentioned->second != at)) {
+    return;
+  }
   road.out.group_at.erase(choices.groupings.front().column);
   choices.groupings.clear();
   choices.output = "number";
