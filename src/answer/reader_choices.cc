@@ -408,6 +408,14 @@ bool AveragedPerRow(const Road& road, const VTable& table, const VColumn& column
                      [](const Measure& measure) { return measure.agg == "avg"; });
 }
 
+// True when the table's name ends with the plural that named a column ("cities" of worldcities):
+// each row is one of those things, and two that share a name are still two.
+bool RowsCalled(const VTable& table, std::string_view plural) {
+  const std::vector<std::string> words = TableNameWords(table);
+  if (words.empty() || plural.size() <= 3 || !plural.ends_with('s')) return false;
+  return words.back().ends_with(Lower(plural));
+}
+
 // "by number of cylinders", "for each number of doors": the words "number of" between the
 // grouping word and a figure, whose values are then the groups; their bytes, nullopt when none.
 std::optional<std::pair<size_t, size_t>> GroupedByNumberOf(const Road& road, size_t at) {
@@ -470,8 +478,13 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
       // "number of distinct customers", "how many cities": the different values are counted.
       road.Take(count->start, count->end);
       road.value_counted_as_column |= CountsAQualifierOfItsColumn(road, hit);
-      choices.measures.push_back(
-          Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
+      if (!count->distinct && column.kind == "text" && RowsCalled(table, TextOf(road, hit))) {
+        choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+        out.hints.push_back(StrCat("“", TextOf(road, hit), "” are the rows of ", table.ref));
+      } else {
+        choices.measures.push_back(
+            Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
+      }
     } else if (NamesItsValue(road, hit, values)) {
       // Confirms the value's filter; a grouping would split the one value it keeps.
     } else if (identifier && !after_by && !out.wants_rank) {
