@@ -1,5 +1,7 @@
 #include "answer/everyday_column_names.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
 
@@ -140,40 +142,40 @@ void AddSplitNames(const VTable& table, const VColumn& column, std::string_view 
 // Codes named by how they are written: ISO country codes by their letters, a numeric code by its
 // digits, a calling code however it is dialled.
 void AddCodeNames(std::string_view words, std::vector<std::string>& names) {
-  static constexpr std::array kCodeNames = {
-      SaidName{"alpha2", "two-letter"},     SaidName{"alpha 2", "two-letter"},
-      SaidName{"cca2", "two-letter"},       SaidName{"iso2", "two-letter"},
-      SaidName{"iso 2", "two-letter"},      SaidName{"iso alpha2", "two-letter"},
-      SaidName{"alpha3", "three-letter"},   SaidName{"alpha 3", "three-letter"},
-      SaidName{"cca3", "three-letter"},     SaidName{"iso3", "three-letter"},
-      SaidName{"iso 3", "three-letter"},    SaidName{"iso alpha3", "three-letter"},
-      SaidName{"number", "numeric"},        SaidName{"numeric", "numeric"},
-      SaidName{"ccn3", "numeric"},          SaidName{"iso numeric", "numeric"},
-      SaidName{"calling codes", "calling"}, SaidName{"country calling codes", "calling"},
-      SaidName{"calling code", "calling"},  SaidName{"country calling code", "calling"},
-      SaidName{"dialling code", "calling"}, SaidName{"dial code", "calling"},
-      SaidName{"phone code", "calling"},
-  };
-  for (const SaidName& name : kCodeNames) {
-    if (name.column != words) continue;
-    if (name.said == "calling"sv) {
-      for (std::string_view said : {"calling code"sv, "dialling code"sv, "dialing code"sv,
-                                    "dial code"sv, "phone code"sv, "telephone code"sv}) {
-        names.emplace_back(said);
-      }
-      return;
-    }
-    names.push_back(StrCat(name.said, " code"));
-    if (name.said != "numeric"sv) {
-      // "two letter code", "2-letter code", "2 letter code".
-      const std::string_view count = name.said.substr(0, name.said.find('-'));
-      const std::string_view digit = count == "two" ? "2" : "3";
-      names.push_back(StrCat(count, " letter code"));
-      names.push_back(StrCat(digit, "-letter code"));
-      names.push_back(StrCat(digit, " letter code"));
+  // Looked up once per column of every question: kept as a map from the name to how it is said.
+  static const auto* const kCodeNames =
+      new absl::flat_hash_map<std::string_view, std::string_view>({
+          {"alpha2", "two-letter"},     {"alpha 2", "two-letter"},
+          {"cca2", "two-letter"},       {"iso2", "two-letter"},
+          {"iso 2", "two-letter"},      {"iso alpha2", "two-letter"},
+          {"alpha3", "three-letter"},   {"alpha 3", "three-letter"},
+          {"cca3", "three-letter"},     {"iso3", "three-letter"},
+          {"iso 3", "three-letter"},    {"iso alpha3", "three-letter"},
+          {"number", "numeric"},        {"numeric", "numeric"},
+          {"ccn3", "numeric"},          {"iso numeric", "numeric"},
+          {"calling codes", "calling"}, {"country calling codes", "calling"},
+          {"calling code", "calling"},  {"country calling code", "calling"},
+          {"dialling code", "calling"}, {"dial code", "calling"},
+          {"phone code", "calling"},
+      });
+  const auto found = kCodeNames->find(words);
+  if (found == kCodeNames->end()) return;
+  const std::string_view said = found->second;
+  if (said == "calling"sv) {
+    for (std::string_view dialled : {"calling code"sv, "dialling code"sv, "dialing code"sv,
+                                     "dial code"sv, "phone code"sv, "telephone code"sv}) {
+      names.emplace_back(dialled);
     }
     return;
   }
+  names.push_back(StrCat(said, " code"));
+  if (said == "numeric"sv) return;
+  // "two letter code", "2-letter code", "2 letter code".
+  const std::string_view count = said.substr(0, said.find('-'));
+  const std::string_view digit = count == "two" ? "2" : "3";
+  names.push_back(StrCat(count, " letter code"));
+  names.push_back(StrCat(digit, "-letter code"));
+  names.push_back(StrCat(digit, " letter code"));
 }
 
 // A text column named by one noun in the plural ("currencies", "languages") holds each row's
