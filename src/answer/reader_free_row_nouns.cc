@@ -109,10 +109,23 @@ bool CellIsOneOf(std::string_view cell, const std::vector<std::string>& singular
   return std::find(singulars.begin(), singulars.end(), one) != singulars.end();
 }
 
+// True when each of a few kinds is one word in lower case ("file", "directory"): the kinds
+// are what the rows are, so a plural no cell says may be one of them. Names written with
+// capitals ("Homicide", "Bikes") are kinds of something the rows have.
+bool KindsAreNouns(const VColumn& column) {
+  constexpr size_t kMostKinds = 8;
+  return column.samples.size() <= kMostKinds &&
+         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+           return !cell.empty() && std::all_of(cell.begin(), cell.end(),
+                                               [](char c) { return c >= 'a' && c <= 'z'; });
+         });
+}
+
 // True when a text column's name says its cells sort the rows into kinds ("type", "category")
 // and one kind is what the table's name or the plural calls the rows ("file" beside directory
 // in file_data): the rows are of several kinds, and a plural no cell says ("folders") may name
-// another of them, not every row. A type of death beside victims names no kind of the rows.
+// another of them, not every row; so may a plural beside kinds that are nouns. A type of death
+// beside victims names no kind of the rows.
 bool RowsOfSeveralKinds(const VTable& table, std::string_view plural) {
   static const absl::flat_hash_set<std::string_view> kKindWords = {
       "type", "types", "kind", "kinds", "category", "categories", "class"};
@@ -130,7 +143,8 @@ bool RowsOfSeveralKinds(const VTable& table, std::string_view plural) {
       for (const std::string& word : TableNameWords(table)) singulars.push_back(Singular(word));
     }
     if (std::any_of(column.samples.begin(), column.samples.end(),
-                    [&](const std::string& cell) { return CellIsOneOf(cell, singulars); })) {
+                    [&](const std::string& cell) { return CellIsOneOf(cell, singulars); }) ||
+        KindsAreNouns(column)) {
       return true;
     }
   }
