@@ -68,6 +68,14 @@ void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
 // A count of people is the population where no column is called so.
 void AddPopulation(const VTable& table, const VColumn& column, std::string_view words,
                    std::vector<std::string>& names) {
+  // "cities of more than 10 million people": the people counted are the population.
+  if (words == "population" && !AnyColumnHoldsWord(table, "people") &&
+      !AnyColumnHoldsWord(table, "inhabitants") && !AnyColumnHoldsWord(table, "residents")) {
+    for (std::string_view said : {"people"sv, "inhabitants"sv, "residents"sv}) {
+      names.emplace_back(said);
+    }
+    return;
+  }
   if (words != "people" && words != "persons" && words != "inhabitants" && words != "residents") {
     return;
   }

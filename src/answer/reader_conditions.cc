@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr std::string_view kComparison =
     R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
 constexpr std::string_view kNumber =
-    R"((\d[\d,]*(?:\.\d+)?|zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
+    R"((\d[\d,]*(?:\.\d+)?(?:\s+(?:thousand|million|billion))?|zero|one|two|three|four|five|six|)"
+    R"(seven|eight|nine|ten|eleven|twelve))";
 
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
 constexpr std::string_view kUnitOfMeasure =
@@ -128,12 +130,33 @@ std::optional<double> NumberOf(std::string_view text) {
   for (size_t index = 0; index < kWords.size(); ++index) {
     if (text == kWords[index]) return static_cast<double>(index + 1);
   }
+  // "10 million": the scale word after the digits multiplies them.
+  double scale = 1;
+  if (const size_t space = text.find(' '); space != std::string_view::npos) {
+    const std::string_view word = text.substr(text.find_first_not_of(' ', space));
+    scale = word == "thousand" ? 1e3 : word == "million" ? 1e6 : word == "billion" ? 1e9 : 0;
+    if (scale == 0) return std::nullopt;
+    text = text.substr(0, space);
+  }
   double value = 0;
   std::string digits(text);
   std::erase(digits, ',');
   if (!absl::SimpleAtod(digits, &value) || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return value * scale;
 }
+
+// True when a column's name says its figures are already counted in thousands, millions or
+// billions ("population_mn"): a bound said with a scale word would be compared with the wrong
+// number.
+bool ScaledInName(const VColumn& column) {
+  static const RE2 kScaled(
+      R"((?:^|[^a-z])(?:thousands?|millions?|billions?|mn|bn|mln|000s?)(?:$|[^a-z]))");
+  return RE2::PartialMatch(Lower(column.name), kScaled) ||
+         (!column.chat.empty() && RE2::PartialMatch(Lower(column.chat), kScaled));
+}
+
+// True when the number said holds a scale word.
+bool ScaleSaid(std::string_view number) { return number.find(' ') != std::string_view::npos; }
 
 }  // namespace
 
@@ -249,8 +272,10 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   } else {
     return std::nullopt;
   }
-  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  const std::string_view number_said(number.data(), number.size());
+  const std::optional<double> value = NumberOf(number_said);
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
+  if (ScaleSaid(number_said) && ScaledInName(*hit.term->col)) return std::nullopt;
   // "a rate below 15%" may be over fractions (0.15) or over percents (15): the cells alone say
   // which, so the bound is left unread rather than compared with the wrong one.
   if (PercentAfter(road, road.OffsetOf(number) + number.size())) return std::nullopt;
@@ -510,6 +535,9 @@ const VColumn* OnlyFigure(const VTable& table, const Named& named) {
 // as the bound `op` `value` on `figure`.
 void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
                size_t end) {
+  static const RE2 kScaleWord(R"(\b(?:thousand|million|billion)\b)");
+  const re2::StringPiece said(road.lowered.data() + start, end - start);
+  if (ScaledInName(figure) && RE2::PartialMatch(said, kScaleWord)) return;
   const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
   if (negation) {
     op = Opposite(op);
