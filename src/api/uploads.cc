@@ -110,12 +110,18 @@ void Server::GuessFileRoles(int64_t source_id) {
     log().Warn("could not guess the file's main measure, date and grouping",
                {slog::Int("source_id", source_id), slog::String("err", e.what())});
   }
-  try {
-    Answers().vocab().GuessSemantics(Context().WithTimeout(absl::Seconds(30)), source_id);
-  } catch (const std::exception& e) {
-    // Best effort: the home page's refresh guesses them again.
+  // Only a source that cannot be read in time or is busy is passed over: the home page's
+  // refresh works the meanings out again. A failed write of them reaches the caller.
+  const auto passed_over = [&](const std::exception& e) {
     log().Warn("could not work out what the file's columns are",
                {slog::Int("source_id", source_id), slog::String("err", e.what())});
+  };
+  try {
+    Answers().vocab().GuessSemantics(Context().WithTimeout(absl::Seconds(30)), source_id);
+  } catch (const Timeout& e) {
+    passed_over(e);
+  } catch (const Unavailable& e) {
+    passed_over(e);
   }
 }
 
