@@ -23,8 +23,10 @@ namespace {
 // "no more than" comes before "more than" so that the longer phrase wins.
 constexpr std::string_view kComparison =
     R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
+// The words that scale the number before them ("10 million").
+#define KS_SCALE_WORDS "thousand|million|billion"
 constexpr std::string_view kNumber =
-    R"((\d[\d,]*(?:\.\d+)?(?:\s+(?:thousand|million|billion))?|zero|one|two|three|four|five|six|)"
+    R"((\d[\d,]*(?:\.\d+)?(?:\s+(?:)" KS_SCALE_WORDS R"())?|zero|one|two|three|four|five|six|)"
     R"(seven|eight|nine|ten|eleven|twelve))";
 
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
@@ -155,8 +157,12 @@ bool ScaledInName(const VColumn& column) {
          (!column.chat.empty() && RE2::PartialMatch(Lower(column.chat), kScaled));
 }
 
-// True when the number said holds a scale word.
-bool ScaleSaid(std::string_view number) { return number.find(' ') != std::string_view::npos; }
+// True when the words said hold a scale word and the figure's name says it is already counted in
+// that scale's units: the bound is left unread.
+bool ScaleMisread(std::string_view said, const VColumn& figure) {
+  static const RE2 kScaleWord("\\b(?:" KS_SCALE_WORDS ")\\b");
+  return RE2::PartialMatch(said, kScaleWord) && ScaledInName(figure);
+}
 
 }  // namespace
 
@@ -275,7 +281,7 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   const std::string_view number_said(number.data(), number.size());
   const std::optional<double> value = NumberOf(number_said);
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
-  if (ScaleSaid(number_said) && ScaledInName(*hit.term->col)) return std::nullopt;
+  if (ScaleMisread(number_said, *hit.term->col)) return std::nullopt;
   // "a rate below 15%" may be over fractions (0.15) or over percents (15): the cells alone say
   // which, so the bound is left unread rather than compared with the wrong one.
   if (PercentAfter(road, road.OffsetOf(number) + number.size())) return std::nullopt;
@@ -535,9 +541,7 @@ const VColumn* OnlyFigure(const VTable& table, const Named& named) {
 // as the bound `op` `value` on `figure`.
 void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
                size_t end) {
-  static const RE2 kScaleWord(R"(\b(?:thousand|million|billion)\b)");
-  const re2::StringPiece said(road.lowered.data() + start, end - start);
-  if (ScaledInName(figure) && RE2::PartialMatch(said, kScaleWord)) return;
+  if (ScaleMisread(std::string_view(road.lowered).substr(start, end - start), figure)) return;
   const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
   if (negation) {
     op = Opposite(op);
