@@ -363,6 +363,26 @@ const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
 
 }  // namespace
 
+namespace {
+
+// Counts the different values of `ids` for the plural said at [start, end), with the word
+// "different" or "distinct" before it, which says the same.
+void CountThingIds(Road& road, const VColumn& ids, size_t start, size_t end) {
+  static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
+  re2::StringPiece word;
+  if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kDifferent, &word)) {
+    const size_t at = road.OffsetOf(word);
+    if (road.Free(at, at + word.size())) road.Take(at, at + word.size());
+  }
+  road.Take(start, end);
+  road.out.choices.measures = {
+      Measure{.column = ids.name, .agg = "count_distinct", .from = "user"}};
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” are the different values of ", ids.name));
+}
+
+}  // namespace
+
 void ReadCountNoun(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   if (table == nullptr || choices.measures.size() != 1 || choices.measures.front().column != "*" ||
@@ -375,7 +395,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
     if (filter.op == "=" && column != nullptr && OneRowPerValue(*table, *column)) return;
   }
   static const RE2 kCountedNoun(
-      R"(\b(?:how\s+many|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|total)\s+)?([a-z]+)\b)");
+      R"(\b(?:how\s+many|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|unique|total)\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;
   while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {
@@ -387,6 +407,10 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (NamesAPartOfTheRows(*table, word)) return;
+    if (const VColumn* ids = IdColumnOfThing(*table, word)) {
+      CountThingIds(road, *ids, start, start + word.size());
+      return;
+    }
     // "How many times" counts the rows themselves, however they repeat.
     if (word != "times" && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
       return;

@@ -728,6 +728,10 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 // True when a plural names a kind or sex of the rows of `table`, or the doers of what a cell says
 // ("swimmers" beside cells of swimming): it names some rows, not all.
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
+
+// The one column named "<thing> id", "<thing> number", "<thing> no" or "<thing> code" for the
+// things `plural` names ("Order ID" for "orders"); null when there is none or more than one.
+const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural);
 // True when the rows plainly repeat per thing (two text columns crossed, a name column with few
 // names): a free plural counted may not be the rows.
 bool RowsRepeatPerThing(const VTable& table);

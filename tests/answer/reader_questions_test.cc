@@ -638,8 +638,9 @@ TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
 // the rows' things apart, "what percentage of the cars" is a share of the rows kept by the one
 // condition said, "how many different state codes are in the list" counts the states, "which
 // distributor released the most movies" counts each one's rows, and "how many days" counts the
-// different days. Two conditions, a verb that keeps some rows, an entity the table does not
-// name surely and a count of months of a figure are declined.
+// different days, and "how many orders" over order lines counts the different Order IDs. Two
+// conditions, a verb that keeps some rows, an entity the table does not name surely and a count
+// of months of a figure are declined.
 TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts_shares.jsonl");
   EXPECT_GE(figures.answerable, 10);
