@@ -214,6 +214,31 @@ const VColumn* NamedByFreeWord(const Road& road, const std::vector<const VColumn
   return named;
 }
 
+// The one of `holding` one of whose name's words is the word right after the value ending at
+// `b`, in the singular or the plural ("blue eyes" for eye_color beside skin_color, "brown hair"
+// for hair_color); the word is taken with the value. Null when no word or several columns fit.
+const VColumn* NamedByWordAfter(Road& road, const std::vector<const VColumn*>& holding, size_t b) {
+  static const RE2 kWordAfter(R"(^\s+([a-z]{3,})\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(b), kWordAfter, &word)) {
+    return nullptr;
+  }
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size()) ||
+      IsStopWord(std::string_view(word.data(), word.size())))
+    return nullptr;
+  const std::string said = Singular(std::string_view(word.data(), word.size()));
+  const VColumn* named = nullptr;
+  for (const VColumn* column : holding) {
+    const std::vector<std::string> name_words = absl::StrSplit(Words(column->name), ' ');
+    if (std::find(name_words.begin(), name_words.end(), said) == name_words.end()) continue;
+    if (named != nullptr) return nullptr;
+    named = column;
+  }
+  if (named != nullptr) road.Take(start, start + word.size());
+  return named;
+}
+
 }  // namespace
 
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
@@ -238,6 +263,7 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
                          std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
                          std::find(holding.begin(), holding.end(), pair->second) != holding.end();
     const VColumn* meant = NamedBeside(road, holding, hit.a, hit.b);
+    if (meant == nullptr) meant = NamedByWordAfter(road, holding, hit.b);
     if (meant == nullptr) {
       meant = of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
     }
