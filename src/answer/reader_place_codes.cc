@@ -204,6 +204,11 @@ void TakeUsingVerb(Road& road, size_t start) {
 
 }  // namespace
 
+bool HoldsContinentCodes(const VColumn& column) {
+  const std::optional<CodeColumn> codes = CodesOf(column);
+  return codes && codes->kind == Kind::kContinent;
+}
+
 void ReadPlaceCodes(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const std::vector<CodeColumn> columns = CodeColumnsOf(*table);

@@ -774,6 +774,9 @@ void ReadPlaceValues(Road& road, const VTable* table);
 // Reads a country's, continent's or currency's name over a column of its standard codes
 // ("in Japan" over JP, "in Africa" over AF, "the euro" over EUR), sampled or not.
 void ReadPlaceCodes(Road& road, const VTable* table);
+// Whether most of the column's samples are continent codes (AF, EU, NA, ...), which are no
+// countries' codes though some are spelled alike.
+bool HoldsContinentCodes(const VColumn& column);
 
 // Reads "in <month>" over a table whose only dates are days and months without a year
 // ("October 3") as a condition on the month those texts name.
