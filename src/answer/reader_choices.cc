@@ -1021,6 +1021,7 @@ void ReadTerms(Road& road) {
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
+  ReadPlaceCodes(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);

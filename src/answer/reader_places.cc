@@ -129,7 +129,7 @@ bool Names(std::string_view column_words, std::initializer_list<std::string_view
 // The kind of place the column holds: the one most of its samples are, and where its samples
 // could be either (CA, DE, IN), the one its name says; nullopt when it holds no places.
 std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
-  if (column.samples.size() < 2) return std::nullopt;
+  if (column.samples.size() < 2 || HoldsContinentCodes(column)) return std::nullopt;
   // Whether at least kPlaceShare of the samples are places of the kind; the count stops once
   // the rest could no longer make the share, as it soon does over a column of other things.
   const auto holds = [&](PlaceKind kind) {

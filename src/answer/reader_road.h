@@ -775,6 +775,12 @@ void TakeVerbBeforeMostRows(Road& road);
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over
 // a column of names. A form two columns could mean is left unread.
 void ReadPlaceValues(Road& road, const VTable* table);
+// Reads a country's, continent's or currency's name over a column of its standard codes
+// ("in Japan" over JP, "in Africa" over AF, "the euro" over EUR), sampled or not.
+void ReadPlaceCodes(Road& road, const VTable* table);
+// Whether most of the column's samples are continent codes (AF, EU, NA, ...), which are no
+// countries' codes though some are spelled alike.
+bool HoldsContinentCodes(const VColumn& column);
 
 // Reads "in <month>" over a table whose only dates are days and months without a year
 // ("October 3") as a condition on the month those texts name.

@@ -912,5 +912,16 @@ TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A country, continent or currency said by its name over a column of its standard codes, the
+// code sampled or not ("airports in Japan" over iso_country, "the euro" over EUR). A name two
+// columns of codes could mean, a name shared by many currencies and an unknown place decline.
+TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_place_codes.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

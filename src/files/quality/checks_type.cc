@@ -77,7 +77,9 @@ void InvalidValuesIssue(const ColumnCheck& check, Issues& out) {
        OptionRec("blank", "Load these rows with " + name + " left blank", "values blanked"),
        OptionRec("text", "Load " + name + " as text instead, keeping every row",
                  "column becomes text")});
-  content.recommended = "quarantine";
+  // A code is no measure: a cell that is not a number ("1787,1939" for two calling codes) must
+  // not cost its row, so such a column is loaded as text.
+  content.recommended = word == "numbers" && CodeNamed(name) ? "text" : "quarantine";
   if (mask) content.mask = *mask;
   out.push_back(
       NewIssue(name + ".invalid", "invalid_values", "validity", severity, std::move(content)));

@@ -78,6 +78,15 @@ const RE2& IdentifierPattern() {
   return kPattern;
 }
 
+// A word of a name that says the column holds codes or contact numbers, wherever it stands:
+// "Phone", "ID", "ISO code", "zip".
+const RE2& CodeWordPattern() {
+  static const RE2 kPattern(
+      R"((?i)(?:^|[^\p{L}])(?:ids?|codes?|zip|zipcode|postcode|phone|telephone|tel|mobile|fax|)"
+      R"(sku|ean|upc|asin|gtin|isbn|uuid|serial|ref)(?:[^\p{L}]|$))");
+  return kPattern;
+}
+
 // Words that make a number a count or an amount, whatever else the name says.
 const RE2& CountPattern() {
   static const RE2 kPattern(
@@ -232,6 +241,11 @@ bool PostalCodeNamed(std::string_view name) { return RE2::PartialMatch(name, Pos
 bool IdentifierNamed(std::string_view name) {
   return RE2::PartialMatch(name, IdentifierPattern()) && !RE2::PartialMatch(name, CountPattern()) &&
          !PeriodNamed(name);  // a month or week number counts time
+}
+bool CodeNamed(std::string_view name) {
+  if (IdentifierNamed(name) || PostalCodeNamed(name)) return true;
+  return RE2::PartialMatch(name, CodeWordPattern()) && !RE2::PartialMatch(name, CountPattern()) &&
+         !PeriodNamed(name);
 }
 bool TrailingZeros(std::string_view text) { return RE2::FullMatch(text, TrailingZerosPattern()); }
 

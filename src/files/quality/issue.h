@@ -104,6 +104,10 @@ bool PostalCodeNamed(std::string_view name);
 // Number", "store no.", "store_id", "StoreID", "Item Code"), naming no count ("Number of
 // stores", "Total no") and no period ("month_no", "Week Number"). A bare "id" is not one.
 bool IdentifierNamed(std::string_view name);
+// A name that says the column holds codes or identifiers, never amounts: an IdentifierNamed or
+// PostalCodeNamed name, or one with a word of its own for a code or a contact number ("Phone",
+// "ID", "ISO code"), naming no count and no period.
+bool CodeNamed(std::string_view name);
 bool TrailingZeros(std::string_view text);  // "110001.0"
 
 // A column's profile within the file profile (an empty object when missing or

@@ -17,6 +17,7 @@
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/byte_words.h"
+#include "files/readers/code_shapes.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 
@@ -312,19 +313,28 @@ class TokenTally {
     const std::string_view cell = TrimSpace(raw);
     if (cell.empty()) return;
     ++filled_;
-    if (IsMissingToken(cell)) Add(cell, 1);
+    if (IsMissingToken(cell)) {
+      Add(cell, 1);
+    } else {
+      shapes_.Count(cell);
+    }
   }
 
   // Adds the tally of the cells that follow this one's.
   void Merge(const TokenTally& later) {
     filled_ += later.filled_;
     for (const auto& [token, count] : later.tokens_) Add(token, count);
+    shapes_.Merge(later.shapes_);
   }
 
   // Token to count, most frequent first; empty unless the column holds both
-  // a token and a real value.
+  // a token and a real value. A token written as the column's codes are is
+  // one of them ("NA" among country codes), not a missing value.
   std::optional<core::OMap> Found() {
     if (tokens_.empty() || token_cells_ == filled_) return std::nullopt;
+    std::erase_if(tokens_,
+                  [this](const auto& token) { return shapes_.WrittenAsCodes(token.first); });
+    if (tokens_.empty()) return std::nullopt;
     std::stable_sort(tokens_.begin(), tokens_.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     core::OMap counts;
@@ -348,6 +358,7 @@ class TokenTally {
   // Each spelling's place in tokens_: a column may hold thousands of them
   // (every mix of case of "not applicable"), too many to search in turn.
   absl::flat_hash_map<absl::string_view, size_t> places_;
+  CodeShapes shapes_;  // the cells that are not tokens
   int64_t filled_ = 0;
   int64_t token_cells_ = 0;
 };

@@ -65,6 +65,39 @@ TEST(ColumnChecks, MessyFileRaisesEachColumnIssue) {
   }
 }
 
+// A list of countries: "NA" is Namibia among the codes and North America among the
+// continents, and two calling codes are lists ("1787,1939"). Nothing is blanked, nothing set
+// aside.
+TEST(ColumnChecks, CodesKeepTheirValuesAndRows) {
+  std::string csv = "Code,Name,Phone,Continent\n";
+  const char* codes[] = {"DE", "FR", "NA", "JP", "BR", "KE", "US", "PR"};
+  const char* continents[] = {"EU", "EU", "AF", "AS", "SA", "AF", "NA", "NA"};
+  const char* phones[] = {"49", "33", "264", "81", "55", "254", "1", "1787"};
+  for (int row = 0; row < 240; ++row) {
+    const int at = row % 8;
+    csv += std::string(codes[at]) + ",Land " + std::to_string(row) + "," +
+           (row == 7    ? "\"1787,1939\""
+            : row == 15 ? "\"377,381,383,386\""
+                        : phones[at]) +
+           "," + continents[at] + "\n";
+  }
+  csv += "N/A,Nowhere,0,N/A\n";
+  const Analysed analysed = AnalyseText(csv, "countries.csv");
+  EXPECT_EQ(analysed.parsed.missing_tokens.MarshalJson(),
+            R"({"Code":{"N/A":1},"Continent":{"N/A":1}})");
+  const std::vector<std::string> ids = Ids(analysed.report);
+  EXPECT_FALSE(Has(ids, "Phone.missing_words"));
+  for (const Json& issue : analysed.report["issues"]) {
+    if (issue["id"] == "Phone.invalid") {
+      EXPECT_EQ(issue["fix"]["recommended"], "text");
+    }
+    if (issue["id"] == "Code.missing_words" || issue["id"] == "Continent.missing_words") {
+      EXPECT_EQ(issue["rows"], 1) << issue["id"];
+    }
+  }
+  EXPECT_TRUE(Has(ids, "Phone.invalid")) << analysed.report["issues"].dump(2);
+}
+
 TEST(ColumnChecks, ExactSpellingsSortBeforeSimilarOnes) {
   std::string csv = "Distributor,Qty\n";
   const char* names[] = {"Northern Zone", "northern zone", "Northern Zone", "Northernn Zone",

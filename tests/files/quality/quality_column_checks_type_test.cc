@@ -74,6 +74,32 @@ TEST(InvalidValuesIssue, SeverityByShareOfRowsThenByImpact) {
   EXPECT_TRUE(issues[0].j["impact"].is_null());
 }
 
+TEST(InvalidValuesIssue, CodesKeepTheirRowsAsText) {
+  // A code is no measure: a calling code written as a list ("1787,1939") costs no row.
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* recommended;
+  } cases[] = {
+      {"Phone", "BIGINT", "text"},         {"phone_code", "BIGINT", "text"},
+      {"Code", "BIGINT", "text"},          {"Customer ID", "BIGINT", "text"},
+      {"zip", "BIGINT", "text"},           {"Store No", "BIGINT", "text"},
+      {"ISBN", "DOUBLE", "text"},          {"Amount", "DOUBLE", "quarantine"},
+      {"Units", "BIGINT", "quarantine"},   {"Number of codes", "BIGINT", "quarantine"},
+      {"Price", "DOUBLE", "quarantine"},   {"month_no", "BIGINT", "quarantine"},
+      {"Telephone", "DATE", "quarantine"},  // a date that is not one is no code
+  };
+  for (const Case& c : cases) {
+    ColumnFixture column(std::vector<std::string>{c.name, "Sales"});
+    column.type = c.type;
+    column.total_rows = 100;
+    column.profile = {{"invalid", 2}, {"conforming_pct", 98}};
+    const Issues issues = column.Run(InvalidValuesIssue);
+    ASSERT_EQ(issues.size(), 1u) << c.name;
+    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.name;
+  }
+}
+
 TEST(InvalidValuesIssue, WordsOptionsAndMask) {
   const Issues issues = InvalidAmounts(3, 1).Run(InvalidValuesIssue);
   ASSERT_EQ(issues.size(), 1u);

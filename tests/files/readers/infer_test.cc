@@ -145,6 +145,56 @@ TEST(DetectMissingTokens, LongColumnsKeepTheOrderOfFirstAppearance) {
             R"({"c":{"NULL":35,"n/a":34,"-":3,"NA":2}})");
 }
 
+TEST(DetectMissingTokens, WordsWrittenAsTheColumnsCodesAreValues) {
+  struct Case {
+    std::vector<std::string_view> cells;
+    std::string want;  // the column's entry, or "" for none
+  };
+  const std::vector<Case> cases = {
+      // Namibia among country codes, North America among continent codes.
+      {{"DE", "NA", "FR", "JP", "US"}, ""},
+      {{"AF", "EU", "NA", "AS", "NA", "OC"}, ""},
+      {{"de", "na", "fr", "jp"}, ""},
+      // "N/A" is never a code; beside a code that is one, it stays a missing word.
+      {{"DE", "NA", "N/A", "FR", "JP"}, R"({"N/A":1})"},
+      // Other cases or lengths, or too few different codes, say nothing of "NA".
+      {{"Germany", "NA", "France", "Japan"}, R"({"NA":1})"},
+      {{"DEU", "NA", "FRA", "JPN"}, R"({"NA":1})"},
+      {{"de", "NA", "fr", "jp"}, R"({"NA":1})"},
+      {{"DE", "NA", "DE", "FR", "DE"}, R"({"NA":1})"},
+      {{"12", "NA", "7", "30"}, R"({"NA":1})"},
+      // Nearly every value a code: a stray word does not stop the rule...
+      {{"AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "JJ", "Other", "NA"}, ""},
+      // ...but a column of codes and words alike is no list of codes.
+      {{"AA", "BB", "CC", "Other", "Mixed", "NA"}, R"({"NA":1})"},
+      // "NONE" among four-letter codes is one of them; "NULL" among three-letter ones is not.
+      {{"ABCD", "WXYZ", "NONE", "EFGH"}, ""},
+      {{"ABC", "XYZ", "NULL", "EFG"}, R"({"NULL":1})"},
+  };
+  for (const Case& c : cases) {
+    core::Rows rows({"code"});
+    for (std::string_view cell : c.cells) rows.data.push_back(std::vector{rows.Keep(cell)});
+    rows.BuildIndex();
+    const std::vector<std::string> cols = {"code"};
+    const std::string got = DetectMissingTokens(rows, cols).MarshalJson();
+    EXPECT_EQ(got, c.want.empty() ? "{}" : R"({"code":)" + c.want + "}")
+        << ::testing::PrintToString(c.cells);
+  }
+}
+
+TEST(DetectMissingTokens, LongCodeColumnsKeepTheirCodesAcrossRuns) {
+  // Tallied in runs side by side: codes met in different runs add up.
+  constexpr size_t kRowCount = 70000;
+  constexpr std::string_view kCodes[] = {"AF", "AS", "EU", "NA", "OC", "SA"};
+  core::Rows rows({"continent"});
+  rows.data.resize(kRowCount);
+  // Each run of rows holds one or two of the codes only.
+  for (size_t i = 0; i < kRowCount; ++i) rows.data[i][0] = kCodes[i / 15000];
+  rows.BuildIndex();
+  const std::vector<std::string> cols = {"continent"};
+  EXPECT_EQ(DetectMissingTokens(rows, cols).MarshalJson(), "{}");
+}
+
 TEST(DetectDuplicates, ExactNearAndKey) {
   core::Rows rows = Table({"k", "v"}, {{"a", "1"}, {"a", "1"}, {"A ", "1"}});
   std::vector<std::string> cols = {"k", "v"};

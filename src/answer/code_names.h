@@ -1,0 +1,28 @@
+// File: answer/code_names.h
+//
+// The codes of two standard lists and the names people say them by: the seven continents by
+// their two-letter codes (AF, AN, AS, EU, NA, OC, SA) and the currencies by their ISO three-
+// letter codes ("the euro" for EUR, "yen" for JPY). Countries have their own tables
+// (place_names.h). A name shared by several codes ("dollar", "franc") is none of them.
+//
+// The tables are built once, on first use; safe from any thread.
+//
+// Example:
+//   CodeOfName(CodeList::kContinent, "north america");  // "NA"
+//   CodeOfName(CodeList::kCurrency, "euros");           // "EUR"
+//   InCodeList(CodeList::kCurrency, "XOF");             // true
+#pragma once
+
+#include <string_view>
+
+namespace ks::answer {
+
+enum class CodeList { kContinent, kCurrency };
+
+// The code a lower-case name stands for, plurals included ("euros"); empty for none.
+std::string_view CodeOfName(CodeList list, std::string_view name);
+
+// Whether the text is a code of the list, as written in capitals.
+bool InCodeList(CodeList list, std::string_view code);
+
+}  // namespace ks::answer

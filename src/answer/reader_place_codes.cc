@@ -1,0 +1,239 @@
+// A country, a continent or a currency said by its name over a column that holds the standard
+// codes ("airports in Japan" over iso_country JP, "regions in Africa" over continent AF,
+// "countries that use the euro" over currency EUR). The code is read whether or not the column's
+// samples hold it: they hold a few of its values only. The rule stands back when the name is a
+// value the table holds as written, when another column holds names of the same kind, and when
+// two columns hold the same codes.
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/code_names.h"
+#include "answer/place_names.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Most of the samples must be codes of the list for the column to be read as its codes.
+constexpr double kCodeShare = 0.8;
+constexpr size_t kFewestSamples = 3;
+// The longest name said ("united states of america", "west african cfa franc").
+constexpr size_t kMostNameWords = 5;
+
+enum class Kind { kCountry, kContinent, kCurrency };
+
+struct CodeColumn {
+  const VColumn* column = nullptr;
+  Kind kind = Kind::kCountry;
+  size_t length = 0;  // the length of the column's codes: 2 or 3 for countries
+};
+
+bool Capitals(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return absl::ascii_isupper(static_cast<unsigned char>(c));
+  });
+}
+
+bool CountryCode(std::string_view code) {
+  return Capitals(code) && (code.size() == 2 || code.size() == 3) &&
+         !PlaceNamesOf(PlaceKind::kCountry, code).empty();
+}
+
+bool CodeOf(Kind kind, std::string_view code) {
+  switch (kind) {
+    case Kind::kCountry:
+      return CountryCode(code);
+    case Kind::kContinent:
+      return Capitals(code) && InCodeList(CodeList::kContinent, code);
+    case Kind::kCurrency:
+      return Capitals(code) && InCodeList(CodeList::kCurrency, code);
+  }
+  return false;
+}
+
+bool NameOf(Kind kind, std::string_view text) {
+  const std::string lowered = Lower(text);
+  switch (kind) {
+    case Kind::kCountry:
+      return !PlaceCodesOf(PlaceKind::kCountry, lowered).empty();
+    case Kind::kContinent:
+      return !CodeOfName(CodeList::kContinent, lowered).empty();
+    case Kind::kCurrency:
+      return !CodeOfName(CodeList::kCurrency, lowered).empty();
+  }
+  return false;
+}
+
+// Whether at least kCodeShare of the column's samples pass `test`.
+template <class Test>
+bool MostSamples(const VColumn& column, Test test) {
+  size_t passed = 0;
+  for (const std::string& sample : column.samples) {
+    if (test(TrimSpace(sample))) ++passed;
+  }
+  return static_cast<double>(passed) >= kCodeShare * static_cast<double>(column.samples.size());
+}
+
+// The list whose codes the column holds; continents first, as AF, AS and SA are countries' codes
+// too. Nullopt for a column of other things.
+std::optional<CodeColumn> CodesOf(const VColumn& column) {
+  if (column.kind != "text" || column.personal || column.hidden ||
+      column.samples.size() < kFewestSamples) {
+    return std::nullopt;
+  }
+  for (const Kind kind : {Kind::kContinent, Kind::kCurrency}) {
+    if (MostSamples(column, [&](std::string_view s) { return CodeOf(kind, s); })) {
+      return CodeColumn{&column, kind, 0};
+    }
+  }
+  for (const size_t length : {size_t{2}, size_t{3}}) {
+    if (MostSamples(column,
+                    [&](std::string_view s) { return s.size() == length && CountryCode(s); })) {
+      return CodeColumn{&column, Kind::kCountry, length};
+    }
+  }
+  return std::nullopt;
+}
+
+// The code of the column's list that the words name, as the column writes it; empty for none. A
+// country may also be said by a code of another length or an everyday one ("USA", "UK").
+std::string CodeSaid(const CodeColumn& codes, std::string_view written) {
+  const std::string name = Lower(written);
+  if (codes.kind == Kind::kContinent) return std::string(CodeOfName(CodeList::kContinent, name));
+  if (codes.kind == Kind::kCurrency) return std::string(CodeOfName(CodeList::kCurrency, name));
+  std::vector<std::string> candidates = PlaceCodesOf(PlaceKind::kCountry, name);
+  if (candidates.empty() && Capitals(written)) {
+    for (const std::string& full : PlaceNamesOf(PlaceKind::kCountry, written)) {
+      for (const std::string& code : PlaceCodesOf(PlaceKind::kCountry, full)) {
+        candidates.push_back(code);
+      }
+    }
+  }
+  for (const std::string& code : candidates) {
+    if (code != written && code.size() == codes.length && CountryCode(code)) return code;
+  }
+  return "";
+}
+
+// The columns of codes that name no kind twice, when no column holds the same kind by name.
+std::vector<CodeColumn> CodeColumnsOf(const VTable& table) {
+  std::vector<CodeColumn> found;
+  std::vector<Kind> named;
+  for (const VColumn& column : table.Columns()) {
+    if (std::optional<CodeColumn> codes = CodesOf(column)) {
+      found.push_back(*codes);
+    } else if (column.kind == "text" && column.samples.size() >= kFewestSamples) {
+      for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
+        if (MostSamples(column, [&](std::string_view s) { return NameOf(kind, s); })) {
+          named.push_back(kind);
+        }
+      }
+    }
+  }
+  std::vector<CodeColumn> kept;
+  for (const CodeColumn& codes : found) {
+    const auto same = std::count_if(found.begin(), found.end(), [&](const CodeColumn& other) {
+      return other.kind == codes.kind;
+    });
+    if (same == 1 && std::find(named.begin(), named.end(), codes.kind) == named.end()) {
+      kept.push_back(codes);
+    }
+  }
+  return kept;
+}
+
+// True when some column of the table holds the words as one of its sampled values.
+bool SampledValue(const VTable& table, std::string_view words) {
+  for (const VColumn& column : table.Columns()) {
+    for (const std::string& sample : column.samples) {
+      if (EqualFold(TrimSpace(sample), words)) return true;
+    }
+  }
+  return false;
+}
+
+struct Span {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// The words of the question, punctuation around each left out.
+std::vector<Span> WordSpans(std::string_view text) {
+  std::vector<Span> spans;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && !absl::ascii_isalnum(static_cast<unsigned char>(text[at])) &&
+           static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n') ++end;
+    size_t last = end;
+    while (last > at &&
+           std::string_view("?!,.;:\"')").find(text[last - 1]) != std::string_view::npos) {
+      --last;
+    }
+    if (last > at) spans.push_back({at, last});
+    at = end;
+  }
+  return spans;
+}
+
+// Takes a verb of using before a currency ("countries that use the euro"): the value says it.
+void TakeUsingVerb(Road& road, size_t start) {
+  static const std::vector<std::string_view> kVerbs = {"use", "uses", "using", "used"};
+  std::string_view before = road.lowered.substr(0, start);
+  while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+  if (before.ends_with(" the")) before.remove_suffix(4);
+  for (std::string_view verb : kVerbs) {
+    if (!before.ends_with(verb)) continue;
+    const size_t from = before.size() - verb.size();
+    if ((from == 0 || before[from - 1] == ' ') && road.Free(from, before.size())) {
+      road.Take(from, start);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+bool HoldsContinentCodes(const VColumn& column) {
+  const std::optional<CodeColumn> codes = CodesOf(column);
+  return codes && codes->kind == Kind::kContinent;
+}
+
+void ReadPlaceCodes(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const std::vector<CodeColumn> columns = CodeColumnsOf(*table);
+  if (columns.empty()) return;
+  const std::vector<Span> words = WordSpans(road.question);
+  // The longest run of words first: "south america" before an "america" inside it.
+  for (size_t count = std::min(kMostNameWords, words.size()); count > 0; --count) {
+    for (size_t first = 0; first + count <= words.size(); ++first) {
+      const size_t start = words[first].start;
+      const size_t end = words[first + count - 1].end;
+      if (!road.Free(start, end)) continue;
+      const std::string_view said = road.question.substr(start, end - start);
+      if (SampledValue(*table, said)) continue;
+      for (const CodeColumn& codes : columns) {
+        const std::string code = CodeSaid(codes, said);
+        if (code.empty()) continue;
+        road.Take(start, end);
+        AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);
+        if (codes.kind == Kind::kCurrency) TakeUsingVerb(road, start);
+        road.out.hints.push_back(
+            StrCat("“", said, "” is the value '", code, "' of ", codes.column->name));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace ks::answer::internal
