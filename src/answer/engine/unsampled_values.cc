@@ -88,6 +88,15 @@ bool CodeWord(std::string_view word) {
   return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
 }
 
+// True when a part of the hyphened `word` is one of `valued`.
+bool HyphenPartIn(std::string_view word, const absl::flat_hash_set<std::string>& valued) {
+  if (word.find('-') == std::string_view::npos) return false;
+  for (absl::string_view part : absl::StrSplit(ToAbsl(word), '-', absl::SkipEmpty())) {
+    if (valued.contains(part)) return true;
+  }
+  return false;
+}
+
 std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
   absl::flat_hash_set<std::string> valued;
   for (const std::string& word : leftover) {
@@ -105,7 +114,8 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     word.opens = core.data() != written.data();
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
-    word.leftover = valued.contains(word.core);
+    // The reader splits a word at its hyphens ("US-TX"): a part left over leaves the word.
+    word.leftover = valued.contains(word.core) || HyphenPartIn(word.core, valued);
     word.code = word.leftover && CodeWord(core);
   }
   return words;
@@ -209,6 +219,9 @@ struct LookedUp {
   // Per phrase: the columns holding it as a whole cell hold it on the same rows, so the first
   // of them names those rows for all (a name its translations repeat).
   const std::vector<bool>* same_rows = nullptr;
+  // The asker may see personal values: the reading may show a personal column of the rows the
+  // cells found name ("the phone of Germany" where Phone and Name are taken for a person's).
+  bool sees_personal = false;
 };
 
 // The first column asked that holds the phrase as a cell; found.size() when none does.
@@ -282,6 +295,7 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
   if (own == copy.MutableTables().end()) return std::nullopt;
   bool any = false;
   for (VColumn& column : own->MutableColumns()) {
+    column.personal = column.personal && !asked.sees_personal;
     const auto place = std::find(columns.begin(), columns.end(), table.Column(column.name));
     if (place == columns.end()) continue;
     const auto index = static_cast<size_t>(place - columns.begin());
@@ -335,6 +349,23 @@ std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
   const std::string name = dialect.Ident(column);
   return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
                                                : absl::StrCat("LOWER(TRIM(", name, "))");
+}
+
+// The condition that the cell is the phrase: as written, or, for a cell written as a slug
+// ("master-ball", "large_airport"), its words said with blanks, the last one also in the
+// plural ("master balls"), as a sampled slug is read.
+std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
+                        std::string_view phrase) {
+  const std::string trimmed = TrimmedLower(dialect, column);
+  const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
+  std::vector<std::string> said = {dialect.Str(phrase)};
+  for (std::string_view ending : {"s", "es"}) {
+    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
+      said.push_back(dialect.Str(phrase.substr(0, phrase.size() - ending.size())));
+    }
+  }
+  return absl::StrCat("(", trimmed, " = ", said.front(), " OR (", spaced, " <> ", trimmed, " AND ",
+                      spaced, " IN (", absl::StrJoin(said, ", "), ")))");
 }
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
@@ -420,13 +451,16 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
                             const std::vector<std::string>& phrases) {
   const std::string name = dialect.Ident(column);
-  const std::string trimmed = TrimmedLower(dialect, column);
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
-    const std::string is = absl::StrCat(trimmed, " = ", dialect.Str(phrases[index]));
-    const std::string within = dialect.Conditions(
-        {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
-        nullptr)[0];
+    const std::string is = IsPhraseSql(dialect, column, phrases[index]);
+    // A slug said in words is within its own cell only.
+    const std::string within = absl::StrCat(
+        "(", is, " OR ",
+        dialect.Conditions(
+            {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
+            nullptr)[0],
+        ")");
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
     figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
@@ -530,7 +564,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   if (table == nullptr) return std::nullopt;
   // Someone whose role masks personal columns would learn from the answer which names stand
   // in them: no look-up of those for them.
-  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, access::SeesPersonal(user));
+  const bool sees_personal = access::SeesPersonal(user);
+  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, sees_personal);
   const bool wide = columns.size() > kMaxLookUpColumns;
   // The sweep of a wide table reads every cell of its columns once: only within a budget, and
   // only where the rows are known.
@@ -567,7 +602,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                  .columns = columns,
                  .found = found,
                  .question = question,
-                 .same_rows = &same_rows};
+                 .same_rows = &same_rows,
+                 .sees_personal = sees_personal};
   const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
