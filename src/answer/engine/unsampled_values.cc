@@ -14,6 +14,7 @@
 #include "access/visibility.h"
 #include "answer/column_pairs.h"
 #include "answer/engine/result_count.h"
+#include "answer/filter_values.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -207,7 +208,9 @@ std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_
 // that holds it, and no cell lists it beside other names. A longer cell that holds it ("datsun
 // 510 (sw)", "Raise the Titanic") names another thing: the whole cell is the one said.
 bool WholeCell(const PhraseFound& here) {
-  return here.rows > 0 && here.cell && here.listed == 0 && here.within >= here.rows;
+  // A slug said in words ("master ball") stands within no cell as it is said.
+  return here.rows > 0 && here.cell && here.listed == 0 &&
+         (here.within >= here.rows || !SlugWords(*here.cell).empty());
 }
 
 // What was asked of the columns and what they hold.
@@ -295,7 +298,6 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
   if (own == copy.MutableTables().end()) return std::nullopt;
   bool any = false;
   for (VColumn& column : own->MutableColumns()) {
-    column.personal = column.personal && !asked.sees_personal;
     const auto place = std::find(columns.begin(), columns.end(), table.Column(column.name));
     if (place == columns.end()) continue;
     const auto index = static_cast<size_t>(place - columns.begin());
@@ -310,6 +312,11 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
     any = any || column.looked_up;
   }
   if (!any) return std::nullopt;
+  // A personal column where no cell was found may be shown of the rows named, to one who may
+  // see it; the looked-up column stays personal, so that no other row's name is shown.
+  for (VColumn& column : own->MutableColumns()) {
+    column.personal = column.personal && !(asked.sees_personal && !column.looked_up);
+  }
   return copy;
 }
 
@@ -344,6 +351,24 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
   return used;
 }
 
+// True unless the reading shows a personal column of `table` that `read` opens to the asker, of
+// rows other than those the cells found name: beside a named row, or all but it.
+bool ShowsPersonalOfNamedRowsOnly(const Choices& choices, const VTable& table, const VTable& read) {
+  const auto personal = [&](std::string_view name) {
+    const VColumn* column = table.Column(name);
+    const VColumn* taken = read.Column(name);
+    return column != nullptr && column->personal && taken != nullptr && !taken->personal;
+  };
+  bool shows = std::any_of(choices.columns.begin(), choices.columns.end(), personal);
+  for (const Grouping& grouping : choices.groupings) shows = shows || personal(grouping.column);
+  if (!shows) return true;
+  if (choices.row_place) return false;
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = read.Column(filter.column);
+    return column == nullptr || !column->looked_up || filter.op == "=";
+  });
+}
+
 // The cell as compared with a phrase: trimmed, lower-cased.
 std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
   const std::string name = dialect.Ident(column);
@@ -352,11 +377,13 @@ std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
 }
 
 // The condition that the cell is the phrase: as written, or, for a cell written as a slug
-// ("master-ball", "large_airport"), its words said with blanks, the last one also in the
-// plural ("master balls"), as a sampled slug is read.
+// ("master-ball", "large_airport") and a phrase of words, its words said with blanks, the last
+// one also in the plural ("master balls"), as a sampled slug is read.
 std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
                         std::string_view phrase) {
   const std::string trimmed = TrimmedLower(dialect, column);
+  const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
+  if (phrase.find(' ') == std::string_view::npos) return as_written;
   const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
   std::vector<std::string> said = {dialect.Str(phrase)};
   for (std::string_view ending : {"s", "es"}) {
@@ -364,8 +391,8 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
       said.push_back(dialect.Str(phrase.substr(0, phrase.size() - ending.size())));
     }
   }
-  return absl::StrCat("(", trimmed, " = ", said.front(), " OR (", spaced, " <> ", trimmed, " AND ",
-                      spaced, " IN (", absl::StrJoin(said, ", "), ")))");
+  return absl::StrCat("(", spaced, " <> ", trimmed, " AND ", spaced, " IN (",
+                      absl::StrJoin(said, ", "), ")) OR ", as_written);
 }
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
@@ -454,13 +481,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
     const std::string is = IsPhraseSql(dialect, column, phrases[index]);
-    // A slug said in words is within its own cell only.
-    const std::string within = absl::StrCat(
-        "(", is, " OR ",
-        dialect.Conditions(
-            {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
-            nullptr)[0],
-        ")");
+    const std::string within = dialect.Conditions(
+        {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
+        nullptr)[0];
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
     figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
@@ -608,7 +631,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
   const VTable* read = named->Table(reread.choices.table);
-  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read)) {
+  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read) ||
+      !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
     return std::nullopt;
   }
   return reread;
