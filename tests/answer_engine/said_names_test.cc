@@ -1,13 +1,15 @@
 // Things named the way people say them, in columns with too many values to sample: a slug said
 // in its words ("a master ball" for master-ball), a hyphened code ("US-TX"), a code said after
-// its column and the noun "code", and a country in a Name column the load takes for a person's,
-// whose other personal columns are shown only to who may see them. Run through the whole road
+// its column and the noun "code", a name said without its generic words ("Charles de Gaulle
+// airport"), and a country in a Name column the load takes for a person's, whose other personal
+// columns are shown only to who may see them. Run through the whole road
 // of a question with no language model, over loaded files.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "answer/engine/engine.h"
+#include "answer/engine/names_said_short.h"
 #include "engine_fixture.h"
 #include "errcodes/error.h"
 #include "store/users.h"
@@ -39,12 +41,18 @@ std::string CodedRegionsCsv() {
   return csv;
 }
 
-// Airports with more IATA codes than a sample holds.
+// Airports with more IATA codes and names than a sample holds. Houston stands within two names
+// and is a city; Heathrow within a name that says more than its kind.
 std::string IataAirportsCsv() {
   std::string csv = "id,name,city,iata,altitude,type\n";
   csv += "1,Narita International Airport,Tokyo,NRT,141,airport\n";
   csv += "2,Goroka Airport,Goroka,GKA,5282,airport\n";
-  for (int index = 3; index < 160; ++index) {
+  csv += "3,Charles de Gaulle International Airport,Paris,CDG,392,airport\n";
+  csv += "4,London Heathrow Airport,London,LHR,83,airport\n";
+  csv += "5,William P Hobby Airport,Houston,HOU,46,airport\n";
+  csv += "6,George Bush Intercontinental Houston Airport,Houston,IAH,97,airport\n";
+  csv += "7,West Houston Airport,Houston,IWS,111,airport\n";
+  for (int index = 8; index < 160; ++index) {
     const std::string code{'Q', static_cast<char>('A' + index % 26),
                            static_cast<char>('A' + index / 26)};
     csv += std::to_string(index) + ",Field " + std::to_string(index) + ",Town " +
@@ -107,6 +115,9 @@ TEST_F(SaidNamesTest, FindsThingsNamedAsPeopleSayThem) {
       {"what is the name of the region with code DE-BY?", regions_, "Bavaria"},
       {"in which city is the airport with IATA code NRT?", airports_, "Tokyo"},
       {"what is the altitude of the airport with iata code GKA?", airports_, "5,282"},
+      // A name said without its generic words.
+      {"what is the altitude of Charles de Gaulle airport?", airports_, "392"},
+      {"in which city is Narita airport?", airports_, "Tokyo"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -127,10 +138,35 @@ TEST_F(SaidNamesTest, DeclinesWhatNoCellIsAsSaid) {
       // A code no row holds, whole or in part.
       {"what is the name of region US-ZZ?", regions_},
       {"in which city is the airport with IATA code XYZ?", airports_},
+      // A name with more than generic words left out, and a part of a name.
+      {"what is the altitude of Heathrow airport?", airports_},
+      {"what is the altitude of Gaulle airport?", airports_},
+      {"what is the altitude of West airport?", airports_},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     EXPECT_EQ(Ask(c.question, c.source, user_), "declined");
+  }
+}
+
+TEST(SaidWithoutGenericWords, LeavesOutOnlyWordsOfAKind) {
+  const struct {
+    std::string_view cell;
+    std::string_view said;
+    bool named;
+  } cases[] = {
+      {"Charles de Gaulle International Airport", "charles de gaulle", true},
+      {"The Beatles", "beatles", true},
+      {"Acme Widgets, Inc.", "acme widgets", true},
+      {"Charles de Gaulle International Airport", "de gaulle", false},
+      {"West Houston Airport", "houston", false},
+      {"London Heathrow Airport", "heathrow", false},
+      {"Goroka Airport", "goroka airport", false},  // the whole cell: no name said short
+      {"International Airport", "airport", false},  // only a kind
+      {"Charles de Gaulle International Airport", "charles gaulle", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaidWithoutGenericWords(c.cell, c.said), c.named) << c.cell << " / " << c.said;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "access/visibility.h"
 #include "answer/column_pairs.h"
+#include "answer/engine/names_said_short.h"
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
 #include "answer/words.h"
@@ -286,6 +287,14 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   return true;
 }
 
+// A personal column where no cell was found may be shown of the rows named, to one who may see
+// it; a looked-up column stays personal, so that no other row's name is shown.
+void OpenPersonalColumns(VTable& table, bool sees_personal) {
+  for (VColumn& column : table.MutableColumns()) {
+    column.personal = column.personal && !(sees_personal && !column.looked_up);
+  }
+}
+
 // A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
 // the phrases settle; nullopt when they settle none.
 std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
@@ -312,11 +321,7 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
     any = any || column.looked_up;
   }
   if (!any) return std::nullopt;
-  // A personal column where no cell was found may be shown of the rows named, to one who may
-  // see it; the looked-up column stays personal, so that no other row's name is shown.
-  for (VColumn& column : own->MutableColumns()) {
-    column.personal = column.personal && !(asked.sees_personal && !column.looked_up);
-  }
+  OpenPersonalColumns(*own, asked.sees_personal);
   return copy;
 }
 
@@ -576,6 +581,98 @@ std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& sourc
   return same;
 }
 
+// A name said without the generic words of its cell ("Charles de Gaulle airport"): the phrase
+// said, the column and the one cell whose one row holds it.
+struct ShortName {
+  const VColumn* column = nullptr;
+  std::string said;
+  std::string cell;
+};
+
+// The one cell named by a phrase said without its generic words, where no phrase is a whole
+// cell: the phrase stands within one row of one column alone, listed beside no other name, and
+// the words of that row's cell left out are generic. One more query asks those cells; nullopt
+// when it fails or two cells could be meant.
+std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source& source,
+                                       const SqlDialect& dialect, const LookedUp& asked,
+                                       const std::vector<std::string>& phrases) {
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
+  std::vector<std::pair<size_t, size_t>> candidates;  // column, phrase
+  std::vector<std::string> figures;
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    size_t holding = 0;
+    size_t column = 0;
+    for (size_t at = 0; at < found.size(); ++at) {
+      if (found[at][phrase].rows > 0) return std::nullopt;  // a whole cell: not said short
+      if (found[at][phrase].within > 0) ++holding, column = at;
+    }
+    if (holding != 1 || found[column][phrase].within != 1 || found[column][phrase].listed != 0) {
+      continue;
+    }
+    const std::string& name = asked.columns[column]->name;
+    figures.push_back(absl::StrCat(
+        "MIN(CASE WHEN ",
+        dialect.Conditions({Filter{.column = name, .op = "contains", .values = {phrases[phrase]}}},
+                           nullptr)[0],
+        " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
+    candidates.emplace_back(column, phrase);
+  }
+  if (candidates.empty()) return std::nullopt;
+  const std::optional<plugin::Row> row =
+      FiguresOf(ctx, source,
+                absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                             dialect.TableName(asked.table.schema, asked.table.name)),
+                candidates.size());
+  if (!row) return std::nullopt;
+  std::optional<ShortName> named;
+  for (size_t at = 0; at < candidates.size(); ++at) {
+    const auto [column, phrase] = candidates[at];
+    const nlohmann::json& cell = (*row)[at];
+    if (!cell.is_string() || !SaidWithoutGenericWords(cell.get<std::string>(), phrases[phrase])) {
+      continue;
+    }
+    if (named && (named->column != asked.columns[column] || named->cell != cell)) {
+      return std::nullopt;
+    }
+    if (!named) named = ShortName{asked.columns[column], phrases[phrase], cell};
+  }
+  return named;
+}
+
+// A copy of `vocab` whose column of the short name holds the phrase said as its one cell.
+std::optional<Vocab> WithShortName(const Vocab& vocab, const LookedUp& asked,
+                                   const ShortName& name) {
+  Vocab copy = vocab;
+  auto own =
+      std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
+                   [&](const VTable& candidate) { return candidate.ref == asked.table.ref; });
+  if (own == copy.MutableTables().end()) return std::nullopt;
+  for (VColumn& column : own->MutableColumns()) {
+    const bool named = asked.table.Column(column.name) == name.column;
+    const bool asked_here = std::find(asked.columns.begin(), asked.columns.end(),
+                                      asked.table.Column(column.name)) != asked.columns.end();
+    if (!asked_here) continue;
+    column.samples.clear();
+    if (named) column.samples.push_back(name.said);
+    column.looked_up = named;
+    column.one_row_each = named;
+  }
+  OpenPersonalColumns(*own, asked.sees_personal);
+  return copy;
+}
+
+// The reading's conditions on the phrase said short, set to the cell it names.
+void SetShortNameCell(Choices& choices, const ShortName& name) {
+  for (std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (Filter& filter : *filters) {
+      if (filter.column != name.column->name) continue;
+      for (nlohmann::json& value : filter.values) {
+        if (value.is_string() && value.get<std::string>() == name.said) value = name.cell;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
@@ -627,9 +724,15 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                  .question = question,
                  .same_rows = &same_rows,
                  .sees_personal = sees_personal};
-  const std::optional<Vocab> named = WithFoundCells(vocab, asked);
+  std::optional<Vocab> named = WithFoundCells(vocab, asked);
+  std::optional<ShortName> short_name;
+  if (!named) {
+    short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
+    if (short_name) named = WithShortName(vocab, asked, *short_name);
+  }
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
+  if (short_name) SetShortNameCell(reread.choices, *short_name);
   const VTable* read = named->Table(reread.choices.table);
   if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read) ||
       !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {

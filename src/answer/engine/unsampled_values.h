@@ -80,9 +80,10 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // column asked on other rows (a country's name that its translations repeat on its own row is
 // the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
 // Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
-// origin and a destination), whose side the reading then settles. A longer cell that holds it names
-// something else ("datsun 510 (sw)" beside "datsun 510"). A failed or timed-out look-up counts as
-// nothing found.
+// origin and a destination), whose side the reading then settles. A longer cell that holds it
+// names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
+// cell, a name said without the generic words of the one cell that holds it ("Charles de Gaulle
+// airport") names that cell. A failed or timed-out look-up counts as nothing found.
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
