@@ -82,16 +82,8 @@ class SaidNamesTest : public testing::LoadedFilesTest {
         airports_(AddCsv(IataAirportsCsv(), "airports-data.csv", "airports_data")),
         countries_(AddCsv(PhoneCountriesCsv(), "countries-list.csv", "countries_list")) {}
 
-  // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, int64_t source_id, const store::User& user) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user, .session_key = "s1", .question = question, .source_id = source_id});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source_id, user);
   }
 
   store::User admin_;

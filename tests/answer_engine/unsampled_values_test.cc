@@ -46,14 +46,7 @@ class PersonalValuesTest : public testing::LoadedFilesTest {
 
   // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, const store::User& user) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user, .session_key = "s1", .question = question, .source_id = source_id_});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source_id_, user);
   }
 
   store::User admin_;
@@ -137,14 +130,7 @@ class ManyValuesTest : public testing::LoadedFilesTest {
         source_id_(AddCsv(ManyCountriesCsv(), "countries.csv", "countries")) {}
 
   std::string Ask(const std::string& question) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source_id_, user_);
   }
 
   store::User user_;
