@@ -4,6 +4,7 @@
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -218,6 +219,32 @@ Coerced Coerce(const Json& value, const VColumn& column, std::string_view op,
   if (column.kind == "date") return CoerceDate(value, calendar);
   if (column.kind == "number") return CoerceNumber(value);
   return CoerceText(value, column, op);
+}
+
+std::string SlugWords(std::string_view cell) {
+  // Every cell of every sampled column passes here on each question: refuse cheaply first.
+  constexpr size_t kLongestSlug = 60;
+  if (cell.size() < 3 || cell.size() > kLongestSlug) return "";
+  bool joined = false;
+  bool letter = false;
+  bool after_joint = true;  // a joint opens no cell and never follows another
+  for (const char c : cell) {
+    if (c == '_' || c == '-') {
+      if (after_joint) return "";
+      joined = true;
+      after_joint = true;
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letter = letter || c >= 'a';
+      after_joint = false;
+    } else {
+      return "";
+    }
+  }
+  if (!joined || !letter || after_joint) return "";
+  std::string words(cell);
+  std::replace_if(
+      words.begin(), words.end(), [](char c) { return c == '_' || c == '-'; }, ' ');
+  return words;
 }
 
 std::string GeneralNumber(double value) {

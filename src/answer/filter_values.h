@@ -44,6 +44,11 @@ Coerced Coerce(const nlohmann::json& value, const VColumn& column, std::string_v
 // (5, 2.5, 1e+06 from one million on), true or false, "<nil>" for an absent value.
 std::string ValueText(const nlohmann::json& value);
 
+// The words a cell written as a slug is said with: lower-case letters and digits joined by
+// single underscores or hyphens ("large_airport", "master-ball") give "large airport" and
+// "master ball". Empty for any other cell: capitals ("US-TX"), blanks, no letter, or no joint.
+std::string SlugWords(std::string_view cell);
+
 // A double in the shortest general form that reads back the same ("2.5", "1e+06", "1e-05").
 std::string GeneralNumber(double value);
 

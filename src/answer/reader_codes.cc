@@ -157,6 +157,12 @@ std::optional<Code> CodeAfter(const Road& road, const Hit& hit) {
 
 }  // namespace
 
+bool CodeNounBetween(const Road& road, size_t start, size_t end) {
+  if (start >= end || end > road.lowered.size()) return false;
+  static const RE2 kCodeNoun(R"(\s+(?:codes?|no\.?|nr\.?|number|num|#)\s*:?\s*)");
+  return RE2::FullMatch(std::string_view(road.lowered).substr(start, end - start), kCodeNoun);
+}
+
 void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits) {
   std::erase_if(column_hits, [&](const Hit& hit) {
     if (hit.term->col == nullptr || hit.term->meas_id != 0) return false;

@@ -813,6 +813,9 @@ void ReadFlagNoun(Road& road, const VTable* table);
 // "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.
 // Never for a figure; a text column takes a sample, or a code shaped like all its samples.
 void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
+// True when the question between `start` and `end` holds only the noun of a code ("IATA code
+// NRT", "order no. 7"): a column so joined to its own value names it.
+bool CodeNounBetween(const Road& road, size_t start, size_t end);
 
 // Reads a value that stands in two columns as the one the words around it say ("from X", "to
 // Y", "X to Y" over a journey's pair of columns, or the side a count leaves open), and drops its

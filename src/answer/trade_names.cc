@@ -61,6 +61,16 @@ bool OtherColumnSays(const VTable& table, const VColumn& column, std::string_vie
   });
 }
 
+// A cost said as the price people pay: "cost", "unit cost".
+bool CostName(const std::string& words) { return words == "cost" || words == "unit cost"; }
+
+// True when a figure of `table` other than `column` is shown as money.
+bool OtherMoney(const VTable& table, const VColumn& column) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    return &other != &column && Figure(other) && other.ColumnFormat().format == "money";
+  });
+}
+
 // "released at" -> "release date", "ordered on" -> "order date", "shipped at" -> "ship date":
 // the event's noun as people say it before "date"; empty for a name of no such form.
 std::vector<std::string> EventDateNames(const std::string& words) {
@@ -94,8 +104,13 @@ std::vector<std::string> DateEventNames(const VTable& table, const VColumn& colu
 std::vector<std::string_view> TradeNames(const VTable& table, const VColumn& column) {
   std::vector<std::string_view> names;
   // Cheap test first: this runs for every figure on every question.
-  if (!Figure(column) || !NameHolds(column, {"price", "stock", "hand"})) return names;
+  if (!Figure(column) || !NameHolds(column, {"price", "stock", "hand", "cost"})) return names;
   const std::string words = Words(column.name);
+  // Where the cost is the table's only money, "the price of" an item asks for it.
+  if (CostName(words) && OnlyFigure(table, CostName) == &column &&
+      !OtherColumnSays(table, column, "price") && !OtherMoney(table, column)) {
+    names.push_back("price");
+  }
   if (PriceName(words) && OnlyFigure(table, PriceName) == &column &&
       !OtherColumnSays(table, column, "price")) {
     names.push_back("price");

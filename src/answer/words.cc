@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
+#include "answer/filter_values.h"
 #include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
@@ -623,6 +624,14 @@ void VisitSingularValue(const VTable& table, const VColumn& column, const std::s
   if (normal != nullptr) EmitValue(table, column, sample, *normal, sink);
 }
 
+// A cell written as a slug ("large_airport") is said in its words ("large airports").
+void VisitSlugWords(const VTable& table, const VColumn& column, const std::string& sample,
+                    TermSink& sink) {
+  const std::string spoken = SlugWords(sample);
+  const std::string* words = spoken.empty() ? nullptr : sink.Normal(spoken);
+  if (words != nullptr) EmitValue(table, column, sample, *words, sink);
+}
+
 // The names a column is given in everyday words (see EverydayColumnNames).
 void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_view words,
                         TermSink& sink) {
@@ -680,6 +689,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
         VisitSingularValue(table, column, sample, sink);
+        VisitSlugWords(table, column, sample, sink);
         continue;
       }
       if (words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) continue;

@@ -136,5 +136,26 @@ TEST(ValueText, GeneralNumberForm) {
   for (const auto& [value, want] : cases) EXPECT_EQ(ValueText(value), want) << value.dump();
 }
 
+// Only lower-case words joined by single underscores or hyphens are slugs: a code in capitals,
+// a name with blanks, a date and a doubled or dangling joint are said as written.
+TEST(SlugWords, OnlyLowerCaseWordsJoinedOnce) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"large_airport", "large airport"},
+      {"master-ball", "master ball"},
+      {"tm01-case_b2", "tm01 case b2"},
+      {"covid-19", "covid 19"},
+      {"US-TX", ""},
+      {"Large_Airport", ""},
+      {"large airport", ""},
+      {"2024-01-05", ""},
+      {"a__b", ""},
+      {"-ball", ""},
+      {"ball-", ""},
+      {"heliport", ""},
+      {"caf\u00e9-bar", ""},
+  };
+  for (const auto& [cell, want] : cases) EXPECT_EQ(SlugWords(cell), want) << cell;
+}
+
 }  // namespace
 }  // namespace ks::answer

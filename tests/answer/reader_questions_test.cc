@@ -924,4 +924,14 @@ TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
 }
 
 }  // namespace
+// Cells written as slugs said in their words ("a master ball", "large airports"), the price of a
+// cost that is the only money, and a code said after its column and the noun "code". A part of a
+// slug, words beyond it, a cost beside other money and a code no row holds are declined.
+TEST(ReaderQuestions, SaidNamesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_said_names.jsonl");
+  EXPECT_GE(figures.answerable, 7);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+}
+
 }  // namespace ks::answer

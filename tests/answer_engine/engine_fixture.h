@@ -69,6 +69,20 @@ class LoadedFilesTest : public ::testing::Test {
     return source.id;
   }
 
+  // The headline of `user`'s question over `source_id`, or "declined" when the road ended
+  // without an answer.
+  std::string AskedHeadline(const std::string& question, int64_t source_id,
+                            const store::User& user) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = user, .session_key = "s1", .question = question, .source_id = source_id});
+      return card.status == "ok" ? card.headline : "declined";
+    } catch (const Error&) {
+      return "declined";
+    }
+  }
+
   ::ks::testing::TempDir dir_;
   settings::Settings cfg_;
   std::unique_ptr<app::App> app_;

@@ -55,16 +55,8 @@ class NamedValuesTest : public testing::LoadedFilesTest {
         films_(AddCsv(FilmsCsv(), "films.csv", "films")),
         airports_(AddCsv(AirportsCsv(), "airports.csv", "airports")) {}
 
-  // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, int64_t source) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user_, .session_key = "s1", .question = question, .source_id = source});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source, user_);
   }
 
   store::User user_;

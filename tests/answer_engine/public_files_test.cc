@@ -334,5 +334,10 @@ TEST_F(PublicFilesTest, RowsNamedByTheirPeopleIdsOrNumbersAreRightOrDeclined) {
   AskSet("public_row_subjects.jsonl", 12, 1.0, 0.0);
 }
 
+// Regions written as slugs (south_asia) said in their words; a part of one is declined.
+TEST_F(PublicFilesTest, SlugValuesSaidInWordsAreRightOrDeclined) {
+  AskSet("public_said_names.jsonl", 7, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

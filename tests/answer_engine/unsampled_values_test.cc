@@ -46,14 +46,7 @@ class PersonalValuesTest : public testing::LoadedFilesTest {
 
   // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, const store::User& user) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user, .session_key = "s1", .question = question, .source_id = source_id_});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source_id_, user);
   }
 
   store::User admin_;
@@ -137,14 +130,7 @@ class ManyValuesTest : public testing::LoadedFilesTest {
         source_id_(AddCsv(ManyCountriesCsv(), "countries.csv", "countries")) {}
 
   std::string Ask(const std::string& question) {
-    try {
-      const Card card = engine_->Ask(
-          Context(),
-          {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
+    return AskedHeadline(question, source_id_, user_);
   }
 
   store::User user_;
@@ -457,14 +443,17 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
   const std::string sql = LookUpValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases);
   for (const char* part : {
-           "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
-           "AS r0,\n",
+           "SELECT COUNT(CASE WHEN (REPLACE(REPLACE(LOWER(TRIM(\"Name\")), '_', ' '), '-', ' ') "
+           "<> LOWER(TRIM(\"Name\")) AND ",
+           // A slug is asked in its words, the last one also in the singular.
+           "IN ('o''brien'' or ''1''=''1')) OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' "
+           "THEN 1 END) AS r0,\n",
            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
            "END) AS w0,\n",
-           "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
-           "AS l0,\n",
-           "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
-           "AS h0,\n",
+           " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS l0,\n",
+           " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS h0,\n",
+           // A phrase of one word is asked as written only.
+           "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS l1,\n",
            "LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
            "LOWER(\"Name\") LIKE '%; zoë!_50!%%' ESCAPE '!')) THEN 1 END) AS j1\nFROM runners",
            // A sentence that mentions a name lists nothing.
@@ -473,6 +462,12 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
        }) {
     EXPECT_NE(sql.find(part), std::string::npos) << part << "\n" << sql;
   }
+  const std::string plural =
+      LookUpValuesSql(SqlDialect::For("duckdb"), table, "item", {"master balls"});
+  EXPECT_NE(plural.find("IN ('master balls', 'master ball')) OR LOWER(TRIM(item)) = "
+                        "'master balls' THEN 1 END) AS r0"),
+            std::string::npos)
+      << plural;
   const std::string mssql =
       LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
   EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;

@@ -13,7 +13,9 @@
 
 #include "access/visibility.h"
 #include "answer/column_pairs.h"
+#include "answer/engine/names_said_short.h"
 #include "answer/engine/result_count.h"
+#include "answer/filter_values.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -88,6 +90,15 @@ bool CodeWord(std::string_view word) {
   return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
 }
 
+// True when a part of the hyphened `word` is one of `valued`.
+bool HyphenPartIn(std::string_view word, const absl::flat_hash_set<std::string>& valued) {
+  if (word.find('-') == std::string_view::npos) return false;
+  for (absl::string_view part : absl::StrSplit(ToAbsl(word), '-', absl::SkipEmpty())) {
+    if (valued.contains(part)) return true;
+  }
+  return false;
+}
+
 std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
   absl::flat_hash_set<std::string> valued;
   for (const std::string& word : leftover) {
@@ -105,7 +116,8 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     word.opens = core.data() != written.data();
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
-    word.leftover = valued.contains(word.core);
+    // The reader splits a word at its hyphens ("US-TX"): a part left over leaves the word.
+    word.leftover = valued.contains(word.core) || HyphenPartIn(word.core, valued);
     word.code = word.leftover && CodeWord(core);
   }
   return words;
@@ -197,7 +209,9 @@ std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_
 // that holds it, and no cell lists it beside other names. A longer cell that holds it ("datsun
 // 510 (sw)", "Raise the Titanic") names another thing: the whole cell is the one said.
 bool WholeCell(const PhraseFound& here) {
-  return here.rows > 0 && here.cell && here.listed == 0 && here.within >= here.rows;
+  // A slug said in words ("master ball") stands within no cell as it is said.
+  return here.rows > 0 && here.cell && here.listed == 0 &&
+         (here.within >= here.rows || !SlugWords(*here.cell).empty());
 }
 
 // What was asked of the columns and what they hold.
@@ -209,6 +223,9 @@ struct LookedUp {
   // Per phrase: the columns holding it as a whole cell hold it on the same rows, so the first
   // of them names those rows for all (a name its translations repeat).
   const std::vector<bool>* same_rows = nullptr;
+  // The asker may see personal values: the reading may show a personal column of the rows the
+  // cells found name ("the phone of Germany" where Phone and Name are taken for a person's).
+  bool sees_personal = false;
 };
 
 // The first column asked that holds the phrase as a cell; found.size() when none does.
@@ -270,6 +287,14 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   return true;
 }
 
+// A personal column where no cell was found may be shown of the rows named, to one who may see
+// it; a looked-up column stays personal, so that no other row's name is shown.
+void OpenPersonalColumns(VTable& table, bool sees_personal) {
+  for (VColumn& column : table.MutableColumns()) {
+    column.personal = column.personal && !(sees_personal && !column.looked_up);
+  }
+}
+
 // A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
 // the phrases settle; nullopt when they settle none.
 std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
@@ -296,6 +321,7 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
     any = any || column.looked_up;
   }
   if (!any) return std::nullopt;
+  OpenPersonalColumns(*own, asked.sees_personal);
   return copy;
 }
 
@@ -330,11 +356,48 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
   return used;
 }
 
+// True unless the reading shows a personal column of `table` that `read` opens to the asker, of
+// rows other than those the cells found name: beside a named row, or all but it.
+bool ShowsPersonalOfNamedRowsOnly(const Choices& choices, const VTable& table, const VTable& read) {
+  const auto personal = [&](std::string_view name) {
+    const VColumn* column = table.Column(name);
+    const VColumn* taken = read.Column(name);
+    return column != nullptr && column->personal && taken != nullptr && !taken->personal;
+  };
+  bool shows = std::any_of(choices.columns.begin(), choices.columns.end(), personal);
+  for (const Grouping& grouping : choices.groupings) shows = shows || personal(grouping.column);
+  if (!shows) return true;
+  if (choices.row_place) return false;
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = read.Column(filter.column);
+    return column == nullptr || !column->looked_up || filter.op == "=";
+  });
+}
+
 // The cell as compared with a phrase: trimmed, lower-cased.
 std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
   const std::string name = dialect.Ident(column);
   return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
                                                : absl::StrCat("LOWER(TRIM(", name, "))");
+}
+
+// The condition that the cell is the phrase: as written, or, for a cell written as a slug
+// ("master-ball", "large_airport") and a phrase of words, its words said with blanks, the last
+// one also in the plural ("master balls"), as a sampled slug is read.
+std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
+                        std::string_view phrase) {
+  const std::string trimmed = TrimmedLower(dialect, column);
+  const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
+  if (phrase.find(' ') == std::string_view::npos) return as_written;
+  const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
+  std::vector<std::string> said = {dialect.Str(phrase)};
+  for (std::string_view ending : {"s", "es"}) {
+    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
+      said.push_back(dialect.Str(phrase.substr(0, phrase.size() - ending.size())));
+    }
+  }
+  return absl::StrCat("(", spaced, " <> ", trimmed, " AND ", spaced, " IN (",
+                      absl::StrJoin(said, ", "), ")) OR ", as_written);
 }
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
@@ -420,10 +483,9 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
                             const std::vector<std::string>& phrases) {
   const std::string name = dialect.Ident(column);
-  const std::string trimmed = TrimmedLower(dialect, column);
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
-    const std::string is = absl::StrCat(trimmed, " = ", dialect.Str(phrases[index]));
+    const std::string is = IsPhraseSql(dialect, column, phrases[index]);
     const std::string within = dialect.Conditions(
         {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
         nullptr)[0];
@@ -519,6 +581,98 @@ std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& sourc
   return same;
 }
 
+// A name said without the generic words of its cell ("Charles de Gaulle airport"): the phrase
+// said, the column and the one cell whose one row holds it.
+struct ShortName {
+  const VColumn* column = nullptr;
+  std::string said;
+  std::string cell;
+};
+
+// The one cell named by a phrase said without its generic words, where no phrase is a whole
+// cell: the phrase stands within one row of one column alone, listed beside no other name, and
+// the words of that row's cell left out are generic. One more query asks those cells; nullopt
+// when it fails or two cells could be meant.
+std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source& source,
+                                       const SqlDialect& dialect, const LookedUp& asked,
+                                       const std::vector<std::string>& phrases) {
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
+  std::vector<std::pair<size_t, size_t>> candidates;  // column, phrase
+  std::vector<std::string> figures;
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    size_t holding = 0;
+    size_t column = 0;
+    for (size_t at = 0; at < found.size(); ++at) {
+      if (found[at][phrase].rows > 0) return std::nullopt;  // a whole cell: not said short
+      if (found[at][phrase].within > 0) ++holding, column = at;
+    }
+    if (holding != 1 || found[column][phrase].within != 1 || found[column][phrase].listed != 0) {
+      continue;
+    }
+    const std::string& name = asked.columns[column]->name;
+    figures.push_back(absl::StrCat(
+        "MIN(CASE WHEN ",
+        dialect.Conditions({Filter{.column = name, .op = "contains", .values = {phrases[phrase]}}},
+                           nullptr)[0],
+        " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
+    candidates.emplace_back(column, phrase);
+  }
+  if (candidates.empty()) return std::nullopt;
+  const std::optional<plugin::Row> row =
+      FiguresOf(ctx, source,
+                absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                             dialect.TableName(asked.table.schema, asked.table.name)),
+                candidates.size());
+  if (!row) return std::nullopt;
+  std::optional<ShortName> named;
+  for (size_t at = 0; at < candidates.size(); ++at) {
+    const auto [column, phrase] = candidates[at];
+    const nlohmann::json& cell = (*row)[at];
+    if (!cell.is_string() || !SaidWithoutGenericWords(cell.get<std::string>(), phrases[phrase])) {
+      continue;
+    }
+    if (named && (named->column != asked.columns[column] || named->cell != cell)) {
+      return std::nullopt;
+    }
+    if (!named) named = ShortName{asked.columns[column], phrases[phrase], cell};
+  }
+  return named;
+}
+
+// A copy of `vocab` whose column of the short name holds the phrase said as its one cell.
+std::optional<Vocab> WithShortName(const Vocab& vocab, const LookedUp& asked,
+                                   const ShortName& name) {
+  Vocab copy = vocab;
+  auto own =
+      std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
+                   [&](const VTable& candidate) { return candidate.ref == asked.table.ref; });
+  if (own == copy.MutableTables().end()) return std::nullopt;
+  for (VColumn& column : own->MutableColumns()) {
+    const bool named = asked.table.Column(column.name) == name.column;
+    const bool asked_here = std::find(asked.columns.begin(), asked.columns.end(),
+                                      asked.table.Column(column.name)) != asked.columns.end();
+    if (!asked_here) continue;
+    column.samples.clear();
+    if (named) column.samples.push_back(name.said);
+    column.looked_up = named;
+    column.one_row_each = named;
+  }
+  OpenPersonalColumns(*own, asked.sees_personal);
+  return copy;
+}
+
+// The reading's conditions on the phrase said short, set to the cell it names.
+void SetShortNameCell(Choices& choices, const ShortName& name) {
+  for (std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (Filter& filter : *filters) {
+      if (filter.column != name.column->name) continue;
+      for (nlohmann::json& value : filter.values) {
+        if (value.is_string() && value.get<std::string>() == name.said) value = name.cell;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
@@ -530,7 +684,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   if (table == nullptr) return std::nullopt;
   // Someone whose role masks personal columns would learn from the answer which names stand
   // in them: no look-up of those for them.
-  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, access::SeesPersonal(user));
+  const bool sees_personal = access::SeesPersonal(user);
+  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, sees_personal);
   const bool wide = columns.size() > kMaxLookUpColumns;
   // The sweep of a wide table reads every cell of its columns once: only within a budget, and
   // only where the rows are known.
@@ -567,12 +722,20 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                  .columns = columns,
                  .found = found,
                  .question = question,
-                 .same_rows = &same_rows};
-  const std::optional<Vocab> named = WithFoundCells(vocab, asked);
+                 .same_rows = &same_rows,
+                 .sees_personal = sees_personal};
+  std::optional<Vocab> named = WithFoundCells(vocab, asked);
+  std::optional<ShortName> short_name;
+  if (!named) {
+    short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
+    if (short_name) named = WithShortName(vocab, asked, *short_name);
+  }
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
+  if (short_name) SetShortNameCell(reread.choices, *short_name);
   const VTable* read = named->Table(reread.choices.table);
-  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read)) {
+  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read) ||
+      !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
     return std::nullopt;
   }
   return reread;

@@ -62,9 +62,10 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
                                           const std::vector<std::string>& leftover);
 
 // The one query that asks what `column` of `table` holds of `phrases`: one row with five
-// figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase,
-// the rows whose cell holds it anywhere, the lowest and highest such cell as stored (the same
-// when it is written one way), and the rows whose cell lists it beside other names ("A & B").
+// figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase
+// (a cell written as a slug, "master-ball", also as its words, the last one also in the plural),
+// the rows whose cell is it or holds it anywhere, the lowest and highest such cell as stored (the
+// same when it is written one way), and the rows whose cell lists it beside other names ("A & B").
 // No cell the question does not name comes back. Every
 // phrase is written only as the dialect's string literal.
 // REQUIRES: !phrases.empty().
@@ -73,14 +74,16 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 
 // The reading of `question` with the unsampled values it names, when `parsed` (its reading
 // without them) is incomplete and left over words that could name a value; complete, or
-// nullopt. Personal columns are asked only for someone who may see personal values. A phrase
+// nullopt. Personal columns are asked only for someone who may see personal values, and only
+// for such a one may the reading show them of the rows found ("the phone of Germany"). A phrase
 // counts only when it names one cell of one column, written one way, is no whole cell of another
 // column asked on other rows (a country's name that its translations repeat on its own row is
 // the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
 // Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
-// origin and a destination), whose side the reading then settles. A longer cell that holds it names
-// something else ("datsun 510 (sw)" beside "datsun 510"). A failed or timed-out look-up counts as
-// nothing found.
+// origin and a destination), whose side the reading then settles. A longer cell that holds it
+// names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
+// cell, a name said without the generic words of the one cell that holds it ("Charles de Gaulle
+// airport") names that cell. A failed or timed-out look-up counts as nothing found.
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
