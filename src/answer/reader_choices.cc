@@ -1047,6 +1047,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
+  ReadLabelOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
@@ -1060,6 +1061,7 @@ void ReadTerms(Road& road) {
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadExtremeOfAnyRow(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
@@ -1108,6 +1110,8 @@ void ReadTerms(Road& road) {
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
+  TakeVerbOfMostRows(road, chosen.table, nouns);
+  TakeClosingCountVerbs(road);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete =
