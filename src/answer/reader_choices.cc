@@ -1111,7 +1111,7 @@ void ReadTerms(Road& road) {
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);
-  TakeClosingCountVerbs(road);
+  TakeClosingCountVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete =

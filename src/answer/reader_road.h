@@ -178,7 +178,7 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.
 void ReadExtremeOfAnyRow(Road& road, const VTable* table);
 // Takes a closing verb that adds nothing to a count ("how many different time zones are used").
-void TakeClosingCountVerbs(Road& road);
+void TakeClosingCountVerbs(Road& road, const VTable* table);
 // Takes a verb of how rows came to their group before "the most <rows>" ("introduced").
 void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.

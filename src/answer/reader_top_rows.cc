@@ -98,6 +98,24 @@ std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
   return std::pair{start, start + noun.size()};
 }
 
+// True when the words counted ("how many different time zones") have initials that name another
+// column ("tz" beside timezone): which of the two the question counts is not sure.
+bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted) {
+  static const RE2 kCounted(
+      R"(\b(?:different|distinct|unique)\s+([a-z]+(?:\s+[a-z]+)+)\s+(?:are|were|is|was)\b)");
+  re2::StringPiece words;
+  if (!RE2::PartialMatch(road.lowered, kCounted, &words)) return false;
+  std::string initials;
+  bool word_start = true;
+  for (const char c : words) {
+    if (word_start && c != ' ') initials.push_back(c);
+    word_start = c == ' ';
+  }
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return !column.hidden && column.name != counted && Words(column.name) == initials;
+  });
+}
+
 }  // namespace
 
 const VColumn* RowLabelColumn(const VTable& table) {
@@ -178,10 +196,10 @@ void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
                                   "” is any of the rows of ", table->ref));
 }
 
-void TakeClosingCountVerbs(Road& road) {
+void TakeClosingCountVerbs(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.period ||
-      choices.output != "number" || !Contains(road.lowered, "how many")) {
+  if (table == nullptr || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      choices.period || choices.output != "number" || !Contains(road.lowered, "how many")) {
     return;
   }
   const Measure& measure = choices.measures.front();
@@ -197,7 +215,7 @@ void TakeClosingCountVerbs(Road& road) {
   re2::StringPiece verb, next;
   const bool found = different ? RE2::PartialMatch(road.lowered, kDifferentVerb, &verb)
                                : RE2::PartialMatch(road.lowered, kRowsVerb, &verb, &next);
-  if (!found) return;
+  if (!found || (different && TwoColumnsMayBeCounted(road, *table, measure.column))) return;
   // A condition said after the verb ("in generation 1") must have been read.
   if (!next.empty() && road.Free(road.OffsetOf(next), road.OffsetOf(next) + 1)) return;
   const size_t start = road.OffsetOf(verb);
