@@ -131,18 +131,24 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   if (!noun) return nullptr;
   const auto [start, end] = *noun;
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
-  if (NounHitAt(nouns, start) || OfTableName(table, word)) return RowLabelColumn(table);
+  // The names of people are shown to few: the rows are never ranked by them here.
+  const VColumn* label = RowLabelColumn(table);
+  if (label == nullptr || label->personal) return nullptr;
+  if (NounHitAt(nouns, start)) return label;
+  if (OfTableName(table, word)) {
+    if (road.Free(start, end)) road.Take(start, end);
+    return label;
+  }
   // A free noun names the rows only beside a column that names them ("name", "title"), and only
   // where it names nothing the table holds.
-  const std::vector<const VColumn*> names = NameColumns(table);
-  if (names.size() != 1 || !road.Free(start, end) || IsStopWord(word) ||
+  if (label == IdentifierColumn(table) || !road.Free(start, end) || IsStopWord(word) ||
       NamesAGroupOfRows(Singular(word)) || !SaidNowhereInTable(table, word)) {
     return nullptr;
   }
   road.Take(start, end);
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” are the rows, named by ", names.front()->name));
-  return names.front();
+                                  "” are the rows, named by ", label->name));
+  return label;
 }
 
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -150,16 +156,22 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   Choices& choices = out.choices;
   if (table == nullptr || !choices.groupings.empty() || choices.measures.size() != 1 ||
       choices.measures.front().column == "*" || !out.wants_rank || choices.compare ||
-      out.wants_share || out.wants_change || !out.shortcut.empty() || road.measure_at.size() != 1) {
+      out.wants_share || out.wants_change || !out.shortcut.empty()) {
     return;
   }
   // "which pokemon has the highest base experience": the rank word stands right before the
-  // one figure read.
+  // one figure read, said once.
+  const std::string& column = choices.measures.front().column;
+  std::vector<size_t> said_at;
+  for (const Road::Figure& figure : road.figures) {
+    if (figure.column == column) said_at.push_back(figure.start);
+  }
   static const RE2 kRankBefore(
       R"(\b(?:the\s+)?(most|highest|largest|biggest|greatest|lowest|smallest|least|fewest)\s+$)");
-  const size_t figure_at = road.measure_at.front().second;
   re2::StringPiece rank;
-  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure_at), kRankBefore, &rank)) {
+  if (said_at.size() != 1 ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said_at.front()), kRankBefore,
+                         &rank)) {
     return;
   }
   const size_t rank_at = road.OffsetOf(rank);
