@@ -24,7 +24,7 @@ struct Superlative {
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
-constexpr std::array<Superlative, 26> kSuperlatives = {{
+constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
@@ -43,6 +43,12 @@ constexpr std::array<Superlative, 26> kSuperlatives = {{
     {"cheapest", "price|cost", true},
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
+    // Said of a power or an accuracy of something else ("fling power"), only the bare name.
+    {"most\\s+powerful", "^power$", false},
+    {"most\\s+accurate", "^accuracy$", false},
+    {"densest|most\\s+dense", "density", false},
+    {"least\\s+dense", "density", true},
+    {"brightest", "brightness|luminosity", false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?north|northernmost", "lat|latitude", false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?south|southernmost", "lat|latitude", true},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?east|easternmost", "lon|lng|longitude",
@@ -156,7 +162,7 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   static const RE2 kRankWord(
       R"(\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|fewest|greatest)\b)");
   static const RE2 kMostOf(
-      R"(^(?:most\s+(?:expensive|populous)|(?:highest|lowest)\s+above\s+sea\s+level)\b)");
+      R"(^(?:most\s+(?:expensive|populous|powerful|accurate|dense)|least\s+dense|(?:highest|lowest)\s+above\s+sea\s+level)\b)");
   re2::StringPiece rest(road.lowered), word;
   int words = 0;
   bool most_of = false;

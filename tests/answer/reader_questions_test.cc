@@ -884,13 +884,14 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// The top one of the rows asked by their own noun: "which pokemon is the tallest" and "which
-// element has the highest density" rank the rows by their name or identifier; "of any element"
+// The top one of the rows asked by their own noun: "which pokemon is the tallest", "which move
+// is the most powerful" and "which element has the highest density" rank the rows by their name
+// or identifier; "of any element"
 // is every row; closing verbs of counts ("are used", "were introduced") add nothing. A noun of a
 // group, one a cell says, or a verb that keeps some rows is declined.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 25);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
