@@ -1049,6 +1049,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
+  ReadLabelOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
@@ -1062,6 +1063,7 @@ void ReadTerms(Road& road) {
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadExtremeOfAnyRow(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
@@ -1110,6 +1112,8 @@ void ReadTerms(Road& road) {
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
+  TakeVerbOfMostRows(road, chosen.table, nouns);
+  TakeClosingCountVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete =

@@ -166,6 +166,21 @@ void ReadCountPerGroup(Road& road, const VTable* table);
 const VColumn* EntityColumn(const VTable& table);
 // Reads "which <rows' noun>" before a ranked figure as a grouping by EntityColumn.
 void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// The column that names each row to a person: NameColumns' one, else one text column called
+// identifier or label that tells the rows apart; null otherwise.
+const VColumn* RowLabelColumn(const VTable& table);
+// The label of the rows where the noun after the opening "which" names them (a row noun, a word
+// of the table's name, or a free noun the table says nowhere beside a name column), taking a
+// free noun; null otherwise.
+const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns);
+// Reads "which <rows' noun> has the highest <figure>" as a grouping by RowLabelColumn.
+void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Takes "of any <noun of the rows>" after the extreme of one figure over every row.
+void ReadExtremeOfAnyRow(Road& road, const VTable* table);
+// Takes a closing verb that adds nothing to a count ("how many different time zones are used").
+void TakeClosingCountVerbs(Road& road, const VTable* table);
+// Takes a verb of how rows came to their group before "the most <rows>" ("introduced").
+void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes a verb by which the rows' things came about before "the most <rows>" in a ranking of

@@ -24,7 +24,7 @@ struct Superlative {
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
-constexpr std::array<Superlative, 24> kSuperlatives = {{
+constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
@@ -43,6 +43,12 @@ constexpr std::array<Superlative, 24> kSuperlatives = {{
     {"cheapest", "price|cost", true},
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
+    // Said of a power or an accuracy of something else ("fling power"), only the bare name.
+    {"most\\s+powerful", "^power$", false},
+    {"most\\s+accurate", "^accuracy$", false},
+    {"densest|most\\s+dense", "density", false},
+    {"least\\s+dense", "density", true},
+    {"brightest", "brightness|luminosity", false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?north|northernmost", "lat|latitude", false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?south|southernmost", "lat|latitude", true},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?east|easternmost", "lon|lng|longitude",
@@ -50,6 +56,8 @@ constexpr std::array<Superlative, 24> kSuperlatives = {{
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
     {"furthest|farthest", "distance|dist", false},
     {"shortest", "length|distance|duration|runtime|span", true},
+    {"highest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", false},
+    {"lowest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", true},
 }};
 
 struct Compiled {
@@ -107,12 +115,11 @@ const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
 }
 
 // The column naming the rows, where the question names them by their noun ("the heaviest car",
-// "which airport is the furthest north"); null when none or when the names take two columns.
-const VColumn* RowNamesAsked(const VTable& table, const std::vector<Hit>& nouns) {
-  if (nouns.empty()) return nullptr;
-  const std::vector<const VColumn*> names = NameColumns(table);
-  if (names.empty()) return NamingColumn(table);
-  return names.size() == 1 ? names.front() : nullptr;
+// "which airport is the furthest north", "which pokemon is the tallest"); null when none or
+// when the names take two columns.
+const VColumn* RowNamesAsked(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
+  if (nouns.empty()) return RowsAskedAfterWhich(road, table, nouns);
+  return RowLabelColumn(table);
 }
 
 // "the price of the most expensive diamond", "the age of the oldest victim": the superlative
@@ -154,7 +161,8 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
 bool RankWordOnlyInSuperlative(const Road& road) {
   static const RE2 kRankWord(
       R"(\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|fewest|greatest)\b)");
-  static const RE2 kMostOf(R"(^most\s+(?:expensive|populous)\b)");
+  static const RE2 kMostOf(
+      R"(^(?:most\s+(?:expensive|populous|powerful|accurate|dense)|least\s+dense|(?:highest|lowest)\s+above\s+sea\s+level)\b)");
   re2::StringPiece rest(road.lowered), word;
   int words = 0;
   bool most_of = false;
@@ -201,7 +209,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.
       const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
-      if (ranked == nullptr) ranked = RowNamesAsked(*table, nouns);
+      if (ranked == nullptr) ranked = RowNamesAsked(road, *table, nouns);
       if (ranked == nullptr || ranked == figure) return;
       choices.groupings.push_back(Grouping{.column = ranked->name, .from = "user"});
     }

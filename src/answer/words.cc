@@ -355,8 +355,10 @@ class NameFormsVisit {
 
 // Everyday words for one thing, any of which may name a column called by another ("which
 // country" over a Nation column).
-constexpr std::string_view kSameThing[][3] = {
-    {"country", "nation", "nationality"}, {"film", "movie", ""}, {"team", "club", ""}};
+constexpr std::string_view kSameThing[][3] = {{"country", "nation", "nationality"},
+                                              {"film", "movie", ""},
+                                              {"team", "club", ""},
+                                              {"city", "municipality", "town"}};
 
 // True when a column of the table is called `word`.
 bool ColumnCalled(const VTable& table, std::string_view word) {

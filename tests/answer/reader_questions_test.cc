@@ -886,6 +886,19 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The top one of the rows asked by their own noun: "which pokemon is the tallest", "which move
+// is the most powerful" and "which element has the highest density" rank the rows by their name
+// or identifier; "of any element"
+// is every row; closing verbs of counts ("are used", "were introduced") add nothing. A noun of a
+// group, one a cell says, or a verb that keeps some rows is declined.
+TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
+  EXPECT_GE(figures.answerable, 25);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Rows of several kinds: beside a column of types that holds the rows' own name, a plural no
 // cell says ("folders" beside a type of directory or file) may name one kind only and is
 // declined, never counted as every row; words for any row ("entries", "items") still count them.

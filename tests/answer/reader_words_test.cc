@@ -172,6 +172,9 @@ TEST(TermsWith, ListsTermsInTheirFixedOrder) {
       "column:customer@orders/user",
       "value:asha=Asha@orders/user",
       "column:city@orders/user",
+      // A city column answers to the everyday words for a city too.
+      "column:municipality@orders/user",
+      "column:town@orders/user",
       "value:mumbai=Mumbai@orders/user",
       "column:phone@orders/user",
       "measure:sales@orders/dictionary",

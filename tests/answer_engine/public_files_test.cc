@@ -319,6 +319,13 @@ TEST_F(PublicFilesTest, TheRowsNounSaidAnywhereIsTheRowsOrDeclined) {
   AskSet("public_free_row_nouns.jsonl", 10, 1.0, 0.0);
 }
 
+// The top one of the rows asked by their own noun (the file's name, or a noun the file says
+// nowhere beside a title column) and "of any element" over every row are right; a noun of a
+// group, one a cell says, or rows named by a column guessed to hold people's names is declined.
+TEST_F(PublicFilesTest, TheTopOneOfTheRowsIsRightOrDeclined) {
+  AskSet("public_top_rows.jsonl", 12, 1.0, 0.0);
+}
+
 // Shop and accounts words over small files: the price, the most expensive, units in stock and
 // out of stock, a discount had or not, a title with a colon and an ampersand, the earliest
 // release date, a fiscal year on the year-of-results column and a value said with its column.

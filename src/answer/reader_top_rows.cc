@@ -1,0 +1,261 @@
+// The top one of the rows themselves, asked by the noun of what the rows are: "which pokemon
+// has the highest base experience" over a table of pokemon ranks the rows by their own names,
+// and "the lowest melting point of any element" is the smallest over every row. The noun is
+// the table's own name, or a free noun where the table names its rows in a column called name
+// or title and no column or cell says the noun.
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A label column tells the rows apart when at least this share of them hold a value of their
+// own (one in two).
+constexpr int64_t kRowsPerLabel = 2;
+
+// Nouns of what rows belong to or are sorted by, never the rows' own things: a table of players
+// asked "which country" has the country in a column whose name may not say so.
+bool NamesAGroupOfRows(std::string_view word) {
+  static constexpr std::array<std::string_view, 36> kGroups = {
+      "country",    "nation",   "state",     "city",     "town",   "region",
+      "province",   "county",   "continent", "district", "area",   "place",
+      "location",   "team",     "club",      "company",  "firm",   "group",
+      "department", "category", "type",      "kind",     "class",  "year",
+      "month",      "day",      "week",      "season",   "decade", "century",
+      "league",     "division", "party",     "school",   "brand",  "manufacturer"};
+  return std::find(kGroups.begin(), kGroups.end(), word) != kGroups.end();
+}
+
+// True when a word of `text` begins with `word` ("alkali metal" beside "metal").
+bool AnyWordBeginsWith(std::string_view text, std::string_view word) {
+  const std::string lower = Lower(text);
+  for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+    if (at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(lower[at - 1]))) return true;
+  }
+  return false;
+}
+
+// True when no column's name and no sampled cell says the word, nor its singular: it then names
+// nothing the table holds but may name what its rows are.
+bool SaidNowhereInTable(const VTable& table, std::string_view word) {
+  const std::string singular = Singular(word);
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    if (AnyWordBeginsWith(Words(column.name), singular) ||
+        AnyWordBeginsWith(column.chat, singular)) {
+      return false;
+    }
+    for (const std::string& sample : column.samples) {
+      if (AnyWordBeginsWith(sample, singular)) return false;
+    }
+  }
+  return true;
+}
+
+bool OfTableName(const VTable& table, std::string_view word) {
+  const std::string singular = Singular(word);
+  const std::vector<std::string> name = TableNameWords(table);
+  return std::any_of(name.begin(), name.end(),
+                     [&](const std::string& part) { return Singular(part) == singular; });
+}
+
+bool NounHitAt(const std::vector<Hit>& nouns, size_t start) {
+  return std::any_of(nouns.begin(), nouns.end(), [&](const Hit& noun) { return noun.a == start; });
+}
+
+// A text column called identifier or label whose values tell the rows apart.
+const VColumn* IdentifierColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal) continue;
+    const std::string words = Words(column.name);
+    if (words != "identifier" && words != "label") continue;
+    if (column.distinct > 0 && column.distinct * kRowsPerLabel < table.rows) return nullptr;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// The noun right after the opening "which" (or "which 3"), where it is one word: its bytes.
+std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
+  static const RE2 kWhich(R"(^\s*(?:which|what)\s+(?:\d+\s+)?([a-z]{3,})\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kWhich, &noun)) return std::nullopt;
+  const size_t start = road.OffsetOf(noun);
+  return std::pair{start, start + noun.size()};
+}
+
+// True when the words counted ("how many different time zones") have initials that name another
+// column ("tz" beside timezone): which of the two the question counts is not sure.
+bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted) {
+  static const RE2 kCounted(
+      R"(\b(?:different|distinct|unique)\s+([a-z]+(?:\s+[a-z]+)+)\s+(?:are|were|is|was)\b)");
+  re2::StringPiece words;
+  if (!RE2::PartialMatch(road.lowered, kCounted, &words)) return false;
+  std::string initials;
+  bool word_start = true;
+  for (const char c : words) {
+    if (word_start && c != ' ') initials.push_back(c);
+    word_start = c == ' ';
+  }
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return !column.hidden && column.name != counted && Words(column.name) == initials;
+  });
+}
+
+}  // namespace
+
+const VColumn* RowLabelColumn(const VTable& table) {
+  const std::vector<const VColumn*> names = NameColumns(table);
+  if (names.size() == 1) return names.front();
+  if (!names.empty()) return nullptr;
+  if (const VColumn* naming = NamingColumn(table)) return naming;
+  return IdentifierColumn(table);
+}
+
+const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
+  const std::optional<std::pair<size_t, size_t>> noun = NounAfterWhich(road);
+  if (!noun) return nullptr;
+  const auto [start, end] = *noun;
+  const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
+  // The names of people are shown to few: the rows are never ranked by them here.
+  const VColumn* label = RowLabelColumn(table);
+  if (label == nullptr || label->personal) return nullptr;
+  if (NounHitAt(nouns, start)) return label;
+  if (OfTableName(table, word)) {
+    if (road.Free(start, end)) road.Take(start, end);
+    return label;
+  }
+  // A free noun names the rows only beside a column that names them ("name", "title"), and only
+  // where it names nothing the table holds.
+  if (label == IdentifierColumn(table) || !road.Free(start, end) || IsStopWord(word) ||
+      NamesAGroupOfRows(Singular(word)) || !SaidNowhereInTable(table, word)) {
+    return nullptr;
+  }
+  road.Take(start, end);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” are the rows, named by ", label->name));
+  return label;
+}
+
+void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.groupings.empty() || choices.measures.size() != 1 ||
+      choices.measures.front().column == "*" || !out.wants_rank || choices.compare ||
+      out.wants_share || out.wants_change || !out.shortcut.empty()) {
+    return;
+  }
+  // "which pokemon has the highest base experience": the rank word stands right before the
+  // one figure read, said once.
+  const std::string& column = choices.measures.front().column;
+  std::vector<size_t> said_at;
+  for (const Road::Figure& figure : road.figures) {
+    if (figure.column == column) said_at.push_back(figure.start);
+  }
+  static const RE2 kRankBefore(
+      R"(\b(?:the\s+)?(most|highest|largest|biggest|greatest|lowest|smallest|least|fewest)\s+$)");
+  re2::StringPiece rank;
+  if (said_at.size() != 1 ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said_at.front()), kRankBefore,
+                         &rank)) {
+    return;
+  }
+  const size_t rank_at = road.OffsetOf(rank);
+  const VColumn* label = RowsAskedAfterWhich(road, *table, nouns);
+  if (label == nullptr) return;
+  // "which 3 pokemon give the most": the count said took the rank word's place.
+  if (road.Free(rank_at, rank_at + rank.size())) road.Take(rank_at, rank_at + rank.size());
+  choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+  out.hints.push_back(StrCat("the rows are ranked by ", label->name));
+}
+
+void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      choices.top ||
+      (choices.measures.front().agg != "min" && choices.measures.front().agg != "max")) {
+    return;
+  }
+  // "the lowest melting point of any element": one noun closing the question, which no column
+  // nor cell says, names the rows the extreme is over.
+  static const RE2 kAnyRow(
+      R"(\b(?:of|by|for|among|from)\s+any\s+(?:one\s+|single\s+)?([a-z]{3,})\s*[?.!]?\s*$)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kAnyRow, &noun)) return;
+  const size_t start = road.OffsetOf(noun);
+  const std::string_view word(noun.data(), noun.size());
+  if (!road.Free(start, start + word.size()) || IsStopWord(word) ||
+      NamesAGroupOfRows(Singular(word)) ||
+      (!OfTableName(*table, word) && !SaidNowhereInTable(*table, word))) {
+    return;
+  }
+  road.Take(start, start + word.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                  "” is any of the rows of ", table->ref));
+}
+
+void TakeClosingCountVerbs(Road& road, const VTable* table) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      choices.period || choices.output != "number" || !Contains(road.lowered, "how many")) {
+    return;
+  }
+  const Measure& measure = choices.measures.front();
+  const bool different = measure.agg == "count_distinct";
+  if (!different && !(measure.agg == "count" && measure.column == "*")) return;
+  // "how many different time zones are used": the different values of a column are what the
+  // rows use or cover. "how many moves were introduced in generation 1": the rows came about
+  // as the condition says. Only at the close of the question or right before a condition read.
+  static const RE2 kDifferentVerb(
+      R"(\b(?:are|were|is|was)\s+(used|covered|represented|included|featured|present)\s*(?:[?.!]\s*)?$)");
+  static const RE2 kRowsVerb(
+      R"(\b(?:are|were|was|have\s+been)\s+(introduced|added|included|discovered)(?:\s+(?:in|during)\s+(\S)|\s*[?.!]?\s*$))");
+  re2::StringPiece verb, next;
+  const bool found = different ? RE2::PartialMatch(road.lowered, kDifferentVerb, &verb)
+                               : RE2::PartialMatch(road.lowered, kRowsVerb, &verb, &next);
+  if (!found || (different && TwoColumnsMayBeCounted(road, *table, measure.column))) return;
+  // A condition said after the verb ("in generation 1") must have been read.
+  if (!next.empty() && road.Free(road.OffsetOf(next), road.OffsetOf(next) + 1)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
+void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.groupings.size() != 1 || !choices.top ||
+      choices.measures.size() != 1 || choices.measures.front().column != "*" ||
+      choices.measures.front().agg != "count") {
+    return;
+  }
+  // "which generation introduced the most moves", "which currency is used by the most
+  // countries": a verb of how the rows came to their group, right before the most of them,
+  // which close the question.
+  static const RE2 kVerb(
+      R"(\b(?:(introduced|added|discovered)|(?:is|are|was|were)\s+(used|spoken|shared|adopted)\s+by)\s+(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)\s*[?.!]?\s*$)");
+  re2::StringPiece made, shared, noun;
+  if (!RE2::PartialMatch(road.lowered, kVerb, &made, &shared, &noun)) return;
+  const size_t noun_at = road.OffsetOf(noun);
+  const bool rows_named = NounHitAt(nouns, noun_at) ||
+                          OfTableName(*table, {noun.data(), noun.size()}) ||
+                          std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                                      [&](const auto& span) { return span.first == noun_at; });
+  const re2::StringPiece verb = made.empty() ? shared : made;
+  const size_t at = road.OffsetOf(verb);
+  if (rows_named && road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
+}
+
+}  // namespace ks::answer::internal
