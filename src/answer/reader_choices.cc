@@ -101,6 +101,11 @@ std::string WithSingulars(std::string_view lowered) {
       --start;
     }
     if (at - start < 2) continue;
+    // The word before goes too, so that a name of two words passes ("direction categories").
+    if (start > 1 && lowered[start - 1] == ' ' &&
+        absl::ascii_isalpha(static_cast<unsigned char>(lowered[start - 2]))) {
+      start = lowered.rfind(' ', start - 2) + 1;  // npos + 1 is the question's start
+    }
     StrAppend(&out, " ", lowered.substr(start, at - start), "y");
   }
   return out;
@@ -457,7 +462,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     if (ReadCellAsked(road, hit, count)) continue;
     // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
     // never added up.
-    const bool identifier = column.role == "id";
+    const bool identifier = column.role == "id" || NumbersNameKinds(column);
     const bool counted = count && (count->distinct || column.kind == "text" || identifier);
     size_t value_start = 0;
     size_t value_end = 0;
@@ -991,6 +996,7 @@ void ReadTerms(Road& road) {
   }
   ReadCompassBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
+  ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);

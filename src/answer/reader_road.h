@@ -97,6 +97,8 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
+  // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
+  std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
   std::vector<std::pair<std::string, size_t>> measure_at;
   // Each term naming a number column, conditions included ("gold" in "more than 3 gold medals").
@@ -803,6 +805,14 @@ void ReadFlagNoun(Road& road, const VTable* table);
 // "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.
 // Never for a figure; a text column takes a sample, or a code shaped like all its samples.
 void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
+// Reads "pokemon 25" as pokemon_id = 25 where one whole-number column is called "<word> id",
+// and drops the hits inside the words from `column_hits`.
+void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits);
+// True for a number column whose name says its numbers stand for kinds ("dir_cat", "type"):
+// they are counted or grouped by, never added up.
+bool NumbersNameKinds(const VColumn& column);
+// True when the bytes lie within words ReadIdNumbers read.
+bool NumberedWord(const Road& road, size_t start, size_t end);
 
 // Reads a value that stands in two columns as the one the words around it say ("from X", "to
 // Y", "X to Y" over a journey's pair of columns, or the side a count leaves open), and drops its

@@ -566,6 +566,19 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Conditions said with column words: "stat 6" over stat_id (digits kept as text too), a word
+// the table's name begins with before its column ("wind speed" over windvectors), a short form
+// of a name written out ("direction category" of dirCat), counted, never added up. A decimal or
+// a range after the word, an id of codes or of padded digits, and a word not of the table's
+// name decline.
+TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_said_conditions.jsonl");
+  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The rows named by the table's own noun: a loaded file's name without its prefix and year, a
 // name run together said in two words ("bird strikes" for birdstrikes) or by its last part
 // ("strikes"), but never a noun a column holds ("car sales" over a sales column). A word inside a
