@@ -246,6 +246,11 @@ void AddTableWordNames(const VTable& table, const VColumn& column, std::string_v
                        std::vector<std::string>& names) {
   constexpr size_t kShortestWord = 3;
   const std::string table_words = Words(table.name);
+  // "car sales" over a sales column of carsales or car_sales is the table's own name, not the
+  // column's.
+  std::string run_together(words);
+  std::erase(run_together, ' ');
+  if (Contains(table_words, run_together)) return;
   for (size_t start = 0; start < table_words.size();) {
     const size_t space = std::min(table_words.find(' ', start), table_words.size());
     const std::string_view word = std::string_view(table_words).substr(start, space - start);
