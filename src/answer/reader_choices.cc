@@ -692,7 +692,8 @@ void ReadYearFilter(Road& road, const VTable* table) {
   const VColumn* year = named != nullptr ? named : YearColumn(*table);
   if (year == nullptr) year = SeasonNumber(*table);
   // Years written as text are compared as text: a cell holds the year or it does not.
-  const VColumn* year_text = year == nullptr ? YearsAsText(*table) : nullptr;
+  const VColumn* year_text =
+      year == nullptr ? YearsAsText(*table) : (year->kind == "text" ? year : nullptr);
   if (year_text != nullptr) year = year_text;
   const Period& period = *choices.period;
   if (year != nullptr && period.relative) {
@@ -708,6 +709,8 @@ void ReadYearFilter(Road& road, const VTable* table) {
     filter =
         year_text != nullptr ? YearWithinText(period, year->name) : WholeYears(period, year->name);
   }
+  if (!filter && year == year_text && !choices.compare)
+    filter = YearSpanWithinText(period, *table, year);
   if (!filter) {
     road.period_unplaced = true;
     // The words as typed: the label may name a financial year for a plain year.

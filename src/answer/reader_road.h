@@ -811,6 +811,14 @@ void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hit
 // True for a number column whose name says its numbers stand for kinds ("dir_cat", "type"):
 // they are counted or grouped by, never added up.
 bool NumbersNameKinds(const VColumn& column);
+// True for a text column named as a year ("yearDiscovered") whose sampled cells are plain years
+// or words without digits, or that is too varied to sample.
+bool NamedTextYears(const VColumn& column);
+// A decade or a century as a filter on a column of years kept as text whose cells are plain
+// years or words ("starts with 18" for the 1800s): `year` when it is one (then it must be text),
+// else the table's one such column, which `year` is then set to; nullopt for another period.
+std::optional<Filter> YearSpanWithinText(const Period& period, const VTable& table,
+                                         const VColumn*& year);
 // True when the bytes lie within words ReadIdNumbers read.
 bool NumberedWord(const Road& road, size_t start, size_t end);
 

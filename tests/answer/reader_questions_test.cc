@@ -439,7 +439,7 @@ TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
 // and a year asked over dates are declined.
 TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -568,12 +568,13 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
 
 // Conditions said with column words: "stat 6" over stat_id (digits kept as text too), a word
 // the table's name begins with before its column ("wind speed" over windvectors), a short form
-// of a name written out ("direction category" of dirCat), counted, never added up. A decimal or
-// a range after the word, an id of codes or of padded digits, and a word not of the table's
-// name decline.
+// of a name written out ("direction category" of dirCat), counted, never added up, and a decade
+// or a century said of years kept as text ("in the 1800s": the cells beginning 18). A decimal or
+// a range after the word, an id of codes or of padded digits, a word not of the table's name,
+// "the 1900s" (a decade or a century) and years among other text with digits decline.
 TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_said_conditions.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -629,7 +630,7 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
 // say ("swimmers" beside swimming) and one counted within rows ("the most medals") are declined.
 TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
