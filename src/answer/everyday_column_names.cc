@@ -236,6 +236,12 @@ void AddHowAdjective(const VTable& table, const VColumn& column, std::string_vie
       names.emplace_back(adjective.said);
     }
   }
+  // "pokemon that weigh more than 1000": the verb of a weight names its column too.
+  if ((words == "weight" || plain == "weight") && !AnyColumnIs(table, column, "weight")) {
+    for (std::string_view verb : {"weigh"sv, "weighs"sv, "weighed"sv, "weighing"sv}) {
+      names.emplace_back(verb);
+    }
+  }
 }
 
 // "the wind speed" over a speed column of windvectors: a word the table's own name begins with,

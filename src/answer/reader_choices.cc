@@ -302,6 +302,7 @@ bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hi
   for (const Hit& value : values) {
     if (value.term->col != column_hit.term->col) continue;
     if (blank_between(value.b, column_hit.a) || blank_between(column_hit.b, value.a)) return true;
+    if (ValueSaidAtColumn(road, value.b, column_hit)) return true;
   }
   return false;
 }

@@ -671,4 +671,17 @@ void ReadComparativeBound(Road& road, const VTable* table) {
   TakeBound(road, *figure, comparative->more ? ">" : "<", *value, start, end);
 }
 
+bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit) {
+  const size_t column_start = column_hit.a;
+  // Only the column's whole name says so: "signing" of "Status at signing" may be another's.
+  if (value_end >= column_start || column_hit.term->col == nullptr ||
+      Words(column_hit.term->col->name) !=
+          std::string_view(road.lowered).substr(column_start, column_hit.b - column_start)) {
+    return false;
+  }
+  static const RE2 kLink(R"(^\s+(?:at|in|as)\s+(?:the\s+|its\s+|their\s+)?$)");
+  return RE2::FullMatch(std::string_view(road.lowered).substr(value_end, column_start - value_end),
+                        kLink);
+}
+
 }  // namespace ks::answer::internal

@@ -819,6 +819,9 @@ bool NamedTextYears(const VColumn& column);
 // else the table's one such column, which `year` is then set to; nullopt for another period.
 std::optional<Filter> YearSpanWithinText(const Period& period, const VTable& table,
                                          const VColumn*& year);
+// True when a value is followed by its column through "at", "in" or "as" ("gases at standard
+// state"), said by its whole name: the column only says what the value is.
+bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit);
 // True when the bytes lie within words ReadIdNumbers read.
 bool NumberedWord(const Road& road, size_t start, size_t end);
 

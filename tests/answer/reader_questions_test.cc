@@ -571,10 +571,13 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
 // of a name written out ("direction category" of dirCat), counted, never added up, and a decade
 // or a century said of years kept as text ("in the 1800s": the cells beginning 18). A decimal or
 // a range after the word, an id of codes or of padded digits, a word not of the table's name,
-// "the 1900s" (a decade or a century) and years among other text with digits decline.
+// "the 1900s" (a decade or a century) and years among other text with digits decline. A number
+// flag named "is_default" is read by its adjective ("default pokemon") where it holds two values
+// at most; "weigh" names the weight; a value said "at" or "in" its column's whole name ("gases
+// at standard state") keeps that value alone.
 TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_said_conditions.jsonl");
-  EXPECT_GE(figures.answerable, 13);
+  EXPECT_GE(figures.answerable, 18);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
