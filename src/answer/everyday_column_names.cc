@@ -251,6 +251,8 @@ void AddTableWordNames(const VTable& table, const VColumn& column, std::string_v
                        const std::function<bool(std::string_view)>& said,
                        std::vector<std::string>& names) {
   constexpr size_t kShortestWord = 3;
+  // Cheap test first: this runs for every column on every question.
+  if (!said(words)) return;
   const std::string table_words = Words(table.name);
   // "car sales" over a sales column of carsales or car_sales is the table's own name, not the
   // column's.
