@@ -23,12 +23,6 @@ namespace {
 // The most digits a number is read with exactly.
 constexpr size_t kMostDigits = 15;
 
-// True for a cell written as a whole number without leading zeros ("25", never "025").
-bool PlainDigits(std::string_view cell) {
-  return !cell.empty() && cell.size() <= kMostDigits && (cell[0] != '0' || cell.size() == 1) &&
-         std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The column `word` names as "<word> id" that holds whole numbers, as numbers or as text of
 // plain digits; null when none or several are so named, or when it holds a figure.
 const VColumn* NumberedBy(const VTable& table, std::string_view word) {
@@ -36,8 +30,9 @@ const VColumn* NumberedBy(const VTable& table, std::string_view word) {
   if (id == nullptr || id->role == "measure") return nullptr;
   if (id->kind == "number") return YearNumber(*id) ? nullptr : id;
   if (id->kind != "text" || id->personal || id->samples.empty()) return nullptr;
-  const bool digits = std::all_of(id->samples.begin(), id->samples.end(),
-                                  [](const std::string& cell) { return PlainDigits(cell); });
+  const bool digits = std::all_of(
+      id->samples.begin(), id->samples.end(),
+      [](const std::string& cell) { return cell.size() <= kMostDigits && PlainWholeNumber(cell); });
   return digits ? id : nullptr;
 }
 
@@ -72,6 +67,11 @@ void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hit
     road.out.hints.push_back(
         StrCat("“", road.question.substr(start, end - start), "” is a condition on ", id->name));
   }
+}
+
+bool PlainWholeNumber(std::string_view text) {
+  return !text.empty() && (text[0] != '0' || text.size() == 1) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool NumbersNameKinds(const VColumn& column) {

@@ -808,6 +808,8 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 // Reads "pokemon 25" as pokemon_id = 25 where one whole-number column is called "<word> id",
 // and drops the hits inside the words from `column_hits`.
 void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits);
+// True for a text written as a whole number without leading zeros ("25", never "025").
+bool PlainWholeNumber(std::string_view text);
 // True for a number column whose name says its numbers stand for kinds ("dir_cat", "type"):
 // they are counted or grouped by, never added up.
 bool NumbersNameKinds(const VColumn& column);

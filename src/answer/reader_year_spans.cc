@@ -23,8 +23,7 @@ constexpr int kYearsPerCentury = 100;
 constexpr size_t kYearDigits = 4;
 
 bool PlainYear(std::string_view cell) {
-  return cell.size() == kYearDigits && cell[0] != '0' &&
-         std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return cell.size() == kYearDigits && PlainWholeNumber(cell);
 }
 
 bool NoDigit(std::string_view cell) {
