@@ -258,6 +258,26 @@ std::optional<Condition> ValueBeside(const Road& road, const Hit& hit) {
   return condition;
 }
 
+// "nothing" after a cost said as the verb ("items that cost nothing"): the cost is 0.
+std::optional<Condition> NothingAfterCost(const Road& road, const Hit& hit) {
+  static const RE2 kNothing(R"(^\s+(nothing)\b)");
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  re2::StringPiece word;
+  if ((!said.ends_with("cost") && !said.ends_with("costs")) ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
+                         kNothing, &word)) {
+    return std::nullopt;
+  }
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size())) return std::nullopt;
+  std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, hit.a);
+  return Condition{.start = start,
+                   .end = start + word.size(),
+                   .op = negation ? "!=" : "=",
+                   .value = 0,
+                   .negation = negation};
+}
+
 // The number a column is said to be after "where" or "whose" ("where the direction category is
 // 180"): the one value it keeps. Nullopt when none is said so, or the number goes on as a range,
 // a bound or a part of a figure ("is 180 or more").
@@ -283,6 +303,7 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
 
 // The condition said next to the column hit; nullopt when none stands there free.
 std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
+  if (std::optional<Condition> nothing = NothingAfterCost(road, hit)) return nothing;
   re2::StringPiece comparison;
   re2::StringPiece number;
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
