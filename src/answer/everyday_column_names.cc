@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/unit_names.h"
@@ -235,6 +236,46 @@ void AddHowAdjective(const VTable& table, const VColumn& column, std::string_vie
       names.emplace_back(adjective.said);
     }
   }
+  // "pokemon that weigh more than 1000": the verb of a weight names its column too.
+  if ((words == "weight" || plain == "weight") && !AnyColumnIs(table, column, "weight")) {
+    for (std::string_view verb : {"weigh"sv, "weighs"sv, "weighed"sv, "weighing"sv}) {
+      names.emplace_back(verb);
+    }
+  }
+}
+
+// "the wind speed" over a speed column of windvectors: a word the table's own name begins with,
+// said right before the column, only says whose figure it is. The name's words may run together
+// ("windvectors"), so each beginning of a word of it is tried, never a word another column holds.
+void AddTableWordNames(const VTable& table, const VColumn& column, std::string_view words,
+                       const std::function<bool(std::string_view)>& said,
+                       std::vector<std::string>& names) {
+  constexpr size_t kShortestWord = 3;
+  // Cheap test first: this runs for every column on every question.
+  if (!said(words)) return;
+  const std::string table_words = Words(table.name);
+  // "car sales" over a sales column of carsales or car_sales is the table's own name, not the
+  // column's.
+  std::string run_together(words);
+  std::erase(run_together, ' ');
+  if (Contains(table_words, run_together)) return;
+  for (size_t start = 0; start < table_words.size();) {
+    const size_t space = std::min(table_words.find(' ', start), table_words.size());
+    const std::string_view word = std::string_view(table_words).substr(start, space - start);
+    start = space + 1;
+    for (size_t cut = kShortestWord; cut <= word.size(); ++cut) {
+      // A beginning cut inside a word leaves a part of a word at least as long behind.
+      if (cut < word.size() && word.size() - cut < kShortestWord) continue;
+      const std::string_view lead = word.substr(0, cut);
+      std::string name = StrCat(lead, " ", words);
+      if (lead == words || !said(name) || AnyColumnHoldsWord(table, lead) ||
+          AnyColumnIs(table, column, name)) {
+        continue;
+      }
+      names.push_back(std::move(name));
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -245,6 +286,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   std::vector<std::string> names;
   AddCodeNames(words, names);
   AddTextNames(table, column, words, names);
+  if (said != nullptr && !words.empty()) AddTableWordNames(table, column, words, *said, names);
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
                           words == "low" || words == "adj close" || words == "adjusted close";

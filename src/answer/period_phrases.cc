@@ -54,6 +54,10 @@ constexpr int kMonthsPerYear = 12;
 constexpr int kLatestYear = 2100;
 constexpr int kEarliestNamedYear = 1800;
 constexpr int kYearsPerDecade = 10;
+constexpr int kYearsPerCentury = 100;
+// The centuries read from "the 1000s" to "the 1800s"; "the 1900s" may be a decade.
+constexpr int kEarliestCenturySaid = 1000;
+constexpr int kLastCenturySaid = 1900;
 
 // Lower case with every run of inner white space made one space ("up  to" -> "up to").
 std::string LowerWords(std::string_view text) {
@@ -268,12 +272,21 @@ bool YearWithWord(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
-// "the 1990s", "1980s": the ten years of a decade.
+// "the 1990s", "1980s": the ten years of a decade. "The 1800s" and "the 1700s" are the hundred
+// years of a century, as people say them; "the 1900s" is said of the century and of its first
+// decade alike and is left unread, and "the 2000s" is the decade.
 bool Decade(const Calendar& cal, const Groups& g, Found& found) {
   const int first = ToInt(g[1]);
-  if (!NamedYear(first) || first % kYearsPerDecade != 0) return false;
+  if (first % kYearsPerDecade != 0) return false;
+  int years = kYearsPerDecade;
+  if (first % kYearsPerCentury == 0 && first < kLastCenturySaid) {
+    if (first < kEarliestCenturySaid) return false;
+    years = kYearsPerCentury;
+  } else if (first == kLastCenturySaid || !NamedYear(first)) {
+    return false;
+  }
   found.period = cal.Make(g[0], "range", false, absl::CivilDay(first, 1, 1),
-                          absl::CivilDay(first + kYearsPerDecade, 1, 1));
+                          absl::CivilDay(first + years, 1, 1));
   return true;
 }
 

@@ -300,6 +300,7 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
   Parsed& out = road.out;
   Choices& choices = out.choices;
   for (const Hit& noun : nouns) {
+    if (NumberedWord(road, noun.a, noun.b)) continue;
     const std::string prefix = PrefixBefore(road, noun.a);
     // After "by" the noun groups even when the rows are what is counted ("number of days by
     // weather" over the table seattle_weather and its column weather).

@@ -101,6 +101,11 @@ std::string WithSingulars(std::string_view lowered) {
       --start;
     }
     if (at - start < 2) continue;
+    // The word before goes too, so that a name of two words passes ("direction categories").
+    if (start > 1 && lowered[start - 1] == ' ' &&
+        absl::ascii_isalpha(static_cast<unsigned char>(lowered[start - 2]))) {
+      start = lowered.rfind(' ', start - 2) + 1;  // npos + 1 is the question's start
+    }
     StrAppend(&out, " ", lowered.substr(start, at - start), "y");
   }
   return out;
@@ -298,6 +303,7 @@ bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hi
     if (value.term->col != column_hit.term->col) continue;
     if (blank_between(value.b, column_hit.a) || blank_between(column_hit.b, value.a)) return true;
     if (CodeNounBetween(road, column_hit.b, value.a)) return true;
+    if (ValueSaidAtColumn(road, value.b, column_hit)) return true;
   }
   return false;
 }
@@ -458,7 +464,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     if (ReadCellAsked(road, hit, count)) continue;
     // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
     // never added up.
-    const bool identifier = column.role == "id";
+    const bool identifier = column.role == "id" || NumbersNameKinds(column);
     const bool counted = count && (count->distinct || column.kind == "text" || identifier);
     size_t value_start = 0;
     size_t value_end = 0;
@@ -688,7 +694,8 @@ void ReadYearFilter(Road& road, const VTable* table) {
   const VColumn* year = named != nullptr ? named : YearColumn(*table);
   if (year == nullptr) year = SeasonNumber(*table);
   // Years written as text are compared as text: a cell holds the year or it does not.
-  const VColumn* year_text = year == nullptr ? YearsAsText(*table) : nullptr;
+  const VColumn* year_text =
+      year == nullptr ? YearsAsText(*table) : (year->kind == "text" ? year : nullptr);
   if (year_text != nullptr) year = year_text;
   const Period& period = *choices.period;
   if (year != nullptr && period.relative) {
@@ -704,6 +711,8 @@ void ReadYearFilter(Road& road, const VTable* table) {
     filter =
         year_text != nullptr ? YearWithinText(period, year->name) : WholeYears(period, year->name);
   }
+  if (!filter && year == year_text && !choices.compare)
+    filter = YearSpanWithinText(period, *table, year);
   if (!filter) {
     road.period_unplaced = true;
     // The words as typed: the label may name a financial year for a plain year.
@@ -992,6 +1001,7 @@ void ReadTerms(Road& road) {
   }
   ReadCompassBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
+  ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);

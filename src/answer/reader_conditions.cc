@@ -221,6 +221,8 @@ struct Condition {
   double value = 0;
   // The bytes of a negation that turned the condition round.
   std::optional<std::pair<size_t, size_t>> negation;
+  // The bytes of "where" or "whose" that put the condition before its column.
+  std::optional<std::pair<size_t, size_t>> where;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
@@ -256,8 +258,52 @@ std::optional<Condition> ValueBeside(const Road& road, const Hit& hit) {
   return condition;
 }
 
+// "nothing" after a cost said as the verb ("items that cost nothing"): the cost is 0.
+std::optional<Condition> NothingAfterCost(const Road& road, const Hit& hit) {
+  static const RE2 kNothing(R"(^\s+(nothing)\b)");
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  re2::StringPiece word;
+  if ((!said.ends_with("cost") && !said.ends_with("costs")) ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
+                         kNothing, &word)) {
+    return std::nullopt;
+  }
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size())) return std::nullopt;
+  std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, hit.a);
+  return Condition{.start = start,
+                   .end = start + word.size(),
+                   .op = negation ? "!=" : "=",
+                   .value = 0,
+                   .negation = negation};
+}
+
+// The number a column is said to be after "where" or "whose" ("where the direction category is
+// 180"): the one value it keeps. Nullopt when none is said so, or the number goes on as a range,
+// a bound or a part of a figure ("is 180 or more").
+std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& hit,
+                                                  Condition& condition) {
+  static const RE2 kWhereBefore(R"(\b((?:where|whose)\s+(?:the\s+|its\s+|their\s+)?)$)");
+  static const RE2 kEqualAfter(StrCat(R"(^\s+(?:is|was|equals|=)\s+)", kNumber, R"(\b)"));
+  re2::StringPiece where, number;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kWhereBefore, &where) ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
+                         kEqualAfter, &number)) {
+    return std::nullopt;
+  }
+  const size_t end = road.OffsetOf(number) + number.size();
+  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  if (RE2::PartialMatch(rest, NotOneValueAfter()) ||
+      !road.Free(road.OffsetOf(where), road.OffsetOf(where) + where.size())) {
+    return std::nullopt;
+  }
+  condition.where = {road.OffsetOf(where), road.OffsetOf(where) + where.size()};
+  return number;
+}
+
 // The condition said next to the column hit; nullopt when none stands there free.
 std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
+  if (std::optional<Condition> nothing = NothingAfterCost(road, hit)) return nothing;
   re2::StringPiece comparison;
   re2::StringPiece number;
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
@@ -275,6 +321,10 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
     condition.start = road.OffsetOf(number);
     condition.end = condition.start + number.size();
+  } else if (std::optional<re2::StringPiece> equal = EqualSaidOfColumn(road, hit, condition)) {
+    number = *equal;
+    condition.start = hit.b;
+    condition.end = road.OffsetOf(number) + number.size();
   } else {
     return std::nullopt;
   }
@@ -324,6 +374,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     if (!condition) return false;
     road.Take(condition->start, condition->end);
     if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
+    if (condition->where) road.Take(condition->where->first, condition->where->second);
     choices.filters.push_back(Filter{.column = column->name,
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
@@ -693,6 +744,19 @@ void ReadComparativeBound(Road& road, const VTable* table) {
   });
   if (figure == nullptr) return;
   TakeBound(road, *figure, comparative->more ? ">" : "<", *value, start, end);
+}
+
+bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit) {
+  const size_t column_start = column_hit.a;
+  // Only the column's whole name says so: "signing" of "Status at signing" may be another's.
+  if (value_end >= column_start || column_hit.term->col == nullptr ||
+      Words(column_hit.term->col->name) !=
+          std::string_view(road.lowered).substr(column_start, column_hit.b - column_start)) {
+    return false;
+  }
+  static const RE2 kLink(R"(^\s+(?:at|in|as)\s+(?:the\s+|its\s+|their\s+)?$)");
+  return RE2::FullMatch(std::string_view(road.lowered).substr(value_end, column_start - value_end),
+                        kLink);
 }
 
 }  // namespace ks::answer::internal

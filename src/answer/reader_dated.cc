@@ -148,7 +148,7 @@ std::vector<std::string_view> WordsBeforeYears(const Road& road) {
 // True when `word` names the year-number column `column` ("founded" and Founded, "built" and
 // Year built).
 bool WordNamesYear(const VColumn& column, std::string_view word) {
-  if (!YearNumber(column)) return false;
+  if (!YearNumber(column) && !NamedTextYears(column)) return false;
   const std::vector<std::string> stems = Stems(word);
   return std::any_of(stems.begin(), stems.end(),
                      [&](const std::string& stem) { return Contains(Lower(column.name), stem); });

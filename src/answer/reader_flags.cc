@@ -53,6 +53,13 @@ bool AdjectiveOf(std::string_view name, std::string_view adjective) {
          adjective == StrCat(stem, std::string(1, stem.back()), "ed");
 }
 
+// "is_default", "is_legendary": a number column whose name says "is" holds 1 where it is so,
+// where no more than the two values of a flag are counted in it.
+bool NumberNamedAsFlag(const VColumn& column) {
+  constexpr int64_t kFlagValues = 2;
+  return Words(column.name).starts_with("is ") && column.distinct <= kFlagValues;
+}
+
 struct FlagRead {
   const VColumn* column = nullptr;
   Filter filter;
@@ -77,7 +84,8 @@ std::optional<Filter> SetCondition(const VColumn& column) {
     const std::string name = FlagName(column);
     const bool mark = std::any_of(std::begin(kMarks), std::end(kMarks),
                                   [&](std::string_view word) { return name == word; });
-    if (!mark || column.role == "id" || column.ColumnFormat().format == "money") {
+    if ((!mark && !NumberNamedAsFlag(column)) || column.role == "id" ||
+        column.ColumnFormat().format == "money") {
       return std::nullopt;
     }
     filter.op = "!=";

@@ -97,6 +97,8 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
+  // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
+  std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
   std::vector<std::pair<std::string, size_t>> measure_at;
   // Each term naming a number column, conditions included ("gold" in "more than 3 gold medals").
@@ -831,6 +833,27 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 // True when the question between `start` and `end` holds only the noun of a code ("IATA code
 // NRT", "order no. 7"): a column so joined to its own value names it.
 bool CodeNounBetween(const Road& road, size_t start, size_t end);
+// Reads "pokemon 25" as pokemon_id = 25 where one whole-number column is called "<word> id",
+// and drops the hits inside the words from `column_hits`.
+void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits);
+// True for a text written as a whole number without leading zeros ("25", never "025").
+bool PlainWholeNumber(std::string_view text);
+// True for a number column whose name says its numbers stand for kinds ("dir_cat", "type"):
+// they are counted or grouped by, never added up.
+bool NumbersNameKinds(const VColumn& column);
+// True for a text column named as a year ("yearDiscovered") whose sampled cells are plain years
+// or words without digits, or that is too varied to sample.
+bool NamedTextYears(const VColumn& column);
+// A decade or a century as a filter on a column of years kept as text whose cells are plain
+// years or words ("starts with 18" for the 1800s): `year` when it is one (then it must be text),
+// else the table's one such column, which `year` is then set to; nullopt for another period.
+std::optional<Filter> YearSpanWithinText(const Period& period, const VTable& table,
+                                         const VColumn*& year);
+// True when a value is followed by its column through "at", "in" or "as" ("gases at standard
+// state"), said by its whole name: the column only says what the value is.
+bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit);
+// True when the bytes lie within words ReadIdNumbers read.
+bool NumberedWord(const Road& road, size_t start, size_t end);
 
 // Reads a value that stands in two columns as the one the words around it say ("from X", "to
 // Y", "X to Y" over a journey's pair of columns, or the side a count leaves open), and drops its

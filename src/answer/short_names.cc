@@ -17,7 +17,7 @@ namespace {
 // the common reading in a column name; a name that is the short form alone and spells out to a
 // stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
 // (see words.cc), since it is pop music as often.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kShortForms = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 46> kShortForms = {{
     {"temp", "temperature"}, {"max", "maximum"},
     {"min", "minimum"},      {"avg", "average"},
     {"qty", "quantity"},     {"amt", "amount"},
@@ -40,6 +40,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kShortFo
     {"ttl", "total"},        {"lat", "latitude"},
     {"lon", "longitude"},    {"lng", "longitude"},
     {"apps", "appearances"}, {"ret", "return"},
+    {"dir", "direction"},    {"cat", "category"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.

@@ -100,6 +100,10 @@ const PhraseCase kPhraseCases[] = {
     {"up to 1999", "range", "", "2000-01-01", "Before 1 Jan 2000", "up to 1999", false},
     {"in the 1990s", "range", "1990-01-01", "2000-01-01", "Jan 1990–Dec 1999", "the 1990s", false},
     {"1880's", "range", "1880-01-01", "1890-01-01", "Jan 1880–Dec 1889", "1880's", false},
+    // A century said by its first year; "the 2000s" is the decade.
+    {"in the 1800s", "range", "1800-01-01", "1900-01-01", "Jan 1800–Dec 1899", "the 1800s", false},
+    {"the 1700s", "range", "1700-01-01", "1800-01-01", "Jan 1700–Dec 1799", "the 1700s", false},
+    {"in the 2000s", "range", "2000-01-01", "2010-01-01", "Jan 2000–Dec 2009", "the 2000s", false},
     {"in 2024", "year", "2024-01-01", "2025-01-01", "Calendar year 2024", "in 2024", false},
     {"during 1990", "year", "1990-01-01", "1991-01-01", "Calendar year 1990", "during 1990", false},
     {"in 1985", "year", "1985-01-01", "1986-01-01", "Calendar year 1985", "in 1985", false},
@@ -224,7 +228,7 @@ TEST(FindPeriods, NothingFound) {
   for (const std::string text :
        {"in 1700", "2024-2025", "2011-2002", "revenue every region", "sales momentum", "everything",
         "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
-        "before 1700", "the 1995s", "between 2010 and 2005"}) {
+        "before 1700", "the 1995s", "between 2010 and 2005", "in the 1900s", "the 0800s"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindPeriods(June15(), text).empty());
   }

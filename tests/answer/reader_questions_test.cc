@@ -567,6 +567,24 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Conditions said with column words: "stat 6" over stat_id (digits kept as text too), a word
+// the table's name begins with before its column ("wind speed" over windvectors), a short form
+// of a name written out ("direction category" of dirCat), counted, never added up, and a decade
+// or a century said of years kept as text ("in the 1800s": the cells beginning 18). A decimal or
+// a range after the word, an id of codes or of padded digits, a word not of the table's name,
+// "the 1900s" (a decade or a century) and years among other text with digits decline. A number
+// flag named "is_default" is read by its adjective ("default pokemon") where it holds two values
+// at most; "weigh" names the weight; a value said "at" or "in" its column's whole name ("gases
+// at standard state") keeps that value alone; "where the direction category is 180" keeps that
+// number, never where a range or a bound goes on from it; things that "cost nothing" cost 0.
+TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_said_conditions.jsonl");
+  EXPECT_GE(figures.answerable, 22);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The rows named by the table's own noun: a loaded file's name without its prefix and year, a
 // name run together said in two words ("bird strikes" for birdstrikes) or by its last part
 // ("strikes"), but never a noun a column holds ("car sales" over a sales column). A word inside a
