@@ -225,6 +225,11 @@ std::string SlugWords(std::string_view cell) {
   // Every cell of every sampled column passes here on each question: refuse cheaply first.
   constexpr size_t kLongestSlug = 60;
   if (cell.size() < 3 || cell.size() > kLongestSlug) return "";
+  // A slug opens with a lower-case letter or a digit; most cells open otherwise.
+  if (!((cell.front() >= 'a' && cell.front() <= 'z') ||
+        (cell.front() >= '0' && cell.front() <= '9'))) {
+    return "";
+  }
   bool joined = false;
   bool letter = false;
   bool after_joint = true;  // a joint opens no cell and never follows another

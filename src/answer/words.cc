@@ -626,6 +626,15 @@ void VisitSingularValue(const VTable& table, const VColumn& column, const std::s
   if (normal != nullptr) EmitValue(table, column, sample, *normal, sink);
 }
 
+// Whether the column's cells may be slugs: its most frequent one is. Every column passes here
+// on each question, so the column is asked once, by its first sample, and cheaply.
+bool MayHoldSlugs(const VColumn& column) {
+  if (column.samples.empty()) return false;
+  const std::string& first = column.samples.front();
+  const bool joined = first.find('_') != std::string::npos || first.find('-') != std::string::npos;
+  return joined && !SlugWords(first).empty();
+}
+
 // A cell written as a slug ("large_airport") is said in its words ("large airports").
 void VisitSlugWords(const VTable& table, const VColumn& column, const std::string& sample,
                     TermSink& sink) {
@@ -683,6 +692,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text"sv || (column.personal && !column.looked_up)) continue;
+    const bool slugs = MayHoldSlugs(column);
     for (const std::string& sample : column.samples) {
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
@@ -691,7 +701,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
         VisitSingularValue(table, column, sample, sink);
-        VisitSlugWords(table, column, sample, sink);
+        if (slugs) VisitSlugWords(table, column, sample, sink);
         continue;
       }
       if (words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) continue;
