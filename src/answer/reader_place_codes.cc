@@ -202,6 +202,24 @@ void TakeUsingVerb(Road& road, size_t start) {
   }
 }
 
+// True when some free run of the question's words names a country, a continent or a currency,
+// or is a country's code in capitals ("USA"): asked before the table's columns, which cost more.
+bool SaysAName(const Road& road, const std::vector<Span>& words) {
+  for (size_t count = std::min(kMostNameWords, words.size()); count > 0; --count) {
+    for (size_t first = 0; first + count <= words.size(); ++first) {
+      const size_t start = words[first].start;
+      const size_t end = words[first + count - 1].end;
+      if (!road.Free(start, end)) continue;
+      const std::string_view said = road.question.substr(start, end - start);
+      for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
+        if (NameOf(kind, said)) return true;
+      }
+      if (Capitals(said) && !PlaceNamesOf(PlaceKind::kCountry, said).empty()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool HoldsContinentCodes(const VColumn& column) {
@@ -211,9 +229,10 @@ bool HoldsContinentCodes(const VColumn& column) {
 
 void ReadPlaceCodes(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  const std::vector<Span> words = WordSpans(road.question);
+  if (!SaysAName(road, words)) return;
   const std::vector<CodeColumn> columns = CodeColumnsOf(*table);
   if (columns.empty()) return;
-  const std::vector<Span> words = WordSpans(road.question);
   // The longest run of words first: "south america" before an "america" inside it.
   for (size_t count = std::min(kMostNameWords, words.size()); count > 0; --count) {
     for (size_t first = 0; first + count <= words.size(); ++first) {
