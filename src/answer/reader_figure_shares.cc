@@ -1,8 +1,8 @@
 // Shares of a figure's total: "what percentage of total sales came from the West region" and
 // "the West region's share of sales" ask for the part of the figure's sum that one value keeps,
 // over the sum of every row (of the period, when one is said). The figure must be named right
-// after the share words and the value right beside them: a share of an average, of a figure the
-// question names no column for, or of two values stays unread.
+// after the share words and the value right beside them: a share of an average or of a sum of
+// percentages, of a figure the question names no column for, or of two values stays unread.
 #include <re2/re2.h>
 
 #include <optional>
@@ -93,8 +93,8 @@ std::optional<std::pair<size_t, size_t>> ShareTie(const Road& road, const Road::
   static const RE2 kFrom(
       R"(^\s+(?:(?:that|which)\s+)?(?:(?:comes?|came|is|was|are|were)\s+)?(?:from|in)\s+(?:the\s+)?$)");
   static const RE2 kOwner(StrCat(R"(^(?:'|’)s?\s+)", kShareOf, "$"));
-  re2::StringPiece before(lowered.data(), figure.start);
   if (value.first >= figure.end) {
+    const re2::StringPiece before(lowered.data(), figure.start);
     re2::StringPiece share;
     static const RE2 kShareAt(StrCat(R"(\b()", kShareOf, ")$"));
     if (!RE2::PartialMatch(before, kShareAt, &share)) return std::nullopt;
@@ -120,6 +120,9 @@ void ReadShareOfFigure(Road& road, const VTable* table, const std::vector<Hit>& 
     return;
   }
   const Measure& measure = choices.measures.front();
+  // Percentages added up make no whole that a part could be a share of.
+  const VColumn* summed = table->Column(measure.column);
+  if (summed == nullptr || summed->ColumnFormat().format == "percent") return;
   const Road::Figure* figure = FigureSaid(road, measure.column);
   if (figure == nullptr) return;
   // The one condition said is the part; with two, which one the whole keeps is not sure.
