@@ -1066,6 +1066,7 @@ void ReadTerms(Road& road) {
   ReadValueNamingItsColumn(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
+  ReadShareOfFigure(road, chosen.table, chosen.accepted);
   ReadTotalOfAll(road);
   ReadExtremeOfAny(road);
   ReadWhich(road);

@@ -185,6 +185,8 @@ void TakeClosingCountVerbs(Road& road, const VTable* table);
 void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Reads "what percentage of <figure> came from <value>" as the value's share of the figure's sum.
+void ReadShareOfFigure(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // Takes a verb by which the rows' things came about before "the most <rows>" in a ranking of
 // row counts ("which distributor released the most movies").
 void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns);

@@ -965,4 +965,14 @@ TEST(ReaderQuestions, SaidNamesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
 }
 
+// A value's share of a figure's total ("what percentage of total sales came from the West
+// region", "Furniture's share of profit"). A share of an average, of two values of different
+// columns and of a figure said by no column are declined.
+TEST(ReaderQuestions, FigureSharesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_figure_shares.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+}
+
 }  // namespace ks::answer

@@ -346,5 +346,11 @@ TEST_F(PublicFilesTest, SlugValuesSaidInWordsAreRightOrDeclined) {
   AskSet("public_said_names.jsonl", 7, 1.0, 0.0);
 }
 
+// A value's share of a figure's total over a real file, the part's figure and the headline's
+// share from the same sums; a share of an average or of no figure named is declined.
+TEST_F(PublicFilesTest, SharesOfAFiguresTotalAreRightOrDeclined) {
+  AskSet("public_figure_shares.jsonl", 7, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
