@@ -236,7 +236,8 @@ void AddCountedThings(const VTable& table, const VColumn& column, std::string_vi
   static const RE2 kCounting(
       R"(^(?:number of|num of|no of|count of|num|nb|n) ([a-z]+(?: [a-z]+)?)$|)"
       R"(^([a-z]+(?: [a-z]+)?) (?:count|cnt|counts)$)");
-  if (!WholeNumberType(column)) return;
+  // Every form counted holds two words at least: most names are passed over without the pattern.
+  if (!WholeNumberType(column) || words.find(' ') == std::string_view::npos) return;
   std::string before, after;
   if (!RE2::FullMatch(words, kCounting, &before, &after)) return;
   const std::string_view noun = before.empty() ? after : before;
