@@ -6,18 +6,19 @@
 // holds beyond its samples asks this country's name where the question says its adjective.
 //
 // Example:
-//   CountryOfAdjective(cities, "German");  // "germany"
+//   CountryNamesOfAdjective(cities, "German");  // {"germany"}
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/vocab.h"
 
 namespace ks::answer {
 
-// The lower-case name of the one country `word` is the adjective of, where `table` may mean
-// only that country by it; empty otherwise.
-std::string CountryOfAdjective(const VTable& table, std::string_view word);
+// The lower-case names of the one country `word` is the adjective of ("united states", "usa"
+// for "American"), where `table` may mean only that country by it; empty otherwise.
+std::vector<std::string> CountryNamesOfAdjective(const VTable& table, std::string_view word);
 
 }  // namespace ks::answer

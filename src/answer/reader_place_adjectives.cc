@@ -29,14 +29,13 @@ using std::string_view_literals::operator""sv;
 constexpr double kNameShare = 0.8;
 constexpr size_t kFewestSamples = 3;
 
-// The country an adjective names: its two-letter code and its one name, lower case.
+// The country an adjective names: its two-letter code and its names, lower case.
 struct Country {
   std::string code;
-  std::string name;
+  std::vector<std::string> names;
 };
 
-// Each country's adjectives, by adjective: only the adjectives of one country each, whose
-// country has one name (a second name may be the one the data writes).
+// Each country's adjectives, by adjective: only the adjectives of one country each.
 const absl::flat_hash_map<std::string_view, Country>& CountriesByAdjective() {
   static const auto* const kByAdjective = [] {
     auto* by_adjective = new absl::flat_hash_map<std::string_view, Country>();
@@ -57,7 +56,7 @@ const absl::flat_hash_map<std::string_view, Country>& CountriesByAdjective() {
         }
         for (std::string_view adjective : adjectives) {
           ++countries[adjective];
-          if (names.size() == 1) (*by_adjective)[adjective] = Country{code, names.front()};
+          (*by_adjective)[adjective] = Country{code, names};
         }
       }
     }
@@ -228,7 +227,9 @@ void ReadPlaceAdjectives(Road& road, const VTable* table) {
         if (countries == nullptr || HoldsOtherAdjectiveThings(*table)) return;
       }
       if (SampledAnywhere(*table, adjective) || CountrySampled(*countries, country)) continue;
-      const std::string value = AsWritten(*countries, country.name);
+      // A country of two names ("united states", "usa") may be written either way.
+      if (country.names.size() != 1) continue;
+      const std::string value = AsWritten(*countries, country.names.front());
       if (value.empty()) continue;
       road.Take(at, end);
       AddValueFilter(road.out.choices, countries->name, ReadNegation(road, at, end), value);
@@ -253,15 +254,15 @@ size_t PastPlaceAdjective(const Road& road, size_t at) {
 
 namespace ks::answer {
 
-std::string CountryOfAdjective(const VTable& table, std::string_view word) {
+std::vector<std::string> CountryNamesOfAdjective(const VTable& table, std::string_view word) {
   using internal::CountriesByAdjective;
   const std::string adjective = Lower(word);
   const auto known = CountriesByAdjective().find(adjective);
   if (known == CountriesByAdjective().end() || internal::HoldsOtherAdjectiveThings(table) ||
       internal::SampledAnywhere(table, adjective)) {
-    return "";
+    return {};
   }
-  return known->second.name;
+  return known->second.names;
 }
 
 }  // namespace ks::answer

@@ -11,7 +11,8 @@ namespace ks::answer {
 namespace {
 
 // A city in each of 150 made-up lands of 1000 people, more lands than a sample holds, and a few
-// cities of three real countries: Germany 500 + 300, India 40 + 60 + 80, South Africa 900.
+// cities of four real countries: Germany 500 + 300, India 40 + 60 + 80, South Africa 900, and the
+// United States 650 + 100 (a country of several names).
 std::string CitiesCsv() {
   std::string csv = "city,country,population\n";
   for (int index = 0; index < 150; ++index) {
@@ -19,7 +20,7 @@ std::string CitiesCsv() {
   }
   csv +=
       "Bonn,Germany,500\nKiel,Germany,300\nAgra,India,40\nPune,India,60\nSurat,India,80\n"
-      "Durban,South Africa,900\n";
+      "Durban,South Africa,900\nReno,United States,650\nAmes,United States,100\n";
   return csv;
 }
 
@@ -38,6 +39,7 @@ TEST_F(CityAdjectivesTest, AnAdjectiveNamesItsCountry) {
       {"total population of the German cities", "800"},
       {"median population of Indian cities", "60"},
       {"average population of the South African cities", "900"},
+      {"total population of the American cities", "750"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

@@ -679,10 +679,11 @@ void SetShortNameCell(Choices& choices, const ShortName& name) {
 void AddCountriesOfAdjectives(const VTable& table, const std::vector<std::string>& leftover,
                               std::vector<std::string>& phrases) {
   const auto add = [&](std::string_view said) {
-    std::string country = CountryOfAdjective(table, said);
-    if (!country.empty() && phrases.size() < kMaxLookUpPhrases &&
-        std::find(phrases.begin(), phrases.end(), country) == phrases.end()) {
-      phrases.push_back(std::move(country));
+    for (std::string& country : CountryNamesOfAdjective(table, said)) {
+      if (phrases.size() < kMaxLookUpPhrases &&
+          std::find(phrases.begin(), phrases.end(), country) == phrases.end()) {
+        phrases.push_back(std::move(country));
+      }
     }
   };
   for (size_t at = 0; at < leftover.size(); ++at) {
