@@ -1,7 +1,6 @@
 #include "answer/everyday_column_names.h"
 
 #include <absl/container/flat_hash_map.h>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
@@ -231,17 +230,34 @@ bool IsCountWord(std::string_view noun) {
 // The things a figure counts, by the words its name counts them with ("employee cnt", "number
 // of employees", "num_employees"): "more than 10000 employees" bounds it and "total employees"
 // adds it up. A name ending in "number" or "no" is an identifier ("account number"), never a count.
+// The noun a name counts ("employee" of "employee cnt", "employees" of "number of employees"): one
+// or two plain words; empty for a name of no count.
+std::string_view CountedNoun(std::string_view words) {
+  std::string_view noun;
+  for (std::string_view prefix :
+       {"number of "sv, "num of "sv, "no of "sv, "count of "sv, "num "sv, "nb "sv, "n "sv}) {
+    if (words.starts_with(prefix)) noun = words.substr(prefix.size());
+    if (!noun.empty()) break;
+  }
+  for (std::string_view suffix : {" count"sv, " cnt"sv, " counts"sv}) {
+    if (noun.empty() && words.ends_with(suffix))
+      noun = words.substr(0, words.size() - suffix.size());
+  }
+  const bool plain = std::all_of(noun.begin(), noun.end(),
+                                 [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; });
+  if (!plain || std::count(noun.begin(), noun.end(), ' ') > 1 || noun.starts_with(' ') ||
+      noun.ends_with(' ')) {
+    return {};
+  }
+  return noun;
+}
+
 void AddCountedThings(const VTable& table, const VColumn& column, std::string_view words,
                       std::vector<std::string>& names) {
-  static const RE2 kCounting(
-      R"(^(?:number of|num of|no of|count of|num|nb|n) ([a-z]+(?: [a-z]+)?)$|)"
-      R"(^([a-z]+(?: [a-z]+)?) (?:count|cnt|counts)$)");
-  // Every form counted holds two words at least: most names are passed over without the pattern.
-  if (!WholeNumberType(column) || words.find(' ') == std::string_view::npos) return;
-  std::string before, after;
-  if (!RE2::FullMatch(words, kCounting, &before, &after)) return;
-  const std::string_view noun = before.empty() ? after : before;
-  if (IsCountWord(noun)) return;
+  // Every form counted holds two words at least: most names are passed over at once.
+  if (words.find(' ') == std::string_view::npos || !WholeNumberType(column)) return;
+  const std::string_view noun = CountedNoun(words);
+  if (noun.empty() || IsCountWord(noun)) return;
   const std::string things = noun == "person" || noun == "persons" ? "people" : Plural(noun);
   const bool named_elsewhere =
       std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
