@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
 
@@ -70,7 +71,7 @@ void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
 void AddPopulation(const VTable& table, const VColumn& column, std::string_view words,
                    std::vector<std::string>& names) {
   // "cities of more than 10 million people": the people counted are the population.
-  if (words == "population" && !AnyColumnHoldsWord(table, "people") &&
+  if ((words == "population" || words == "pop") && !AnyColumnHoldsWord(table, "people") &&
       !AnyColumnHoldsWord(table, "inhabitants") && !AnyColumnHoldsWord(table, "residents")) {
     for (std::string_view said : {"people"sv, "inhabitants"sv, "residents"sv}) {
       names.emplace_back(said);
@@ -215,6 +216,58 @@ void AddTextNames(const VTable& table, const VColumn& column, std::string_view w
   }
 }
 
+// True for a type that holds whole numbers; an unknown type is not held against the column.
+bool WholeNumberType(const VColumn& column) {
+  return column.db_type.empty() || Contains(AsciiLower(column.db_type), "int");
+}
+
+// Words that count the table's own rows or periods, not things of their own.
+bool IsCountWord(std::string_view noun) {
+  static constexpr std::array kRowWords = {"row"sv,   "rows"sv,    "record"sv, "records"sv,
+                                           "entry"sv, "entries"sv, "line"sv,   "lines"sv};
+  return std::find(kRowWords.begin(), kRowWords.end(), noun) != kRowWords.end();
+}
+
+// The things a figure counts, by the words its name counts them with ("employee cnt", "number
+// of employees", "num_employees"): "more than 10000 employees" bounds it and "total employees"
+// adds it up. A name ending in "number" or "no" is an identifier ("account number"), never a count.
+// The noun a name counts ("employee" of "employee cnt", "employees" of "number of employees"): one
+// or two plain words; empty for a name of no count.
+std::string_view CountedNoun(std::string_view words) {
+  std::string_view noun;
+  for (std::string_view prefix :
+       {"number of "sv, "num of "sv, "no of "sv, "count of "sv, "num "sv, "nb "sv, "n "sv}) {
+    if (words.starts_with(prefix)) noun = words.substr(prefix.size());
+    if (!noun.empty()) break;
+  }
+  for (std::string_view suffix : {" count"sv, " cnt"sv, " counts"sv}) {
+    if (noun.empty() && words.ends_with(suffix))
+      noun = words.substr(0, words.size() - suffix.size());
+  }
+  const bool plain = std::all_of(noun.begin(), noun.end(),
+                                 [](char c) { return (c >= 'a' && c <= 'z') || c == ' '; });
+  if (!plain || std::count(noun.begin(), noun.end(), ' ') > 1 || noun.starts_with(' ') ||
+      noun.ends_with(' ')) {
+    return {};
+  }
+  return noun;
+}
+
+void AddCountedThings(const VTable& table, const VColumn& column, std::string_view words,
+                      std::vector<std::string>& names) {
+  // Every form counted holds two words at least: most names are passed over at once.
+  if (words.find(' ') == std::string_view::npos || !WholeNumberType(column)) return;
+  const std::string_view noun = CountedNoun(words);
+  if (noun.empty() || IsCountWord(noun)) return;
+  const std::string things = noun == "person" || noun == "persons" ? "people" : Plural(noun);
+  const bool named_elsewhere =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+        return &other != &column &&
+               (" " + Words(other.name) + " ").find(StrCat(" ", things, " ")) != std::string::npos;
+      });
+  if (!named_elsewhere && !AnyColumnIs(table, column, things)) names.push_back(things);
+}
+
 // "how old is Fred" asks Fred's age: the adjective that asks a measurement names its column.
 void AddHowAdjective(const VTable& table, const VColumn& column, std::string_view words,
                      std::vector<std::string>& names) {
@@ -297,6 +350,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
     AddPriceOf(table, words, names);
   }
   AddPopulation(table, column, words, names);
+  AddCountedThings(table, column, words, names);
   AddHowAdjective(table, column, words, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;

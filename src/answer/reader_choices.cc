@@ -1037,6 +1037,7 @@ void ReadTerms(Road& road) {
   ReadAged(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
+  ReadPlaceAdjectives(road, chosen.table);
   ReadOrderVerbs(road, chosen.table);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);

@@ -52,9 +52,10 @@ bool PluralOfTableName(const VTable& table, std::string_view noun) {
 }
 
 // True when the column's name says it counts `noun`: "flights", "number of flights", "flight
-// count", "total flights", "n flights".
+// count", "employee cnt", "total flights", "n flights".
 bool CountsOf(const VColumn& column, std::string_view noun) {
-  static const RE2 kCounting(R"(^(?:number of|num|no|n|total|count of) (.+)$|^(.+) (?:count|n)$)");
+  static const RE2 kCounting(
+      R"(^(?:number of|num of|no of|num|no|n|total|count of) (.+)$|^(.+) (?:count|cnt|n)$)");
   const std::string words = Words(column.name);
   const std::string said = Joined(noun);
   // A bare noun counts only in the plural: "flights" does, "Season" or "price" does not.

@@ -39,11 +39,13 @@ void ReadTotalOfAll(Road& road) {
   if (averages && RE2::PartialMatch(road.lowered, kOneByOne)) return;
   // "the average population of cities in Canada": the things said in the plural after "of" are
   // the rows averaged over, not groups to average one by one.
-  static const RE2 kAverageOfThings(R"(\bof\s+(?:the\s+)?()[a-z]+s\b)");
+  // A total of the things a place adjective picks ("of the German cities") is one figure too.
+  static const RE2 kAverageOfThings(R"(\bof\s+(?:the\s+)?()[a-z]+(?:\s+[a-z]+){0,2}s\b)");
   re2::StringPiece noun;
   const bool all_said = RE2::PartialMatch(road.lowered, averages ? kAverageAll : kAll, &noun);
-  if (!all_said && !(averages && RE2::PartialMatch(road.lowered, kAverageOfThings, &noun))) return;
-  const size_t at = road.OffsetOf(noun);
+  if (!all_said && !RE2::PartialMatch(road.lowered, kAverageOfThings, &noun)) return;
+  const size_t at = PastPlaceAdjective(road, road.OffsetOf(noun));
+  if (!all_said && !averages && at == road.OffsetOf(noun)) return;
   // The word after "all" or "of" must be the column grouped by, read as a term.
   if (road.Free(at, at + 1)) return;
   const auto mentioned = road.out.group_at.find(choices.groupings.front().column);

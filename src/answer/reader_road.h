@@ -797,6 +797,12 @@ void ReadPlaceValues(Road& road, const VTable* table);
 // Reads a country's, continent's or currency's name over a column of its standard codes
 // ("in Japan" over JP, "in Africa" over AF, "the euro" over EUR), sampled or not.
 void ReadPlaceCodes(Road& road, const VTable* table);
+// Reads a country said by its adjective before the rows' noun ("the German cities") over the one
+// column of country names, where the country is none of its samples (reader_place_adjectives.cc).
+void ReadPlaceAdjectives(Road& road, const VTable* table);
+// Where the noun after a place adjective read as a value begins ("cities" of "German cities" at
+// the adjective's `at`); `at` itself when no such adjective stands there.
+size_t PastPlaceAdjective(const Road& road, size_t at);
 // Whether most of the column's samples are continent codes (AF, EU, NA, ...), which are no
 // countries' codes though some are spelled alike.
 bool HoldsContinentCodes(const VColumn& column);

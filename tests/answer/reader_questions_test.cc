@@ -975,4 +975,15 @@ TEST(ReaderQuestions, FigureSharesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
 }
 
+// Things a figure counts said after a bound or a total ("more than 10000 employees" over Employee
+// Cnt, "10 million people" over pop), and a country said by its adjective before the rows' noun
+// where the country column's samples miss it. A number that names accounts, and adjectives
+// beside a language column or a column of adjectives, decline.
+TEST(ReaderQuestions, CountedBoundSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counted_bounds.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+}
+
 }  // namespace ks::answer

@@ -16,6 +16,7 @@
 #include "answer/engine/names_said_short.h"
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
+#include "answer/place_adjectives.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -673,6 +674,25 @@ void SetShortNameCell(Choices& choices, const ShortName& name) {
   }
 }
 
+// "the German cities" over a column of countries too many to sample: the country's name is
+// looked up too, and the reading again reads the adjective as the cell found.
+void AddCountriesOfAdjectives(const VTable& table, const std::vector<std::string>& leftover,
+                              std::vector<std::string>& phrases) {
+  const auto add = [&](std::string_view said) {
+    for (std::string& country : CountryNamesOfAdjective(table, said)) {
+      if (phrases.size() < kMaxLookUpPhrases &&
+          std::find(phrases.begin(), phrases.end(), country) == phrases.end()) {
+        phrases.push_back(std::move(country));
+      }
+    }
+  };
+  for (size_t at = 0; at < leftover.size(); ++at) {
+    add(leftover[at]);
+    // An adjective of two words ("South African") is left over word by word.
+    if (at + 1 < leftover.size()) add(absl::StrCat(leftover[at], " ", leftover[at + 1]));
+  }
+}
+
 }  // namespace
 
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
@@ -694,7 +714,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                 table->rows > kMaxLookUpCells / static_cast<int64_t>(columns.size())))) {
     return std::nullopt;
   }
-  const std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
+  std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
+  AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
   if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;
   try {
