@@ -1128,12 +1128,13 @@ void ReadTerms(Road& road) {
   TakeClosingCountVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
-  road.out.complete =
-      !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
-      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
-      !ValuesOfOneColumnApart(road) && IsComplete(road.out, chosen.table != nullptr) &&
-      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
-      !OnlyPassedOver(road) && !road.counted_beside_counts && !CellAskedUnshown(road);
+  road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
+                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+                      !ValuesOfOneColumnApart(road) &&
+                      IsComplete(road.out, chosen.table != nullptr) &&
+                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
+                      !OnlyPassedOver(road) && !road.counted_beside_counts &&
+                      !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
 }
 
 }  // namespace ks::answer::internal

@@ -751,6 +751,10 @@ bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
 // The one column named "<thing> id", "<thing> number", "<thing> no" or "<thing> code" for the
 // things `plural` names ("Order ID" for "orders"); null when there is none or more than one.
 const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural);
+
+// True when a figure a term of `accepted` names (a number column, no identifier or year) stands
+// nowhere in the reading: the answer would be of other rows or another figure than asked.
+bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted);
 // True when the rows plainly repeat per thing (two text columns crossed, a name column with few
 // names): a free plural counted may not be the rows.
 bool RowsRepeatPerThing(const VTable& table);

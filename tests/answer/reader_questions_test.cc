@@ -658,8 +658,8 @@ TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
 // condition said, "how many different state codes are in the list" counts the states, "which
 // distributor released the most movies" counts each one's rows, and "how many days" counts the
 // different days, and "how many orders" over order lines counts the different Order IDs. Two
-// conditions, a verb that keeps some rows, an entity the table does not name surely and a count
-// of months of a figure are declined.
+// conditions, a verb that keeps some rows, an entity the table does not name surely, a count of
+// months of a figure and a figure named beside the one averaged ("married workers") are declined.
 TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts_shares.jsonl");
   EXPECT_GE(figures.answerable, 10);
