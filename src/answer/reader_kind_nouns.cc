@@ -30,16 +30,27 @@ std::vector<std::string> UsedColumns(const Choices& choices) {
   return used;
 }
 
-// The kind of column a noun names: a charge or a fee is an amount, a person is named in text.
+// The kind of column a noun names: a charge or a fee is an amount, a person is named in text;
+// an offset ("the UTC offset") may be written either way, so any kind.
 std::string_view KindNamed(std::string_view noun) {
   if (noun == "person") return "text";
+  if (noun == "offset") return "";
   return "number";
+}
+
+// "the largest UTC offset" ranks offsets written as text ("+05:45"), which no reading of the
+// text column orders: the noun stays unread there.
+bool AfterExtremeWord(const Road& road, size_t at) {
+  static const RE2 kExtreme(
+      R"(\b(?:largest|highest|biggest|greatest|smallest|lowest|most|least|max(?:imum)?|min(?:imum)?)\s+$)");
+  return RE2::PartialMatch(std::string_view(road.lowered).substr(0, at), kExtreme);
 }
 
 }  // namespace
 
 void ReadKindNouns(Road& road, const VTable* table) {
-  static const RE2 kKindNoun(R"(\b([a-z]+)\s+(charges?|fees?|person|tag)\b)");
+  static const RE2 kKindNoun(
+      R"(\b([a-z]+)\s+(charges?|fees?|person|tag|offsets?|values?|figures?|amounts?|levels?)\b)");
   if (table == nullptr) return;
   const std::vector<std::string> used = UsedColumns(road.out.choices);
   re2::StringPiece rest(road.lowered), word, noun;
@@ -58,10 +69,12 @@ void ReadKindNouns(Road& road, const VTable* table) {
     const std::string_view before(word.data(), word.size());
     const bool names_used = std::any_of(used.begin(), used.end(), [&](const std::string& name) {
       const VColumn* column = table->Column(name);
-      return column != nullptr && column->kind == KindNamed(singular) &&
+      const std::string_view kind = KindNamed(singular);
+      return column != nullptr && (kind.empty() || column->kind == kind) &&
              NameHolds(column->name, before);
     });
-    if (names_used) road.Take(noun_at, noun_at + noun.size());
+    if (!names_used || (KindNamed(singular).empty() && AfterExtremeWord(road, word_at))) continue;
+    road.Take(noun_at, noun_at + noun.size());
   }
 }
 

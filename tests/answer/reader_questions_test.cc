@@ -986,4 +986,15 @@ TEST(ReaderQuestions, CountedBoundSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
 }
 
+// A noun that only says what a column's cells are, right after it: "UTC offsets" counted or
+// grouped, "the noise level", "the rent amount". Declined where another column's name holds the
+// noun, where the column is text and the question ranks it, and after a column of another kind.
+TEST(ReaderQuestions, FigureWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_figure_words.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
