@@ -3,8 +3,8 @@
 // Names of number columns called by currency codes. A wide table of exchange rates keeps one
 // column per currency, headed by its ISO code (EUR, JPY, GBP, ...), while people say the
 // currency's name: "the euro rate", "the Japanese yen". Only where several number columns of
-// the table are headed by such codes, written in capitals, is a header that code and not a word
-// of its own ("ALL", "TOP", "MAD").
+// the table are headed by such codes, written alike, is a header that code and not a word of its
+// own ("ALL", "TOP", "MAD"); headers in lower case need more of them.
 //
 // Example:
 //   AddCodeColumnNames(rates, jpy, names);  // names += {"japanese yen", "japanese yen rate", ...}

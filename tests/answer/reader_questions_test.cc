@@ -960,7 +960,7 @@ TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
 // slug, words beyond it, a cost beside other money and a code no row holds are declined.
 TEST(ReaderQuestions, SaidNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_said_names.jsonl");
-  EXPECT_GE(figures.answerable, 7);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
 }
@@ -991,7 +991,7 @@ TEST(ReaderQuestions, CountedBoundSetStaysAboveItsFloors) {
 // headers not written in capitals decline.
 TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_code_columns.jsonl");
-  EXPECT_GE(figures.answerable, 7);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
 }
