@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ks::answer {
 namespace {
@@ -194,6 +195,7 @@ constexpr CodeNames kCurrencies[] = {
 struct Table {
   absl::flat_hash_map<std::string, std::string_view> code_of;  // name -> code
   absl::flat_hash_set<std::string> codes;
+  absl::flat_hash_map<std::string, std::vector<std::string_view>> names_of;  // code -> names
 
   explicit Table(std::span<const CodeNames> list) {
     for (const CodeNames& entry : list) {
@@ -202,6 +204,7 @@ struct Table {
       while (!names.empty()) {
         const size_t bar = std::min(names.find('|'), names.size());
         const std::string name(names.substr(0, bar));
+        names_of[std::string(entry.code)].push_back(names.substr(0, bar));
         names.remove_prefix(std::min(bar + 1, names.size()));
         code_of.emplace(name, entry.code);
         // A currency is said in the plural as often ("prices in euros").
@@ -223,6 +226,13 @@ std::string_view CodeOfName(CodeList list, std::string_view name) {
   const Table& table = TableOf(list);
   const auto found = table.code_of.find(std::string(name));
   return found == table.code_of.end() ? std::string_view() : found->second;
+}
+
+const std::vector<std::string_view>& NamesOfCode(CodeList list, std::string_view code) {
+  static const std::vector<std::string_view> kNone;
+  const Table& table = TableOf(list);
+  const auto found = table.names_of.find(std::string(code));
+  return found == table.names_of.end() ? kNone : found->second;
 }
 
 bool InCodeList(CodeList list, std::string_view code) {

@@ -11,9 +11,11 @@
 //   CodeOfName(CodeList::kContinent, "north america");  // "NA"
 //   CodeOfName(CodeList::kCurrency, "euros");           // "EUR"
 //   InCodeList(CodeList::kCurrency, "XOF");             // true
+//   NamesOfCode(CodeList::kCurrency, "CHF");            // {"swiss franc"}
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace ks::answer {
 
@@ -21,6 +23,10 @@ enum class CodeList { kContinent, kCurrency };
 
 // The code a lower-case name stands for, plurals included ("euros"); empty for none.
 std::string_view CodeOfName(CodeList list, std::string_view name);
+
+// The lower-case names a code is said by ("japanese yen", "yen" for JPY), singular; empty for a
+// code the list does not hold or names by none.
+const std::vector<std::string_view>& NamesOfCode(CodeList list, std::string_view code);
 
 // Whether the text is a code of the list, as written in capitals.
 bool InCodeList(CodeList list, std::string_view code);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/code_column_names.h"
 #include "answer/figure_names.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
@@ -339,6 +340,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   std::vector<std::string> names;
   AddCodeNames(words, names);
   AddTextNames(table, column, words, names);
+  AddCodeColumnNames(table, column, names);
   if (said != nullptr && !words.empty()) AddTableWordNames(table, column, words, *said, names);
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||

@@ -960,7 +960,7 @@ TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
 // slug, words beyond it, a cost beside other money and a code no row holds are declined.
 TEST(ReaderQuestions, SaidNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_said_names.jsonl");
-  EXPECT_GE(figures.answerable, 7);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
 }
@@ -995,6 +995,16 @@ TEST(ReaderQuestions, FigureWordSetStaysAboveItsFloors) {
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Currencies said by name over a wide table whose number columns are headed by their codes
+// ("the euro rate" over EUR). A name many currencies share, a table with one code column, and
+// headers not written in capitals decline.
+TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_code_columns.jsonl");
+  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
 }
 
 }  // namespace ks::answer

@@ -40,6 +40,12 @@ std::optional<TextDateColumn> ReadTextDates(const std::string& name,
   if (ambiguous > 0 && month_first_only == 0 && day_first_only == 0) return std::nullopt;
   TextDateColumn column{name, month_first_only > 0 ? "mdy" : day_first_only > 0 ? "dmy" : "", {}};
   std::set<int> years;
+  // Seasons ("2010-11") read as months too; a column of nothing else holds seasons.
+  if (!values.empty() && std::all_of(values.begin(), values.end(), [](const std::string& value) {
+        return readers::IsSeasonText(value);
+      })) {
+    return std::nullopt;
+  }
   for (const std::string& value : values) {
     std::optional<readers::DateReading> reading = readers::ParseDate(value, column.order);
     if (!reading) return std::nullopt;

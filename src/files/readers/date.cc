@@ -20,7 +20,7 @@ using core::DecodeUtf8;
 
 namespace {
 
-constexpr std::array<std::string_view, 43> kDateFormats = {
+constexpr std::array<std::string_view, 44> kDateFormats = {
     "%Y-%m-%d",
     "%d-%m-%Y",
     "%d/%m/%Y",
@@ -64,6 +64,7 @@ constexpr std::array<std::string_view, 43> kDateFormats = {
     "%B-%Y",
     "%b'%y",
     "%y-%b",
+    "%Y-%m",
 };
 
 constexpr std::array<std::string_view, 12> kMonthAbbreviations = {
@@ -497,7 +498,7 @@ std::span<const std::string_view> DateFormats() { return kDateFormats; }
 
 std::span<const std::string_view> MonthOnlyFormats() {
   // The month-only formats close the list.
-  constexpr size_t kMonthOnly = 7;
+  constexpr size_t kMonthOnly = 8;
   return std::span<const std::string_view>(kDateFormats).subspan(kDateFormats.size() - kMonthOnly);
 }
 
@@ -509,6 +510,17 @@ int DaysIn(int year, int month) {
     return leap ? 29 : 28;
   }
   return kDays[month - 1];
+}
+
+bool IsSeasonText(std::string_view text) {
+  std::string_view t = core::TrimSpace(text);
+  if (t.size() != 7 || t[4] != '-') return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i != 4 && (t[i] < '0' || t[i] > '9')) return false;
+  }
+  const int first = AtoiDigits(t.substr(0, 4));
+  const int second = AtoiDigits(t.substr(5, 2));
+  return (first + 1) % 100 == second;
 }
 
 std::optional<DateReading> ParseDate(std::string_view text, std::string_view order) {

@@ -3,7 +3,7 @@
 // Reading calendar dates written as text: ISO dates and date-times, day-first
 // and month-first numeric dates with slashes, hyphens or full stops, two- and
 // four-digit years, English month names and abbreviations, and month-and-year
-// forms. One ordered list of 43 strptime-style formats (DateFormats) drives
+// forms. One ordered list of 44 strptime-style formats (DateFormats) drives
 // everything: ParseDate takes the first format that reads the whole text,
 // optionally skipping the formats of the other day/month order, and Readings
 // gives both the day-first and the month-first reading so that a caller can
@@ -38,9 +38,9 @@ struct DateReadings {
   std::optional<core::Date> month_first;
 };
 
-// The 43 formats, in the order ParseDate tries them.
+// The 44 formats, in the order ParseDate tries them.
 std::span<const std::string_view> DateFormats();
-// The seven formats without a day (a date read with one has day 1).
+// The eight formats without a day (a date read with one has day 1), "2024-03" among them.
 std::span<const std::string_view> MonthOnlyFormats();
 
 // The first format of DateFormats that reads the trimmed text. order "dmy"
@@ -55,6 +55,11 @@ DateReadings Readings(std::string_view text);
 // One format against the whole (untrimmed) text. Directives: %d %m %y %Y %H
 // %M %S %f %b %B and %%; a format with another directive reads nothing.
 std::optional<core::Date> Strptime(std::string_view text, std::string_view format);
+
+// Whether a trimmed text is a season written with its two years ("2010-11": its second year
+// the first's next), which "%Y-%m" also reads as a month. A column whose every text is one
+// holds seasons, not months.
+bool IsSeasonText(std::string_view text);
 
 // Days of the month in the proleptic Gregorian calendar.
 int DaysIn(int year, int month);

@@ -148,6 +148,7 @@ TypeGuess InferColumnType(std::span<const std::string_view> values) {
   if (kept.empty()) return {"VARCHAR", "text", true};
   bool dates = true;
   bool times = false;
+  bool seasons = true;
   for (std::string_view v : kept) {
     std::optional<DateReading> reading = ParseDate(v, "");
     if (!reading) {
@@ -155,7 +156,10 @@ TypeGuess InferColumnType(std::span<const std::string_view> values) {
       break;
     }
     times = times || reading->format.find("%H") != std::string_view::npos;
+    seasons = seasons && IsSeasonText(v);
   }
+  // "2010-11", "2011-12" read as months too, but a column of nothing else holds seasons.
+  dates = dates && !seasons;
   // A time of day on any value keeps the column's times: loaded as dates
   // they would be cut to midnight.
   if (dates) {

@@ -29,6 +29,8 @@ TEST(ReadTextDates, Orders) {
       {{"2024-01-15", "2024-02-01"}, ""},
       {{"05-Mar", "12-Mar", "19-Mar", "26-Mar", "02-Apr"}, std::nullopt},
       {{"2024-01-15", "soon"}, std::nullopt},
+      {{"1940-01", "1940-02"}, ""},
+      {{"2008-09", "2009-10"}, std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<TextDateColumn> found = ReadTextDates("d", c.values);
@@ -39,6 +41,7 @@ TEST(ReadTextDates, Orders) {
   }
   EXPECT_EQ(ReadTextDates("d", {"03/04/2024", "25/12/2024"})->values.at("03/04/2024"),
             "2024-04-03");
+  EXPECT_EQ(ReadTextDates("d", {"1940-01", "2011-12"})->values.at("2011-12"), "2011-12-01");
 }
 
 class TextDatesTest : public ::testing::Test {

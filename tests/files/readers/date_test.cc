@@ -36,6 +36,10 @@ TEST(ParseDate, WrittenForms) {
       {"24-Jan", "", "2024-01-01"},
       {"March 2024", "", "2024-03-01"},
       {"September 2024", "", "2024-09-01"},
+      {"1940-01", "", "1940-01-01"},
+      {"2024-12", "mdy", "2024-12-01"},
+      {"2024-13", "", "no date"},
+      {"2024-00", "", "no date"},
       {"05-03-69", "", "1969-03-05"},
       {"05-03-68", "", "2068-03-05"},
       {"2024-03-05 14:30:00", "", "2024-03-05"},
@@ -62,6 +66,14 @@ TEST(ParseDate, WrittenForms) {
     EXPECT_EQ(ReadDate(c.text, c.order), c.want) << c.text << " " << c.order;
 }
 
+TEST(IsSeasonText, TwoYearsInARow) {
+  EXPECT_TRUE(IsSeasonText("2010-11"));
+  EXPECT_TRUE(IsSeasonText(" 1999-00 "));
+  EXPECT_FALSE(IsSeasonText("2010-12"));
+  EXPECT_FALSE(IsSeasonText("2010-11-01"));
+  EXPECT_FALSE(IsSeasonText("201a-11"));
+}
+
 TEST(ParseDate, ReportsTheFormat) {
   auto r = ParseDate("12/25/2024", "");
   ASSERT_TRUE(r);
@@ -72,8 +84,8 @@ TEST(ParseDate, ReportsTheFormat) {
   bool listed = false;
   for (std::string_view f : MonthOnlyFormats()) listed = listed || f == month_only->format;
   EXPECT_TRUE(listed);
-  EXPECT_EQ(DateFormats().size(), 43u);
-  EXPECT_EQ(MonthOnlyFormats().size(), 7u);
+  EXPECT_EQ(DateFormats().size(), 44u);
+  EXPECT_EQ(MonthOnlyFormats().size(), 8u);
 }
 
 TEST(Readings, DayFirstAndMonthFirstEvidence) {

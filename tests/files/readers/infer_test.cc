@@ -31,6 +31,10 @@ TEST(InferColumnType, Guesses) {
       {{"2024-03-07 14:05:09", "2024-03-08 09:00:00"}, "TIMESTAMP", "date", false},
       {{"2024-03-07", "2024-03-08T09:30:00"}, "TIMESTAMP", "date", false},
       {{"07/03/2024 14:05", ""}, "TIMESTAMP", "date", true},
+      // Months written year first are their first days; seasons of two years stay text.
+      {{"1940-01", "1940-02", ""}, "DATE", "date", true},
+      {{"2010-11", "2011-01"}, "DATE", "date", false},
+      {{"2008-09", "2009-10", "2010-11"}, "VARCHAR", "text", false},
   };
   for (const Case& c : cases) {
     TypeGuess g = InferColumnType(c.values);
