@@ -202,22 +202,30 @@ void TakeUsingVerb(Road& road, size_t start) {
   }
 }
 
-// True when some free run of the question's words names a country, a continent or a currency,
-// or is a country's code in capitals ("USA"): asked before the table's columns, which cost more.
-bool SaysAName(const Road& road, const std::vector<Span>& words) {
+// Calls `visit` with each free run of up to kMostNameWords words, the longest runs first ("south
+// america" before an "america" inside it), until it returns true; true when one did.
+template <class Visit>
+bool EachFreeRun(const Road& road, const std::vector<Span>& words, Visit visit) {
   for (size_t count = std::min(kMostNameWords, words.size()); count > 0; --count) {
     for (size_t first = 0; first + count <= words.size(); ++first) {
       const size_t start = words[first].start;
       const size_t end = words[first + count - 1].end;
-      if (!road.Free(start, end)) continue;
-      const std::string_view said = road.question.substr(start, end - start);
-      for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
-        if (NameOf(kind, said)) return true;
-      }
-      if (Capitals(said) && !PlaceNamesOf(PlaceKind::kCountry, said).empty()) return true;
+      if (road.Free(start, end) && visit(start, end)) return true;
     }
   }
   return false;
+}
+
+// True when some free run of the question's words names a country, a continent or a currency,
+// or is a country's code in capitals ("USA"): asked before the table's columns, which cost more.
+bool SaysAName(const Road& road, const std::vector<Span>& words) {
+  return EachFreeRun(road, words, [&](size_t start, size_t end) {
+    const std::string_view said = road.question.substr(start, end - start);
+    for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
+      if (NameOf(kind, said)) return true;
+    }
+    return Capitals(said) && !PlaceNamesOf(PlaceKind::kCountry, said).empty();
+  });
 }
 
 }  // namespace
@@ -233,26 +241,21 @@ void ReadPlaceCodes(Road& road, const VTable* table) {
   if (!SaysAName(road, words)) return;
   const std::vector<CodeColumn> columns = CodeColumnsOf(*table);
   if (columns.empty()) return;
-  // The longest run of words first: "south america" before an "america" inside it.
-  for (size_t count = std::min(kMostNameWords, words.size()); count > 0; --count) {
-    for (size_t first = 0; first + count <= words.size(); ++first) {
-      const size_t start = words[first].start;
-      const size_t end = words[first + count - 1].end;
-      if (!road.Free(start, end)) continue;
-      const std::string_view said = road.question.substr(start, end - start);
-      if (SampledValue(*table, said)) continue;
-      for (const CodeColumn& codes : columns) {
-        const std::string code = CodeSaid(codes, said);
-        if (code.empty()) continue;
-        road.Take(start, end);
-        AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);
-        if (codes.kind == Kind::kCurrency) TakeUsingVerb(road, start);
-        road.out.hints.push_back(
-            StrCat("“", said, "” is the value '", code, "' of ", codes.column->name));
-        break;
-      }
+  EachFreeRun(road, words, [&](size_t start, size_t end) {
+    const std::string_view said = road.question.substr(start, end - start);
+    if (SampledValue(*table, said)) return false;
+    for (const CodeColumn& codes : columns) {
+      const std::string code = CodeSaid(codes, said);
+      if (code.empty()) continue;
+      road.Take(start, end);
+      AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);
+      if (codes.kind == Kind::kCurrency) TakeUsingVerb(road, start);
+      road.out.hints.push_back(
+          StrCat("“", said, "” is the value '", code, "' of ", codes.column->name));
+      break;
     }
-  }
+    return false;
+  });
 }
 
 }  // namespace ks::answer::internal
