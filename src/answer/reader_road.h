@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -749,7 +750,8 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
 
 // The one column named "<thing> id", "<thing> number", "<thing> no" or "<thing> code" for the
-// things `plural` names ("Order ID" for "orders"); null when there is none or more than one.
+// things `plural` names ("Order ID" for "orders"); null when there is none, more than one, or a
+// personal one.
 const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural);
 
 // True when a figure a term of `accepted` names (a number column, no identifier or year) stands
@@ -776,9 +778,10 @@ std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText
 // that no other column of its table names and that is not the table's own noun, and "company"
 // for a ticker column where the question tells companies apart and no column names them.
 std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_question);
-// The one visible column named "<noun> id" or, with `table_noun`, "id" alone; null when none or
-// several are.
-const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun);
+// The one visible column named "<noun> id" (or "<noun> <ending>" of `endings`) or, with
+// `table_noun`, "id" alone; null when none or several are.
+const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun,
+                          std::initializer_list<std::string_view> endings = {"id"});
 // The noun of a table named with one word, in the singular ("order" of Order); empty otherwise.
 std::string TableNoun(const VTable& table);
 // Reads "order 10250" over a table named for the noun with a whole-number Id of one row each as

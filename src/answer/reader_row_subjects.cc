@@ -130,14 +130,16 @@ bool TitledWorks(const VTable& table) {
 
 }  // namespace
 
-// The one visible column named "<noun> id" or, in a table named for the noun, "id" alone.
-const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun) {
-  const std::string named = StrCat(noun, " id");
+const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun,
+                          std::initializer_list<std::string_view> endings) {
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     const std::string words = Words(column.name);
-    if (words != named && !(table_noun && words == "id")) continue;
+    const bool named = std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) {
+      return words == StrCat(noun, " ", ending);
+    });
+    if (!named && !(table_noun && words == "id")) continue;
     if (found != nullptr) return nullptr;
     found = &column;
   }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "answer/reader_road.h"
-#include "base/strings.h"
 
 namespace ks::answer::internal {
 
@@ -16,19 +15,9 @@ const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural) {
       thing == "line") {
     return nullptr;
   }
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal) continue;
-    const std::string words = Words(column.name);
-    if (words != StrCat(thing, " id") && words != StrCat(thing, " number") &&
-        words != StrCat(thing, " no") && words != StrCat(thing, " code")) {
-      continue;
-    }
-    // Two of them ("order id" and "order number") leave open which one numbers the orders.
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  const VColumn* ids =
+      IdColumnOf(table, thing, /*table_noun=*/false, {"id", "number", "no", "code"});
+  return ids != nullptr && !ids->personal ? ids : nullptr;
 }
 
 }  // namespace ks::answer::internal
