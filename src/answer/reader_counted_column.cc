@@ -65,12 +65,6 @@ bool CountsOf(const VColumn& column, std::string_view noun) {
   return Joined(before.empty() ? after : before) == said;
 }
 
-// The words that name the rows themselves, which stay counted one by one.
-bool RowWord(std::string_view noun) {
-  static const absl::flat_hash_set<std::string_view> kRows = {"row", "record", "entry", "line"};
-  return kRows.contains(Singular(NormalPhrase(noun)));
-}
-
 // A span of time ("in how many hours was the count above 5"): periods are no things counted,
 // the rows at them are.
 bool PeriodWord(std::string_view noun) {
@@ -94,6 +88,11 @@ std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
 }
 
 }  // namespace
+
+bool RowWord(std::string_view noun) {
+  static const absl::flat_hash_set<std::string_view> kRows = {"row", "record", "entry", "line"};
+  return kRows.contains(Singular(NormalPhrase(noun)));
+}
 
 const VColumn* CountColumn(const VTable& table) {
   const VColumn* found = nullptr;

@@ -754,6 +754,10 @@ bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
 // personal one.
 const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural);
 
+// True for the words that name the rows themselves ("rows", "records", "entries", "lines"), which
+// stay counted one by one.
+bool RowWord(std::string_view noun);
+
 // True when a figure a term of `accepted` names (a number column, no identifier or year) stands
 // nowhere in the reading: the answer would be of other rows or another figure than asked.
 bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted);

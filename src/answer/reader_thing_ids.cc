@@ -11,10 +11,7 @@ namespace ks::answer::internal {
 const VColumn* IdColumnOfThing(const VTable& table, std::string_view plural) {
   const std::string thing = Singular(plural);
   // The rows themselves are counted as rows, whatever column numbers them.
-  if (thing == plural || thing == "row" || thing == "record" || thing == "entry" ||
-      thing == "line") {
-    return nullptr;
-  }
+  if (thing == plural || RowWord(plural)) return nullptr;
   const VColumn* ids =
       IdColumnOf(table, thing, /*table_noun=*/false, {"id", "number", "no", "code"});
   return ids != nullptr && !ids->personal ? ids : nullptr;
