@@ -1095,9 +1095,9 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
-  ReadGapOfTwo(road, chosen.table);
-  ReadYesOrNoOfTwo(road, chosen.table);
-  ReadEitherOfTwo(road, chosen.table);
+  ReadGapOfTwo(road, chosen.table, chosen.accepted);
+  ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
+  ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadFirstOrLast(road, chosen.table);
   ReadOldest(road, chosen.table, nouns);
   ReadThanNamedRow(road, chosen.table);

@@ -20,6 +20,6 @@ void ReadEitherValue(Road& road, const VTable* table);
 // after B" as the figures of the two rows A and B pick set against each other, answered with one
 // of the two options (the outputs of EitherWords), under the same certainty as ReadWhichOfTwo.
 // "Before or after" asks only about a place, and "more or less" never about one.
-void ReadEitherOfTwo(Road& road, const VTable* table);
+void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
 }  // namespace ks::answer::internal

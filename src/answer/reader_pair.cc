@@ -3,8 +3,10 @@
 // Japan and Iran" and "how many more gold did Japan win than Iran" answer the gap between the
 // two figures. Only when each name is a whole cell of one column that holds one row per value,
 // so that each figure is that one row's cell, or when the figure is the same whatever rows a name
-// picks: its rows counted ("which origin has more cars"), or a total of a figure that builds up
-// over rows (revenue, units sold). Anything less certain is left as read.
+// picks: its rows counted ("which origin has more cars"), a total of a figure that builds up
+// over rows (revenue, units sold), or an average or a median the question itself names
+// ("how much higher is the average salary of men than of women"). Anything less certain is left
+// as read.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -188,6 +190,15 @@ bool CountsRows(const Measure& measure) {
          measure.per.empty() && measure.over.empty();
 }
 
+// True for an average or a median the question itself says ("the average salary"): a price
+// or a rating read bare is averaged by default, which the question may not mean.
+bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
+  static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
+  static const RE2 kMedian(R"(\bmedian\b)");
+  return (measure.agg == "avg" && RE2::PartialMatch(road.lowered, kAverage)) ||
+         (measure.agg == "median" && RE2::PartialMatch(road.lowered, kMedian));
+}
+
 // The column whose two values the question names, when the reading is one figure of one
 // number column kept to exactly those two rows; null otherwise.
 const VColumn* PairColumn(const Road& road, const VTable& table) {
@@ -204,10 +215,14 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
   // them stay each value's own, where one row's cell might not be in it.
   if (CountsRows(measure)) return TwoRowsColumn(choices, table, nullptr, true);
   const VColumn* figure = table.Column(measure.column);
-  if (measure.measure_id != 0 || measure.agg != "sum" || !measure.per.empty() ||
-      !measure.over.empty() || figure == nullptr || figure->kind != "number") {
+  if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty() ||
+      figure == nullptr || figure->kind != "number") {
     return nullptr;
   }
+  // An average or a median the question names is each value's own over its rows, however many
+  // rows a value picks.
+  if (SaidOfEachValuesRows(road, measure)) return TwoRowsColumn(choices, table, nullptr, true);
+  if (measure.agg != "sum") return nullptr;
   const bool over_rows = BuildsUpOverRows(*figure);
   if (choices.period && !over_rows) return nullptr;
   return TwoRowsColumn(choices, table, nullptr, over_rows);
@@ -255,9 +270,25 @@ bool OnlyComparedAsChange(const Road& road) {
 
 // Puts the two values of the pair filter in the order the question names them, so that the
 // gap is the first named less the second; false when either is not written in the question.
-bool OrderAsNamed(const Road& road, Filter& filter) {
-  const size_t first = WrittenAt(road, filter.values[0]);
-  const size_t second = WrittenAt(road, filter.values[1]);
+// Where the value stands in the question: as written, else where a term the reading took as
+// that value of the filter's column stands ("men" for Male); npos when neither.
+size_t NamedAt(const Road& road, const std::vector<Hit>& accepted, const Filter& filter,
+               const nlohmann::json& value) {
+  const size_t written = WrittenAt(road, value);
+  if (written != std::string::npos || !value.is_string()) return written;
+  for (const Hit& hit : accepted) {
+    if (hit.term != nullptr && hit.term->col != nullptr &&
+        EqualFold(hit.term->col->name, filter.column) &&
+        EqualFold(hit.term->value, value.get_ref<const std::string&>())) {
+      return hit.a;
+    }
+  }
+  return std::string::npos;
+}
+
+bool OrderAsNamed(const Road& road, Filter& filter, const std::vector<Hit>& accepted) {
+  const size_t first = NamedAt(road, accepted, filter, filter.values[0]);
+  const size_t second = NamedAt(road, accepted, filter, filter.values[1]);
   if (first == std::string::npos || second == std::string::npos || first == second) return false;
   if (second < first) std::swap(filter.values[0], filter.values[1]);
   return true;
@@ -468,14 +499,14 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
                                   words->earlier ? "earliest" : "latest", " ", ordering->name));
 }
 
-void ReadGapOfTwo(Road& road, const VTable* table) {
+void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
   const GapAsked asked = AsksForGap(road);
   if (asked == GapAsked::kNone) return;
   const bool wanted_change = road.out.wants_change;
   if (OnlyComparedAsChange(road)) road.out.wants_change = false;
   const VColumn* names = PairColumn(road, *table);
-  if (names == nullptr || !OrderAsNamed(road, road.out.choices.filters.front())) {
+  if (names == nullptr || !OrderAsNamed(road, road.out.choices.filters.front(), accepted)) {
     road.out.wants_change = wanted_change;
     return;
   }
@@ -497,12 +528,12 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
                                   names->name, " are set against each other"));
 }
 
-void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
+void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair || !AsksYesOrNo(road, pair->OnPlaces())) return;
   const std::optional<Direction> direction = DirectionOn(road, pair->OnPlaces());
-  if (!direction || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  if (!direction || !OrderAsNamed(road, road.out.choices.filters.front(), accepted)) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeGapWords(road);
@@ -518,7 +549,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
                                   pair->names->name, " are set against each other"));
 }
 
-void ReadEitherOfTwo(Road& road, const VTable* table) {
+void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   // Group 1: the first option, 2: the second; each pair in either order.
   static const RE2 kEither(R"(\b((more|less|fewer|higher|lower|before|after|above|below)\s+or\s+)"
                            R"((more|less|fewer|higher|lower|before|after|above|below))\b)");
@@ -527,7 +558,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table) {
   re2::StringPiece said, first, second;
   if (!RE2::PartialMatch(road.lowered, kEither, &said, &first, &second)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
-  if (!pair || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  if (!pair || !OrderAsNamed(road, road.out.choices.filters.front(), accepted)) return;
   const bool place = pair->OnPlaces();
   const std::optional<std::string_view> output = EitherOutput(first, second, place);
   if (!output) return;

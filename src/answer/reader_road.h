@@ -503,19 +503,19 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // as a ranking of the two rows A and B pick, top one first. Only when A and B are whole cells
 // of one column that holds one row per value, and of no other column: each figure is then the
 // cell of one row. Values of many rows each are set against each other on their rows counted
-// ("which origin has more cars") or on a figure that builds up over rows (revenue, units);
-// anything less certain is left as it was read.
+// ("which origin has more cars"), on a figure that builds up over rows (revenue, units) or on
+// an average or a median the question names; anything less certain is left as read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
 
 // Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than (or
 // compared to) B" as
 // the gap between the figures of the two rows A and B pick (output "difference"), under the same
 // certainty as ReadWhichOfTwo; anything less certain is left as it was read.
-void ReadGapOfTwo(Road& road, const VTable* table);
+void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.
-void ReadYesOrNoOfTwo(Road& road, const VTable* table);
+void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.

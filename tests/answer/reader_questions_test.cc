@@ -764,11 +764,12 @@ TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
 
 // Two named values set against each other: the difference of a figure, "how many more ...
 // than|compared to", "which had more X, A or B" and "the combined X of A and B". Values of many
-// rows each compare their row counts or their totals of a figure that builds up (revenue,
-// units); a price, a rating or a figure that may not add up is declined.
+// rows each compare their row counts, their totals of a figure that builds up (revenue,
+// units) or an average or a median the question names ("the average salary of men");
+// a price, a rating or a figure that may not add up, said bare, is declined.
 TEST(ReaderQuestions, DifferencesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_differences.jsonl");
-  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.answerable, 16);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
