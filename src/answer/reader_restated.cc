@@ -1,10 +1,13 @@
 // Words that restate the form of the answer asked: "the revenue of the biggest single sale" is
 // the largest figure of one row, not a total; "what share of revenue came from bikes, in
-// percent" is the share itself.
+// percent" is the share itself; "the top 3 states by sales, highest first" is the ranking as it
+// stands.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
@@ -68,6 +71,33 @@ void TakeExactBeforeColumn(Road& road) {
   road.Take(start, start + word.size());
 }
 
+// "highest first", "from largest to smallest", "in descending order" after a ranking that already
+// stands that way: the words only say how it is shown. Said against the ranking's way ("the top
+// 3 ..., lowest first") they ask for another order, which the ranking does not give, and stay.
+void TakeOrderOfRanking(Road& road) {
+  static const RE2 kOrder(
+      R"(\b((?:(?:sorted|ordered|ranked|listed|shown)\s+)?(?:)"
+      R"((highest|largest|biggest|greatest|most|lowest|smallest|least|fewest)\s+first|)"
+      R"(from\s+(?:the\s+)?(highest|largest|biggest|greatest|most|lowest|smallest|least|fewest))"
+      R"((?:\s+to\s+(?:the\s+)?(?:highest|largest|biggest|greatest|most|lowest|smallest|least|fewest))?|)"
+      R"(in\s+(descending|ascending|decreasing|increasing)\s+order))\b)");
+  const std::optional<Top>& top = road.out.choices.top;
+  if (!top || road.out.choices.groupings.empty()) return;
+  re2::StringPiece said, first, from, order;
+  re2::StringPiece rest(road.lowered);
+  while (RE2::FindAndConsume(&rest, kOrder, &said, &first, &from, &order)) {
+    const std::string_view way = !first.empty()  ? std::string_view(first.data(), first.size())
+                                 : !from.empty() ? std::string_view(from.data(), from.size())
+                                                 : std::string_view(order.data(), order.size());
+    const bool ascending = way == "lowest" || way == "smallest" || way == "least" ||
+                           way == "fewest" || way == "ascending" || way == "increasing";
+    // The way word may have been read already as the ranking's own.
+    if (ascending != top->asc) continue;
+    const size_t start = road.OffsetOf(said);
+    road.Take(start, start + said.size());
+  }
+}
+
 }  // namespace
 
 void ReadRestatedForms(Road& road, const VTable* table) {
@@ -75,6 +105,7 @@ void ReadRestatedForms(Road& road, const VTable* table) {
   ReadSingleRowExtreme(road, *table);
   TakePercentOfShare(road);
   TakeExactBeforeColumn(road);
+  TakeOrderOfRanking(road);
 }
 
 }  // namespace ks::answer::internal

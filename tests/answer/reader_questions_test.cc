@@ -762,6 +762,17 @@ TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Words that say how a ranking is shown ("highest first", "from highest to lowest", "in
+// descending order") pass when they agree with the ranking read; said against it ("the top 3,
+// lowest first") or over no ranking they ask for an order the reading does not give.
+TEST(ReaderQuestions, RankingOrderSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranking_order.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Two named values set against each other: the difference of a figure, "how many more ...
 // than|compared to", "which had more X, A or B" and "the combined X of A and B". Values of many
 // rows each compare their row counts, their totals of a figure that builds up (revenue,
