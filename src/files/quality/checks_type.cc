@@ -3,10 +3,13 @@
 // spreadsheet serial dates, and times a date column drops.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "base/number_text.h"
 #include "files/core/number_forms.h"
+#include "files/core/rows.h"
 #include "files/core/text_forms.h"
+#include "files/core/unicode.h"
 #include "files/quality/checks.h"
 #include "files/quality/checks_support.h"
 
@@ -27,6 +30,39 @@ std::string TypeWord(const std::string& type) {
   if (type == "BIGINT" || type == "DOUBLE") return "numbers";
   if (type == "BOOLEAN") return "yes/no values";
   return "";
+}
+
+// True when every cell that is not of the type is one text written again and again ("X" on 27
+// rows of a column of icons 1 to 5): a value the column holds, not a slip, so setting its rows
+// aside would leave them out of every count.
+bool OneValueRepeated(const ColumnCheck& check, const Mask& invalid) {
+  constexpr int64_t kRepeats = 3;
+  const core::Rows& rows = *check.internals.rows;
+  const int position = rows.Col(check.guess.original_name);
+  if (position < 0) return false;
+  std::string_view first;
+  int64_t repeats = 0;
+  for (size_t row = 0; row < invalid.size() && row < rows.Len(); ++row) {
+    if (!invalid[row]) continue;
+    const std::string_view cell = core::TrimSpace(rows.data[row][static_cast<size_t>(position)]);
+    if (repeats == 0) {
+      first = cell;
+    } else if (cell != first) {
+      return false;
+    }
+    ++repeats;
+  }
+  return repeats >= kRepeats;
+}
+
+// The fix offered first for cells that are not of the column's type.
+std::string RecommendedForInvalid(const ColumnCheck& check, const std::string& word,
+                                  const Mask* invalid) {
+  // A code is no measure: a cell that is not a number ("1787,1939" for two calling codes) must
+  // not cost its row, so such a column is loaded as text.
+  if (word == "numbers" && CodeNamed(check.guess.original_name)) return "text";
+  if (invalid != nullptr && OneValueRepeated(check, *invalid)) return "blank";
+  return "quarantine";
 }
 
 }  // namespace
@@ -77,9 +113,7 @@ void InvalidValuesIssue(const ColumnCheck& check, Issues& out) {
        OptionRec("blank", "Load these rows with " + name + " left blank", "values blanked"),
        OptionRec("text", "Load " + name + " as text instead, keeping every row",
                  "column becomes text")});
-  // A code is no measure: a cell that is not a number ("1787,1939" for two calling codes) must
-  // not cost its row, so such a column is loaded as text.
-  content.recommended = word == "numbers" && CodeNamed(name) ? "text" : "quarantine";
+  content.recommended = RecommendedForInvalid(check, word, mask);
   if (mask) content.mask = *mask;
   out.push_back(
       NewIssue(name + ".invalid", "invalid_values", "validity", severity, std::move(content)));

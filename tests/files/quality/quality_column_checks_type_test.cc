@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "quality_column_checks_fixture.h"
 
 namespace ks::files::quality {
@@ -97,6 +101,36 @@ TEST(InvalidValuesIssue, CodesKeepTheirRowsAsText) {
     const Issues issues = column.Run(InvalidValuesIssue);
     ASSERT_EQ(issues.size(), 1u) << c.name;
     EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.name;
+  }
+}
+
+TEST(InvalidValuesIssue, OneWordRepeatedKeepsItsRowsBlank) {
+  // "X" on rows of a column of icons 1 to 5 is a value the column holds: its rows stay, the cell
+  // left blank; different slips, or one written fewer than three times, set their rows aside.
+  struct Case {
+    std::vector<std::string> cells;
+    const char* recommended;
+  } cases[] = {
+      {{"1", "X", "2", "X", "5", " X", "3"}, "blank"},
+      {{"1", "X", "2", "X", "5", "3"}, "quarantine"},
+      {{"1", "X", "2", "Y", "5", "X", "3"}, "quarantine"},
+      {{"1", "n/a?", "2", "4..5", "5", "7,5"}, "quarantine"},
+  };
+  for (const Case& c : cases) {
+    ColumnFixture column("block_icon");
+    column.type = "BIGINT";
+    column.SetCells(c.cells);
+    Mask mask(c.cells.size(), false);
+    int64_t invalid = 0;
+    for (size_t row = 0; row < c.cells.size(); ++row) {
+      mask[row] = !std::isdigit(static_cast<unsigned char>(c.cells[row][0]));
+      invalid += mask[row] ? 1 : 0;
+    }
+    column.internals.invalid["block_icon"] = mask;
+    column.profile = {{"invalid", invalid}, {"conforming_pct", 50}};
+    const Issues issues = column.Run(InvalidValuesIssue);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.cells[1] << c.cells[3];
   }
 }
 
