@@ -192,12 +192,29 @@ constexpr CodeNames kCurrencies[] = {
     {"CUC", "cuban convertible peso"},
 };
 
+// The languages most often coded in files, by ISO 639-1 code, with their English names.
+constexpr CodeNames kLanguages[] = {
+    {"ar", "arabic"},     {"bg", "bulgarian"}, {"bn", "bengali"},    {"ca", "catalan"},
+    {"cs", "czech"},      {"da", "danish"},    {"de", "german"},     {"el", "greek"},
+    {"en", "english"},    {"eo", "esperanto"}, {"es", "spanish"},    {"et", "estonian"},
+    {"fa", "persian"},    {"fi", "finnish"},   {"fr", "french"},     {"ga", "irish"},
+    {"he", "hebrew"},     {"hi", "hindi"},     {"hr", "croatian"},   {"hu", "hungarian"},
+    {"id", "indonesian"}, {"is", "icelandic"}, {"it", "italian"},    {"ja", "japanese"},
+    {"ko", "korean"},     {"la", "latin"},     {"lt", "lithuanian"}, {"lv", "latvian"},
+    {"ms", "malay"},      {"nl", "dutch"},     {"no", "norwegian"},  {"pl", "polish"},
+    {"pt", "portuguese"}, {"ro", "romanian"},  {"ru", "russian"},    {"sk", "slovak"},
+    {"sl", "slovenian"},  {"sr", "serbian"},   {"sv", "swedish"},    {"sw", "swahili"},
+    {"ta", "tamil"},      {"te", "telugu"},    {"th", "thai"},       {"tl", "tagalog"},
+    {"tr", "turkish"},    {"uk", "ukrainian"}, {"ur", "urdu"},       {"vi", "vietnamese"},
+    {"zh", "chinese"},
+};
+
 struct Table {
   absl::flat_hash_map<std::string, std::string_view> code_of;  // name -> code
   absl::flat_hash_set<std::string> codes;
   absl::flat_hash_map<std::string, std::vector<std::string_view>> names_of;  // code -> names
 
-  explicit Table(std::span<const CodeNames> list) {
+  Table(std::span<const CodeNames> list, bool plurals) {
     for (const CodeNames& entry : list) {
       codes.emplace(entry.code);
       std::string_view names = entry.names;
@@ -207,17 +224,26 @@ struct Table {
         names_of[std::string(entry.code)].push_back(names.substr(0, bar));
         names.remove_prefix(std::min(bar + 1, names.size()));
         code_of.emplace(name, entry.code);
-        // A currency is said in the plural as often ("prices in euros").
-        if (!name.ends_with('s')) code_of.emplace(name + "s", entry.code);
+        // A currency is said in the plural as often ("prices in euros"); a language never is.
+        if (plurals && !name.ends_with('s')) code_of.emplace(name + "s", entry.code);
       }
     }
   }
 };
 
 const Table& TableOf(CodeList list) {
-  static const Table kContinentTable(kContinents);
-  static const Table kCurrencyTable(kCurrencies);
-  return list == CodeList::kContinent ? kContinentTable : kCurrencyTable;
+  static const Table kContinentTable(kContinents, true);
+  static const Table kCurrencyTable(kCurrencies, true);
+  static const Table kLanguageTable(kLanguages, false);
+  switch (list) {
+    case CodeList::kContinent:
+      return kContinentTable;
+    case CodeList::kCurrency:
+      return kCurrencyTable;
+    case CodeList::kLanguage:
+      return kLanguageTable;
+  }
+  return kContinentTable;
 }
 
 }  // namespace

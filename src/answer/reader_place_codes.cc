@@ -1,9 +1,9 @@
-// A country, a continent or a currency said by its name over a column that holds the standard
-// codes ("airports in Japan" over iso_country JP, "regions in Africa" over continent AF,
-// "countries that use the euro" over currency EUR). The code is read whether or not the column's
-// samples hold it: they hold a few of its values only. The rule stands back when the name is a
-// value the table holds as written, when another column holds names of the same kind, and when
-// two columns hold the same codes.
+// A country, a continent, a currency or a language said by its name over a column that holds
+// the standard codes ("airports in Japan" over iso_country JP, "regions in Africa" over
+// continent AF, "countries that use the euro" over currency EUR, "titles in English" over lang
+// en). The code is read whether or not the column's samples hold it: they hold a few of its
+// values only. The rule stands back when the name is a value the table holds as written, when
+// another column holds names of the same kind, and when two columns hold the same codes.
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr size_t kFewestSamples = 3;
 // The longest name said ("united states of america", "west african cfa franc").
 constexpr size_t kMostNameWords = 5;
 
-enum class Kind { kCountry, kContinent, kCurrency };
+enum class Kind { kCountry, kContinent, kCurrency, kLanguage };
 
 struct CodeColumn {
   const VColumn* column = nullptr;
@@ -46,6 +46,15 @@ bool CountryCode(std::string_view code) {
          !PlaceNamesOf(PlaceKind::kCountry, code).empty();
 }
 
+// A language's code in lower case, alone or before a region or script ("en", "zh-Hans").
+bool LanguageCode(std::string_view code) {
+  const std::string_view language = code.substr(0, code.find('-'));
+  return language.size() == 2 &&
+         std::all_of(language.begin(), language.end(),
+                     [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); }) &&
+         InCodeList(CodeList::kLanguage, language);
+}
+
 bool CodeOf(Kind kind, std::string_view code) {
   switch (kind) {
     case Kind::kCountry:
@@ -54,6 +63,8 @@ bool CodeOf(Kind kind, std::string_view code) {
       return Capitals(code) && InCodeList(CodeList::kContinent, code);
     case Kind::kCurrency:
       return Capitals(code) && InCodeList(CodeList::kCurrency, code);
+    case Kind::kLanguage:
+      return LanguageCode(code);
   }
   return false;
 }
@@ -67,6 +78,8 @@ bool NameOf(Kind kind, std::string_view text) {
       return !CodeOfName(CodeList::kContinent, lowered).empty();
     case Kind::kCurrency:
       return !CodeOfName(CodeList::kCurrency, lowered).empty();
+    case Kind::kLanguage:
+      return !CodeOfName(CodeList::kLanguage, lowered).empty();
   }
   return false;
 }
@@ -88,7 +101,7 @@ std::optional<CodeColumn> CodesOf(const VColumn& column) {
       column.samples.size() < kFewestSamples) {
     return std::nullopt;
   }
-  for (const Kind kind : {Kind::kContinent, Kind::kCurrency}) {
+  for (const Kind kind : {Kind::kContinent, Kind::kCurrency, Kind::kLanguage}) {
     if (MostSamples(column, [&](std::string_view s) { return CodeOf(kind, s); })) {
       return CodeColumn{&column, kind, 0};
     }
@@ -108,6 +121,7 @@ std::string CodeSaid(const CodeColumn& codes, std::string_view written) {
   const std::string name = Lower(written);
   if (codes.kind == Kind::kContinent) return std::string(CodeOfName(CodeList::kContinent, name));
   if (codes.kind == Kind::kCurrency) return std::string(CodeOfName(CodeList::kCurrency, name));
+  if (codes.kind == Kind::kLanguage) return std::string(CodeOfName(CodeList::kLanguage, name));
   std::vector<std::string> candidates = PlaceCodesOf(PlaceKind::kCountry, name);
   if (candidates.empty() && Capitals(written)) {
     for (const std::string& full : PlaceNamesOf(PlaceKind::kCountry, written)) {
@@ -130,7 +144,7 @@ std::vector<CodeColumn> CodeColumnsOf(const VTable& table) {
     if (std::optional<CodeColumn> codes = CodesOf(column)) {
       found.push_back(*codes);
     } else if (column.kind == "text" && column.samples.size() >= kFewestSamples) {
-      for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
+      for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency, Kind::kLanguage}) {
         if (MostSamples(column, [&](std::string_view s) { return NameOf(kind, s); })) {
           named.push_back(kind);
         }
@@ -216,12 +230,13 @@ bool EachFreeRun(const Road& road, const std::vector<Span>& words, Visit visit) 
   return false;
 }
 
-// True when some free run of the question's words names a country, a continent or a currency,
-// or is a country's code in capitals ("USA"): asked before the table's columns, which cost more.
+// True when some free run of the question's words names a country, a continent, a currency or a
+// language, or is a country's code in capitals ("USA"): asked before the table's columns, which
+// cost more.
 bool SaysAName(const Road& road, const std::vector<Span>& words) {
   return EachFreeRun(road, words, [&](size_t start, size_t end) {
     const std::string_view said = road.question.substr(start, end - start);
-    for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency}) {
+    for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency, Kind::kLanguage}) {
       if (NameOf(kind, said)) return true;
     }
     return Capitals(said) && !PlaceNamesOf(PlaceKind::kCountry, said).empty();

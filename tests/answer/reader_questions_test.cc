@@ -955,12 +955,14 @@ TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// A country, continent or currency said by its name over a column of its standard codes, the
-// code sampled or not ("airports in Japan" over iso_country, "the euro" over EUR). A name two
-// columns of codes could mean, a name shared by many currencies and an unknown place decline.
+// A country, continent, currency or language said by its name over a column of its standard
+// codes, the code sampled or not ("airports in Japan" over iso_country, "the euro" over EUR,
+// "shows in English" over lang en). A name two columns of codes could mean, a name shared by
+// many currencies and an unknown place or language decline; a column of language names keeps
+// the name as written.
 TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_place_codes.jsonl");
-  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.answerable, 20);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
