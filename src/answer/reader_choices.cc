@@ -1069,6 +1069,7 @@ void ReadTerms(Road& road) {
   ReadShareOfRows(road, chosen.table, nouns);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
   ReadTotalOfAll(road);
+  ReadAggregateWords(road, chosen.table, chosen.accepted);
   ReadExtremeOfAny(road);
   ReadWhich(road);
   ReadMakingVerb(road, nouns);

@@ -30,6 +30,67 @@ bool LowWord(std::string_view word) {
          word == "minimum" || word == "shortest" || word == "lightest";
 }
 
+// True when the one grouping is the rows' own noun said after the figure ("the highest power of
+// the cards", "the highest life value on any leader card"): the noun names the rows the figure
+// is over, not things to rank by their total. Only words read already (the values that keep
+// some rows) may stand between the quantifier and the noun.
+bool RowsNamedAfterFigure(const Road& road, const Road::Figure& figure) {
+  const Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1 || !choices.groupings.front().grain.empty() || choices.sort ||
+      choices.output != "ranking") {
+    return false;
+  }
+  const auto grouped = road.out.group_at.find(choices.groupings.front().column);
+  if (grouped == road.out.group_at.end() || grouped->second <= figure.end) return false;
+  const size_t noun_at = grouped->second;
+  const bool row_noun = std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                                    [&](const auto& span) { return span.first == noun_at; });
+  if (!row_noun) return false;
+  static const RE2 kQuantifier(
+      R"(^(?:\s+values?)?\s+(?:of|on|in|for|among|across|from)\s+(?:(?:any|all|the|a|an|every)\s+)?(?:(?:one|single)\s+)?)");
+  const std::string_view between =
+      std::string_view(road.lowered).substr(figure.end, noun_at - figure.end);
+  re2::StringPiece rest(between.data(), between.size());
+  if (!RE2::Consume(&rest, kQuantifier)) return false;
+  // What stays before the noun must all have been read ("leader" as a value of card_type).
+  const size_t rest_at = road.OffsetOf(rest);
+  for (size_t at = rest_at; at < noun_at; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return false;
+  }
+  return true;
+}
+
+// "the largest net loss (lowest net income)": the figure asked for, named in brackets with its
+// own extreme word, restates a few words before it that name no column. Takes the restated
+// words with their extreme word and returns the bracket's extreme word; empty when not so.
+re2::StringPiece RestatedInBrackets(Road& road, size_t at, const Road::Figure& figure) {
+  static const RE2 kInside(
+      R"(\(\s*(highest|largest|biggest|greatest|maximum|lowest|smallest|least|minimum)\s+$)");
+  static const RE2 kOutside(
+      R"(^\s*(?:what(?:'s|\s+is|\s+was)\s+the\s+|the\s+)?((?:highest|largest|biggest|greatest|maximum|lowest|smallest|least|minimum)\s+[a-z]+(?:\s+[a-z]+){0,2})\s*$)");
+  static const RE2 kClosing(R"(^\s*\))");
+  const std::string_view lowered = road.lowered;
+  re2::StringPiece inside;
+  re2::StringPiece outside;
+  const std::string_view after = lowered.substr(figure.end);
+  if (!RE2::PartialMatch(re2::StringPiece(lowered.data(), at), kInside, &inside) ||
+      !RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kClosing)) {
+    return {};
+  }
+  const size_t open = lowered.rfind('(', road.OffsetOf(inside));
+  if (!RE2::FullMatch(re2::StringPiece(lowered.data(), open), kOutside, &outside)) return {};
+  const size_t outside_at = road.OffsetOf(outside);
+  const size_t inside_at = road.OffsetOf(inside);
+  if (!road.Free(outside_at, outside_at + outside.size()) ||
+      !road.Free(inside_at, inside_at + inside.size())) {
+    return {};
+  }
+  road.Take(outside_at, outside_at + outside.size());
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(outside_at, outside.size()), "” is said again in brackets"));
+  return inside;
+}
+
 }  // namespace
 
 bool WhatNamesGrouping(const Road& road) {
@@ -48,9 +109,9 @@ bool WhatNamesGrouping(const Road& road) {
 void ReadExtremeFigure(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || choices.output != "number" || !choices.groupings.empty() || choices.top ||
-      !out.shortcut.empty() || out.wants_share || out.wants_change || choices.compare ||
-      choices.measures.size() != 1 || road.measure_at.size() != 1) {
+  if (table == nullptr || choices.top || !out.shortcut.empty() || out.wants_share ||
+      out.wants_change || choices.compare || choices.measures.size() != 1 ||
+      road.measure_at.size() != 1) {
     return;
   }
   Measure& measure = choices.measures.front();
@@ -60,16 +121,41 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
       road.measure_at.front().first != measure.column) {
     return;
   }
-  const size_t at = StartOfRowNounBefore(road, *table, road.measure_at.front().second);
+  const size_t measure_at = road.measure_at.front().second;
+  const auto figure = std::find_if(road.figures.begin(), road.figures.end(),
+                                   [&](const Road::Figure& f) { return f.start == measure_at; });
+  const bool rows_after = figure != road.figures.end() && RowsNamedAfterFigure(road, *figure);
+  if (!rows_after && (choices.output != "number" || !choices.groupings.empty())) return;
+  const size_t at = StartOfRowNounBefore(road, *table, measure_at);
   re2::StringPiece asked;
   re2::StringPiece bare;
-  if (!RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare)) {
+  if (!rows_after && figure != road.figures.end() && choices.groupings.empty()) {
+    asked = RestatedInBrackets(road, at, *figure);
+  }
+  if (asked.empty() &&
+      !RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare)) {
     return;
   }
   const re2::StringPiece word = asked.empty() ? bare : asked;
   const size_t start = road.OffsetOf(word);
   if (!road.Free(start, start + word.size())) return;
   road.Take(start, start + word.size());
+  if (rows_after) {
+    out.group_at.erase(choices.groupings.front().column);
+    choices.groupings.clear();
+    choices.output = "number";
+    choices.output_from = "user";
+    out.wants_rank = false;
+    // "the highest life value": the word says only that the figure is a value.
+    const size_t after = figure->end;
+    static const RE2 kValue(R"(^\s+(values?)\b)");
+    re2::StringPiece value;
+    const std::string_view rest = std::string_view(road.lowered).substr(after);
+    if (RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kValue, &value) &&
+        road.Free(road.OffsetOf(value), road.OffsetOf(value) + value.size())) {
+      road.Take(road.OffsetOf(value), road.OffsetOf(value) + value.size());
+    }
+  }
   const bool low = LowWord(std::string_view(word.data(), word.size()));
   measure.agg = low ? "min" : "max";
   out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” asks for the ",

@@ -2,6 +2,7 @@
 // row whose age, birth or year is the extreme one, shown by the column that names the rows.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,15 +78,18 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
   return {};
 }
 
-// The one column that names the rows: a text column called name or title, else one whose name
+// The one column that names the rows: a text column called name or title, else one called the
+// display name ("dname", as lists of game items and departments head it), else one whose name
 // ends in "name"; null when none or several, or when it is not to be shown.
 const VColumn* NameColumn(const VTable& table) {
   static const RE2 kName(R"(^(?:name|title)$)");
+  static const RE2 kDisplayName(R"(^(?:display ?name|dname)$)");
   static const RE2 kEndsInName(R"(^[a-z]+ name$)");
   const auto shown_text = [](const VColumn& column) {
     return column.kind == "text" && !column.personal;
   };
   if (const VColumn* named = OneColumn(table, kName, shown_text)) return named;
+  if (const VColumn* shown = OneColumn(table, kDisplayName, shown_text)) return shown;
   return OneColumn(table, kEndsInName, shown_text);
 }
 
@@ -122,9 +126,74 @@ void TakeThingAsked(Road& road, size_t after) {
   road.Take(start, start + word.size());
 }
 
+// The table's one visible date column; null when none or several.
+const VColumn* OnlyDateColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "date" || column.hidden) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when `word` is the noun of the table's rows: a row noun found there, or a word of the
+// table's name ("sale" over sales_data).
+bool NamesTheRows(const VTable& table, const std::vector<Hit>& nouns, size_t at,
+                  std::string_view word) {
+  if (std::any_of(nouns.begin(), nouns.end(), [&](const Hit& noun) { return noun.a == at; })) {
+    return true;
+  }
+  const std::string singular = Singular(word);
+  const std::vector<std::string> name = TableNameWords(table);
+  return std::any_of(name.begin(), name.end(),
+                     [&](const std::string& part) { return Singular(part) == singular; });
+}
+
+// "What is the date of the most recent sale?": the latest (or earliest) value of the table's one
+// date column, the rows named by their own noun. The date asked is the figure, so no ranking is
+// needed.
+void ReadDateOfNewest(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
+  static const RE2 kAsked(
+      R"(^\s*what\s+(?:is|was)\s+the\s+(date\s+of\s+the\s+(most\s+recent|latest|last|newest|earliest|first|oldest))\s+([a-z]{3,})(\s+(?:in|on)\s+(?:the|this)\s+(?:list|file|table|data))?\s*[?.!]?\s*$)");
+  Choices& choices = road.out.choices;
+  if (!choices.measures.empty() || !choices.groupings.empty() || !choices.columns.empty() ||
+      choices.top || choices.row_place || choices.compare || !road.out.shortcut.empty()) {
+    return;
+  }
+  re2::StringPiece words, edge, noun, where;
+  if (!RE2::PartialMatch(road.lowered, kAsked, &words, &edge, &noun, &where)) return;
+  const VColumn* date = OnlyDateColumn(table);
+  const size_t noun_at = road.OffsetOf(noun);
+  if (date == nullptr || !NamesTheRows(table, nouns, noun_at, {noun.data(), noun.size()})) return;
+  const size_t start = road.OffsetOf(words);
+  constexpr size_t kDateWord = 4;  // "date", which the date column's own name may have taken
+  static const RE2 kDateInName(R"(\bdate\b)");
+  const bool date_free = road.Free(start, start + kDateWord);
+  if (!road.Free(start + kDateWord, start + words.size()) ||
+      (!date_free && !RE2::PartialMatch(Words(date->name), kDateInName))) {
+    return;
+  }
+  road.Take(start, start + words.size());
+  road.Take(noun_at, noun_at + noun.size());
+  if (!where.empty()) road.Take(road.OffsetOf(where), road.OffsetOf(where) + where.size());
+  const bool earliest = edge == "earliest" || edge == "first" || edge == "oldest";
+  choices.measures = {Measure{.name = StrCat(earliest ? "Earliest " : "Latest ",
+                                             date->chat.empty() ? Words(date->name) : date->chat),
+                              .column = date->name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.out.hints.push_back(
+      StrCat("the ", earliest ? "earliest " : "latest ", date->name, " of the rows is asked for"));
+}
+
 }  // namespace
 
 void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  if (table != nullptr) ReadDateOfNewest(road, *table, nouns);
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() ||

@@ -430,6 +430,9 @@ bool ValuesOfOneColumnApart(const Road& road);
 
 // Reads "the total X of all Y" as one total over every Y, not one per Y.
 void ReadTotalOfAll(Road& road);
+// Reads "combined" before a sum, a leading "on average" and "among" before a value or the rows'
+// noun, which say how the figure is taken over the rows (reader_aggregate_words.cc).
+void ReadAggregateWords(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
 // part of the figure's name, its bytes taken and the figure said to begin at the noun.
 void ReadFigureHeads(Road& road, const VTable* table);

@@ -28,7 +28,7 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
-    {"longest", "length|long|distance|duration|runtime|span", false},
+    {"longest", "length|long|distance|duration|runtime|span|range|reach", false},
     {"heaviest", "weight|mass", false},
     {"lightest", "weight|mass", true},
     {"oldest", "age", false},
@@ -55,7 +55,7 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
      false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
     {"furthest|farthest", "distance|dist", false},
-    {"shortest", "length|distance|duration|runtime|span", true},
+    {"shortest", "length|distance|duration|runtime|span|range|reach", true},
     {"highest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", false},
     {"lowest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", true},
 }};
@@ -174,6 +174,56 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   return words == 1 && most_of;
 }
 
+// "which hero has the longest attack range": a superlative of a kind said right before a figure
+// of that kind, read as the measure, ranks the rows by it, one by one. Only where no other word
+// asked for a ranking and the rows are asked for after "which".
+void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (out.wants_rank || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      road.measure_at.size() != 1) {
+    return;
+  }
+  Measure& measure = choices.measures.front();
+  const VColumn* column = table.Column(measure.column);
+  if (measure.measure_id != 0 || measure.agg != "sum" || column == nullptr ||
+      column->kind != "number" || road.measure_at.front().first != measure.column) {
+    return;
+  }
+  const size_t figure_at = road.measure_at.front().second;
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece rest(road.lowered.data(), figure_at), word;
+    // The superlative must end right where the figure is named.
+    bool right_before = false;
+    while (RE2::FindAndConsume(&rest, *compiled.words, &word)) {
+      const size_t end = road.OffsetOf(word) + word.size();
+      right_before = road.lowered.find_first_not_of(' ', end) == figure_at;
+    }
+    if (!right_before) continue;
+    const size_t start = road.OffsetOf(word);
+    if (!road.Free(start, start + word.size()) ||
+        !RE2::PartialMatch(Words(column->name), *compiled.columns)) {
+      return;
+    }
+    const VColumn* label = RowsAskedAfterWhich(road, table, nouns);
+    if (label == nullptr || label == column) return;
+    const bool low = kSuperlatives[index].low;
+    road.Take(start, start + word.size());
+    measure.agg = low ? "min" : "max";
+    choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+    choices.output = "ranking";
+    choices.output_from = "user";
+    choices.top = Top{.n = 1, .asc = low, .from = "user"};
+    out.wants_rank = true;
+    out.rank_asc = low;
+    out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks ",
+                               label->name, " by ", low ? "the smallest " : "the largest ",
+                               column->name));
+    return;
+  }
+}
+
 }  // namespace
 
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -181,6 +231,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
   Choices& choices = out.choices;
   if (table != nullptr && !choices.top && !out.wants_share && !out.wants_change &&
       !choices.compare && out.shortcut.empty()) {
+    ReadSuperlativeBeforeFigure(road, *table, nouns);
     ReadExtremeOfFigureAsked(road, *table);
   }
   // The "most" of "the most expensive" is read first as a ranking by the rows counted.

@@ -193,7 +193,7 @@ void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
   // "the lowest melting point of any element": one noun closing the question, which no column
   // nor cell says, names the rows the extreme is over.
   static const RE2 kAnyRow(
-      R"(\b(?:of|by|for|among|from)\s+any\s+(?:one\s+|single\s+)?([a-z]{3,})\s*[?.!]?\s*$)");
+      R"(\b(?:of|by|for|among|from|on|in|across)\s+any\s+(?:one\s+|single\s+)?([a-z]{3,})\s*[?.!]?\s*$)");
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kAnyRow, &noun)) return;
   const size_t start = road.OffsetOf(noun);

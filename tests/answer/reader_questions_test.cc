@@ -1021,4 +1021,19 @@ TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
 }
 
+// Superlatives and words of aggregation: "the highest life value on any leader card" is one
+// figure over the rows the noun names, not a ranking of their names; "the longest attack range"
+// and "the most expensive" rank the rows one by one; "combined" adds up, a leading "on average"
+// averages, "among NASDAQ stocks" keeps rows, "the largest net loss (lowest net income)" reads
+// the figure in brackets, and "the date of the most recent sale" is the latest date. A
+// superlative of another kind than its figure, a total or a count after "on average", "among" a
+// grouped column, words restated around a condition and a table with two dates decline.
+TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
+  EXPECT_GE(figures.answerable, 25);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
