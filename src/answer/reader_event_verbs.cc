@@ -3,18 +3,21 @@
 // traded on". Right after the rows' noun, right after the figure measured, or between what is
 // ranked and the most of the rows, such a verb says nothing the reading does not already hold, so
 // it is let go there and nowhere else. One list holds them all, so that a verb is added once.
-#include <absl/strings/str_split.h>
+// The things the rows belong to ("the total profit on orders placed in 2016" over order lines)
+// are let go before such a verb where a figure is added up over them.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_row_verbs.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -67,33 +70,6 @@ std::string_view WordEndingAt(const Road& road, size_t at) {
   return std::string_view(road.lowered).substr(start, at - start);
 }
 
-// True when a date or figure the reading does not use has a name word that begins as the verb
-// does ("shipped" over shipped_date while the period is on order_date): the verb may say which
-// date or figure is meant, and is not let go.
-bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_view verb) {
-  const std::string stem(verb.substr(0, std::min<size_t>(4, verb.size())));
-  const Choices& choices = road.out.choices;
-  const VColumn* period_date =
-      choices.date_column.empty() && choices.period ? DefaultDate(road.vocab, table) : nullptr;
-  const auto used = [&](const VColumn& column) {
-    return EqualFold(column.name, choices.date_column) || &column == period_date ||
-           std::any_of(choices.measures.begin(), choices.measures.end(),
-                       [&](const Measure& measure) { return measure.column == column.name; }) ||
-           std::any_of(choices.filters.begin(), choices.filters.end(),
-                       [&](const Filter& filter) { return filter.column == column.name; });
-  };
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    if (column.hidden || column.role == "id" ||
-        (column.kind != "date" && column.kind != "number") || used(column)) {
-      return false;
-    }
-    const std::vector<std::string> words =
-        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    return std::any_of(words.begin(), words.end(),
-                       [&](const std::string& word) { return word.starts_with(stem); });
-  });
-}
-
 // Takes the verb at [at, at + size) where it is free and names no other column. A verb said
 // with where the rows went or came from ("shipped to", "came from") names the place, not a date.
 void TakeEventVerb(Road& road, const VTable& table, size_t at, size_t size) {
@@ -111,15 +87,16 @@ bool TakenAt(const Road& road, size_t at) {
 }
 
 // "orders were placed in 2013", "orders going to France", "how many products were sold": the
-// verb right after the rows' noun, past a form of "be", followed by what the reading took or by
-// the end of the question.
-void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
+// verb right after the rows' noun (or the noun of the things the rows belong to, `nouns`), past
+// a form of "be", followed by what the reading took or by the end of the question.
+void TakeVerbAfterRowNoun(Road& road, const VTable& table,
+                          const std::vector<std::pair<size_t, size_t>>& nouns) {
   static const RE2 kAfterNoun(
       StrCat(R"(^\s+(?:(?:were|was|are|is|being|been|have\s+been|has\s+been|had\s+been|got)\s+)?()",
              kEventVerbs,
              R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b(?:\s+(?:the|a|an)\b)?)?\s*)"));
   if (!RecordsEvents(table)) return;
-  for (const auto& [start, end] : road.row_nouns) {
+  for (const auto& [start, end] : nouns) {
     if (end > road.lowered.size()) continue;
     re2::StringPiece verb, link;
     const re2::StringPiece after(road.lowered.data() + end, road.lowered.size() - end);
@@ -135,6 +112,54 @@ void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
     if (!closes && !TakenAt(road, next)) continue;
     TakeEventVerb(road, table, verb_at, verb.size());
   }
+}
+
+// True when every measure of the reading adds up a figure of a column, plainly.
+bool AllPlainSums(const Choices& choices) {
+  return !choices.measures.empty() &&
+         std::all_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
+           return measure.agg == "sum" && measure.column != "*" && measure.per.empty() &&
+                  measure.over.empty();
+         });
+}
+
+// True when every condition of the reading is a text value said before `at`: a condition said
+// after the things' noun ("orders with a discount") may be on the things, which the rows need
+// not each meet, where one said before ("furniture sales across all orders") is on the figure.
+bool ConditionsSaidBefore(const Road& road, size_t at) {
+  return std::all_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        return std::all_of(
+            filter.values.begin(), filter.values.end(), [&](const nlohmann::json& value) {
+              if (!value.is_string()) return false;
+              const size_t said = road.lowered.find(LowerKeepOffsets(value.get<std::string>()));
+              return said != std::string::npos && said < at;
+            });
+      });
+}
+
+// "the total profit on orders placed in 2016", "total sales across all orders": a figure added
+// up over the things an identifier column numbers ("orders" for Order ID) is the figure added up
+// over their rows, however many rows each has. Only for a sum: the average or the largest of an
+// order is not that of its lines. Returns the bytes of the nouns taken.
+std::vector<std::pair<size_t, size_t>> TakeThingsTotalled(Road& road, const VTable& table) {
+  static const RE2 kOverThings(
+      R"(\b(?:on|across|for|of|over|from)\s+(?:all\s+(?:of\s+)?(?:the\s+)?|every\s+|the\s+|our\s+)?([a-z]+)\b)");
+  std::vector<std::pair<size_t, size_t>> taken;
+  if (!AllPlainSums(road.out.choices)) return taken;
+  re2::StringPiece rest(road.lowered), noun;
+  while (RE2::FindAndConsume(&rest, kOverThings, &noun)) {
+    const size_t start = road.OffsetOf(noun);
+    const size_t end = start + noun.size();
+    if (!road.Free(start, end) || !ConditionsSaidBefore(road, start)) continue;
+    const VColumn* ids = IdColumnOfThing(table, std::string_view(noun.data(), noun.size()));
+    if (ids == nullptr) continue;
+    road.Take(start, end);
+    taken.emplace_back(start, end);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                    "” are added up over their rows (", ids->name, ")"));
+  }
+  return taken;
 }
 
 // "how many different products were sold?": the verb closing a count of the rows or of a column's
@@ -293,12 +318,15 @@ void ReadUnitsSold(Road& road, const VTable& table) {
 void ReadEventWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadUnitsSold(road, *table);
-  TakeVerbAfterRowNoun(road, *table);
+  TakeVerbAfterRowNoun(road, *table, road.row_nouns);
+  TakeVerbAfterRowNoun(road, *table, TakeThingsTotalled(road, *table));
   TakeVerbClosingCount(road, *table);
   TakeVerbAfterFigure(road);
   TakeVerbBeforeRankedRows(road, *table);
   TakeClosingVerb(road, *table);
   TakeEndingBeforePeriod(road, *table);
+  ReadRowVerbs(road, *table);
+  ReadPeriodVerbs(road, *table);
 }
 
 }  // namespace ks::answer::internal

@@ -1,7 +1,7 @@
 // A figure followed by the verb of how it came about: "miles driven", "units sold", "hours
-// recorded", "energy consumed". The verb says nothing the figure's name does not, so it is let
-// go, but only from a short list: "games won" or "orders returned" name other figures than
-// "games" or "orders", and stay unread.
+// recorded", "energy consumed", "the balance held". The verb says nothing the figure's name does
+// not, so it is let go, but only from a short list: "games won" or "orders returned" name other
+// figures than "games" or "orders", and stay unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace ks::answer::internal {
 
 void TakeParticiplesAfterFigures(Road& road) {
   static const RE2 kParticiple(
-      R"(^\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received|ordered|purchased|bought)\b)");
+      R"(^\)?\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received|ordered|purchased|bought|held|listed|traded|quoted)\b)");
   TakeAfterMeasuredFigures(road, kParticiple);
 }
 

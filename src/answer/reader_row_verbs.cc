@@ -1,0 +1,220 @@
+// Verbs of listing, trading, belonging, appearing, releasing, reporting and holding: "stocks
+// listed on the NYSE", "cards that belong to set A1", "which ticker reported the highest net
+// income", "which hero starts with the most base strength", "which set contributes the most
+// cards". Each only joins the rows to what the reading already keeps, ranks or counts, so it is
+// let go right there and nowhere else; said with "not" it is let go only before a value the
+// reading keeps the rows from.
+#include "answer/reader_row_verbs.h"
+
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Verbs that join the rows to a value they are kept to, in the forms people ask them; none that
+// is also a noun ("the trades in Finance").
+constexpr std::string_view kValueVerbs =
+    "listed|traded|belong|belongs|belonged|belonging|appear|appears|appeared|appearing|released|"
+    "issued|quoted|registered";
+
+// Verbs said between the things ranked and the most of a figure each holds.
+constexpr std::string_view kFigureVerbs =
+    "report|reports|reported|post|posts|posted|record|records|recorded|trade|trades|traded|"
+    "hold|holds|held|list|lists|listed|start|starts|started|begin|begins|began";
+
+// Verbs said between the things ranked and the most of the rows that belong to each.
+constexpr std::string_view kHoldingVerbs =
+    "contribute|contributes|contributed|hold|holds|held|list|lists|listed|include|includes|"
+    "included|contain|contains|contained|account\\s+for|accounts\\s+for|accounted\\s+for";
+
+constexpr std::string_view kMost =
+    "most|highest|largest|biggest|greatest|lowest|least|smallest|fewest";
+
+// True when "not", "never" or a word ending in "n't" stands right before the verb at `at`, past
+// a form of "be" or "have": the verb then says the rows are not so, which the reading lacks.
+bool NegatedBefore(const Road& road, size_t at) {
+  static const RE2 kNegated(
+      R"(\b(?:not|never|no|[a-z]+n't|[a-z]+n’t)\s+(?:(?:be|been|being|is|are|was|were|have|has|had)\s+)*$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegated);
+}
+
+// True when the question at `at` says a text value the rows are kept to, alone or after the
+// words of its column's name ("NYSE", "set A1"); with `negated`, a value the rows are kept from.
+bool KeptValueAt(const Road& road, const VTable& table, size_t at, bool negated) {
+  if (at >= road.taken.size() || road.Free(at, at + 1)) return false;
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    const bool kept_from = filter.op == "!=" || filter.op == "not_in";
+    const bool kept_to = filter.op == "=" || filter.op == "in";
+    if (filter.from != "user" || (negated ? !kept_from : !kept_to) || column == nullptr ||
+        column->kind != "text") {
+      continue;
+    }
+    const std::string column_words = StrCat(Words(column->name), " ");
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      const std::string said = LowerKeepOffsets(value.get<std::string>());
+      if (said.empty()) continue;
+      if (rest.starts_with(said) ||
+          (rest.starts_with(column_words) && rest.substr(column_words.size()).starts_with(said))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// "stocks listed on the NYSE", "how many cards belong to set A1": the verb and its preposition
+// right before a text value the rows are kept to ("not listed on": kept from, as read).
+void TakeVerbBeforeKeptValue(Road& road, const VTable& table) {
+  static const RE2 kBeforeValue(
+      StrCat(R"(\b()", kValueVerbs,
+             R"()\s+(?:to|on|in|at|under|by|from|for|within)\s+(?:(?:the|a|an)\s+)?)"));
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kBeforeValue, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const std::string_view word(verb.data(), verb.size());
+    if (!road.Free(start, start + word.size()) ||
+        !KeptValueAt(road, table, road.OffsetOf(rest), NegatedBefore(road, start)) ||
+        VerbMayNameOtherColumn(road, table, word)) {
+      continue;
+    }
+    road.Take(start, start + word.size());
+  }
+}
+
+// True when a text value the rows are kept to ends right at `at`.
+bool KeptValueEndsAt(const Road& road, const VTable& table, size_t at) {
+  if (at == 0 || road.Free(at - 1, at)) return false;
+  const std::string_view before = std::string_view(road.lowered).substr(0, at);
+  return std::any_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        const VColumn* column = table.Column(filter.column);
+        return filter.from == "user" && (filter.op == "=" || filter.op == "in") &&
+               column != nullptr && column->kind == "text" &&
+               std::any_of(filter.values.begin(), filter.values.end(),
+                           [&](const nlohmann::json& value) {
+                             return value.is_string() && !value.get<std::string>().empty() &&
+                                    before.ends_with(LowerKeepOffsets(value.get<std::string>()));
+                           });
+      });
+}
+
+// "NYSE-listed stocks": the verb joined to the value before it says no more than the value.
+void TakeVerbJoinedToKeptValue(Road& road, const VTable& table) {
+  static const RE2 kJoined(R"(-(listed|traded|quoted|registered|issued|released|based|made)\b)");
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kJoined, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const std::string_view word(verb.data(), verb.size());
+    if (!road.Free(start, start + word.size()) || !KeptValueEndsAt(road, table, start - 1) ||
+        VerbMayNameOtherColumn(road, table, word)) {
+      continue;
+    }
+    road.Take(start, start + word.size());
+  }
+}
+
+// True when the reading ranks one grouping by one figure of a column.
+bool RanksByFigure(const Choices& choices) {
+  return choices.groupings.size() == 1 && choices.top && choices.measures.size() == 1 &&
+         choices.measures.front().column != "*";
+}
+
+// "which ticker reported the highest net income", "which hero starts with the most base
+// strength": the verb right before the rank word, the figure ranked right after it.
+void TakeVerbBeforeRankedFigure(Road& road, const VTable& table) {
+  static const RE2 kBeforeMost(
+      StrCat(R"(\b((?:)", kFigureVerbs, R"()(?:\s+with)?)\s+(?:the\s+)?(?:)", kMost, R"()\s+)"));
+  const Choices& choices = road.out.choices;
+  if (!RanksByFigure(choices)) return;
+  const std::string& ranked = choices.measures.front().column;
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kBeforeMost, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const size_t figure_at = road.OffsetOf(rest);
+    const bool figure_after =
+        std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+          return figure.start == figure_at && figure.column == ranked;
+        });
+    const std::string_view word(verb.data(), verb.size());
+    if (!figure_after || !road.Free(start, start + word.size()) || NegatedBefore(road, start) ||
+        VerbMayNameOtherColumn(road, table, word)) {
+      continue;
+    }
+    road.Take(start, start + word.size());
+  }
+}
+
+// "which set contributes the most cards": one grouping ranked by the count of the rows, the
+// verb right before the most of the rows, whose words the reading took and which close the
+// question. Over a table whose rows each count many things (a count column) the rows are not
+// what is counted, and the verb stays.
+void TakeHoldingVerbBeforeMostRows(Road& road, const VTable& table) {
+  static const RE2 kBeforeMost(StrCat(
+      R"(\b()", kHoldingVerbs,
+      R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|largest\s+number\s+of)\s+([^?.!]*[a-z])\s*[?.!]*\s*$)"));
+  const Choices& choices = road.out.choices;
+  const bool rows_ranked = choices.groupings.size() == 1 && choices.measures.size() == 1 &&
+                           choices.measures.front().column == "*" &&
+                           choices.measures.front().agg == "count" && road.out.wants_rank;
+  re2::StringPiece verb, noun;
+  if (!rows_ranked || !RE2::PartialMatch(road.lowered, kBeforeMost, &verb, &noun) ||
+      CountColumn(table) != nullptr) {
+    return;
+  }
+  const size_t start = road.OffsetOf(verb);
+  // Every word after the rank word was read: the rows' noun, and what keeps them ("One Piece").
+  for (size_t at = road.OffsetOf(noun); at < road.OffsetOf(noun) + noun.size(); ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return;
+  }
+  if (!road.Free(start, start + verb.size()) || NegatedBefore(road, start)) return;
+  road.Take(start, start + verb.size());
+}
+
+}  // namespace
+
+bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_view verb) {
+  const std::string stem(verb.substr(0, std::min<size_t>(4, verb.size())));
+  const Choices& choices = road.out.choices;
+  const VColumn* period_date =
+      choices.date_column.empty() && choices.period ? DefaultDate(road.vocab, table) : nullptr;
+  const auto used = [&](const VColumn& column) {
+    return EqualFold(column.name, choices.date_column) || &column == period_date ||
+           std::any_of(choices.measures.begin(), choices.measures.end(),
+                       [&](const Measure& measure) { return measure.column == column.name; }) ||
+           std::any_of(choices.filters.begin(), choices.filters.end(),
+                       [&](const Filter& filter) { return filter.column == column.name; });
+  };
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden || column.role == "id" ||
+        (column.kind != "date" && column.kind != "number") || used(column)) {
+      return false;
+    }
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return word.starts_with(stem); });
+  });
+}
+
+void ReadRowVerbs(Road& road, const VTable& table) {
+  TakeVerbBeforeKeptValue(road, table);
+  TakeVerbJoinedToKeptValue(road, table);
+  TakeVerbBeforeRankedFigure(road, table);
+  TakeHoldingVerbBeforeMostRows(road, table);
+}
+
+}  // namespace ks::answer::internal

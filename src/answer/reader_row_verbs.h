@@ -1,0 +1,32 @@
+// File: answer/reader_row_verbs.h
+//
+// Verbs that only say how the rows came about or what they belong to: "stocks listed on the
+// NYSE", "cards that belong to set A1", "which ticker reported the highest net income", "which
+// set contributes the most cards", "patches came out in 2018", "which year saw the most patch
+// releases". Each is let go only where the reading around it already holds what it says, and
+// never where it may name a column the reading does not use. Internal to the answer area.
+#pragma once
+
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// True when a date or number column the reading does not use has a name word beginning as the
+// verb does (its first four letters: "shipped" over ship_date while the period is on order_date):
+// the verb may say which column is meant.
+bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_view verb);
+
+// Takes the verbs of listing, trading, belonging, appearing, releasing and holding said before a
+// text value the rows are kept to, before the most of a figure ranked or before the most of the
+// rows counted per group (reader_row_verbs.cc).
+void ReadRowVerbs(Road& road, const VTable& table);
+
+// Takes the verbs of coming out, beginning and starting said before a period read on the date
+// they name, a verb of releasing closing a question about that date, "saw" after the period
+// ranked, and "releases" after the rows' noun of a table of dated events (reader_period_verbs.cc).
+void ReadPeriodVerbs(Road& road, const VTable& table);
+
+}  // namespace ks::answer::internal
