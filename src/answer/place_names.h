@@ -3,6 +3,7 @@
 // The codes and full names of countries (ISO two- and three-letter codes, English names from
 // ICU's region data) and of the states of the United States, so that a question may say a
 // place one way where the data holds it the other ("in Texas" over a column of TX, CA, ...).
+// The tables themselves are base/place_names.h's, which the files area reads too.
 //
 // The tables are built once, on first use; safe from any thread.
 //
@@ -16,9 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/place_names.h"
+
 namespace ks::answer {
 
-enum class PlaceKind { kCountry, kUsState };
+using PlaceKind = ks::PlaceKind;
 
 // The lower-case full names a code stands for ("TX" -> "texas", "GB" -> "united kingdom",
 // "great britain", "britain"); empty for no known code. Codes are matched as written, in

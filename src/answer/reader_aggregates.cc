@@ -350,6 +350,14 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
         }
       }
     }
+    // A column called the rows' noun only by another word for the same thing ("country" for a
+    // nationality over a table of countries) gives way to the column of their names.
+    if (const VColumn* naming = NamingColumn(*noun.term->table);
+        column != nullptr && naming != nullptr && naming != column &&
+        Singular(Words(column->name)) != Singular(LowerKeepOffsets(TextOf(road, noun)))) {
+      column = naming;
+      from = "default";
+    }
     if (column == nullptr) continue;
     choices.groupings.push_back(Grouping{.column = column->name, .from = from});
     out.group_at.try_emplace(column->name, noun.a);

@@ -858,12 +858,20 @@ void ReadLeftovers(Road& road) {
   // A ranking word over a single figure asks for the one thing with the most, which the
   // figure does not say ("who had the most caps").
   const bool single_figure = choices.groupings.empty() && choices.output == "number";
+  const auto says_not = [](const Filter& filter) {
+    return filter.op == "!=" || filter.op == "not_in" || filter.op == "is_null";
+  };
+  const bool negated = std::any_of(choices.filters.begin(), choices.filters.end(), says_not) ||
+                       std::any_of(choices.share_of.begin(), choices.share_of.end(), says_not);
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
     // An average that no measure took leaves the reading unsure of what it adds up, and a
     // number that no step took is a condition it would leave out ("more than 60 points").
-    const bool stop =
-        IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
+    // A negation no step read would turn the answer round: it is passed over only beside a
+    // condition that says it (the steps reading "not in Texas" leave the word free).
+    const bool negation = (lower == "not" || lower == "without") && !negated;
+    const bool stop = IsStopWord(lower) && !negation && !IsAggregationWord(lower) &&
+                      !(single_figure && IsRankWord(lower));
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
     if (stop || possessive || StopWordWithIs(lower) || (lower.size() < 2 && !IsNumber(lower))) {

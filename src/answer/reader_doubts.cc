@@ -191,7 +191,10 @@ bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
-  if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code) return true;
+  if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code ||
+      road.flag_noun_unsure) {
+    return true;
+  }
   if (SameAsLeftUnread(road)) return true;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||

@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -106,31 +108,58 @@ void ReadNotYetDone(Road& road, const VTable& table) {
 // "have no fax number", "without a phone", "missing email": the text column named right after.
 const RE2& NoColumnSaid() {
   static const RE2 kNo(
-      R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:number|address|code))?\b)");
+      R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:numbers?|address(?:es)?|codes?))?\b)");
   return kNo;
 }
 
-// "have a fax number" at the end of the question.
+// "have a fax number" at the end of the question; "do not have" or "never had" before it says
+// the cell is empty.
 const RE2& ColumnHadSaid() {
   static const RE2 kHas(
       R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+)(\s+(?:number|address|code))?\s*[?.!]?\s*$)");
   return kHas;
 }
 
+// The text column called `said`, or `said` and the kind noun after it ("phone number" over
+// phone_number, "iata code" over iata_code); null when none is. `with_kind` tells which.
+const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std::string_view kind,
+                                bool& with_kind) {
+  const std::string whole = kind.empty() ? "" : StrCat(said, " ", Singular(TrimSpace(kind)));
+  const VColumn* column = nullptr;
+  for (const VColumn& candidate : table.Columns()) {
+    if (candidate.hidden || candidate.kind != "text") continue;
+    const std::string words = Words(candidate.name);
+    if (words == said || (!whole.empty() && words == whole)) {
+      column = &candidate;
+      with_kind = words == whole;
+    }
+  }
+  return column;
+}
+
+// Where the negation right before `at` begins ("do not ", "don't ", "never "); nullopt when none
+// is said there.
+std::optional<size_t> NegationBefore(const Road& road, size_t at) {
+  static const RE2 kNegation(
+      R"(((?:\b(?:do|does|did)\s+not|\b(?:do|does|did)n['’]?t|\bnever)\s+)$)");
+  re2::StringPiece negation;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation, &negation)) {
+    return std::nullopt;
+  }
+  return road.OffsetOf(negation);
+}
+
 // The text column named in words `said` matches, read as a grouping or left unread, keeps the
-// rows whose cell is empty (`op` "is_null") or filled in ("not_null").
+// rows whose cell is empty (`op` "is_null") or filled in ("not_null"); filled in, said after a
+// negation ("do not have a fax number"), empty.
 void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern,
                       std::string_view op) {
   re2::StringPiece rest(road.lowered), word, name, kind;
   while (RE2::FindAndConsume(&rest, said_pattern, &word, &name, &kind)) {
-    const std::string_view said(name.data(), name.size());
-    const VColumn* column = nullptr;
-    for (const VColumn& candidate : table.Columns()) {
-      if (!candidate.hidden && candidate.kind == "text" && Words(candidate.name) == said) {
-        column = &candidate;
-      }
-    }
-    const size_t start = road.OffsetOf(word);
+    bool with_kind = false;
+    const VColumn* column = TextColumnCalled(table, std::string_view(name.data(), name.size()),
+                                             std::string_view(kind.data(), kind.size()), with_kind);
+    size_t start = road.OffsetOf(word);
     const size_t end =
         kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
     if (column == nullptr || WritesNothingAsWord(*column) ||
@@ -141,8 +170,15 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern,
     const bool grouped = !choices.groupings.empty();
     if (!CountsOrListsRows(choices, *column, grouped)) continue;
     // A kind noun after the name ("fax number") that another column's name holds is that column.
-    if (!kind.empty() && !road.Free(road.OffsetOf(kind), end)) continue;
-    KeepEmpty(road, *column, start, end, op);
+    if (!with_kind && !kind.empty() && !road.Free(road.OffsetOf(kind), end)) continue;
+    std::string_view kept = op;
+    if (const std::optional<size_t> negation = NegationBefore(road, start)) {
+      // "have no fax number" after "do not" says it twice, which no reading takes surely.
+      if (op != "not_null" || !road.Free(*negation, start)) return;
+      start = *negation;
+      kept = "is_null";
+    }
+    KeepEmpty(road, *column, start, end, kept);
     return;
   }
 }

@@ -2,7 +2,8 @@
 // highlighted" over a highlight column holding 1 or nothing, "the approved claims" over a yes or
 // no column approved, "how many accounts are active" over is_active. The rows kept are those
 // whose flag is set. A yes or no column is also read by the noun it names: "customers with a
-// loan", "have a housing loan", "in default", "without a loan".
+// loan", "have a housing loan", "in default", "without a loan"; and by that noun in the plural
+// said as what the rows are: "how many of them are cities", "how many territories are there".
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -293,10 +294,106 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                                   yes ? "yes" : "no"));
 }
 
+// The one visible yes or no column whose one-word name is the singular of the plural `word`
+// ("cities" for city, "territories" for is_territory); null for none, several or a word that is
+// no plural.
+const VColumn* FlagOfPlural(const VTable& table, std::string_view word) {
+  const std::string singular = Singular(word);
+  if (singular == word) return nullptr;
+  // A few plurals in "ies" drop only the "s" ("movies").
+  const std::string without_s(word.substr(0, word.size() - 1));
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const std::string name = FlagName(column);
+    if (column.hidden || name.empty() || (name != singular && name != without_s) ||
+        !YesNoCondition(column, true)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when [start, end) holds a term naming the table's rows ("cities" over ph_cities).
+bool RowNounAt(const Road& road, size_t start, size_t end) {
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                     [&](const auto& noun) { return noun.first < end && start < noun.second; });
+}
+
+// Takes the flag's noun at [start, end) as the condition `filter`: the words may have been read
+// as the column to group by or to count the different values of.
+void KeepFlaggedRows(Road& road, const VColumn& column, Filter filter, size_t start, size_t end) {
+  Choices& choices = road.out.choices;
+  std::erase_if(choices.groupings, [&](const Grouping& grouping) {
+    return grouping.column == column.name && grouping.grain.empty();
+  });
+  road.out.group_at.erase(column.name);
+  std::erase(choices.columns, column.name);
+  if (choices.measures.size() == 1 && choices.measures.front().column == column.name &&
+      choices.measures.front().agg == "count_distinct") {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  }
+  road.Take(start, end);
+  choices.filters.push_back(std::move(filter));
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” keeps the rows whose ", column.name, " is yes"));
+}
+
+// "how many of them are cities", "which states are territories", "how many territories are
+// there": a yes or no column's noun in the plural, said after "are" or "were" or counted after
+// "how many", keeps the rows whose column is yes. Counted, the noun must not be the one the rows
+// are named by: over a table of cities with a flag city, "how many cities" may mean every row
+// or the flagged ones, and is declined; so are "are not cities", which may keep empty cells, and
+// the noun read elsewhere as the flag to group by without "by" ("the area of the territories").
+void ReadFlagNounOfRows(Road& road, const VTable& table) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  static const RE2 kBeing(R"(\b(?:are|were)(\s+not|n['’]t)?\s+$)");
+  // One word may stand between ("how many US territories"): left unread, it declines.
+  static const RE2 kHowMany(R"(\bhow\s+many\s+(?:[a-z]+\s+)?$)");
+  static const RE2 kGroupedBy(R"(\b(?:by|per|each)\s+$)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  bool read = false;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const VColumn* column = FlagOfPlural(table, std::string_view(word.data(), word.size()));
+    if (column == nullptr) continue;
+    const size_t start = road.OffsetOf(word);
+    const size_t end = start + word.size();
+    const re2::StringPiece before(road.lowered.data(), start);
+    re2::StringPiece negation;
+    const bool being = RE2::PartialMatch(before, kBeing, &negation);
+    const bool row_noun = RowNounAt(road, start, end);
+    if (!negation.empty() || (!being && row_noun)) {
+      road.flag_noun_unsure = true;
+      return;
+    }
+    if (!being && !RE2::PartialMatch(before, kHowMany)) {
+      // "the total area of the territories" grouped by the flag answers for both of its values.
+      const auto grouped = road.out.group_at.find(column->name);
+      if (grouped != road.out.group_at.end() && grouped->second == start &&
+          !RE2::PartialMatch(before, kGroupedBy)) {
+        road.flag_noun_unsure = true;
+        return;
+      }
+      continue;
+    }
+    if (!road.Free(start, end) && !row_noun && !ReadAsTheFlagColumn(road, *column, start)) continue;
+    if (read) {
+      // "how many are cities or towns" asks for either, which one condition each does not say.
+      road.flag_noun_unsure = true;
+      return;
+    }
+    KeepFlaggedRows(road, *column, *YesNoCondition(*column, true), start, end);
+    read = true;
+  }
+}
+
 }  // namespace
 
 void ReadFlagNoun(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  ReadFlagNounOfRows(road, *table);
   // "have a housing loan", "with a loan", "without loans", "in default": one or two words after
   // a verb of having or a preposition, ending the question or a clause.
   static const RE2 kHaving(

@@ -80,7 +80,8 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
 
 // The one column that names the rows: a text column called name or title, else one called the
 // display name ("dname", as lists of game items and departments head it), else one whose name
-// ends in "name"; null when none or several, or when it is not to be shown.
+// ends in "name"; null when none or several, or when it is not to be shown. Beside a personal
+// name, one ending in "name" names something else of the row ("currency_name").
 const VColumn* NameColumn(const VTable& table) {
   static const RE2 kName(R"(^(?:name|title)$)");
   static const RE2 kDisplayName(R"(^(?:display ?name|dname)$)");
@@ -89,7 +90,11 @@ const VColumn* NameColumn(const VTable& table) {
     return column.kind == "text" && !column.personal;
   };
   if (const VColumn* named = OneColumn(table, kName, shown_text)) return named;
+  const auto personal_text = [](const VColumn& column) {
+    return column.kind == "text" && column.personal;
+  };
   if (const VColumn* shown = OneColumn(table, kDisplayName, shown_text)) return shown;
+  if (OneColumn(table, kName, personal_text) != nullptr) return nullptr;
   return OneColumn(table, kEndsInName, shown_text);
 }
 

@@ -89,6 +89,9 @@ struct Road {
   // Things asked by their noun were ranked by a code of theirs beside columns of their names
   // ("which species" over species_code and common_name): which name was meant is not known.
   bool ranked_by_code = false;
+  // A yes or no column's noun was said of the rows in a way that cannot be read surely ("how
+  // many cities" over a table of cities with a city flag, "are not cities").
+  bool flag_noun_unsure = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -845,7 +848,9 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").
 void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
-// A yes or no column named by a noun had ("have a housing loan", "without a loan", "in default").
+// A yes or no column named by a noun had ("have a housing loan", "without a loan", "in default"),
+// or said in the plural as what the rows are ("how many of them are cities", "how many
+// territories" over a flag territory).
 void ReadFlagNoun(Road& road, const VTable* table);
 
 // Reads a code or number said right after an identifier or code column ("zip code 10001",

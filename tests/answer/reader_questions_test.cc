@@ -1054,4 +1054,19 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A yes or no column named by a noun, said in the plural as what the rows are ("how many of
+// them are cities", "how many territories are there") keeps the rows where it is yes; counted
+// by the rows' own noun ("how many cities" beside a city flag), denied, or grouped by without
+// "by", it is declined. Empty cells said with "no", "without", "missing" or "do not have" over a
+// column named with or without its kind noun ("IATA code" over iata); an unread "without" or
+// "not" declines. "which country" over a table of countries is named by its name column, not a
+// nationality called a country.
+TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_flag_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 30);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

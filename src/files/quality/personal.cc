@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/place_names.h"
 #include "base/text.h"
 #include "files/core/number_forms.h"
 #include "files/core/unicode.h"
@@ -23,6 +24,7 @@ constexpr double kAadhaarCheckShare = 0.9;
 constexpr double kShareWithHeading = 0.5;
 constexpr double kShareWithoutHeading = 0.8;
 constexpr double kBusinessShare = 0.3;
+constexpr double kPlaceShare = 0.5;
 constexpr size_t kKeepDefault = 4;
 constexpr size_t kKeepName = 2;
 
@@ -304,6 +306,19 @@ bool BusinessNames(std::span<const std::string_view> values) {
   return static_cast<double>(business) >= kBusinessShare * static_cast<double>(values.size());
 }
 
+bool PlaceNames(std::span<const std::string_view> values) {
+  if (values.empty()) return false;
+  size_t places = 0;
+  for (std::string_view value : values) {
+    const std::string lower = SimpleLower(core::TrimSpace(value));
+    if (!PlaceCodesOfName(PlaceKind::kCountry, lower).empty() ||
+        !PlaceCodesOfName(PlaceKind::kUsState, lower).empty()) {
+      ++places;
+    }
+  }
+  return static_cast<double>(places) >= kPlaceShare * static_cast<double>(values.size());
+}
+
 std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
                                              std::span<const std::string_view> cells,
                                              const Mask& filled) {
@@ -409,7 +424,9 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
                    "values", std::move(examples));
   }
   const NameHeader header = PersonNameHeader(column_name);
-  if (header.sure || (header.weak && !BusinessNames(values))) {
+  // A lone "name" over countries or states names the places the rows are.
+  const auto places = [&] { return HeadingWords(column_name).size() == 1 && PlaceNames(values); };
+  if (header.sure || (header.weak && !BusinessNames(values) && !places())) {
     nlohmann::json examples = nlohmann::json::array();
     for (size_t idx = 0; idx < values.size() && idx < kMaxExamples; ++idx) {
       examples.push_back(MaskValue(values[idx], kKeepName));

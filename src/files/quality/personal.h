@@ -3,8 +3,9 @@
 // Whether a column holds personal data or a business identifier, judged by
 // its values first (Aadhaar numbers with their Verhoeff check digit, PAN,
 // GSTIN, IFSC, Indian mobile numbers, e-mail addresses, phone numbers) and
-// then by its heading (person names). Mask hides a value but for its last
-// few characters, so examples of personal values can be shown.
+// then by its heading (person names, but for a "name" over business or place
+// names). Mask hides a value but for its last few characters, so examples of
+// personal values can be shown.
 //
 // Pure functions over constant tables; callable from any thread. The check
 // digits come from the one Verhoeff implementation of logging/personal.h.
@@ -58,6 +59,10 @@ NameHeader PersonNameHeader(std::string_view name);
 // Whether at least 30% of the values look like business names ("&", "m/s",
 // a digit, or a word such as "traders" or "hospital").
 bool BusinessNames(std::span<const std::string_view> values);
+
+// Whether at least half of the values are names of countries or of states of the United
+// States ("China", "Texas"), without regard to case.
+bool PlaceNames(std::span<const std::string_view> values);
 
 // The words of a heading: runs of letters and digits, split also where an
 // upper-case letter follows a lower-case one; lower-cased.

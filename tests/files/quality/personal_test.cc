@@ -55,6 +55,11 @@ TEST(DetectPersonal, KindsByValuesAndHeadings) {
       {{"Customer Name", {"Asha", "Ravi", "Meena"}}, "person_name", true, "person's name"},
       {{"Customer Name", {"Asha", "Ravi & Sons", "Sharma Traders"}}, "", false, ""},
       {{"City", {"Pune", "Delhi"}}, "", false, ""},
+      // A lone "name" over countries or states names places; over people it stays personal.
+      {{"name", {"Afghanistan", "Albania", "China", "united states", "Ruritania"}}, "", false, ""},
+      {{"Name", {"Alabama", "Texas", "Guam", "Puerto Rico"}}, "", false, ""},
+      {{"name", {"Asha", "Ravi", "China"}}, "person_name", true, "person's name"},
+      {{"Customer Name", {"China", "India", "Japan"}}, "person_name", true, "person's name"},
       {{"Email", {"", ""}}, "", false, ""},
   };
   for (const Case& c : cases) {
@@ -135,6 +140,22 @@ TEST(ReadPhoneForm, Table) {
     const PhoneForm form = ReadPhoneForm(c.text);
     EXPECT_EQ(form.sure, c.sure) << c.text;
     EXPECT_EQ(form.possible, c.possible) << c.text;
+  }
+}
+
+TEST(PlaceNames, MostlyCountriesOrStates) {
+  struct Case {
+    std::vector<std::string_view> values;
+    bool places;
+  } cases[] = {
+      {{"Germany", " france ", "Japan", "Atlantis"}, true},
+      {{"Texas", "Ohio", "Nowhere", "Elsewhere"}, true},
+      {{"Texas", "Asha", "Ravi", "Meena"}, false},
+      {{"Georgia Smith", "Jordan Lee"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceNames(c.values), c.places) << (c.values.empty() ? "" : c.values.front());
   }
 }
 
