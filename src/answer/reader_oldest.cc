@@ -79,12 +79,14 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
 }
 
 // The one column that names the rows: a text column called name or title, else one called the
-// display name ("dname", as lists of game items and departments head it), else one whose name
-// ends in "name"; null when none or several, or when it is not to be shown. Beside a personal
-// name, one ending in "name" names something else of the row ("currency_name").
+// display name ("dname", as lists of game items and departments head it, or "localized_name",
+// the name shown beside a key), else one whose name ends in "name"; null when none or several,
+// or when it is not to be shown. Beside a personal name, one ending in "name" names something
+// else of the row ("currency_name").
 const VColumn* NameColumn(const VTable& table) {
   static const RE2 kName(R"(^(?:name|title)$)");
-  static const RE2 kDisplayName(R"(^(?:display ?name|dname)$)");
+  static const RE2 kDisplayName(
+      R"(^(?:(?:display|localized|localised|common|official|english) ?name|dname)$)");
   static const RE2 kEndsInName(R"(^[a-z]+ name$)");
   const auto shown_text = [](const VColumn& column) {
     return column.kind == "text" && !column.personal;
