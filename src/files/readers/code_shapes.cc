@@ -11,6 +11,7 @@ constexpr double kCodeShare = 0.9;
 
 bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool Lower(char c) { return c >= 'a' && c <= 'z'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -23,10 +24,16 @@ void CodeShapes::Shape::Add(std::string_view code, int64_t count) {
 
 std::optional<size_t> CodeShapes::ShapeOf(std::string_view text) {
   if (text.empty() || text.size() > kMaxLength) return std::nullopt;
-  const bool upper = Upper(text.front());
-  if (!upper && !Lower(text.front())) return std::nullopt;
+  // Digits stand beside the letters of many codes ("3U" among airline codes); the letters set
+  // the case, and a text of digits alone is a number.
+  const auto letter =
+      std::find_if(text.begin(), text.end(), [](char c) { return Upper(c) || Lower(c); });
+  if (letter == text.end()) return std::nullopt;
+  const bool upper = Upper(*letter);
   const auto same_case = upper ? Upper : Lower;
-  if (!std::all_of(text.begin(), text.end(), same_case)) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), [&](char c) { return same_case(c) || Digit(c); })) {
+    return std::nullopt;
+  }
   return (upper ? 0 : kMaxLength) + text.size() - 1;
 }
 

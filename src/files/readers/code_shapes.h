@@ -1,7 +1,8 @@
 // File: files/readers/code_shapes.h
 //
 // How a column's cells are written as short codes: a tally of the cells that
-// are all upper-case or all lower-case ASCII letters, by length. A word that
+// are all upper-case or all lower-case ASCII letters, digits allowed beside
+// them ("3U"), by length. A word that
 // usually means "no value" ("NA", "nil") is a real value in a column of codes
 // written the same way: "NA" is Namibia among two-letter country codes and
 // North America among continent codes.

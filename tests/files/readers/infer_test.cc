@@ -159,6 +159,8 @@ TEST(DetectMissingTokens, WordsWrittenAsTheColumnsCodesAreValues) {
       {{"DE", "NA", "FR", "JP", "US"}, ""},
       {{"AF", "EU", "NA", "AS", "NA", "OC"}, ""},
       {{"de", "na", "fr", "jp"}, ""},
+      // Airline codes hold digits beside their letters; digits alone are no code.
+      {{"AA", "3U", "NA", "9W", "LH"}, ""},
       // "N/A" is never a code; beside a code that is one, it stays a missing word.
       {{"DE", "NA", "N/A", "FR", "JP"}, R"({"N/A":1})"},
       // Other cases or lengths, or too few different codes, say nothing of "NA".
