@@ -4,6 +4,7 @@
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
@@ -664,6 +665,16 @@ bool FiguresAddUp(const VColumn& column) {
     if (kStandAlone.contains(word)) return false;
   }
   return true;
+}
+
+bool BuildsUpOverRows(const VColumn& figure) {
+  static const RE2 kFlow(
+      R"(\b(revenue|revenues|sales|sold|orders|ordered|amount|quantity|qty|units|spend|spent|)"
+      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross)\b)");
+  static const RE2 kPerThing(R"(\b(price|prices|rate|rates|per|average|avg|mean)\b)");
+  const std::string words = Words(figure.name);
+  return FiguresAddUp(figure) && RE2::PartialMatch(words, kFlow) &&
+         !RE2::PartialMatch(words, kPerThing);
 }
 
 bool PeriodLike(const VColumn* column, const Calendar& calendar) {

@@ -1109,6 +1109,7 @@ void ReadTerms(Road& road) {
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadFirstOrLast(road, chosen.table);
   ReadOldest(road, chosen.table, nouns);
+  ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);

@@ -172,18 +172,6 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
   return names;
 }
 
-// True when a name of a figure says it builds up over rows, as sales and orders do, so that the
-// total of one value's many rows is its figure; a price, a level or a reading does not.
-bool BuildsUpOverRows(const VColumn& figure) {
-  static const RE2 kFlow(
-      R"(\b(revenue|revenues|sales|sold|orders|ordered|amount|quantity|qty|units|spend|spent|)"
-      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross)\b)");
-  static const RE2 kPerThing(R"(\b(price|prices|rate|rates|per|average|avg|mean)\b)");
-  const std::string words = Words(figure.name);
-  return FiguresAddUp(figure) && RE2::PartialMatch(words, kFlow) &&
-         !RE2::PartialMatch(words, kPerThing);
-}
-
 // True for a count of the rows, whose figure for each value is its number of rows.
 bool CountsRows(const Measure& measure) {
   return measure.agg == "count" && measure.column == "*" && measure.measure_id == 0 &&

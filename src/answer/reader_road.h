@@ -436,6 +436,9 @@ void ReadTotalOfAll(Road& road);
 // Reads "combined" before a sum, a leading "on average" and "among" before a value or the rows'
 // noun, which say how the figure is taken over the rows (reader_aggregate_words.cc).
 void ReadAggregateWords(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// Ranks the rows' names by the largest (or smallest) of a figure whose totals mean nothing, not
+// by its total ("which hero has the highest move speed") (reader_ranked_attributes.cc).
+void ReadRankedAttributes(Road& road, const VTable* table);
 // Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
 // part of the figure's name, its bytes taken and the figure said to begin at the noun.
 void ReadFigureHeads(Road& road, const VTable* table);

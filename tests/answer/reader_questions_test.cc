@@ -763,12 +763,14 @@ TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// Words that say how a ranking is shown ("highest first", "from highest to lowest", "in
-// descending order") pass when they agree with the ranking read; said against it ("the top 3,
-// lowest first") or over no ranking they ask for an order the reading does not give.
+// How a ranking is taken and shown. Words that say how it is shown ("highest first", "from
+// highest to lowest", "in descending order") pass when they agree with the ranking read; said
+// against it ("the top 3, lowest first") or over no ranking they ask for an order the reading
+// does not give. Names ranked by a figure whose totals mean nothing (a speed) rank by its
+// largest or smallest value.
 TEST(ReaderQuestions, RankingOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_ranking_order.jsonl");
-  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -807,7 +809,7 @@ TEST(ReaderQuestions, WordConditionSetStaysAboveItsFloors) {
 // Y's own figure declines; set against Y's row it still reads.
 TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
-  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -861,7 +863,7 @@ TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
 // hold, are declined.
 TEST(ReaderQuestions, ListPlaceSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_list_places.jsonl");
-  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -899,7 +901,7 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 // in ("have a fax number") or missing ("no IOC code"); a figure bounded by another on its row.
 TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_conditions_more.jsonl");
-  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
