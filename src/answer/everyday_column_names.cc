@@ -42,6 +42,27 @@ bool IsPriceTable(const VTable& table) {
 
 namespace {
 
+bool IsPayName(std::string_view words) {
+  return words == "salary" || words == "salaries" || words == "wage" || words == "wages" ||
+         words == "pay" || words == "annual salary" || words == "base salary";
+}
+
+}  // namespace
+
+const VColumn* PayColumn(const VTable& table) {
+  const VColumn* pay = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number") continue;
+    const std::string words = Words(column.name);
+    if (!IsPayName(words) && !IsPayName(WordsWithoutUnit(words))) continue;
+    if (pay != nullptr) return nullptr;
+    pay = &column;
+  }
+  return pay;
+}
+
+namespace {
+
 // A column's words and a word said for it.
 struct SaidName {
   std::string_view column;
@@ -324,11 +345,6 @@ void AddOwnerNames(const VTable& table, const VColumn& column, std::string_view 
   }
 }
 
-bool IsPayName(std::string_view words) {
-  return words == "salary" || words == "salaries" || words == "wage" || words == "wages" ||
-         words == "pay" || words == "annual salary" || words == "base salary";
-}
-
 // "the total payroll of the engineers" adds up their pay: the one column of what each person
 // is paid is the payroll, where no column is called so.
 void AddPayroll(const VTable& table, const VColumn& column, std::string_view words,
@@ -338,14 +354,7 @@ void AddPayroll(const VTable& table, const VColumn& column, std::string_view wor
                         words[0] != 'b')) {
     return;
   }
-  if (!IsPayName(words) && !IsPayName(WordsWithoutUnit(words))) return;
-  const bool other_pay =
-      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-        const std::string other_words = Words(other.name);
-        return &other != &column &&
-               (IsPayName(other_words) || IsPayName(WordsWithoutUnit(other_words)));
-      });
-  if (other_pay || AnyColumnHoldsWord(table, "payroll")) return;
+  if (PayColumn(table) != &column || AnyColumnHoldsWord(table, "payroll")) return;
   names.emplace_back("payroll");
 }
 

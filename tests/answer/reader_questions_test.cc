@@ -1013,10 +1013,11 @@ TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
 // one-word kind column with its kind word ("job category"), the noun a figure goes with
 // ("account balance", "ticker"), a pay column as the payroll, a code in brackets after the
 // name of its thing ("Apple's (AAPL)"), a number said with "trillion", "a cost of 10 (or
-// more)", and an item of cells written as lists ("Red among their colors"). A name in lower case
-// or a bracketed word that is no code, a second pay column, a kind word beside a column named
-// for kinds, a number that goes on as a range or a percent, an item no sampled list holds and a
-// column not sampled or not written as lists decline.
+// more)", a bound on what people "earn", "a non-zero cost", and an item of cells written as lists
+// ("Red among their colors"). A name in lower case or a bracketed word that is no code, a second
+// pay column, a kind word beside a column named for kinds, a number that goes on as a range or a
+// percent, "earn" without a bound, an item no sampled list holds and a column not sampled or not
+// written as lists decline.
 TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_value_forms_more.jsonl");
   EXPECT_GE(figures.answerable, 25);
