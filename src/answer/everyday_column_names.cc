@@ -42,6 +42,27 @@ bool IsPriceTable(const VTable& table) {
 
 namespace {
 
+bool IsPayName(std::string_view words) {
+  return words == "salary" || words == "salaries" || words == "wage" || words == "wages" ||
+         words == "pay" || words == "annual salary" || words == "base salary";
+}
+
+}  // namespace
+
+const VColumn* PayColumn(const VTable& table) {
+  const VColumn* pay = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number") continue;
+    const std::string words = Words(column.name);
+    if (!IsPayName(words) && !IsPayName(WordsWithoutUnit(words))) continue;
+    if (pay != nullptr) return nullptr;
+    pay = &column;
+  }
+  return pay;
+}
+
+namespace {
+
 // A column's words and a word said for it.
 struct SaidName {
   std::string_view column;
@@ -269,6 +290,74 @@ void AddCountedThings(const VTable& table, const VColumn& column, std::string_vi
   if (!named_elsewhere && !AnyColumnIs(table, column, things)) names.push_back(things);
 }
 
+// A name of two words is also written with a hyphen ("sub-category", "year-end"): said so, it
+// is the one name, not its last word alone.
+void AddHyphenedName(std::string_view words, const std::function<bool(std::string_view)>& said,
+                     std::vector<std::string>& names) {
+  const size_t space = words.find(' ');
+  if (space == std::string_view::npos || words.find(' ', space + 1) != std::string_view::npos) {
+    return;
+  }
+  std::string hyphened(words);
+  hyphened[space] = '-';
+  if (said(hyphened)) names.push_back(std::move(hyphened));
+}
+
+// "which job category has the most clients" over a job column that sorts the rows into a few
+// kinds: the kind word after its one-word name only says what its cells are, where no column
+// is called by that kind word.
+void AddKindWordNames(const VTable& table, const VColumn& column, std::string_view words,
+                      std::vector<std::string>& names) {
+  if (column.kind != "text" || column.role != "grouping" || words.empty() ||
+      words.find(' ') != std::string_view::npos) {
+    return;
+  }
+  // Where any column is named for a kind of things ("product type"), that one may be meant.
+  for (std::string_view kind : {"category"sv, "categories"sv, "type"sv, "types"sv, "class"sv,
+                                "kind"sv, "group"sv, "segment"sv}) {
+    if (words == kind || AnyColumnHoldsWord(table, kind)) return;
+  }
+  for (std::string_view kind : {"category"sv, "type"sv}) {
+    const std::string name = StrCat(words, " ", kind);
+    if (!AnyColumnIs(table, column, name)) names.push_back(name);
+  }
+}
+
+// Names a thing's own noun goes with: a balance is an account's, a symbol of a traded thing its
+// ticker. Each only where no column holds the noun said.
+void AddOwnerNames(const VTable& table, const VColumn& column, std::string_view words,
+                   std::vector<std::string>& names) {
+  static constexpr std::array kOwnerNames = {
+      SaidName{"balance", "account"},
+      SaidName{"symbol", "ticker"},
+      SaidName{"symbol", "stock"},
+  };
+  for (const SaidName& name : kOwnerNames) {
+    if (words != name.column || AnyColumnHoldsWord(table, name.said)) continue;
+    const bool number = column.kind == "number";
+    if (number != (name.column == "balance"sv)) continue;
+    names.push_back(StrCat(name.said, " ", words));
+  }
+  // "which ticker has the largest market cap": a ticker is said for its symbol alone.
+  if (column.kind == "text" && (words == "symbol" || words == "ticker symbol") &&
+      !AnyColumnIs(table, column, "ticker")) {
+    names.emplace_back("ticker");
+  }
+}
+
+// "the total payroll of the engineers" adds up their pay: the one column of what each person
+// is paid is the payroll, where no column is called so.
+void AddPayroll(const VTable& table, const VColumn& column, std::string_view words,
+                std::vector<std::string>& names) {
+  // Cheap test first: this runs for every number column on every question.
+  if (words.empty() || (words[0] != 's' && words[0] != 'w' && words[0] != 'p' && words[0] != 'a' &&
+                        words[0] != 'b')) {
+    return;
+  }
+  if (PayColumn(table) != &column || AnyColumnHoldsWord(table, "payroll")) return;
+  names.emplace_back("payroll");
+}
+
 // "how old is Fred" asks Fred's age: the adjective that asks a measurement names its column.
 void AddHowAdjective(const VTable& table, const VColumn& column, std::string_view words,
                      std::vector<std::string>& names) {
@@ -342,6 +431,9 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   AddTextNames(table, column, words, names);
   AddCodeColumnNames(table, column, names);
   if (said != nullptr && !words.empty()) AddTableWordNames(table, column, words, *said, names);
+  if (said != nullptr) AddHyphenedName(words, *said, names);
+  AddKindWordNames(table, column, words, names);
+  AddOwnerNames(table, column, words, names);
   if (column.kind != "number" || column.role == "id" || words.empty()) return names;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
                           words == "low" || words == "adj close" || words == "adjusted close";
@@ -354,6 +446,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   AddPopulation(table, column, words, names);
   AddCountedThings(table, column, words, names);
   AddHowAdjective(table, column, words, names);
+  AddPayroll(table, column, words, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;
 }

@@ -30,6 +30,10 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
 // opening and closing ones, and each row a day of trading.
 bool IsPriceTable(const VTable& table);
 
+// The one number column of what each person is paid ("salary", "wages", "salary_usd"); null
+// when the table has none or several.
+const VColumn* PayColumn(const VTable& table);
+
 // True when another column than `column` of the table is called `name` (as words, or its chat
 // name).
 bool AnyColumnIs(const VTable& table, const VColumn& column, std::string_view name);

@@ -1039,6 +1039,7 @@ void ReadTerms(Road& road) {
   ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);
+  ReadItemOfListedCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadPlaceCodes(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);

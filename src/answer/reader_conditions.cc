@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/everyday_column_names.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -23,8 +24,11 @@ namespace {
 // "no more than" comes before "more than" so that the longer phrase wins.
 constexpr std::string_view kComparison =
     R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
+// The words after "or" that make a number a lower bound ("10 or more"); any other word of such a
+// bound makes it an upper one ("10 or less").
+constexpr std::string_view kMoreWords[] = {"more", "higher", "greater", "above", "over", "up"};
 // The words that scale the number before them ("10 million").
-#define KS_SCALE_WORDS "thousand|million|billion"
+#define KS_SCALE_WORDS "thousand|million|billion|trillion"
 constexpr std::string_view kNumber =
     R"((\d[\d,]*(?:\.\d+)?(?:\s+(?:)" KS_SCALE_WORDS R"())?|zero|one|two|three|four|five|six|)"
     R"(seven|eight|nine|ten|eleven|twelve))";
@@ -136,7 +140,11 @@ std::optional<double> NumberOf(std::string_view text) {
   double scale = 1;
   if (const size_t space = text.find(' '); space != std::string_view::npos) {
     const std::string_view word = text.substr(text.find_first_not_of(' ', space));
-    scale = word == "thousand" ? 1e3 : word == "million" ? 1e6 : word == "billion" ? 1e9 : 0;
+    scale = word == "thousand"   ? 1e3
+            : word == "million"  ? 1e6
+            : word == "billion"  ? 1e9
+            : word == "trillion" ? 1e12
+                                 : 0;
     if (scale == 0) return std::nullopt;
     text = text.substr(0, space);
   }
@@ -152,7 +160,7 @@ std::optional<double> NumberOf(std::string_view text) {
 // number.
 bool ScaledInName(const VColumn& column) {
   static const RE2 kScaled(
-      R"((?:^|[^a-z])(?:thousands?|millions?|billions?|mn|bn|mln|000s?)(?:$|[^a-z]))");
+      R"((?:^|[^a-z])(?:thousands?|millions?|billions?|trillions?|mn|bn|mln|000s?)(?:$|[^a-z]))");
   return RE2::PartialMatch(Lower(column.name), kScaled) ||
          (!column.chat.empty() && RE2::PartialMatch(Lower(column.chat), kScaled));
 }
@@ -301,9 +309,69 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
   return number;
 }
 
+// "cards that have a cost of 10", "players with a rating of 90 or more", "a salary 150,000 or
+// above": the number after "of", right after a column the rows have, is the value they
+// hold, and a number right after the column with "or more" or "or less" after it a bound.
+// Nullopt when the number goes on otherwise (a range, a percent, a part).
+std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
+  static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:an?|the)\s+$)");
+  static const RE2 kOfNumber(StrCat(
+      R"(^\s+(of\s+)?)", kNumber,
+      R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
+  re2::StringPiece of;
+  re2::StringPiece number;
+  re2::StringPiece bound;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
+                         kOfNumber, &of, &number, &bound)) {
+    return std::nullopt;
+  }
+  if (of.empty() ? bound.empty()
+                 : !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kHaving)) {
+    return std::nullopt;
+  }
+  const std::string_view number_said(number.data(), number.size());
+  const std::optional<double> value = NumberOf(number_said);
+  const size_t number_end = road.OffsetOf(number) + number.size();
+  const size_t end = bound.empty() ? number_end : road.OffsetOf(bound) + bound.size();
+  const re2::StringPiece rest(road.lowered.data() + number_end, road.lowered.size() - number_end);
+  if (!value || !road.Free(hit.b, end) || ScaleMisread(number_said, *hit.term->col) ||
+      PercentAfter(road, number_end) ||
+      (bound.empty() && RE2::PartialMatch(rest, NotOneValueAfter()))) {
+    return std::nullopt;
+  }
+  const std::string_view said_bound(bound.data(), bound.size());
+  const bool more =
+      std::any_of(std::begin(kMoreWords), std::end(kMoreWords),
+                  [&](std::string_view word) { return said_bound.ends_with(StrCat(" ", word)); });
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, hit.a);
+  std::string op = bound.empty() ? "=" : more ? ">=" : "<=";
+  if (negation) op = Opposite(op);
+  return Condition{
+      .start = hit.b, .end = end, .op = std::move(op), .value = *value, .negation = negation};
+}
+
+// "items with a non-zero cost": the rows whose figure is anything but 0.
+std::optional<Condition> NonZeroBefore(const Road& road, const Hit& hit) {
+  static const RE2 kNonZero(R"(\b(non[\s\-]?zero)\s+$)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kNonZero, &word)) {
+    return std::nullopt;
+  }
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size())) return std::nullopt;
+  const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
+  return Condition{.start = start,
+                   .end = start + word.size(),
+                   .op = negation ? "=" : "!=",
+                   .value = 0,
+                   .negation = negation};
+}
+
 // The condition said next to the column hit; nullopt when none stands there free.
 std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   if (std::optional<Condition> nothing = NothingAfterCost(road, hit)) return nothing;
+  if (std::optional<Condition> having = HavingOfNumber(road, hit)) return having;
+  if (std::optional<Condition> non_zero = NonZeroBefore(road, hit)) return non_zero;
   re2::StringPiece comparison;
   re2::StringPiece number;
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
@@ -647,8 +715,43 @@ bool NamedByVerbAndNoun(const VColumn& column, std::string_view verb, std::strin
 
 }  // namespace
 
+// "employees who earn 150,000 or more", "staff that earn over 90k": a bound said after "earn"
+// is one on the table's one pay column. Only a bound: "who earns the most" may rank totals or
+// averages, which the verb does not say.
+bool ReadEarnedBound(Road& road, const VTable& table) {
+  static const RE2 kEarned(StrCat(
+      R"(\b(earn|earns|earned|earning)\s+(?:)", kComparison, R"(\s+)?)", kNumber,
+      R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
+  re2::StringPiece verb, comparison, number, tail;
+  if (!RE2::PartialMatch(road.lowered, kEarned, &verb, &comparison, &number, &tail) ||
+      comparison.empty() == tail.empty()) {
+    return false;
+  }
+  const VColumn* pay = PayColumn(table);
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  const size_t start = road.OffsetOf(verb);
+  const size_t number_end = road.OffsetOf(number) + number.size();
+  const size_t end = tail.empty() ? number_end : road.OffsetOf(tail) + tail.size();
+  if (pay == nullptr || pay->hidden || !value || !road.Free(start, end) ||
+      PercentAfter(road, number_end)) {
+    return false;
+  }
+  std::string op;
+  if (!comparison.empty()) {
+    op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  } else {
+    const std::string_view said(tail.data(), tail.size());
+    const bool more =
+        std::any_of(std::begin(kMoreWords), std::end(kMoreWords),
+                    [&](std::string_view word) { return said.ends_with(StrCat(" ", word)); });
+    op = more ? ">=" : "<=";
+  }
+  TakeBound(road, *pay, std::move(op), *value, start, end);
+  return true;
+}
+
 void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
-  if (table == nullptr) return;
+  if (table == nullptr || ReadEarnedBound(road, *table)) return;
   static const RE2 kPattern(
       StrCat(R"(\b([a-z]+)\s+(?:by\s+)?)", kComparison, R"(\s+)", kNumber, R"(\s+([a-z]+)\b)"));
   re2::StringPiece verb;

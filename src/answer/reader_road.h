@@ -668,6 +668,9 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
 // "have dollar in their name": the rows whose cell of the named text column holds the word.
 void ReadWordInNamedColumn(Road& road, const VTable* table);
+// "cards that include Red among their colors": the rows whose cell of the named column, written
+// as a list ('["Red", "Green"]'), lists the item.
+void ReadItemOfListedCells(Road& road, const VTable* table);
 // The one visible column whose name is `noun` in either number
 // ("permission" of permissions); null when none or several.
 const VColumn* ColumnNamedEitherNumber(const VTable& table, std::string_view noun);
@@ -733,7 +736,9 @@ bool NegatedAsOutside(Road& road, size_t start);
 // True when the column hit is said as the plural of a word that only qualifies the column's
 // name ("challengers" of incumbent_challenger_status): it names a value, not the column.
 bool CountsAQualifierOfItsColumn(const Road& road, const Hit& hit);
-// Takes "code" right before a value hit written as a code ("with code ORD").
+// Takes the words before a value hit written as a code that only say what it is: "code" right
+// before it ("with code ORD"), and the name of the thing before the code in brackets ("Apple's
+// (AAPL) revenue").
 void TakeCodeWordBefore(Road& road, const Hit& hit);
 // The visible number column called `word` itself, in the singular or as said ("value" for a
 // column value): a measure word names it before any money; null when none is.

@@ -58,17 +58,43 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural) {
                      [&](const VColumn& column) { return QualifiesKindsOf(column, one); });
 }
 
-void TakeCodeWordBefore(Road& road, const Hit& hit) {
-  // Only a value written as a code: capitals and digits, no longer than a code runs.
+namespace {
+
+// A value written as a code: capitals and digits, no longer than a code runs.
+bool WrittenAsCode(std::string_view value) {
   constexpr size_t kLongestCode = 8;
-  const std::string& value = hit.term->value;
-  if (value.empty() || value.size() > kLongestCode ||
-      !std::all_of(value.begin(), value.end(), [](char c) {
-        return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
-               absl::ascii_isdigit(static_cast<unsigned char>(c));
-      })) {
+  return !value.empty() && value.size() <= kLongestCode &&
+         std::all_of(value.begin(), value.end(), [](char c) {
+           return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                  absl::ascii_isdigit(static_cast<unsigned char>(c));
+         });
+}
+
+// "Apple's (AAPL)", "Microsoft Corp (MSFT)": the code in brackets right after a name of one to
+// three words written with capitals, the last one possibly possessive, is the value; the name
+// before it says only whose code it is, and is taken when no other reading took it.
+void TakeNameBeforeBracketedCode(Road& road, const Hit& hit) {
+  const std::string_view question = road.question;
+  if (hit.a == 0 || question[hit.a - 1] != '(' || hit.b >= question.size() ||
+      question[hit.b] != ')') {
     return;
   }
+  static const RE2 kName(
+      R"((\p{Lu}[\p{L}\p{N}&.\-]*(?:\s+\p{Lu}[\p{L}\p{N}&.\-]*){0,2}(?:'s|\x{2019}s)?)\s*$)");
+  const re2::StringPiece before(question.data(), hit.a - 1);
+  re2::StringPiece name;
+  if (!RE2::PartialMatch(before, kName, &name)) return;
+  const size_t at = static_cast<size_t>(name.data() - question.data());
+  // The name opens a phrase: right at the start, or after a blank.
+  if (at > 0 && !absl::ascii_isspace(static_cast<unsigned char>(question[at - 1]))) return;
+  if (road.Free(at, at + name.size())) road.Take(at, at + name.size());
+}
+
+}  // namespace
+
+void TakeCodeWordBefore(Road& road, const Hit& hit) {
+  if (!WrittenAsCode(hit.term->value)) return;
+  TakeNameBeforeBracketedCode(road, hit);
   static const RE2 kCodeWord(R"((?i)\b(code)\s*:?\s*$)");
   const re2::StringPiece before(road.question.data(), hit.a);
   re2::StringPiece word;

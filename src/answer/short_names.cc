@@ -16,8 +16,9 @@ namespace {
 // also whole words ("no", "rev", "mo") or units ("min" of time, "sec") are kept where the word is
 // the common reading in a column name; a name that is the short form alone and spells out to a
 // stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
-// (see words.cc), since it is pop music as often.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 46> kShortForms = {{
+// (see words.cc), since it is pop music as often. The short forms of a character's attributes
+// ("agi", "str", "int") are read only where a question spells the attribute out.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 53> kShortForms = {{
     {"temp", "temperature"}, {"max", "maximum"},
     {"min", "minimum"},      {"avg", "average"},
     {"qty", "quantity"},     {"amt", "amount"},
@@ -41,6 +42,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 46> kShortFo
     {"lon", "longitude"},    {"lng", "longitude"},
     {"apps", "appearances"}, {"ret", "return"},
     {"dir", "direction"},    {"cat", "category"},
+    {"agi", "agility"},      {"str", "strength"},
+    {"int", "intelligence"}, {"cd", "cooldown"},
+    {"qual", "quality"},     {"move", "movement"},
+    {"site", "website"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.

@@ -151,7 +151,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
-  for (const std::string_view schema : {"file_lists", "file_temps", "file_daily"}) {
+  for (const std::string_view schema :
+       {"file_lists", "file_temps", "file_daily", "file_value_forms"}) {
     vocabs[std::string(schema)] = reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" +
                                                         std::string(schema) + ".json");
   }
@@ -1033,6 +1034,24 @@ TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
 // grouped column, words restated around a condition and a table with two dates decline.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
+  EXPECT_GE(figures.answerable, 25);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Values and column names said in other forms than the data writes them: a short column name
+// spelt out ("base agility" of base_agi, "cooldown" of cd, "sub-category" with its hyphen), a
+// one-word kind column with its kind word ("job category"), the noun a figure goes with
+// ("account balance", "ticker"), a pay column as the payroll, a code in brackets after the
+// name of its thing ("Apple's (AAPL)"), a number said with "trillion", "a cost of 10 (or
+// more)", a bound on what people "earn", "a non-zero cost", and an item of cells written as lists
+// ("Red among their colors"). A name in lower case or a bracketed word that is no code, a second
+// pay column, a kind word beside a column named for kinds, a number that goes on as a range or a
+// percent, "earn" without a bound, an item no sampled list holds and a column not sampled or not
+// written as lists decline.
+TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_value_forms_more.jsonl");
   EXPECT_GE(figures.answerable, 25);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);

@@ -150,6 +150,28 @@ TEST_F(ManyValuesTest, FindsACellOfAColumnWithTooManyValuesToSample) {
   EXPECT_EQ(Ask("what is the population of Nor?"), "declined");
 }
 
+// Job titles too many to sample, one of them on three rows and inside a longer title.
+std::string ManyJobsCsv() {
+  std::string csv = "title,hours\n";
+  for (int job = 0; job < 300; ++job) {
+    csv += "Clerk grade " + std::to_string(job) + "," + std::to_string(1000 + job) + "\n";
+  }
+  csv += "Data Analyst,100\nData Analyst,110\nData Analyst,120\nSenior Data Analyst,500\n";
+  return csv;
+}
+
+TEST_F(ManyValuesTest, AValueOfSeveralWordsSaidInThePluralIsItsCell) {
+  const int64_t jobs = AddCsv(ManyJobsCsv(), "jobs.csv", "jobs");
+  const auto ask = [&](const std::string& question) {
+    return AskedHeadline(question, jobs, user_);
+  };
+  EXPECT_NE(ask("what are the total hours of Data Analysts?").find("330"), std::string::npos);
+  EXPECT_NE(ask("what are the total hours of Senior Data Analysts?").find("500"),
+            std::string::npos);
+  // A plural of no cell names nothing.
+  EXPECT_EQ(ask("what are the total hours of Data Scientists?"), "declined");
+}
+
 // Teams coded AA, AB, ... with notes, both too many to sample; one code is mentioned in another
 // team's long note.
 std::string TeamsWithNotesCsv() {
@@ -468,6 +490,17 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
                         "'master balls' THEN 1 END) AS r0"),
             std::string::npos)
       << plural;
+  // A phrase of several words in the plural is asked as the cell it is the plural of, and the
+  // cells holding that singular are counted among those that hold the phrase.
+  const std::string analysts =
+      LookUpValuesSql(SqlDialect::For("duckdb"), table, "job", {"data analysts"});
+  for (const char* part : {
+           "COUNT(CASE WHEN LOWER(TRIM(job)) IN ('data analyst') OR (",
+           "COUNT(CASE WHEN (LOWER(job) LIKE '%data analysts%' ESCAPE '!' OR LOWER(job) LIKE "
+           "'%data analyst%' ESCAPE '!') THEN 1 END) AS w0",
+       }) {
+    EXPECT_NE(analysts.find(part), std::string::npos) << part << "\n" << analysts;
+  }
   const std::string mssql =
       LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
   EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;

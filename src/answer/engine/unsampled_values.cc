@@ -382,23 +382,56 @@ std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
                                                : absl::StrCat("LOWER(TRIM(", name, "))");
 }
 
-// The condition that the cell is the phrase: as written, or, for a cell written as a slug
-// ("master-ball", "large_airport") and a phrase of words, its words said with blanks, the last
-// one also in the plural ("master balls"), as a sampled slug is read.
+// The singulars a phrase of several words may be the plural of ("data analysts", "master
+// balls"): without a last "s", and without a last "es". Empty for a phrase of one word, whose
+// "s" is as often its own ("bus", "news").
+std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
+  std::vector<std::string_view> singulars;
+  if (phrase.find(' ') == std::string_view::npos) return singulars;
+  for (std::string_view ending : {"s", "es"}) {
+    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
+      singulars.push_back(phrase.substr(0, phrase.size() - ending.size()));
+    }
+  }
+  return singulars;
+}
+
+// The condition that the cell is the phrase: as written; for a phrase of several words, the
+// plural of the cell ("data analysts" of "Data Analyst"); and, for a cell written as a slug
+// ("master-ball", "large_airport"), its words said with blanks, the last one also in the plural
+// ("master balls"), as a sampled slug is read.
 std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
                         std::string_view phrase) {
   const std::string trimmed = TrimmedLower(dialect, column);
   const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
   if (phrase.find(' ') == std::string_view::npos) return as_written;
   const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
-  std::vector<std::string> said = {dialect.Str(phrase)};
-  for (std::string_view ending : {"s", "es"}) {
-    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
-      said.push_back(dialect.Str(phrase.substr(0, phrase.size() - ending.size())));
-    }
+  std::vector<std::string> singulars;
+  for (std::string_view singular : SingularsOfPhrase(phrase)) {
+    singulars.push_back(dialect.Str(singular));
   }
-  return absl::StrCat("(", spaced, " <> ", trimmed, " AND ", spaced, " IN (",
+  std::vector<std::string> said = {dialect.Str(phrase)};
+  said.insert(said.end(), singulars.begin(), singulars.end());
+  const std::string plural =
+      singulars.empty() ? ""
+                        : absl::StrCat(trimmed, " IN (", absl::StrJoin(singulars, ", "), ") OR ");
+  return absl::StrCat(plural, "(", spaced, " <> ", trimmed, " AND ", spaced, " IN (",
                       absl::StrJoin(said, ", "), ")) OR ", as_written);
+}
+
+// The condition that a cell holds the phrase anywhere, or, for a phrase of several words, its
+// singular: every cell IsPhraseSql finds is among them.
+std::string HoldsPhraseSql(const SqlDialect& dialect, std::string_view column,
+                           std::string_view phrase) {
+  std::vector<Filter> within = {
+      Filter{.column = std::string(column), .op = "contains", .values = {std::string(phrase)}}};
+  for (std::string_view singular : SingularsOfPhrase(phrase)) {
+    within.push_back(
+        Filter{.column = std::string(column), .op = "contains", .values = {std::string(singular)}});
+  }
+  const std::vector<std::string> conditions = dialect.Conditions(within, nullptr);
+  return conditions.size() == 1 ? conditions[0]
+                                : absl::StrCat("(", absl::StrJoin(conditions, " OR "), ")");
 }
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
@@ -487,9 +520,7 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
     const std::string is = IsPhraseSql(dialect, column, phrases[index]);
-    const std::string within = dialect.Conditions(
-        {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
-        nullptr)[0];
+    const std::string within = HoldsPhraseSql(dialect, column, phrases[index]);
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
     figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
