@@ -55,6 +55,9 @@ struct Parsed {
   // The extreme figure asked is of one row taken as one period ("the most deaths in a single
   // month"): it answers only when no such period of this date holds two rows of those picked.
   std::optional<Grouping> one_row_per;
+  // The words passed over as naming the collection the rows belong to ("One Piece" of "One
+  // Piece cards"), as typed: a column that is not sampled may still hold them as a cell.
+  std::vector<std::string> passed_names;
 
   // Signals read from the wording, for the answer module.
   bool wants_change = false;

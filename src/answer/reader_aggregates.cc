@@ -129,6 +129,11 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
   add(singular);
   // A few plurals in "ies" drop only the "s" ("movies", "cookies"); "movie" then names them too.
   if (words.ends_with("ies")) add(words.substr(0, words.size() - 1));
+  // Most plurals in "oes" drop the whole "es" ("heroes", "potatoes"): "hero" names them too.
+  constexpr size_t kShortestOesStem = 3;
+  if (words.ends_with("oes") && words.size() >= kShortestOesStem + 2) {
+    add(words.substr(0, words.size() - 2));
+  }
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
 }
@@ -210,6 +215,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
       AddNoun(table, table.label, terms);
     }
     AddNameNouns(table, in_question, terms);
+    AddNounBeforeFileWords(vocab, table, in_question, terms);
     AddLineNouns(table, in_question, terms);
   }
   for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));

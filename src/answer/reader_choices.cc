@@ -1126,6 +1126,7 @@ void ReadTerms(Road& road) {
   ReadEmptyCells(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);
+  PassOverCollectionNames(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
@@ -1146,6 +1147,7 @@ void ReadTerms(Road& road) {
                       SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
                       !OnlyPassedOver(road) && !road.counted_beside_counts &&
                       !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
+  if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -243,6 +243,17 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);
 
+// Passes over words that name only the collection the rows belong to: the whole table said as a
+// list or file ("in the bank marketing file") and capitalised words before a plural row noun
+// ("One Piece cards"), unless a sampled cell or a column's name says them; records them in
+// Parsed::passed_names (reader_collection_names.cc).
+void PassOverCollectionNames(Road& road, const VTable* table);
+
+// True when the reading ranks the groups of a column that holds one row per value by their
+// rows counted ("which symbol has the most stocks"): every group counts one, and the top one is
+// any of them.
+bool RanksRowsOfOneEach(const Road& road, const VTable* table);
+
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);
@@ -271,6 +282,11 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
 // ("bird strikes", and "strikes" alone, for birdstrikes), and in a table that holds counts its
 // other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// Adds a row noun for the word of the table's name before the words about the file that end it
+// ("cards" of cards.extra, "stock" of stock-data) where no column, value or other table's name
+// says it: a file is most often named for what its rows are.
+void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
+                            const QuestionText& in_question, std::vector<Term>& terms);
 // Adds "order lines", "lines" and "line items" for a table of an order's details or items
 // (reader_line_nouns.cc).
 void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);

@@ -83,7 +83,58 @@ void AddRunTogetherParts(const VTable& table, std::string_view word,
   }
 }
 
+// Words a file's name ends in to say what kind of file it is, never what its rows are. Not
+// "table" nor "list": a medal table's rows are nations, not medals.
+bool FileWord(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kFileWords = {
+      "data", "dataset", "datasets", "extra", "export", "raw", "clean", "final"};
+  return kFileWords.contains(word);
+}
+
+// True when a word of a column's name says the word, in the singular ("card" of card_name):
+// the word may then name what that column names, not the rows.
+bool ColumnNameHolds(const VTable& table, std::string_view singular) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden) return false;
+    for (const std::string& text : {Words(column.name), column.chat}) {
+      for (const absl::string_view word : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
+        if (Singular(std::string_view(word.data(), word.size())) == singular) return true;
+      }
+    }
+    return false;
+  });
+}
+
+// True when another table of the vocabulary has the word in its name: the word then helps
+// choose between them, and is left to the terms that do.
+bool OtherTableNamed(const Vocab& vocab, const VTable& table, std::string_view singular) {
+  return std::any_of(vocab.Tables().begin(), vocab.Tables().end(), [&](const VTable& other) {
+    if (&other == &table) return false;
+    const std::vector<std::string> words = TableNameWords(other);
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return Singular(word) == singular; });
+  });
+}
+
 }  // namespace
+
+void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
+                            const QuestionText& in_question, std::vector<Term>& terms) {
+  std::vector<std::string> words = TableNameWords(table);
+  const size_t said = words.size();
+  while (!words.empty() && FileWord(words.back())) words.pop_back();
+  // Only a name that ends in words about the file ("stock data", "cards extra") has its head
+  // noun before them: in "countries currencies" the first word is no noun of the rows.
+  if (words.empty() || words.size() == said) return;
+  const std::string& head = words.back();
+  if (AllDigits(head)) return;
+  const std::string singular = Singular(head);
+  if (!in_question.MayHold(singular) || !in_question.Holds(singular) ||
+      ColumnNameHolds(table, singular) || OtherTableNamed(vocab, table, singular)) {
+    return;
+  }
+  AddUnlessNamed(table, head, terms);
+}
 
 std::vector<std::string> TableNameWords(const VTable& table) {
   std::vector<std::string> words = absl::StrSplit(Words(table.name), ' ', absl::SkipEmpty());

@@ -1090,4 +1090,18 @@ TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows and the whole table named in words: a word of a file's name as the rows' noun
+// ("cards" of cards.extra, "stocks" of stock-data, "hero" of heroes), the whole table said as a
+// list or file ("in the bank marketing file", "in the screener") and a proper name before a
+// plural row noun ("One Piece cards", "Dota 2 heroes"). A word a sampled cell or a column says
+// ("red cards", "Pokémon cards" over a type of pokemon, "the loan list"), a participle, a number
+// standing alone and a name before a singular row noun decline.
+TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_collection_names.jsonl");
+  EXPECT_GE(figures.answerable, 28);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

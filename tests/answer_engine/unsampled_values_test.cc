@@ -374,6 +374,37 @@ TEST_F(PersonalLookUpTest, ReadsTheQuestionWithTheCellFound) {
   EXPECT_TRUE(vocab_.Tables().front().Column("Name")->samples.empty());
 }
 
+// Capitalised words before the rows' noun are passed over as the name of the collection, but a
+// column that is not sampled may hold them: they are looked up before the reading is answered.
+TEST_F(PersonalLookUpTest, LooksUpTheCollectionNamePassedOver) {
+  const std::string question = "What are the total points of the Harbour Marathon runners?";
+  const Parsed parsed = Parse(vocab_, question, calendar_);
+  ASSERT_TRUE(parsed.complete);
+  EXPECT_EQ(parsed.passed_names, (std::vector<std::string>{"Harbour", "Marathon"}));
+  // No cell is the name: the reading stands as it was.
+  source_.cells = {"Esther Ndiema", "Harbour Marathon Club"};
+  EXPECT_FALSE(Read(question, admin_).has_value());
+  ASSERT_EQ(source_.asked.size(), 1u);
+  EXPECT_NE(source_.asked.front().find("'harbour marathon'"), std::string::npos);
+  // A cell is the name: it is a condition, read as one.
+  source_.cells = {"Esther Ndiema", "Harbour Marathon"};
+  const std::optional<Parsed> named = Read(question, admin_);
+  ASSERT_TRUE(named.has_value());
+  ASSERT_TRUE(named->complete);
+  ASSERT_EQ(named->choices.filters.size(), 1u);
+  EXPECT_EQ(named->choices.filters.front().values.front(), "Harbour Marathon");
+  // A cell holds one word of the name, which the reading cannot place: it is not answered.
+  source_.cells = {"Esther Ndiema", "Marathon"};
+  const std::optional<Parsed> unsure = Read(question, admin_);
+  ASSERT_TRUE(unsure.has_value());
+  EXPECT_FALSE(unsure->complete);
+  EXPECT_EQ(unsure->leftover, (std::vector<std::string>{"Harbour", "Marathon"}));
+  // One who may not see the personal column gets no look-up and the reading as it was.
+  source_.asked.clear();
+  EXPECT_FALSE(Read(question, user_).has_value());
+  EXPECT_TRUE(source_.asked.empty());
+}
+
 TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
   source_.cells = {"Esther Ndiema", "Mekdes Weldu"};
   // A role that may not see personal values is never looked up for.

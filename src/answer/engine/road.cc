@@ -162,16 +162,17 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   // Names in personal columns are never sampled: the source is asked for the ones said.
   const std::optional<Parsed> named =
       ReadUnsampledValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
-  if (parsed.complete || named) {
-    reading.choices = named ? named->choices : parsed.choices;
-    one_row_claimed = named ? named->asserts_one_row : parsed.asserts_one_row;
-    one_row_per = named ? named->one_row_per : parsed.one_row_per;
-    one_value_asked = named ? named->one_value_asked : parsed.one_value_asked;
+  const Parsed& read = named ? *named : parsed;
+  if (read.complete) {
+    reading.choices = read.choices;
+    one_row_claimed = read.asserts_one_row;
+    one_row_per = read.one_row_per;
+    one_value_asked = read.one_value_asked;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;
   }
-  return ReadWithModel(parsed, *verified, reading);
+  return ReadWithModel(read, *verified, reading);
 }
 
 std::optional<Choices> Engine::Road::ReadFollowUp() const {

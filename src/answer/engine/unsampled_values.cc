@@ -724,13 +724,31 @@ void AddCountriesOfAdjectives(const VTable& table, const std::vector<std::string
   }
 }
 
+// True when some phrase is a whole cell of a column asked.
+bool AnyWholeCell(const std::vector<std::vector<PhraseFound>>& found) {
+  return std::any_of(found.begin(), found.end(), [](const std::vector<PhraseFound>& column) {
+    return std::any_of(column.begin(), column.end(),
+                       [](const PhraseFound& phrase) { return phrase.rows > 0; });
+  });
+}
+
+// The reading left unsure because a name it passed over is a cell: the name may be a condition.
+Parsed UnsureOfPassedNames(const Parsed& parsed) {
+  Parsed unsure = parsed;
+  unsure.complete = false;
+  unsure.leftover = parsed.passed_names;
+  return unsure;
+}
+
 }  // namespace
 
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
                                           const Parsed& parsed) {
-  if (parsed.complete) return std::nullopt;
+  // A complete reading that passed over a name of the collection is asked about that name only.
+  const bool names_passed = parsed.complete && !parsed.passed_names.empty();
+  if (parsed.complete && !names_passed) return std::nullopt;
   const VTable* table = TableRead(vocab, parsed.choices);
   if (table == nullptr) return std::nullopt;
   // Someone whose role masks personal columns would learn from the answer which names stand
@@ -745,8 +763,9 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                 table->rows > kMaxLookUpCells / static_cast<int64_t>(columns.size())))) {
     return std::nullopt;
   }
-  std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
-  AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
+  std::vector<std::string> phrases =
+      CandidatePhrases(question, names_passed ? parsed.passed_names : parsed.leftover);
+  if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
   if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;
   try {
@@ -768,6 +787,7 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
+  if (names_passed && !AnyWholeCell(found)) return std::nullopt;
   const std::vector<bool> same_rows =
       HeldOnSameRows(ctx, source, *dialect, *table, columns, phrases, found);
   LookedUp asked{.table = *table,
@@ -782,13 +802,13 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
     if (short_name) named = WithShortName(vocab, asked, *short_name);
   }
-  if (!named) return std::nullopt;
+  if (!named) return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
   if (short_name) SetShortNameCell(reread.choices, *short_name);
   const VTable* read = named->Table(reread.choices.table);
   if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read) ||
       !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
-    return std::nullopt;
+    return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   }
   return reread;
 }

@@ -84,6 +84,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
 // cell, a name said without the generic words of the one cell that holds it ("Charles de Gaulle
 // airport") names that cell. A failed or timed-out look-up counts as nothing found.
+// A complete reading is asked about only when it passed over names of the collection
+// (Parsed::passed_names): where one of them is a whole cell, the result is its reading with that
+// cell, else the reading made incomplete with those names left over; nullopt when none is.
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
