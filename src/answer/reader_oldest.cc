@@ -164,8 +164,13 @@ void ReadDateOfNewest(Road& road, const VTable& table, const std::vector<Hit>& n
   static const RE2 kAsked(
       R"(^\s*what\s+(?:is|was)\s+the\s+(date\s+of\s+the\s+(most\s+recent|latest|last|newest|earliest|first|oldest))\s+([a-z]{3,})(\s+(?:in|on)\s+(?:the|this)\s+(?:list|file|table|data))?\s*[?.!]?\s*$)");
   Choices& choices = road.out.choices;
-  if (!choices.measures.empty() || !choices.groupings.empty() || !choices.columns.empty() ||
-      choices.top || choices.row_place || choices.compare || !road.out.shortcut.empty()) {
+  // The rows' noun alone may have been read as the rows counted.
+  const bool rows_counted = choices.measures.size() == 1 &&
+                            choices.measures.front().column == "*" &&
+                            choices.measures.front().agg == "count";
+  if ((!choices.measures.empty() && !rows_counted) || !choices.groupings.empty() ||
+      !choices.columns.empty() || choices.top || choices.row_place || choices.compare ||
+      !road.out.shortcut.empty()) {
     return;
   }
   re2::StringPiece words, edge, noun, where;
