@@ -160,6 +160,21 @@ const VColumn* MainMoney(const VTable& table) {
 }  // namespace
 
 // The one text column that names each row ("Name", "Title"); null when there is none or two.
+const VColumn* DisplayNameColumn(const VTable& table) {
+  static const RE2 kDisplayName(
+      R"(^(?:(?:display|localized|localised|common|official|english) ?name|dname)$)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal ||
+        !RE2::FullMatch(Words(column.name), kDisplayName)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 const VColumn* NamingColumn(const VTable& table) {
   const VColumn* naming = nullptr;
   for (const VColumn& column : table.Columns()) {
@@ -168,6 +183,11 @@ const VColumn* NamingColumn(const VTable& table) {
     if (words != "name" && words != "title") continue;
     if (naming != nullptr) return nullptr;
     naming = &column;
+  }
+  // A name kept personal beside the name the rows are shown by ("npc_dota_hero_tiny" beside
+  // "Tiny"): the shown one names them.
+  if (naming != nullptr && naming->personal) {
+    if (const VColumn* shown = DisplayNameColumn(table)) return shown;
   }
   return naming;
 }

@@ -85,8 +85,6 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
 // else of the row ("currency_name").
 const VColumn* NameColumn(const VTable& table) {
   static const RE2 kName(R"(^(?:name|title)$)");
-  static const RE2 kDisplayName(
-      R"(^(?:(?:display|localized|localised|common|official|english) ?name|dname)$)");
   static const RE2 kEndsInName(R"(^[a-z]+ name$)");
   const auto shown_text = [](const VColumn& column) {
     return column.kind == "text" && !column.personal;
@@ -95,7 +93,7 @@ const VColumn* NameColumn(const VTable& table) {
   const auto personal_text = [](const VColumn& column) {
     return column.kind == "text" && column.personal;
   };
-  if (const VColumn* shown = OneColumn(table, kDisplayName, shown_text)) return shown;
+  if (const VColumn* shown = DisplayNameColumn(table)) return shown;
   if (OneColumn(table, kName, personal_text) != nullptr) return nullptr;
   return OneColumn(table, kEndsInName, shown_text);
 }

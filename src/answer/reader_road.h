@@ -322,8 +322,12 @@ void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // The columns that name the table's rows: one called name or title (or "<x> name"), else a first
 // and a last name shown side by side; empty when none is sure.
 std::vector<const VColumn*> NameColumns(const VTable& table);
-// The one text column called name or title, shown or not; null when there is none or two.
+// The one text column called name or title, shown or not, or beside a personal one the one
+// display name the rows are shown by; null when there is none or two.
 const VColumn* NamingColumn(const VTable& table);
+// The one visible text column headed as the name a row is shown by ("display name", "dname",
+// "localized_name"); null when there is none or two.
+const VColumn* DisplayNameColumn(const VTable& table);
 // The one visible number column whose name, as words, `words` matches whole; null when there is
 // none or several.
 const VColumn* OnlyFigureNamed(const VTable& table, const re2::RE2& words);
