@@ -83,6 +83,11 @@ TEST(TableRoles, IdentifiersAreNeverMeasures) {
       // Unnamed whole numbers: an unbroken run, or distinct codes of one length.
       {Number("ref_a", 200, 200, 501, 700, 200), true},
       {Number("customer", 200, 200, 100000, 999999, 200), true},
+      // A count that runs afresh for each sensor: every number from 1 to 5041, on 18914 rows.
+      {Number("reading", 18914, 5041, 1, 5041, 18914), true},
+      // ... but not a short run, nor one with numbers missing.
+      {Number("minutes", 18914, 300, 1, 300, 18914), false},
+      {Number("reading_b", 18914, 5000, 1, 5041, 18914), false},
       // Measures: counts named "number of", money, quantities, small tables, decimals.
       {Number("number of staff", 200, 40, 1, 90, 200), false},
       {Number("num_orders", 200, 40, 1, 90, 200), false},

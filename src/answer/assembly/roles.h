@@ -70,7 +70,8 @@ bool IsRowCounter(const ColumnStats& column);
 // A number column that identifies rather than measures: named like one (id, no, number, code,
 // zip, key, ...) without a money word, or whole numbers that run in an unbroken sequence or
 // are all distinct with one number of digits (codes, ZIP codes, invoice numbers). Row counters
-// are identifiers too.
+// are identifiers too, as are counts that run afresh for each thing over a thousand values or
+// more (1 to 5041 for each of four sensors).
 bool IsIdentifier(const ColumnStats& column);
 // How strongly a lower-cased column name says money: the weight of the first money word it
 // holds ("amount", "sales", "revenue" weigh most, "cost" least), 0 for none.
