@@ -85,8 +85,11 @@ std::optional<Filter> SetCondition(const VColumn& column) {
     const std::string name = FlagName(column);
     const bool mark = std::any_of(std::begin(kMarks), std::end(kMarks),
                                   [&](std::string_view word) { return name == word; });
+    // A column counted with more than the two values of a flag holds figures ("selected": how
+    // many districts were picked), whatever its name.
+    constexpr int64_t kFlagValues = 2;
     if ((!mark && !NumberNamedAsFlag(column)) || column.role == "id" ||
-        column.ColumnFormat().format == "money") {
+        column.ColumnFormat().format == "money" || column.distinct > kFlagValues) {
       return std::nullopt;
     }
     filter.op = "!=";
