@@ -32,9 +32,10 @@ void ReadTotalOfAll(Road& road) {
       (sums && !RE2::PartialMatch(road.lowered, kTotal))) {
     return;
   }
-  // An average is read so only after "across", "over" or "for all", and not where the question
-  // asks for the groups shown one by one ("show the average price for all regions").
-  static const RE2 kAverageAll(R"(\b(?:for|across|over)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
+  // An average is read so only after "across", "over all" or "for all", and not where the
+  // question asks for the groups shown one by one ("show the average price for all regions").
+  static const RE2 kAverageAll(
+      R"(\b(?:(?:for|across|over)\s+all|across)\s+(?:the\s+|of\s+the\s+)?()\w)");
   static const RE2 kOneByOne(R"(\b(?:show|list|display|chart|plot|compare|each|every|per|by)\b)");
   if (averages && RE2::PartialMatch(road.lowered, kOneByOne)) return;
   // "the average population of cities in Canada": the things said in the plural after "of" are

@@ -401,6 +401,29 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
   VisitName(table, column, bare, sink);
 }
 
+// A figure named "<thing> value", as nested records flatten it beside the text of its unit
+// ("carbonIntensity.value" and "carbonIntensity.unit"), also answers to "<thing>", unless another
+// figure of the table answers to that name too.
+void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::string_view as_words,
+                           TermSink& sink) {
+  constexpr std::string_view kValue = " value";
+  constexpr size_t kShortestThing = 3;
+  if (column.kind != "number"sv || !as_words.ends_with(kValue) ||
+      as_words.size() < kValue.size() + kShortestThing) {
+    return;
+  }
+  const std::string bare(as_words.substr(0, as_words.size() - kValue.size()));
+  for (const VColumn& other : table.Columns()) {
+    if (&other == &column || other.kind != "number"sv) continue;
+    const std::string& other_words = FormsOf(other.name).words;
+    if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
+        other_words.starts_with(bare + " ")) {
+      return;
+    }
+  }
+  VisitName(table, column, bare, sink);
+}
+
 // A name written with short forms or with its qualifier last ("temp_max") also answers to the
 // spoken names ("maximum temperature"), unless another column of the table answers to one too.
 void VisitSpelledOut(const VTable& table, const VColumn& column, const NameForms& forms,
@@ -665,6 +688,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
+    VisitWithoutValueWord(table, column, as_words, sink);
     VisitSpelledOut(table, column, forms, sink);
     VisitInitials(table, column, sink);
     VisitHeadWords(table, column, forms, as_words, sink);

@@ -1050,7 +1050,8 @@ TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
 // ("Red among their colors"). A name in lower case or a bracketed word that is no code, a second
 // pay column, a kind word beside a column named for kinds, a number that goes on as a range or a
 // percent, "earn" without a bound, an item no sampled list holds and a column not sampled or not
-// written as lists decline.
+// written as lists decline. A figure headed "<thing> value" beside its unit answers to the
+// thing ("carbon intensity"), and an average "across zones" is one figure over them all.
 TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_value_forms_more.jsonl");
   EXPECT_GE(figures.answerable, 25);
