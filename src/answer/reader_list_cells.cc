@@ -79,14 +79,7 @@ void ReadItemOfListedCells(Road& road, const VTable* table) {
              .from = "user"});
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                   "” keeps the rows whose ", column->name, " lists it"));
-  Choices& choices = road.out.choices;
-  // The column named the lists searched, not a column to show or group by.
-  std::erase(choices.columns, column->name);
-  const size_t grouped = std::erase_if(
-      choices.groupings, [&](const Grouping& grouping) { return grouping.column == column->name; });
-  if (grouped > 0 && choices.groupings.empty() && choices.output == "ranking") {
-    choices.output = "number";
-  }
+  DropColumnSearched(road.out.choices, column->name);
 }
 
 }  // namespace ks::answer::internal

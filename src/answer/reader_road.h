@@ -688,6 +688,9 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
 // "have dollar in their name": the rows whose cell of the named text column holds the word.
 void ReadWordInNamedColumn(Road& road, const VTable* table);
+// Lets go of the column whose cells a condition searches as a column to show or group by: it
+// named the cells searched ("have the word Medical in their name").
+void DropColumnSearched(Choices& choices, const std::string& column);
 // "cards that include Red among their colors": the rows whose cell of the named column, written
 // as a list ('["Red", "Green"]'), lists the item.
 void ReadItemOfListedCells(Road& road, const VTable* table);

@@ -174,6 +174,17 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   return words == 1 && most_of;
 }
 
+// Ranks the reading's groups by its one figure, the one with the largest (or, `low`, the
+// smallest) on top.
+void RankTopOne(Road& road, bool low) {
+  Choices& choices = road.out.choices;
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  road.out.wants_rank = true;
+  road.out.rank_asc = low;
+}
+
 // "which hero has the longest attack range": a superlative of a kind said right before a figure
 // of that kind, read as the measure, ranks the rows by it, one by one. Only where no other word
 // asked for a ranking and the rows are asked for after "which".
@@ -212,11 +223,7 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
     road.Take(start, start + word.size());
     measure.agg = low ? "min" : "max";
     choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
-    choices.output = "ranking";
-    choices.output_from = "user";
-    choices.top = Top{.n = 1, .asc = low, .from = "user"};
-    out.wants_rank = true;
-    out.rank_asc = low;
+    RankTopOne(road, low);
     out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks ",
                                label->name, " by ", low ? "the smallest " : "the largest ",
                                column->name));
@@ -274,11 +281,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
                                                     : "avg";
     choices.measures = {Measure{.column = figure->name, .agg = agg, .from = "user"}};
     road.measure_at.emplace_back(figure->name, start);
-    choices.output = "ranking";
-    choices.output_from = "user";
-    choices.top = Top{.n = 1, .asc = low, .from = "user"};
-    out.wants_rank = true;
-    out.rank_asc = low;
+    RankTopOne(road, low);
     out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks by ",
                                low ? "the smallest " : "the largest ", figure->name));
     return;

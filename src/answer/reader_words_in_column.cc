@@ -41,11 +41,13 @@ void ReadWordInNamedColumn(Road& road, const VTable* table) {
   const VColumn* column = ColumnNamedEitherNumber(*table, {noun.data(), noun.size()});
   if (column == nullptr || column->kind != "text") return;
   KeepRowsHolding(road, *column, start, end);
-  Choices& choices = road.out.choices;
-  // The column named the cells searched, not a column to show or group by.
-  std::erase(choices.columns, column->name);
+  DropColumnSearched(road.out.choices, column->name);
+}
+
+void DropColumnSearched(Choices& choices, const std::string& column) {
+  std::erase(choices.columns, column);
   const size_t grouped = std::erase_if(
-      choices.groupings, [&](const Grouping& grouping) { return grouping.column == column->name; });
+      choices.groupings, [&](const Grouping& grouping) { return grouping.column == column; });
   if (grouped > 0 && choices.groupings.empty() && choices.output == "ranking") {
     choices.output = "number";
   }
