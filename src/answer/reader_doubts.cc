@@ -167,6 +167,16 @@ const VColumn* TotalRowColumn(const VTable& table) {
   return nullptr;
 }
 
+// True when a share is asked of an average, a median or an extreme ("the median renewable
+// energy share across zones"): such figures do not add up to a whole, so no part of one is a
+// share of it; the share word named the figure itself, which the reading did not see.
+bool ShareOfFigureThatDoesNotAdd(const Road& road, const Choices& choices) {
+  if (choices.output != "share" && !road.out.wants_share) return false;
+  return std::any_of(choices.measures.begin(), choices.measures.end(), [](const Measure& m) {
+    return m.agg == "avg" || m.agg == "median" || m.agg == "min" || m.agg == "max";
+  });
+}
+
 // True when a table that holds a row of totals is counted, added up, ranked or sifted by a
 // figure without picking its rows by name: the total row would be counted or ranked as if it
 // were one more entity ("jurisdictions with at least 10,000 priests" counting "Total").
@@ -201,7 +211,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
          AddsUpWhatIsCompared(road, choices) || CountsSingleRows(choices, *table) ||
          FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices) ||
-         TakesInTheTotalRow(choices, *table);
+         TakesInTheTotalRow(choices, *table) || ShareOfFigureThatDoesNotAdd(road, choices);
 }
 
 }  // namespace ks::answer::internal

@@ -1051,7 +1051,8 @@ TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
 // pay column, a kind word beside a column named for kinds, a number that goes on as a range or a
 // percent, "earn" without a bound, an item no sampled list holds and a column not sampled or not
 // written as lists decline. A figure headed "<thing> value" beside its unit answers to the
-// thing ("carbon intensity"), and an average "across zones" is one figure over them all.
+// thing ("carbon intensity"), and an average "across zones" is one figure over them all; a
+// share of a median declines.
 TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_value_forms_more.jsonl");
   EXPECT_GE(figures.answerable, 25);
