@@ -764,10 +764,36 @@ void ReadOutput(Road& road) {
   choices.output_from = "user";
 }
 
+// The way one thing is asked for by its extreme ("the group with the largest mass", "the
+// station that has the fewest platforms", the noun singular): true for the smallest; nullopt
+// when not so asked.
+std::optional<bool> OneWithTheMost(const Road& road) {
+  static const RE2 kOneWith(
+      R"(\bthe\s+([a-z]+)\s+(?:with|that\s+has|that\s+had|having)\s+the\s+)"
+      R"((most|highest|largest|biggest|greatest|lowest|least|smallest|fewest)\b)");
+  re2::StringPiece noun, word;
+  if (!RE2::PartialMatch(road.lowered, kOneWith, &noun, &word) || noun.ends_with("s") ||
+      noun == "one" || IsStopWord(std::string_view(noun.data(), noun.size()))) {
+    return std::nullopt;
+  }
+  return word == "lowest" || word == "least" || word == "smallest" || word == "fewest";
+}
+
 void ReadWhich(Road& road) {
   Choices& choices = road.out.choices;
-  if (choices.output != "ranking" || choices.top || !road.out.wants_rank) return;
-  if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road)) return;
+  if (choices.output != "ranking" || choices.top) return;
+  if (!road.out.wants_rank) {
+    // A ranking read from the grouping alone still asks for the one thing said singular.
+    if (const std::optional<bool> low = OneWithTheMost(road);
+        low && choices.groupings.size() == 1) {
+      choices.top = Top{.n = 1, .asc = *low, .from = "user"};
+    }
+    return;
+  }
+  if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road) &&
+      !OneWithTheMost(road)) {
+    return;
+  }
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 

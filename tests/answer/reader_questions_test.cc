@@ -768,11 +768,11 @@ TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
 // highest to lowest", "in descending order") pass when they agree with the ranking read; said
 // against it ("the top 3, lowest first") or over no ranking they ask for an order the reading
 // does not give. Names ranked by a figure whose totals mean nothing (a speed) rank by its
-// largest or smallest value, and beside a name kept personal the rows are shown by their display
-// name.
+// largest or smallest value, beside a name kept personal the rows are shown by their display
+// name, and "the building with the most floors" asks for one.
 TEST(ReaderQuestions, RankingOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_ranking_order.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 11);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
