@@ -348,12 +348,12 @@ void AddOwnerNames(const VTable& table, const VColumn& column, std::string_view 
 // "the total payroll of the engineers" adds up their pay: the one column of what each person
 // is paid is the payroll, where no column is called so.
 void AddPayroll(const VTable& table, const VColumn& column, std::string_view words,
+                const std::function<bool(std::string_view)>* said,
                 std::vector<std::string>& names) {
-  // Cheap test first: this runs for every number column on every question.
-  if (words.empty() || (words[0] != 's' && words[0] != 'w' && words[0] != 'p' && words[0] != 'a' &&
-                        words[0] != 'b')) {
-    return;
-  }
+  // Cheap tests first: this runs for every number column on every question, and finding the
+  // one pay column looks at every column of the table.
+  if (said != nullptr && !(*said)("payroll")) return;
+  if (words.empty() || (!IsPayName(words) && !IsPayName(WordsWithoutUnit(words)))) return;
   if (PayColumn(table) != &column || AnyColumnHoldsWord(table, "payroll")) return;
   names.emplace_back("payroll");
 }
@@ -446,7 +446,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   AddPopulation(table, column, words, names);
   AddCountedThings(table, column, words, names);
   AddHowAdjective(table, column, words, names);
-  AddPayroll(table, column, words, names);
+  AddPayroll(table, column, words, said, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;
 }

@@ -139,7 +139,7 @@ class TableWords {
 class CollectionReader {
  public:
   CollectionReader(Road& road, const VTable& table)
-      : road_(road), table_(table), words_(table), tokens_(Tokens(road.lowered)) {}
+      : road_(road), table_(table), tokens_(Tokens(road.lowered)) {}
 
   // "in the bank marketing file": the preposition, "the", up to four words and the noun.
   void PassOverWholeTableSaid() {
@@ -207,14 +207,17 @@ class CollectionReader {
            absl::ascii_isupper(static_cast<unsigned char>(road_.question[tokens_[at].start]));
   }
   // One of the table's own nouns, read as such or free.
-  bool OwnNoun(size_t at) const { return InRowNoun(at) || (Free(at) && words_.OfName(Word(at))); }
+  bool OwnNoun(size_t at) const {
+    return InRowNoun(at) || (Free(at) && TableWordsOf().OfName(Word(at)));
+  }
 
   // A word no reading took and no column's name says; a word that looks like a condition (a
   // participle: "cancelled", "shipped") or names a place ("German towns", "Japan stocks") is
   // never one of a name.
   bool Unread(size_t at) const {
     const std::string_view word = Word(at);
-    return Free(at) && !words_.OfColumnName(word) && !word.ends_with("ed") && !PlaceWord(at);
+    return Free(at) && !TableWordsOf().OfColumnName(word) && !word.ends_with("ed") &&
+           !PlaceWord(at);
   }
 
   // True when the word, alone or with a word beside it ("New York"), names a country, a state
@@ -258,7 +261,7 @@ class CollectionReader {
     bool last = true;
     for (size_t at = end; at-- > first;) {
       if (OwnNoun(at) || AllDigits(Word(at))) continue;
-      if (words_.InCell(Word(at)) && (last || !Capitalised(at))) return false;
+      if (TableWordsOf().InCell(Word(at)) && (last || !Capitalised(at))) return false;
       last = false;
     }
     return true;
@@ -285,7 +288,12 @@ class CollectionReader {
 
   Road& road_;
   const VTable& table_;
-  const TableWords words_;
+  // The table's words, worked out only for a question that may pass some over: most do not.
+  const TableWords& TableWordsOf() const {
+    if (!words_) words_.emplace(table_);
+    return *words_;
+  }
+  mutable std::optional<TableWords> words_;
   const std::vector<Token> tokens_;
 };
 
