@@ -34,12 +34,27 @@ bool UnsetWord(std::string_view cell) {
          lower.empty();
 }
 
-// The flag's name as one word, without "is", "has" or "was" before it; empty for a longer name.
-std::string FlagName(const VColumn& column) {
+// The flag's name as words, without "is", "has" or "was" before it ("taxi rank" of hasTaxiRank).
+std::string FlagWords(const VColumn& column) {
   std::string words = Words(column.name);
   for (const std::string_view lead : {"is ", "has ", "was "}) {
     if (words.starts_with(lead)) words = words.substr(lead.size());
   }
+  return words;
+}
+
+// The text without its blanks: "db lounge" and "dblounge" (hasDBLounge) are said alike.
+std::string Squeezed(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+// The flag's name as one word, without "is", "has" or "was" before it; empty for a longer name.
+std::string FlagName(const VColumn& column) {
+  const std::string words = FlagWords(column);
   return words.find(' ') == std::string::npos ? words : "";
 }
 
@@ -206,7 +221,10 @@ const VColumn* YesNoColumnNamed(const VTable& table, const std::vector<std::stri
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     const std::string name = Words(column.name);
-    if (Singular(name) == whole) {
+    // "a taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge.
+    const std::string flag = FlagWords(column);
+    if (Singular(name) == whole ||
+        (words.size() > 1 && flag != name && Squeezed(Singular(flag)) == Squeezed(whole))) {
       by_whole = &column;
       ++wholes;
     } else if (FlagName(column) == first) {
@@ -262,10 +280,11 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                      std::string_view article, const std::vector<std::string>& words,
                      size_t words_at, size_t start, size_t end) {
   static const RE2 kNegated(R"((?:\bnot|\bnever|n't)\s+(?:[a-z]+\s+){0,1}$)");
-  // A letter or two ("in y") names a column only by chance.
+  // A letter or two alone ("in y") names a column only by chance; before a second word it may
+  // be a short name's ("a DB Lounge").
   constexpr size_t kShortest = 3;
   // "in" names a state ("in default"), never a thing had.
-  if (words.front().size() < kShortest ||
+  if ((words.size() == 1 && words.front().size() < kShortest) ||
       (lead == "in" && (!article.empty() || words.size() > 1)) ||
       RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) {
     return;
@@ -400,7 +419,7 @@ void ReadFlagNoun(Road& road, const VTable* table) {
   // "have a housing loan", "with a loan", "without loans", "in default": one or two words after
   // a verb of having or a preposition, ending the question or a clause.
   static const RE2 kHaving(
-      R"(\b((has|have|had|having|with|without|in)\s+(?:(a|an|any|no)\s+)?([a-z]+)(?:\s+([a-z]+))?)\s*(?:[?.!,]|$|\b(?:and|or|who|that|in|on|at|during|from|since|by)\b))");
+      R"(\b((has|have|had|having|with|without|in|offer|offers|offering|provide|provides)\s+(?:(a|an|any|no)\s+)?([a-z]+)(?:\s+([a-z]+))?)\s*(?:[?.!,]|$|\b(?:and|or|who|that|in|on|at|during|from|since|by)\b))");
   re2::StringPiece phrase, lead, article, first, second;
   re2::StringPiece rest(road.lowered);
   while (RE2::FindAndConsume(&rest, kHaving, &phrase, &lead, &article, &first, &second)) {

@@ -1084,10 +1084,11 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
 // "by", it is declined. Empty cells said with "no", "without", "missing" or "do not have" over a
 // column named with or without its kind noun ("IATA code" over iata); an unread "without" or
 // "not" declines. "which country" over a table of countries is named by its name column, not a
-// nationality called a country.
+// nationality called a country. A yes or no column is named by the words after its "has" ("a
+// taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer".
 TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_flag_nouns.jsonl");
-  EXPECT_GE(figures.answerable, 30);
+  EXPECT_GE(figures.answerable, 33);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
