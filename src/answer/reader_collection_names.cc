@@ -30,31 +30,6 @@ constexpr size_t kMostNameWords = 4;
 // The most words of a sampled cell whose words may be values a question names.
 constexpr size_t kMostCellWords = 4;
 
-struct Token {
-  size_t start = 0;
-  size_t end = 0;
-};
-
-bool WordByte(char c) {
-  return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::vector<Token> Tokens(std::string_view text) {
-  std::vector<Token> tokens;
-  for (size_t at = 0; at < text.size();) {
-    if (!WordByte(text[at])) {
-      ++at;
-      continue;
-    }
-    Token token{.start = at};
-    while (at < text.size() && WordByte(text[at])) ++at;
-    token.end = at;
-    tokens.push_back(token);
-  }
-  return tokens;
-}
-
 bool AllDigits(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
     return absl::ascii_isdigit(static_cast<unsigned char>(c));
@@ -114,10 +89,10 @@ class TableWords {
       }
       if (column.kind != "text") continue;
       for (const std::string& sample : column.samples) {
-        const std::vector<Token> tokens = Tokens(sample);
+        const std::vector<WordRun> tokens = WordRuns(sample, true);
         // A cell of running text (a hint, a description) is no value a question names.
         if (tokens.size() > kMostCellWords) continue;
-        for (const Token& token : tokens) {
+        for (const WordRun& token : tokens) {
           cell_words_.insert(
               PlainWord(std::string_view(sample).substr(token.start, token.end - token.start)));
         }
@@ -139,7 +114,7 @@ class TableWords {
 class CollectionReader {
  public:
   CollectionReader(Road& road, const VTable& table)
-      : road_(road), table_(table), tokens_(Tokens(road.lowered)) {}
+      : road_(road), table_(table), tokens_(WordRuns(road.lowered, true)) {}
 
   // "in the bank marketing file": the preposition, "the", up to four words and the noun.
   void PassOverWholeTableSaid() {
@@ -294,7 +269,7 @@ class CollectionReader {
     return *words_;
   }
   mutable std::optional<TableWords> words_;
-  const std::vector<Token> tokens_;
+  const std::vector<WordRun> tokens_;
 };
 
 }  // namespace

@@ -33,11 +33,6 @@ bool NamedAsCount(const VColumn& column) {
   return kCountNames.contains(Words(column.name));
 }
 
-// `phrase` in the singular with its blanks dropped, so that "bird strikes" meets "birdstrikes".
-std::string Joined(std::string_view phrase) {
-  return absl::StrReplaceAll(Singular(NormalPhrase(phrase)), {{" ", ""}});
-}
-
 // True when the noun said is a word of the table's name written in the plural, or its last
 // part ("strikes" of birdstrikes): the things a table of counts counts.
 bool PluralOfTableName(const VTable& table, std::string_view noun) {
@@ -134,6 +129,10 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
   measures = {Measure{.column = counts->name, .agg = "sum", .from = "user"}};
   road.out.hints.push_back(StrCat("each row of ", table->ref, " holds a number of “", noun, "” in ",
                                   counts->name, ", added up"));
+}
+
+std::string Joined(std::string_view phrase) {
+  return absl::StrReplaceAll(Singular(NormalPhrase(phrase)), {{" ", ""}});
 }
 
 }  // namespace ks::answer::internal

@@ -43,15 +43,6 @@ std::string FlagWords(const VColumn& column) {
   return words;
 }
 
-// The text without its blanks: "db lounge" and "dblounge" (hasDBLounge) are said alike.
-std::string Squeezed(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
 // The flag's name as one word, without "is", "has" or "was" before it; empty for a longer name.
 std::string FlagName(const VColumn& column) {
   const std::string words = FlagWords(column);
@@ -221,10 +212,10 @@ const VColumn* YesNoColumnNamed(const VTable& table, const std::vector<std::stri
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     const std::string name = Words(column.name);
-    // "a taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge.
+    // "a taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge, said with or without blanks.
     const std::string flag = FlagWords(column);
     if (Singular(name) == whole ||
-        (words.size() > 1 && flag != name && Squeezed(Singular(flag)) == Squeezed(whole))) {
+        (words.size() > 1 && flag != name && Joined(flag) == Joined(whole))) {
       by_whole = &column;
       ++wholes;
     } else if (FlagName(column) == first) {

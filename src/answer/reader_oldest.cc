@@ -133,13 +133,8 @@ void TakeThingAsked(Road& road, size_t after) {
 
 // The table's one visible date column; null when none or several.
 const VColumn* OnlyDateColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "date" || column.hidden) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  return dates.size() == 1 ? dates.front() : nullptr;
 }
 
 // True when `word` is the noun of the table's rows: a row noun found there, or a word of the

@@ -54,10 +54,7 @@ const VColumn* DateNamedBy(const VTable& table, std::string_view verb, bool rows
                    : std::any_of(std::begin(kReleaseStems), std::end(kReleaseStems), stem_of);
     });
   };
-  std::vector<const VColumn*> dates;
-  for (const VColumn* column : table.DateColumns()) {
-    if (!column->hidden) dates.push_back(column);
-  }
+  const std::vector<const VColumn*> dates = table.DateColumns();
   const VColumn* found = nullptr;
   for (const VColumn* column : dates) {
     if (!named(*column)) continue;

@@ -243,6 +243,15 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);
 
+// A run of word bytes in a text, as its byte offsets.
+struct WordRun {
+  size_t start = 0;
+  size_t end = 0;
+};
+// The runs of ASCII letters and digits in `text`; with `other_bytes`, the bytes of letters past
+// ASCII ("é" of "Pokémon") are word bytes too.
+std::vector<WordRun> WordRuns(std::string_view text, bool other_bytes);
+
 // Passes over words that name only the collection the rows belong to: the whole table said as a
 // list or file ("in the bank marketing file") and capitalised words before a plural row noun
 // ("One Piece cards"), unless a sampled cell or a column's name says them; records them in
@@ -274,6 +283,8 @@ std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_quest
 // The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
 // itself when its last word does not look plural.
 std::string Singular(std::string_view phrase);
+// `phrase` in the singular with its blanks dropped, so that "bird strikes" meets "birdstrikes".
+std::string Joined(std::string_view phrase);
 // Adds a kRowNoun term of `table` for the phrase `name`, in the singular and as written.
 void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms);
 // Adds the row nouns a table's own name gives beside its whole name and last word: a loaded

@@ -13,26 +13,6 @@
 namespace ks::answer::internal {
 namespace {
 
-struct Token {
-  size_t start = 0;
-  size_t end = 0;
-};
-
-std::vector<Token> Tokens(std::string_view text) {
-  std::vector<Token> tokens;
-  for (size_t at = 0; at < text.size();) {
-    if (!absl::ascii_isalnum(static_cast<unsigned char>(text[at]))) {
-      ++at;
-      continue;
-    }
-    Token token{.start = at};
-    while (at < text.size() && absl::ascii_isalnum(static_cast<unsigned char>(text[at]))) ++at;
-    token.end = at;
-    tokens.push_back(token);
-  }
-  return tokens;
-}
-
 bool HasDigit(std::string_view word) {
   for (const char c : word) {
     if (absl::ascii_isdigit(static_cast<unsigned char>(c))) return true;
@@ -50,6 +30,25 @@ bool NameToMatch(std::string_view word) {
 
 }  // namespace
 
+std::vector<WordRun> WordRuns(std::string_view text, bool other_bytes) {
+  const auto word_byte = [other_bytes](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return absl::ascii_isalnum(byte) || (other_bytes && byte >= 0x80);
+  };
+  std::vector<WordRun> runs;
+  for (size_t at = 0; at < text.size();) {
+    if (!word_byte(text[at])) {
+      ++at;
+      continue;
+    }
+    WordRun run{.start = at};
+    while (at < text.size() && word_byte(text[at])) ++at;
+    run.end = at;
+    runs.push_back(run);
+  }
+  return runs;
+}
+
 void PassOverTableNameSaid(Road& road, const VTable* table) {
   if (table == nullptr) return;
   constexpr size_t kMostWords = 3;
@@ -58,12 +57,12 @@ void PassOverTableNameSaid(Road& road, const VTable* table) {
     if (NameToMatch(name)) names.push_back(std::move(name));
   }
   if (names.empty()) return;
-  const std::vector<Token> tokens = Tokens(road.lowered);
+  const std::vector<WordRun> tokens = WordRuns(road.lowered, false);
   for (const std::string& name : names) {
     for (size_t first = 0; first < tokens.size(); ++first) {
       std::string joined;
       for (size_t last = first; last < tokens.size() && last < first + kMostWords; ++last) {
-        const Token& token = tokens[last];
+        const WordRun& token = tokens[last];
         const std::string_view word =
             std::string_view(road.lowered).substr(token.start, token.end - token.start);
         // A number another reading took (a bound, a top count) is no part of a name.
