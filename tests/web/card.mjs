@@ -423,7 +423,10 @@ export async function run(t) {
   });
   await startNewQuestion(page);
   await page.getByRole("button", { name: "top 5 customers", exact: true }).waitFor();
+  // The click returns before the page has sent the request; wait until the route has answered it.
+  const hideSent = page.waitForResponse("**/api/home/suggestions/hide");
   await page.getByRole("button", { name: "Hide “top 5 customers”" }).click();
+  await hideSent;
   t.check(hidden[0]?.question === "top 5 customers", "hiding a suggested question tells the server");
   const before = asked.length;
   await page.getByRole("button", { name: "sales by month", exact: true }).click();
