@@ -61,6 +61,8 @@ std::string NumberText(std::string_view text);
 
 // Codes: leading_zeros, code_as_text.
 void LeadingZerosIssue(const ColumnCheck& check, Issues& out);
+// True when the column's leading zeros say it holds codes, which are kept as text.
+bool ZerosMarkACode(const ColumnCheck& check);
 void CodeAsTextIssue(const ColumnCheck& check, Issues& out);
 
 // Personal data: personal_data or business_identifier.

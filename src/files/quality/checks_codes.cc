@@ -22,13 +22,19 @@ bool IsWhole(double value) { return std::isfinite(value) && value == std::trunc(
 
 }  // namespace
 
+bool ZerosMarkACode(const ColumnCheck& check) {
+  const int64_t zeros = Count(check.profile, "leading_zeros");
+  if (zeros == 0) return false;
+  const double filled = std::max(Num(Field(check.profile, "filled")), 1.0);
+  return Truthy(Field(check.profile, "looks_like_code")) ||
+         static_cast<double>(zeros) >= kCodeShare * filled;
+}
+
 void LeadingZerosIssue(const ColumnCheck& check, Issues& out) {
   const int64_t zeros = Count(check.profile, "leading_zeros");
   if (zeros == 0) return;
   const std::string& name = check.guess.original_name;
-  const double filled = std::max(Num(Field(check.profile, "filled")), 1.0);
-  const bool code = Truthy(Field(check.profile, "looks_like_code")) ||
-                    static_cast<double>(zeros) >= kCodeShare * filled;
+  const bool code = ZerosMarkACode(check);
   const bool plus = Num(Field(check.profile, "leading_plus")) > 0;
 
   IssueContent content;

@@ -58,9 +58,12 @@ bool OneValueRepeated(const ColumnCheck& check, const Mask& invalid) {
 // The fix offered first for cells that are not of the column's type.
 std::string RecommendedForInvalid(const ColumnCheck& check, const std::string& word,
                                   const Mask* invalid) {
-  // A code is no measure: a cell that is not a number ("1787,1939" for two calling codes) must
-  // not cost its row, so such a column is loaded as text.
-  if (word == "numbers" && CodeNamed(check.guess.original_name)) return "text";
+  // A code is no measure: a cell that is not a number ("1787,1939" for two calling codes, "2A004"
+  // among commune codes with leading zeros) must not cost its row, so such a column is loaded as
+  // text.
+  if (word == "numbers" && (CodeNamed(check.guess.original_name) || ZerosMarkACode(check))) {
+    return "text";
+  }
   if (invalid != nullptr && OneValueRepeated(check, *invalid)) return "blank";
   return "quarantine";
 }

@@ -79,11 +79,12 @@ const RE2& IdentifierPattern() {
 }
 
 // A word of a name that says the column holds codes or contact numbers, wherever it stands:
-// "Phone", "ID", "ISO code", "zip".
+// "Phone", "ID", "ISO code", "zip", and the first word of a camel-case name ("codeCommune").
 const RE2& CodeWordPattern() {
   static const RE2 kPattern(
-      R"((?i)(?:^|[^\p{L}])(?:ids?|codes?|zip|zipcode|postcode|phone|telephone|tel|mobile|fax|)"
-      R"(sku|ean|upc|asin|gtin|isbn|uuid|serial|ref)(?:[^\p{L}]|$))");
+      R"((?:^|[^\p{L}])(?i:ids?|codes?|zip|zipcode|postcode|phone|telephone|tel|mobile|fax|)"
+      R"(sku|ean|upc|asin|gtin|isbn|uuid|serial|ref)(?:[^\p{L}]|$)|)"
+      R"((?:^|[^\p{L}])(?:ids?|codes?|zip|phone|sku)\p{Lu})");
   return kPattern;
 }
 

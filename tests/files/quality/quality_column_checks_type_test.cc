@@ -80,12 +80,18 @@ TEST(InvalidValuesIssue, SeverityByShareOfRowsThenByImpact) {
 
 TEST(InvalidValuesIssue, CodesKeepTheirRowsAsText) {
   // A code is no measure: a calling code written as a list ("1787,1939") costs no row.
+  // So is a commune code "2A004" beside "01001": the leading zeros already keep the column as
+  // text, whatever its name.
   struct Case {
     const char* name;
     const char* type;
     const char* recommended;
+    int64_t leading_zeros = 0;
   } cases[] = {
       {"Phone", "BIGINT", "text"},         {"phone_code", "BIGINT", "text"},
+      {"codeCommune", "BIGINT", "text"},   {"zipCode", "BIGINT", "text"},
+      {"codec", "BIGINT", "quarantine"},   {"idleTime", "BIGINT", "quarantine"},
+      {"Commune", "BIGINT", "text", 30},   {"Commune", "BIGINT", "quarantine", 1},
       {"Code", "BIGINT", "text"},          {"Customer ID", "BIGINT", "text"},
       {"zip", "BIGINT", "text"},           {"Store No", "BIGINT", "text"},
       {"ISBN", "DOUBLE", "text"},          {"Amount", "DOUBLE", "quarantine"},
@@ -97,10 +103,14 @@ TEST(InvalidValuesIssue, CodesKeepTheirRowsAsText) {
     ColumnFixture column(std::vector<std::string>{c.name, "Sales"});
     column.type = c.type;
     column.total_rows = 100;
-    column.profile = {{"invalid", 2}, {"conforming_pct", 98}};
+    column.profile = {{"invalid", 2},
+                      {"conforming_pct", 98},
+                      {"filled", 100},
+                      {"leading_zeros", c.leading_zeros}};
     const Issues issues = column.Run(InvalidValuesIssue);
     ASSERT_EQ(issues.size(), 1u) << c.name;
-    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.name;
+    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended)
+        << c.name << " with " << c.leading_zeros << " leading zeros";
   }
 }
 
