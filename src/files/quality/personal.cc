@@ -25,6 +25,11 @@ constexpr double kShareWithHeading = 0.5;
 constexpr double kShareWithoutHeading = 0.8;
 constexpr double kBusinessShare = 0.3;
 constexpr double kPlaceShare = 0.5;
+// The different values of a lone "name" whose shape is read, and the share of them that must
+// tell a person's name from something else for the shape to decide.
+constexpr size_t kMaxShapedValues = 2000;
+constexpr double kTellingShare = 0.2;
+constexpr size_t kMostNameWords = 4;
 constexpr size_t kKeepDefault = 4;
 constexpr size_t kKeepName = 2;
 
@@ -319,6 +324,89 @@ bool PlaceNames(std::span<const std::string_view> values) {
   return static_cast<double>(places) >= kPlaceShare * static_cast<double>(values.size());
 }
 
+namespace {
+
+// The small words inside people's names, written in lower case: "Vincent van Gogh".
+bool NameParticle(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kParticles = {
+      "van", "von", "de",  "da",  "del", "der", "den", "du",  "la", "le", "bin",
+      "al",  "di",  "dos", "das", "do",  "y",   "e",   "ibn", "el", "ter"};
+  return kParticles.contains(word);
+}
+
+// True when the word is written as a part of a person's name: a capital and then small letters
+// ("Ada", "O'Neil", "Jean-Luc"), an initial ("J", "J."), or all capitals where the whole name
+// is ("SMITH").
+bool NameWordShaped(std::string_view word, bool all_capitals) {
+  if (NameParticle(word)) return true;
+  size_t letters = 0;
+  bool word_start = true;
+  for (size_t pos = 0; pos < word.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(word, pos);
+    pos += d.len;
+    if (d.ch == '-' || d.ch == '\'' || d.ch == 0x2019) {
+      if (word_start) return false;
+      word_start = true;
+      continue;
+    }
+    if (d.ch == '.') return pos == word.size() && letters == 1;  // an initial
+    if (!IsLetter(d.ch)) return false;
+    const bool upper = u_isupper(static_cast<UChar32>(d.ch)) != 0;
+    if (word_start ? !upper : (upper && !all_capitals)) return false;
+    word_start = false;
+    ++letters;
+  }
+  return letters > 0 && !word_start;
+}
+
+// How a value is written: as a person's name ("Ada Lovelace", "J. R. Smith", "MARIA DA SILVA"),
+// as one capitalised word that may be a first name or anything else ("Asha", "Esperanto"), or as
+// no name of a person is ("S+U Mitte", "2-Aminobutyric acid", "npc_hero_axe", "6.70").
+enum class NameShape : int8_t { kPerson, kOneWord, kOther };
+
+NameShape ShapeOf(std::string_view value) {
+  std::vector<std::string_view> words;
+  const std::string_view text = core::TrimSpace(value);
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty() || words.size() > kMostNameWords) return NameShape::kOther;
+  const bool all_capitals = std::none_of(words.begin(), words.end(), [](std::string_view word) {
+    for (size_t pos = 0; pos < word.size();) {
+      const core::DecodedChar d = core::DecodeUtf8(word, pos);
+      pos += d.len;
+      if (u_islower(static_cast<UChar32>(d.ch))) return true;
+    }
+    return false;
+  });
+  const bool shaped = std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+    return NameWordShaped(word, all_capitals);
+  });
+  if (!shaped) return NameShape::kOther;
+  return words.size() == 1 ? NameShape::kOneWord : NameShape::kPerson;
+}
+
+// True when a lone "name" holds no people's names: of its different values written as names or
+// as no name is, more are the second kind, and those that tell are at least a fifth of
+// all. Single capitalised words tell nothing ("Asha" and "Esperanto" look alike).
+bool NotPeopleNames(const DistinctCells& distinct) {
+  const size_t n = std::min(distinct.texts.size(), kMaxShapedValues);
+  size_t people = 0;
+  size_t other = 0;
+  for (size_t idx = 0; idx < n; ++idx) {
+    const NameShape shape = ShapeOf(distinct.texts[idx]);
+    people += shape == NameShape::kPerson ? 1 : 0;
+    other += shape == NameShape::kOther ? 1 : 0;
+  }
+  const size_t telling = people + other;
+  return telling > 0 && static_cast<double>(telling) >= kTellingShare * static_cast<double>(n) &&
+         other > people;
+}
+
+}  // namespace
+
 std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
                                              std::span<const std::string_view> cells,
                                              const Mask& filled) {
@@ -426,7 +514,11 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
   const NameHeader header = PersonNameHeader(column_name);
   // A lone "name" over countries or states names the places the rows are.
   const auto places = [&] { return HeadingWords(column_name).size() == 1 && PlaceNames(values); };
-  if (header.sure || (header.weak && !BusinessNames(values) && !places())) {
+  // A lone "name" over things no person is called ("S+U Mitte", "Acetyl chloride") names them.
+  const auto things = [&] {
+    return HeadingWords(column_name).size() == 1 && NotPeopleNames(distinct);
+  };
+  if (header.sure || (header.weak && !BusinessNames(values) && !places() && !things())) {
     nlohmann::json examples = nlohmann::json::array();
     for (size_t idx = 0; idx < values.size() && idx < kMaxExamples; ++idx) {
       examples.push_back(MaskValue(values[idx], kKeepName));

@@ -37,6 +37,10 @@ constexpr int kDefaultSample = 25;
 constexpr int kMaxSample = 100;
 constexpr absl::Duration kSampleTimeout = absl::Seconds(5);
 constexpr char kReplaceAdvice[] = "Replace the file to load it again.";
+// Tables up to this many rows get exact counts of different values; larger ones an estimate,
+// which costs one pass of little memory whatever the table's size.
+constexpr int64_t kExactDistinctRows = 1'000'000;
+constexpr absl::Duration kDistinctTimeout = absl::Seconds(20);
 
 const std::string& Product() { return brand::Current().product; }
 
@@ -237,6 +241,7 @@ class FilesSource : public plugin::Source {
         reached.status = std::string(plugin::kCheckPass);
         reached.detail = datasets.front().filename;
         plugin::Catalog catalog = CatalogOf(datasets);
+        CountDistinct(ctx, *engine, catalog);
         plugin::CatalogSummary summary = plugin::Summarise(catalog);
         report.tables = summary.tables;
         report.columns = summary.columns;
@@ -301,6 +306,37 @@ class FilesSource : public plugin::Source {
       catalog.tables.push_back(std::move(table));
     }
     return catalog;
+  }
+
+  // The number of different values of each column, for the snapshot: how many rows a value
+  // covers tells a name from a kind, and a code from a counter. One query a table; a table whose
+  // count fails or takes too long keeps its columns' counts unknown.
+  static void CountDistinct(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
+    for (plugin::Table& table : catalog.tables) {
+      if (table.columns.empty()) continue;
+      std::vector<std::string> counts;
+      for (const plugin::Column& column : table.columns) {
+        counts.push_back(absl::StrFormat(table.row_estimate <= kExactDistinctRows
+                                             ? "COUNT(DISTINCT %s)"
+                                             : "approx_count_distinct(%s)",
+                                         store::Q(column.name)));
+      }
+      try {
+        store::Result result = engine.St().Query(
+            ctx.WithTimeout(kDistinctTimeout),
+            absl::StrCat("SELECT ", absl::StrJoin(counts, ", "), " FROM ", store::Q(table.name)));
+        if (result.rows.empty() || result.rows.front().size() != table.columns.size()) continue;
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+          const json& cell = result.rows.front()[i];
+          if (!cell.is_number()) continue;
+          // An estimate may pass the row count; no column has more values than rows.
+          table.columns[i].distinct_estimate =
+              std::min(cell.get<int64_t>(), std::max<int64_t>(table.row_estimate, 0));
+        }
+      } catch (const std::exception&) {
+        ctx.Check();  // a cancelled test stops here; a failed count only leaves counts unknown
+      }
+    }
   }
 
   const plugin::Config config_;

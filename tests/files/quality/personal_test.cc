@@ -60,6 +60,18 @@ TEST(DetectPersonal, KindsByValuesAndHeadings) {
       {{"Name", {"Alabama", "Texas", "Guam", "Puerto Rico"}}, "", false, ""},
       {{"name", {"Asha", "Ravi", "China"}}, "person_name", true, "person's name"},
       {{"Customer Name", {"China", "India", "Japan"}}, "person_name", true, "person's name"},
+      // Nor over things no person is called; written as people's names, they stay personal.
+      {{"name", {"S+U Mitte", "S Nordbahnhof", "Bad Wilsnack, Bhf", "Prösen, Bhf"}}, "", false, ""},
+      {{"name", {"2-Aminobutyric acid", "Acetyl", "Benzoyl chloride"}}, "", false, ""},
+      {{"name", {"npc_hero_axe", "npc_hero_bane"}}, "", false, ""},
+      {{"name", {"Ada Lovelace", "S+U Mitte", "J. R. Smith", "MARIA DA SILVA", "Vincent van Gogh"}},
+       "person_name",
+       true,
+       "person's name"},
+      {{"name", {"Asha", "Ravi", "Meena", "Ravi Kumar", "R2-D2"}},
+       "person_name",
+       true,
+       "person's name"},
       {{"Email", {"", ""}}, "", false, ""},
   };
   for (const Case& c : cases) {
