@@ -184,9 +184,9 @@ const VColumn* NamingColumn(const VTable& table) {
     if (naming != nullptr) return nullptr;
     naming = &column;
   }
-  // A name kept personal beside the name the rows are shown by ("npc_dota_hero_tiny" beside
-  // "Tiny"): the shown one names them.
-  if (naming != nullptr && naming->personal) {
+  // A name beside the name the rows are shown by ("npc_dota_hero_tiny" beside "Tiny") is the
+  // rows' key: the shown one names them.
+  if (naming != nullptr) {
     if (const VColumn* shown = DisplayNameColumn(table)) return shown;
   }
   return naming;

@@ -281,6 +281,8 @@ bool RanksRowsOfOneEach(const Road& road, const VTable* table) {
       choices.measures.front().agg != "count") {
     return false;
   }
+  // Dates grouped by year or month gather many rows each, whatever the days.
+  if (!choices.groupings.front().grain.empty()) return false;
   const VColumn* grouped = table->Column(choices.groupings.front().column);
   return grouped != nullptr && (OneRowPerValue(*table, *grouped) ||
                                 (grouped->distinct > 0 && grouped->distinct >= table->rows));

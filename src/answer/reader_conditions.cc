@@ -530,8 +530,10 @@ void ReadCountNoun(Road& road, const VTable* table) {
       CountThingIds(road, *ids, start, start + word.size());
       return;
     }
-    // "How many times" counts the rows themselves, however they repeat.
-    if (word != "times" && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
+    // "How many times", "how many entries" count the rows themselves, however they repeat.
+    const bool rows_themselves =
+        word == "times" || word == "rows" || word == "records" || word == "entries";
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
       return;
     }
     road.Take(start, start + word.size());

@@ -78,9 +78,9 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
   return {};
 }
 
-// The one column that names the rows: a text column called name or title, else one called the
-// display name ("dname", as lists of game items and departments head it, or "localized_name",
-// the name shown beside a key), else one whose name ends in "name"; null when none or several,
+// The one column that names the rows: a text column called the display name ("dname", as lists
+// of game items and departments head it, or "localized_name", the name shown beside a key), else
+// one called name or title, else one whose name ends in "name"; null when none or several,
 // or when it is not to be shown. Beside a personal name, one ending in "name" names something
 // else of the row ("currency_name").
 const VColumn* NameColumn(const VTable& table) {
@@ -89,11 +89,11 @@ const VColumn* NameColumn(const VTable& table) {
   const auto shown_text = [](const VColumn& column) {
     return column.kind == "text" && !column.personal;
   };
+  if (const VColumn* shown = DisplayNameColumn(table)) return shown;
   if (const VColumn* named = OneColumn(table, kName, shown_text)) return named;
   const auto personal_text = [](const VColumn& column) {
     return column.kind == "text" && column.personal;
   };
-  if (const VColumn* shown = DisplayNameColumn(table)) return shown;
   if (OneColumn(table, kName, personal_text) != nullptr) return nullptr;
   return OneColumn(table, kEndsInName, shown_text);
 }

@@ -1108,4 +1108,15 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Files whose columns' numbers of different values are known: rows counted as entries or records
+// however their names repeat, a year of dates ranked though each day stands on one row, and a
+// winner named by the name shown beside a key name.
+TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
