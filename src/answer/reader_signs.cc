@@ -56,6 +56,53 @@ const VColumn* SignedFigure(const Road& road, const VTable& table) {
   return column != nullptr && column->role != "id" && !YearOfSomething(*column) ? column : nullptr;
 }
 
+// The figure the question names that starts at `at`, white space before it passed over; null
+// when none does.
+const Road::Figure* FigureAt(const Road& road, size_t at) {
+  while (at < road.lowered.size() && road.lowered[at] == ' ') ++at;
+  for (const Road::Figure& figure : road.figures) {
+    if (figure.start == at) return &figure;
+  }
+  return nullptr;
+}
+
+// "reports that show a negative net income", "items with a non-zero price", "(negative profit)":
+// the sign said before a figure the rows have. Only after a verb of having or inside brackets,
+// so that "the total negative profit" keeps adding the figure up.
+bool ReadSignBeforeFigure(Road& road, const VTable& table, std::vector<Hit>& measures,
+                          std::vector<Hit>& columns) {
+  static const RE2 kSignBefore(
+      R"((?:\b(?:have|has|had|having|show|shows|showed|showing|with|report|reports|reported|reporting)\s+(?:an?\s+)?|\()(negative|positive|non-zero|nonzero|non zero)\s)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece sign;
+  while (RE2::FindAndConsume(&rest, kSignBefore, &sign)) {
+    const size_t start = road.OffsetOf(sign);
+    const size_t end = start + sign.size();
+    const Road::Figure* named = FigureAt(road, end);
+    if (named == nullptr || !road.Free(start, end)) continue;
+    const VColumn* figure = table.Column(named->column);
+    if (figure == nullptr || figure->role == "id" || YearOfSomething(*figure) || Grades(*figure)) {
+      continue;
+    }
+    const std::string_view said(sign.data(), sign.size());
+    const std::string op = said == "negative" ? "<" : said == "positive" ? ">" : "!=";
+    const std::string column = figure->name;
+    const auto names_figure = [&](const Hit& hit) {
+      return hit.term->col != nullptr && hit.term->col->name == column && hit.a == named->start;
+    };
+    std::erase_if(measures, names_figure);
+    std::erase_if(columns, names_figure);
+    road.Take(start, end);
+    road.out.choices.filters.push_back(
+        Filter{.column = column, .op = op, .values = {0}, .from = "user"});
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” ",
+                                    road.question.substr(named->start, named->end - named->start),
+                                    " is a condition on the sign of ", column));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ReadSignOfFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
@@ -64,7 +111,7 @@ void ReadSignOfFigure(Road& road, const VTable* table, std::vector<Hit>& measure
   // so that "tested positive" or "a positive review" are never read as bounds.
   static const RE2 kSign(
       R"(\b(?:is|was|were|are|be|been|came\s+out|ended\s+up|turned\s+out)\s+((?:not\s+)?)(negative|positive|below\s+zero|above\s+zero|under\s+zero|over\s+zero|less\s+than\s+zero|greater\s+than\s+zero|more\s+than\s+zero|a\s+loss|a\s+gain|losses|gains)\b)");
-  if (table == nullptr) return;
+  if (table == nullptr || ReadSignBeforeFigure(road, *table, measures, columns)) return;
   re2::StringPiece negation;
   re2::StringPiece sign;
   if (!RE2::PartialMatch(road.lowered, kSign, &negation, &sign)) return;

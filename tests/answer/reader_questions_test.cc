@@ -705,7 +705,7 @@ TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
 // total in a single month and departures of a pilot are declined.
 TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_figure_events.jsonl");
-  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -1110,10 +1110,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 
 // Files whose columns' numbers of different values are known: rows counted as entries or records
 // however their names repeat, a year of dates ranked though each day stands on one row, and a
-// winner named by the name shown beside a key name.
+// winner named by the name shown beside a key name, and a sign said before a figure the rows have
+// ("show a negative net income"); a grade's sign and a sign of what is added up decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.answerable, 7);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
