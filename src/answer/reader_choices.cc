@@ -1100,6 +1100,7 @@ void ReadTerms(Road& road) {
   ReadWhoHasTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
   ReadValueNamingItsColumn(road, chosen.table);
+  ReadMostOfAValue(road, chosen.table, values);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);

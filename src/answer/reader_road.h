@@ -648,6 +648,9 @@ void ReadFiscalYearColumn(Road& road, const VTable* table);
 // of its own figure, named by the name column (reader_who_has.cc).
 void ReadWhoHasTheMost(Road& road, const VTable* table);
 void ReadWhichValueHasTheMost(Road& road, const VTable* table);
+// "which year had the most public holidays": groups ranked by their rows of the value said
+// (reader_most_of_a_value.cc).
+void ReadMostOfAValue(Road& road, const VTable* table, const std::vector<Hit>& values);
 // "an owner as contact", "a contact title of owner": the words of a value's own column beside it
 // say which column it is of, and group nothing (reader_value_of_column.cc).
 void ReadValueNamingItsColumn(Road& road, const VTable* table);
