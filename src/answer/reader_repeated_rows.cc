@@ -50,11 +50,13 @@ bool CrossedColumns(const VTable& table) {
   return false;
 }
 
-// True when the column that names the rows ("name") holds far fewer names than there are rows.
+// True when the column that names the rows ("name") holds far fewer names than there are rows
+// with a name: rows left blank ("-" for places nobody took) repeat nothing.
 bool RepeatedNames(const VTable& table) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     const int64_t names = DistinctValues(column);
-    return names > 1 && Words(column.name) == "name" && names * kRowsPerRepeatedName <= table.rows;
+    const int64_t named_rows = column.filled >= 0 ? column.filled : table.rows;
+    return names > 1 && Words(column.name) == "name" && names * kRowsPerRepeatedName <= named_rows;
   });
 }
 

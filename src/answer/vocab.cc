@@ -326,6 +326,7 @@ Vocab BuildVocab(const VocabInputs& in) {
       column.personal = source_column.personal;
       column.comment = source_column.comment;
       column.distinct = source_column.distinct_estimate;
+      column.filled = source_column.filled_estimate;
       if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {
         column.from_dict = true;
         column.chat = entry->chat_name;

@@ -80,6 +80,7 @@ struct VColumn {
   bool looked_up = false;
   bool one_row_each = false;
   int64_t distinct = -1;  // negative when unknown
+  int64_t filled = -1;    // rows with a value; negative when unknown
   bool from_dict = false;
   bool guessed = false;
   std::string semantic;

@@ -73,6 +73,7 @@ ordered_json ToJsonValue(const Column& v) {
       {"name", v.name}, {"db_type", v.db_type}, {"kind", v.kind}, {"nullable", v.nullable}};
   PutText(out, "comment", v.comment);
   out["distinct_estimate"] = v.distinct_estimate;
+  if (v.filled_estimate >= 0) out["filled_estimate"] = v.filled_estimate;
   PutBool(out, "personal", v.personal);
   return out;
 }
@@ -145,6 +146,7 @@ Catalog CatalogFromJson(const json& object) {
       column.nullable = Member<bool>(c, "nullable", false);
       column.comment = Member<std::string>(c, "comment", "");
       column.distinct_estimate = Member<int64_t>(c, "distinct_estimate", -1);
+      column.filled_estimate = Member<int64_t>(c, "filled_estimate", -1);
       column.personal = Member<bool>(c, "personal", false);
       table.columns.push_back(std::move(column));
     }

@@ -131,6 +131,7 @@ struct Column {
   bool nullable = false;
   std::string comment;
   int64_t distinct_estimate = -1;  // -1 when unknown
+  int64_t filled_estimate = -1;    // rows with a value; -1 when unknown
   bool personal = false;
 };
 

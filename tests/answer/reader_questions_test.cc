@@ -1109,13 +1109,14 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 }
 
 // Files whose columns' numbers of different values are known: rows counted as entries or records
-// however their names repeat, a year of dates ranked though each day stands on one row, a
-// winner named by the name shown beside a key name, a sign said before a figure the rows have
+// however their names repeat, names that look repeated only beside blank rows, a year of dates
+// ranked though each day stands on one row, a winner named by the name shown beside a key name, a
+// sign said before a figure the rows have
 // ("show a negative net income"), and groups ranked by their rows of a value ("the most public
 // holidays"); a grade's sign, a sign of what is added up and a value called highest decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -31,6 +31,7 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.from_dict = in.value("dict", false);
   column.text_date = in.value("text_date", "");
   column.distinct = in.value("distinct", int64_t{-1});
+  column.filled = in.value("filled", int64_t{-1});
   return column;
 }
 

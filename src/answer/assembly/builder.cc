@@ -76,6 +76,7 @@ Json ColumnEntry(const VColumn& column) {
     out["samples"] = std::vector<std::string>(column.samples.begin(), column.samples.begin() + n);
   }
   if (column.distinct > 0) out["distinct"] = column.distinct;
+  if (column.filled >= 0) out["filled"] = column.filled;
   if (!column.semantic.empty()) out["semantic"] = column.semantic;
   if (std::string agg = BuilderAgg(&column); !agg.empty()) out["agg"] = agg;
   return out;

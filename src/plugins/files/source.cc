@@ -241,7 +241,7 @@ class FilesSource : public plugin::Source {
         reached.status = std::string(plugin::kCheckPass);
         reached.detail = datasets.front().filename;
         plugin::Catalog catalog = CatalogOf(datasets);
-        CountDistinct(ctx, *engine, catalog);
+        CountValues(ctx, *engine, catalog);
         plugin::CatalogSummary summary = plugin::Summarise(catalog);
         report.tables = summary.tables;
         report.columns = summary.columns;
@@ -308,30 +308,36 @@ class FilesSource : public plugin::Source {
     return catalog;
   }
 
-  // The number of different values of each column, for the snapshot: how many rows a value
-  // covers tells a name from a kind, and a code from a counter. One query a table; a table whose
-  // count fails or takes too long keeps its columns' counts unknown.
-  static void CountDistinct(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
+  // The numbers of different values and of filled cells of each column, for the snapshot: how
+  // many rows a value covers tells a name from a kind, and a code from a counter. One query a
+  // table; a table whose count fails or takes too long keeps its columns' counts unknown.
+  static void CountValues(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
     for (plugin::Table& table : catalog.tables) {
       if (table.columns.empty()) continue;
       std::vector<std::string> counts;
       for (const plugin::Column& column : table.columns) {
+        const std::string quoted = store::Q(column.name);
         counts.push_back(absl::StrFormat(table.row_estimate <= kExactDistinctRows
-                                             ? "COUNT(DISTINCT %s)"
-                                             : "approx_count_distinct(%s)",
-                                         store::Q(column.name)));
+                                             ? "COUNT(DISTINCT %s), COUNT(%s)"
+                                             : "approx_count_distinct(%s), COUNT(%s)",
+                                         quoted, quoted));
       }
       try {
         store::Result result = engine.St().Query(
             ctx.WithTimeout(kDistinctTimeout),
             absl::StrCat("SELECT ", absl::StrJoin(counts, ", "), " FROM ", store::Q(table.name)));
-        if (result.rows.empty() || result.rows.front().size() != table.columns.size()) continue;
+        if (result.rows.empty() || result.rows.front().size() != 2 * table.columns.size()) {
+          continue;
+        }
+        const auto& cells = result.rows.front();
         for (size_t i = 0; i < table.columns.size(); ++i) {
-          const json& cell = result.rows.front()[i];
-          if (!cell.is_number()) continue;
-          // An estimate may pass the row count; no column has more values than rows.
+          const json& distinct = cells[2 * i];
+          const json& filled = cells[2 * i + 1];
+          if (!distinct.is_number() || !filled.is_number()) continue;
+          table.columns[i].filled_estimate = filled.get<int64_t>();
+          // An estimate may pass the count of values; no column has more different ones.
           table.columns[i].distinct_estimate =
-              std::min(cell.get<int64_t>(), std::max<int64_t>(table.row_estimate, 0));
+              std::min(distinct.get<int64_t>(), table.columns[i].filled_estimate);
         }
       } catch (const std::exception&) {
         ctx.Check();  // a cancelled test stops here; a failed count only leaves counts unknown

@@ -60,10 +60,13 @@ TEST_F(SourceQueryTest, SmallCsvBecomesADatasetThatAnswersQueries) {
   EXPECT_EQ(tested.snapshot->catalog.tables[0].name, "ds_1_sales");
   // The snapshot knows how many different values each column holds.
   std::vector<int64_t> distinct;
+  std::vector<int64_t> filled;
   for (const plugin::Column& column : tested.snapshot->catalog.tables[0].columns) {
     distinct.push_back(column.distinct_estimate);
+    filled.push_back(column.filled_estimate);
   }
   EXPECT_EQ(distinct, (std::vector<int64_t>{2, 3, 3}));
+  EXPECT_EQ(filled, (std::vector<int64_t>{3, 3, 3}));
 
   EXPECT_THROW(FilesPlugin().Open(config)->Query(ctx_, "SELECT 1", {}), plugin::NotTestedError);
   config.snapshot = tested.snapshot;
