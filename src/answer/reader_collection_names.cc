@@ -39,7 +39,8 @@ bool AllDigits(std::string_view word) {
 // Nouns for the whole table as people call it.
 bool CollectionNoun(std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kNouns = {
-      "list", "file", "table", "data", "dataset", "sheet", "spreadsheet", "screener", "database"};
+      "list",     "file",     "table",     "data",     "dataset",   "sheet",  "spreadsheet",
+      "screener", "database", "directory", "register", "catalogue", "catalog"};
   return kNouns.contains(word);
 }
 

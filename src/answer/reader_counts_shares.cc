@@ -121,12 +121,16 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
     return;
   }
   // "what percentage of the cars are from the USA": a share of the rows themselves, named
-  // right after the share word.
+  // right after the share word by a term of the table or by a free noun read as its rows.
   static const RE2 kShareOf(
       R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?$)");
-  const bool of_rows = std::any_of(nouns.begin(), nouns.end(), [&](const Hit& noun) {
-    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun.a), kShareOf);
-  });
+  const auto share_before = [&](size_t at) {
+    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kShareOf);
+  };
+  const bool of_rows = std::any_of(nouns.begin(), nouns.end(),
+                                   [&](const Hit& noun) { return share_before(noun.a); }) ||
+                       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                                   [&](const auto& noun) { return share_before(noun.first); });
   if (!of_rows) return;
   // The one condition said is the part, and every row (of the period, when one is said) the
   // whole. With two the part is not sure: "what share of the cars from Japan have 4 cylinders"

@@ -205,7 +205,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
       road.flag_noun_unsure) {
     return true;
   }
-  if (SameAsLeftUnread(road)) return true;
+  if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||

@@ -4,6 +4,7 @@
 // "swimming" beside "swimmers"), when it names only some of the rows.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -74,13 +75,40 @@ bool CellOfStem(const VTable& table, std::string_view stem) {
   return false;
 }
 
-// True when a column's name says the stem ("customer tier" beside "customers"): the word may
-// name whatever that column sorts or names, not the rows.
-bool ColumnNameOfStem(const VTable& table, std::string_view plural) {
+// True when a word of `text` is the thing's singular or begins with the whole stem of the
+// plural ("customer" of "customers", "swimming" of "swimmers"); a shorter shared start says
+// nothing of a column's name ("state" beside "stations").
+bool AnyWordOfWholeStem(std::string_view text, std::string_view plural) {
   const std::string_view stem = StemOf(plural);
+  const std::string singular = Singular(plural);
+  for (const absl::string_view word :
+       absl::StrSplit(absl::string_view(text.data(), text.size()), ' ', absl::SkipEmpty())) {
+    const std::string lower = absl::AsciiStrToLower(word);
+    if (lower == singular || (stem.size() >= kShortestStem && lower.starts_with(stem))) return true;
+  }
+  return false;
+}
+
+// True when the column names the thing itself, by name or number ("station", "station name",
+// "station id"), on one row each: the rows are the things, and the column confirms the noun.
+bool NamesEachThing(const VTable& table, const VColumn& column, std::string_view plural) {
+  static const RE2 kByName(R"(^([a-z]+)(?: (?:name|id|code|number|no|title))?$)");
+  std::string thing;
+  if (!RE2::FullMatch(Words(column.name), kByName, &thing) || thing != Singular(plural)) {
+    return false;
+  }
+  return OneRowPerValue(table, column) ||
+         (column.distinct > 0 && table.rows > 0 && column.distinct >= table.rows);
+}
+
+// True when a column's name says the stem ("customer tier" beside "customers"): the word may
+// name whatever that column sorts or names, not the rows. A column naming each of the things
+// on its own row says they are the rows.
+bool ColumnNameOfStem(const VTable& table, std::string_view plural) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return !column.hidden &&
-           (AnyWordOfStem(Words(column.name), stem) || AnyWordOfStem(column.chat, stem));
+    return !column.hidden && !NamesEachThing(table, column, plural) &&
+           (AnyWordOfWholeStem(Words(column.name), plural) ||
+            AnyWordOfWholeStem(column.chat, plural));
   });
 }
 
@@ -109,16 +137,35 @@ bool CellIsOneOf(std::string_view cell, const std::vector<std::string>& singular
   return std::find(singulars.begin(), singulars.end(), one) != singulars.end();
 }
 
+// True when a lower-case cell reads as a quality or a state ("living", "extinct", "historical",
+// "constructed"), not as a noun for a kind of thing: kinds said so are states of the rows.
+bool ReadsAsQuality(const std::string& cell) {
+  static const RE2 kQuality(R"(^[a-z]{3,}(?:ing|ed|al|ct|ent|ant|ive|ous|ic|ible|able)$)");
+  return RE2::FullMatch(cell, kQuality);
+}
+
+// True when most kinds read as qualities: a few nouns with such endings ("agent", "product")
+// do not make the kinds states.
+bool KindsAreQualities(const VColumn& column) {
+  const auto qualities =
+      std::count_if(column.samples.begin(), column.samples.end(),
+                    [](const std::string& cell) { return ReadsAsQuality(cell); });
+  return static_cast<size_t>(qualities) * 2 > column.samples.size();
+}
+
 // True when each of a few kinds is one word in lower case ("file", "directory"): the kinds
 // are what the rows are, so a plural no cell says may be one of them. Names written with
 // capitals ("Homicide", "Bikes") are kinds of something the rows have.
 bool KindsAreNouns(const VColumn& column) {
   constexpr size_t kMostKinds = 8;
   return column.samples.size() <= kMostKinds &&
-         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
-           return !cell.empty() && std::all_of(cell.begin(), cell.end(),
-                                               [](char c) { return c >= 'a' && c <= 'z'; });
-         });
+         std::all_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) {
+                       return !cell.empty() && std::all_of(cell.begin(), cell.end(), [](char c) {
+                         return c >= 'a' && c <= 'z';
+                       });
+                     }) &&
+         !KindsAreQualities(column);
 }
 
 // True when a text column's name says its cells sort the rows into kinds ("type", "category")
@@ -156,6 +203,28 @@ bool RowsOfSeveralKinds(const VTable& table, std::string_view plural) {
 bool NamesRowsOfAKind(const VTable& table, std::string_view plural) {
   return SexWordOver(table, plural) || NamesAKindOfAColumn(table, plural) ||
          (!AnyRowWord(plural) && RowsOfSeveralKinds(table, plural));
+}
+
+// The plural of a singular noun: "entry" gives "entries", "station" gives "stations".
+std::string PluralOf(std::string_view singular) {
+  if (singular.size() > 2 && singular.ends_with('y') &&
+      std::string_view("aeiou").find(singular[singular.size() - 2]) == std::string_view::npos) {
+    return StrCat(singular.substr(0, singular.size() - 1), "ies");
+  }
+  if (singular.ends_with('s') || singular.ends_with('x') || singular.ends_with("ch") ||
+      singular.ends_with("sh")) {
+    return StrCat(singular, "es");
+  }
+  return StrCat(singular, "s");
+}
+
+// True when the plural is a word for any row or a word of the table's own name.
+bool OwnRowNoun(const VTable& table, std::string_view plural) {
+  if (AnyRowWord(plural)) return true;
+  const std::string singular = Singular(plural);
+  const std::vector<std::string> name = TableNameWords(table);
+  return std::any_of(name.begin(), name.end(),
+                     [&](const std::string& word) { return Singular(word) == singular; });
 }
 
 // True when the free plural at [start, end) may name the rows of `table`.
@@ -202,10 +271,100 @@ void TakeRowNoun(Road& road, const VTable& table, size_t start, size_t end) {
       StrCat("“", road.question.substr(start, end - start), "” are the rows of ", table.ref));
 }
 
+// The end of the free row phrase that starts with the plural at [start, end): the plural
+// alone, or two joined by "and" for rows of two kinds ("stations and stops", "states and
+// territories"), each naming the rows; nullopt when the first does not.
+std::optional<size_t> RowPhraseEnd(const Road& road, const VTable& table, size_t start,
+                                   size_t end) {
+  if (!RowNounAt(road, table, start, end)) return std::nullopt;
+  static const RE2 kAndNoun(R"(^\s+and\s+(?:the\s+)?([a-z]+)\b)");
+  re2::StringPiece second;
+  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  if (RE2::PartialMatch(rest, kAndNoun, &second)) {
+    const size_t at = road.OffsetOf(second);
+    if (RowNounAt(road, table, at, at + second.size())) return at + second.size();
+  }
+  return end;
+}
+
+// "what percentage of stations have a lounge": the rows named right after the share word.
+void ReadNounsAfterShare(Road& road, const VTable& table) {
+  if (!road.out.wants_share) return;
+  static const RE2 kShareOf(
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:(?:the|all)\s+)?([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, kShareOf, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (const std::optional<size_t> end = RowPhraseEnd(road, table, start, start + word.size())) {
+      TakeRowNoun(road, table, start, *end);
+    }
+  }
+}
+
+// "how many stations and stops": the second kind of the rows counted, after the first one
+// read as the rows.
+void ReadSecondCountedNoun(Road& road, const VTable& table) {
+  if (!RowsCounted(road.out.choices)) return;
+  static const RE2 kCounted(
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?([a-z]+)\s+and\s+(?:the\s+)?([a-z]+)\b)");
+  re2::StringPiece first;
+  re2::StringPiece second;
+  if (!RE2::PartialMatch(road.lowered, kCounted, &first, &second)) return;
+  const size_t first_at = road.OffsetOf(first);
+  const size_t second_at = road.OffsetOf(second);
+  // The first must have been read as the rows themselves, the second must name them too.
+  if (road.Free(first_at, first_at + first.size()) || !IsPlural(first) ||
+      NamesRowsOfAKind(table, first) || ColumnNameOfStem(table, first) ||
+      !RowNounAt(road, table, second_at, second_at + second.size())) {
+    return;
+  }
+  road.Take(first_at, second_at + second.size());
+  road.row_nouns.emplace_back(first_at, second_at + second.size());
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(second_at, second.size()), "” are rows of ", table.ref));
+}
+
+// "the average weight per entry", "the total weight across all stations": the rows a figure
+// is taken over, said as the table's own noun or a word for any row. "Per" says the rows only
+// for an average or a middle value, a total per thing being a breakdown.
+void ReadNounsAfterOver(Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (!FigureRead(choices) || !choices.groupings.empty()) return;
+  static const RE2 kAcross(
+      R"(\b(?:across|among|over)\s+(?:all\s+(?:the\s+|of\s+the\s+)?|the\s+)?([a-z]+)\s*[?.!]?\s*$)");
+  re2::StringPiece word;
+  // A free plural there may name things the rows belong to ("across all shipments" of order
+  // lines): only the table's own noun is sure to be its rows.
+  if (RE2::PartialMatch(road.lowered, kAcross, &word) &&
+      OwnRowNoun(table, std::string_view(word.data(), word.size()))) {
+    const size_t start = road.OffsetOf(word);
+    if (RowNounAt(road, table, start, start + word.size())) {
+      TakeRowNoun(road, table, start, start + word.size());
+    }
+  }
+  const bool typical = std::all_of(
+      choices.measures.begin(), choices.measures.end(),
+      [](const Measure& measure) { return measure.agg == "avg" || measure.agg == "median"; });
+  // "Each" is left alone: "the average weight of each station" may ask for every station's.
+  static const RE2 kPer(R"(\bper\s+([a-z]+)\s*[?.!]?\s*$)");
+  if (!typical || !RE2::PartialMatch(road.lowered, kPer, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  const std::string plural = PluralOf(std::string_view(word.data(), word.size()));
+  if (!road.Free(start, start + word.size()) || Singular(plural) != word ||
+      !OwnRowNoun(table, plural) || NamesRowsOfAKind(table, plural) ||
+      ColumnNameOfStem(table, plural)) {
+    return;
+  }
+  TakeRowNoun(road, table, start, start + word.size());
+}
+
 // "married customers": the word right after a value read as a filter.
 void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit>& values) {
   static const RE2 kNextWord(R"(^\s+([a-z]+)\b)");
-  const bool counting = RowsCounted(road.out.choices);
+  // A share of the rows ("what percentage are living languages") counts them too.
+  const bool counting =
+      RowsCounted(road.out.choices) || (road.out.wants_share && road.out.choices.measures.empty());
   if (!counting && !FigureRead(road.out.choices)) return;
   for (const Hit& hit : values) {
     if (!KindFilter(road, table, hit, counting)) continue;
@@ -232,12 +391,14 @@ bool FigureEndsBefore(const Road& road, size_t at) {
 void ReadNounsAfterOf(Road& road, const VTable& table) {
   if (!FigureRead(road.out.choices)) return;
   static const RE2 kOfRows(
-      R"(\b(of)\s+(?:(?:the|all)\s+)?([a-z]+)(\s*[?.!]?\s*$|\s+(?:in|from|for|during|on|at|with)\s+(?:the\s+)?))");
+      R"(\b(of)\s+(?:(?:the|all)\s+)?([a-z]+)((?:\s+and\s+(?:the\s+)?[a-z]+)?)((?:\s+(?:combined|together))?)(\s*[?.!]?\s*$|\s+(?:in|from|for|during|on|at|with)\s+(?:the\s+)?))");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece of;
   re2::StringPiece word;
+  re2::StringPiece second;
+  re2::StringPiece joined;
   re2::StringPiece after;
-  while (RE2::FindAndConsume(&rest, kOfRows, &of, &word, &after)) {
+  while (RE2::FindAndConsume(&rest, kOfRows, &of, &word, &second, &joined, &after)) {
     const size_t start = road.OffsetOf(word);
     // After a preposition, a word the reading took must follow: the value or period that scopes
     // the rows ("in the United States", "in 2015").
@@ -246,10 +407,15 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
         std::any_of(after.begin(), after.end(), [](char c) { return c >= 'a' && c <= 'z'; })
             ? next < road.lowered.size() && !road.Free(next, next + 1)
             : true;
-    if (scoped && FigureEndsBefore(road, road.OffsetOf(of)) &&
-        RowNounAt(road, table, start, start + word.size())) {
-      TakeRowNoun(road, table, start, start + word.size());
-    }
+    if (!scoped || !FigureEndsBefore(road, road.OffsetOf(of))) continue;
+    // Two kinds joined by "and" are the rows only when both name them.
+    const size_t phrase_end =
+        second.empty() ? start + word.size() : road.OffsetOf(second) + second.size();
+    const std::optional<size_t> end = RowPhraseEnd(road, table, start, start + word.size());
+    if (!end || *end != phrase_end) continue;
+    TakeRowNoun(road, table, start, phrase_end);
+    // "combined" says the figure is of them all, which the reading already takes.
+    if (!joined.empty()) road.Take(road.OffsetOf(joined), road.OffsetOf(joined) + joined.size());
   }
 }
 
@@ -263,15 +429,47 @@ bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
   return stem.size() + 1 < plural.size() && CellOfStem(table, stem);
 }
 
+bool JoinedKindDropped(const Road& road) {
+  const Choices& choices = road.out.choices;
+  std::vector<std::string> kept;
+  for (const std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (const Filter& filter : *filters) {
+      if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string()) {
+        continue;
+      }
+      kept.push_back(Singular(Lower(filter.values.front().get<std::string>())));
+    }
+  }
+  if (kept.empty()) return false;
+  const auto is_kept = [&](re2::StringPiece word) {
+    return std::find(kept.begin(), kept.end(),
+                     Singular(std::string_view(word.data(), word.size()))) != kept.end();
+  };
+  static const RE2 kJoined(R"(\b([a-z]+)\s+(?:and|or)\s+(?:the\s+)?([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece first;
+  re2::StringPiece second;
+  while (RE2::FindAndConsume(&rest, kJoined, &first, &second)) {
+    if (IsPlural(first) && IsPlural(second) && is_kept(first) != is_kept(second)) return true;
+  }
+  return false;
+}
+
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values) {
   if (table == nullptr) return;
   ReadNounsAfterValues(road, *table, values);
   ReadNounsAfterOf(road, *table);
+  ReadNounsAfterShare(road, *table);
+  ReadSecondCountedNoun(road, *table);
+  ReadNounsAfterOver(road, *table);
 }
 
 std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
                                                               const VTable& table) {
-  static const RE2 kNoun(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)\s*[?.!]?\s*$)");
+  // The rows may be scoped after them ("the most entries in the directory"): whatever follows
+  // must still be read by the passes that read it.
+  static const RE2 kNoun(
+      R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)(?:\s*[?.!]?\s*$|\s+(?:in|on|from|of)\s+the\s+))");
   const Choices& choices = road.out.choices;
   if (choices.groupings.size() != 1) return std::nullopt;
   // Values of one row each (or nearly) would rank rows all counted once.
@@ -285,11 +483,8 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
   const size_t start = road.OffsetOf(noun);
   if (!RowNounAt(road, table, start, start + noun.size())) return std::nullopt;
   // Said after "the most", a plural may name a figure as well as the rows ("the most crowds"):
-  // only a word of the table's own name is sure to be its rows.
-  const std::string singular = Singular(std::string_view(road.lowered).substr(start, noun.size()));
-  const std::vector<std::string> name = TableNameWords(table);
-  if (std::none_of(name.begin(), name.end(),
-                   [&](const std::string& word) { return Singular(word) == singular; })) {
+  // only a word of the table's own name or a word for any row is sure to be its rows.
+  if (!OwnRowNoun(table, std::string_view(road.lowered).substr(start, noun.size()))) {
     return std::nullopt;
   }
   return std::pair{start, start + noun.size()};

@@ -816,8 +816,15 @@ bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted);
 // names): a free plural counted may not be the rows.
 bool RowsRepeatPerThing(const VTable& table);
 // Takes a free plural that names the rows right after a value read as a filter ("married
-// customers") or after the "of" of a figure ("the median age of the customers").
+// customers"), after the "of" of a figure ("the median age of the customers"), after a share
+// word ("what percentage of stations"), after "across" a figure or "per" an average ("the
+// average weight per entry"), and a second kind joined to the rows counted ("how many stations
+// and stops").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
+
+// True when two kinds of the rows were said joined ("stations and stops", "bots or agents")
+// and only one of them was read as a condition: the reading keeps one kind of two.
+bool JoinedKindDropped(const Road& road);
 // The free plural after "the most|fewest|least" ending a question grouped by one column of
 // values shared by many rows, where it may name the rows ("which sector has the most stocks").
 std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,

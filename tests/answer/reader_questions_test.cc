@@ -643,6 +643,22 @@ TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows named by a plain noun in more places: after a share word ("what percentage of
+// stations"), after "per" an average and "across" a figure in the table's own noun ("the average
+// weight per entry"), and two kinds joined by "and" ("the stations and stops"). A column naming
+// each thing on its own row confirms the noun; one that repeats it is counted distinct or
+// declined; a state word of a column ("federal state") no longer refuses "stations", and kinds
+// that read as qualities ("living", "extinct") are no kinds of thing. Declined: a total per
+// thing, a plural of another thing, two kinds of which the table sorts the rows into only one,
+// and a modifier or collection word read as a value.
+TEST(ReaderQuestions, PlainRowNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_plain_row_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Figures named in other words: a name's initials ("mpg"), an adjective that says which way a
 // kind of figure goes ("the heaviest car", "the furthest north") and "the largest X of any Y" as
 // one figure. Initials two columns share, a direction from a place and a ranking asked with
@@ -718,7 +734,7 @@ TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
 // its side, a sign of no one figure and a flag whose cells say nothing are declined.
 TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_months_compass.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 21);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -827,7 +843,7 @@ TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
 // cells are declined.
 TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_event_verbs.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 21);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -967,7 +983,7 @@ TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
 // the name as written.
 TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_place_codes.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 21);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
