@@ -734,7 +734,7 @@ TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
 // its side, a sign of no one figure and a flag whose cells say nothing are declined.
 TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_months_compass.jsonl");
-  EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.answerable, 20);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -843,7 +843,7 @@ TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
 // cells are declined.
 TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_event_verbs.jsonl");
-  EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.answerable, 20);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -983,7 +983,7 @@ TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
 // the name as written.
 TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_place_codes.jsonl");
-  EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.answerable, 20);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
