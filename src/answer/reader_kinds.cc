@@ -4,8 +4,12 @@
 // The noun a table's name breaks its rows down by ("industries" of unemployment_across_industries,
 // whose one text column is series) names that column the same way.
 // Likewise a figure said with the word the table is named for ("unemployment rate" over the
-// rate of unemployment_across_industries) is that figure, and the rows of a table of home and
+// rate of unemployment_across_industries, "life expectancy" over the expectancy of
+// country-by-life-expectancy) is that figure, and the rows of a table of home and
 // away sides are its matches or games.
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -90,9 +94,59 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
   return terms;
 }
 
+namespace {
+
+// The words of a table's whole name, a loaded file's "ds N" left out: "country by life
+// expectancy" of country-by-life-expectancy.csv.
+std::vector<std::string> AllNameWords(const VTable& table) {
+  std::vector<std::string> words = absl::StrSplit(Words(table.name), ' ', absl::SkipEmpty());
+  if (words.size() > 2 && words[0] == "ds" &&
+      std::all_of(words[1].begin(), words[1].end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    words.erase(words.begin(), words.begin() + 2);
+  }
+  return words;
+}
+
+// "life expectancy" over the column expectancy of country-by-life-expectancy.csv: the words the
+// table's name sets right before a column's own name, one or two of them, are part of what the
+// column is called.
+void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
+                           std::vector<Term>& terms) {
+  constexpr size_t kMostWordsBefore = 2;
+  const std::vector<std::string> name = AllNameWords(table);
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.role == "id" || column.personal) continue;
+    const std::vector<std::string> own = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    if (own.empty() || own.size() >= name.size()) continue;
+    for (size_t at = 1; at + own.size() <= name.size(); ++at) {
+      if (!std::equal(own.begin(), own.end(), name.begin() + static_cast<std::ptrdiff_t>(at))) {
+        continue;
+      }
+      for (size_t before = 1; before <= kMostWordsBefore && before <= at; ++before) {
+        const std::string& first = name[at - before];
+        if (first.size() < 3 || IsStopWord(first) || first == "by" || first == "per") break;
+        std::vector<std::string> phrase(
+            name.begin() + static_cast<std::ptrdiff_t>(at - before),
+            name.begin() + static_cast<std::ptrdiff_t>(at + own.size()));
+        const std::string words = absl::StrJoin(phrase, " ");
+        if (!in_question.Holds(words)) continue;
+        terms.push_back(Term{
+            .words = words,
+            .kind = column.kind == "number" && column.role != "grouping" ? "measure" : "column",
+            .table = &table,
+            .col = &column,
+            .from = "user"});
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
+    AddNamedBeforeColumns(table, in_question, terms);
     const std::vector<std::string> said = TableNameWords(table);
     for (const std::string& word : said) {
       if (word.size() < 4 || IsStopWord(word) || !in_question.MayHold(word)) continue;

@@ -1129,10 +1129,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // ranked though each day stands on one row, a winner named by the name shown beside a key name, a
 // sign said before a figure the rows have
 // ("show a negative net income"), and groups ranked by their rows of a value ("the most public
-// holidays"); a grade's sign, a sign of what is added up and a value called highest decline.
+// holidays"), and a figure called by the words the file's name sets before it ("life expectancy"
+// of country-by-life-expectancy); a grade's sign, a sign of what is added up, a value called
+// highest and other words before the figure decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.answerable, 12);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
