@@ -119,15 +119,20 @@ void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
     const std::vector<std::string> own = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
     if (own.empty() || own.size() >= name.size()) continue;
     for (size_t at = 1; at + own.size() <= name.size(); ++at) {
-      if (!std::equal(own.begin(), own.end(), name.begin() + static_cast<std::ptrdiff_t>(at))) {
+      // The name may say the column's word in the plural ("rate" of sales_tax_rates).
+      const auto same = [](const std::string& a, const std::string& b) {
+        return a == b || Singular(a) == Singular(b);
+      };
+      if (!std::equal(own.begin(), own.end(), name.begin() + static_cast<std::ptrdiff_t>(at),
+                      same)) {
         continue;
       }
       for (size_t before = 1; before <= kMostWordsBefore && before <= at; ++before) {
         const std::string& first = name[at - before];
         if (first.size() < 3 || IsStopWord(first) || first == "by" || first == "per") break;
-        std::vector<std::string> phrase(
-            name.begin() + static_cast<std::ptrdiff_t>(at - before),
-            name.begin() + static_cast<std::ptrdiff_t>(at + own.size()));
+        std::vector<std::string> phrase(name.begin() + static_cast<std::ptrdiff_t>(at - before),
+                                        name.begin() + static_cast<std::ptrdiff_t>(at));
+        phrase.insert(phrase.end(), own.begin(), own.end());
         const std::string words = absl::StrJoin(phrase, " ");
         if (!in_question.Holds(words)) continue;
         terms.push_back(Term{

@@ -1134,7 +1134,7 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // highest and other words before the figure decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.answerable, 14);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
