@@ -105,6 +105,7 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
   if (entry.contains("d")) compare("date column", entry.value("d", ""), choices.date_column);
   compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
+  compare("groups kept", entry.value("h", ""), testing::HavingText(choices));
   return out;
 }
 
@@ -1103,6 +1104,20 @@ TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_collection_names.jsonl");
   EXPECT_GE(figures.answerable, 28);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Groups kept by how many rows or different things they have ("which routes have fewer than
+// 60 trips", "how many states have just one county") and text patterns on a named text column
+// ("bank codes start with a zero", "a postal code starting with 75", "the word "Creole" in their
+// name"). A number column named as the thing counted, a thing counted that is neither the rows
+// nor a column, two columns said as the groups, an unread period, a plain word after "contain"
+// and a pattern on a number column decline.
+TEST(ReaderQuestions, GroupFilterSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_group_filters.jsonl");
+  EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
