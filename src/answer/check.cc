@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -66,6 +67,7 @@ class Checker {
   void ApplyShareOf();
   void CheckListAndSort();
   void CheckRowPlace();
+  void CheckHaving();
   void CheckTrend();
 
   const Vocab& vocab_;
@@ -123,6 +125,7 @@ std::vector<std::string> Checker::Run() {
   }
   CheckListAndSort();
   CheckRowPlace();
+  CheckHaving();
   if (choices_.top) {
     if (choices_.top->n < 1) {
       choices_.top.reset();
@@ -516,6 +519,29 @@ void Checker::CheckRowPlace() {
     Add("unknown row place " + Quote(at.place));
   }
   if (at.from.empty()) at.from = "model";
+}
+
+void Checker::CheckHaving() {
+  if (!choices_.having) return;
+  Having& having = *choices_.having;
+  if (const VColumn* column = ColumnFor(having.column, "group condition")) {
+    having.column = column->name;
+  }
+  CheckFigure(having.figure);
+  constexpr std::array<std::string_view, 6> kOps = {"=", "!=", "<", "<=", ">", ">="};
+  if (std::find(kOps.begin(), kOps.end(), having.op) == kOps.end()) {
+    Add("unknown comparison " + Quote(having.op) + " for the groups' figure");
+  }
+  if (!std::isfinite(having.value)) Add("the groups' figure is compared with no number");
+  // The groups kept are those of one column; splitting them further would say nothing of it.
+  if (!choices_.groupings.empty() &&
+      (choices_.groupings.size() != 1 || choices_.groupings.front().column != having.column)) {
+    Add("the groups kept by their figure must be the groups shown");
+  }
+  if (choices_.compare || !choices_.share_of.empty() || choices_.top) {
+    Add("groups kept by their figure are only ranked or counted");
+  }
+  if (having.from.empty()) having.from = "model";
 }
 
 void Checker::CheckTrend() {

@@ -344,6 +344,16 @@ void ReadRowPlace(const Json& value, const std::string& path, RowPlace& r) {
               {"from", Text(r.from)}});
 }
 
+void ReadHaving(const Json& value, const std::string& path, Having& h) {
+  ReadObject(value, path, "Having",
+             {{"column", Text(h.column)},
+              {"figure",
+               [&h](const Json& item, const std::string& at) { ReadMeasure(item, at, h.figure); }},
+              {"op", Text(h.op)},
+              {"value", Real(h.value)},
+              {"from", Text(h.from)}});
+}
+
 void ReadBin(const Json& value, const std::string& path, Bin& b) {
   ReadObject(value, path, "Bin",
              {{"width", Real(b.width)}, {"key", Text(b.key)}, {"from", Text(b.from)}});
@@ -372,6 +382,7 @@ void ReadChoices(const Json& value, Choices& c) {
               {"sort", Optional(c.sort, ReadSort)},
               {"top", Optional(c.top, ReadTop)},
               {"row_place", Optional(c.row_place, ReadRowPlace)},
+              {"having", Optional(c.having, ReadHaving)},
               {"output", Text(c.output)},
               {"output_from", Text(c.output_from)},
               {"chart", Text(c.chart)},
@@ -457,6 +468,15 @@ std::string Choices::Json() const {
     PutText(r, "value", row_place->value);
     PutText(r, "from", row_place->from);
     out["row_place"] = std::move(r);
+  }
+  if (having) {
+    OrderedJson h = OrderedJson::object();
+    h["column"] = having->column;
+    h["figure"] = WriteMeasure(having->figure);
+    h["op"] = having->op;
+    if (!WriteNumber(having->value, h["value"])) return "";
+    PutText(h, "from", having->from);
+    out["having"] = std::move(h);
   }
   out["output"] = output;
   PutText(out, "output_from", output_from);

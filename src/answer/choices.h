@@ -107,6 +107,19 @@ struct RowPlace {
   bool operator==(const RowPlace&) const = default;
 };
 
+// Keeps only the rows of the groups of `column` whose figure passes: "routes with fewer than 60
+// trips" keeps the routes whose count of rows is below 60. A ranking shows the groups kept; a
+// count of the different values of `column` counts them.
+struct Having {
+  std::string column;
+  Measure figure;
+  std::string op;  // "=", "!=", "<", "<=", ">" or ">="
+  double value = 0;
+  Origin from;
+
+  bool operator==(const Having&) const = default;
+};
+
 struct Bin {
   double width = 0;
   std::string key;  // signature of the other choices the width was worked out for
@@ -133,6 +146,7 @@ struct Choices {
   std::optional<Sort> sort;
   std::optional<Top> top;
   std::optional<RowPlace> row_place;
+  std::optional<Having> having;
   std::string output;
   Origin output_from;
   std::string chart;

@@ -110,6 +110,20 @@ std::string FilterText(const VTable* table, const Filter& filter) {
                 absl::StrJoin(values, ", "));
 }
 
+// ", keeping only the route id values whose count of rows is less than 60".
+std::string HavingText(const VTable* table, const Having& having) {
+  const Measure& figure = having.figure;
+  const std::string what =
+      figure.agg == "count" && (figure.column == "*" || figure.column.empty())
+          ? std::string("count of rows")
+          : StrCat("count of ", figure.agg == "count_distinct" ? "different " : "",
+                   ChatOf(table, figure.column), " values");
+  const std::optional<std::string_view> words = OperatorLabel(having.op);
+  return StrCat(", keeping only the ", ChatOf(table, having.column), " values whose ", what, " ",
+                words ? *words : std::string_view(having.op), " ",
+                FilterValueText(nlohmann::json(having.value)));
+}
+
 std::string PartText(const std::vector<Filter>& share_of, const VTable* table) {
   std::vector<std::string> pieces;
   for (const Filter& filter : share_of) {
@@ -194,6 +208,7 @@ std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
     StrAppend(&out, ", keeping rows where ", JoinOr(texts, "and"));
   }
   if (choices.row_place) out += RowPlaceText(table, *choices.row_place);
+  if (choices.having) out += HavingText(table, *choices.having);
   if (!choices.share_of.empty()) {
     StrAppend(&out, ", and worked out the share where ", PartText(choices.share_of, table));
   }

@@ -1063,6 +1063,7 @@ void ReadTerms(Road& road) {
   ReadValues(road, values);
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
+  ReadTextPatterns(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);
   ReadItemOfListedCells(road, chosen.table);
@@ -1166,6 +1167,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfMostRows(road, chosen.table, nouns);
   TakeClosingCountVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
+  ReadGroupCounts(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -702,6 +702,12 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
 // "have dollar in their name": the rows whose cell of the named text column holds the word.
 void ReadWordInNamedColumn(Road& road, const VTable* table);
+// "postal codes starting with 75", "names that contain "BANK"", "with 'Sign Language' in their
+// name": the rows whose cell of the named text column opens with or holds the text.
+void ReadTextPatterns(Road& road, const VTable* table);
+// "which routes have fewer than 60 trips", "how many states have only one entry": the groups of
+// a column kept by how many rows or different values they have.
+void ReadGroupCounts(Road& road, const VTable* table);
 // Lets go of the column whose cells a condition searches as a column to show or group by: it
 // named the cells searched ("have the word Medical in their name").
 void DropColumnSearched(Choices& choices, const std::string& column);

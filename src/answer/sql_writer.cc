@@ -6,6 +6,9 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
+#include <algorithm>
+#include <array>
+
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -45,6 +48,10 @@ class Writer {
   std::string Figure(const Measure& measure) const;
   std::vector<std::string> Where(const std::vector<Filter>& filters) const;
   std::vector<std::string> PeriodWhere(const std::optional<Period>& period) const;
+  // The groups' figure held against the number of the choices' group condition.
+  std::string HavingTest() const;
+  // The rows of the groups that pass the group condition, among the rows `conditions` keep.
+  std::string InKeptGroups(const std::vector<std::string>& conditions) const;
   // `having`, when not empty, is the HAVING condition of a grouped query.
   std::string Select(const SelectItem* label, const std::vector<std::string>& conditions, int limit,
                      bool distinct, const std::vector<std::string>& order,
@@ -107,6 +114,26 @@ std::vector<std::string> Writer::Where(const std::vector<Filter>& filters) const
 std::vector<std::string> Writer::PeriodWhere(const std::optional<Period>& period) const {
   if (!period) return {};
   return dialect_.PeriodConditions(*period, choices_.date_column);
+}
+
+std::string Writer::HavingTest() const {
+  const Having& having = *choices_.having;
+  static constexpr std::array<std::string_view, 6> kOps = {"=", "!=", "<", "<=", ">", ">="};
+  if (std::find(kOps.begin(), kOps.end(), having.op) == kOps.end()) {
+    Errorf<InvalidArgument>("unknown comparison %s for the groups' figure", having.op);
+  }
+  const std::string op = having.op == "!=" ? "<>" : having.op;
+  return StrCat(Figure(having.figure), " ", op, " ",
+                dialect_.Lit(nlohmann::json(having.value), "number"));
+}
+
+std::string Writer::InKeptGroups(const std::vector<std::string>& conditions) const {
+  const std::string column = dialect_.Ident(choices_.having->column);
+  std::vector<std::string> kept = conditions;
+  kept.push_back(StrCat(column, " IS NOT NULL"));
+  return StrCat(column, " IN (SELECT ", column, " FROM ", TableRef(), "\nWHERE ",
+                absl::StrJoin(kept, "\n  AND "), "\nGROUP BY ", column, "\nHAVING ", HavingTest(),
+                ")");
 }
 
 std::string Writer::Select(const SelectItem* label, const std::vector<std::string>& conditions,
@@ -245,7 +272,8 @@ Query Writer::Write(const DistributionWriter& distribution) {
       query.measures.push_back(alias);
     }
   }
-  const std::vector<std::string> conditions = Concat(Where(c.filters), PeriodWhere(c.period));
+  std::vector<std::string> conditions = Concat(Where(c.filters), PeriodWhere(c.period));
+  if (c.having) conditions.push_back(InKeptGroups(conditions));
   const std::string_view desc = dialect_.Descending();
   query.shape = "plain";
 
@@ -371,7 +399,7 @@ Query Generate(const Choices& choices, const Vocab& vocab, const Calendar& calen
 bool OthersApply(const Choices& choices) {
   if (!choices.top || choices.top->n <= 0) return false;
   if (choices.groupings.size() != 1 || choices.measures.empty()) return false;
-  if (choices.compare || !choices.share_of.empty()) return false;
+  if (choices.compare || !choices.share_of.empty() || choices.having) return false;
   for (std::string_view output :
        {"list", "share", "trend", "change", "comparison", "distribution"}) {
     if (choices.output == output) return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,48 @@ TEST(Check, ProblemsAsListed) {
     }
     EXPECT_EQ(got, c.problems) << c.name;
   }
+}
+
+// Groups kept by their figure: the column and figure are checked like any other, the
+// comparison must be one of the six, and the groups shown must be the groups kept.
+TEST(Check, GroupsKeptByTheirFigure) {
+  const Vocab shop = Shop();
+  const Having two_or_more{
+      .column = "region", .figure = {.column = "*", .agg = "count"}, .op = ">=", .value = 2};
+  Choices base{.table = "sales",
+               .measures = {{.column = "*", .agg = "count"}},
+               .groupings = {{.column = "region"}},
+               .having = two_or_more,
+               .output = "ranking"};
+  struct HavingCase {
+    std::string name;
+    std::function<void(Choices&)> change;
+    std::string problems;
+  };
+  const HavingCase cases[] = {
+      {"a ranking of the groups kept", [](Choices&) {}, ""},
+      {"unknown column", [](Choices& c) { c.having->column = "shop"; },
+       "group condition: there is no column \"shop\" in Sales; the groups kept by their figure "
+       "must be the groups shown"},
+      {"figure of a text column",
+       [](Choices& c) { c.having->figure = {.column = "note", .agg = "avg"}; },
+       "cannot add up or average \"note\": it is not a number"},
+      {"unknown comparison", [](Choices& c) { c.having->op = "like"; },
+       "unknown comparison \"like\" for the groups' figure"},
+      {"other groups shown", [](Choices& c) { c.groupings = {{.column = "customer"}}; },
+       "the groups kept by their figure must be the groups shown"},
+      {"top of the kept groups", [](Choices& c) { c.top = Top{.n = 3}; },
+       "groups kept by their figure are only ranked or counted"},
+  };
+  for (const HavingCase& c : cases) {
+    Choices choices = base;
+    c.change(choices);
+    EXPECT_EQ(Problems(shop, choices), c.problems) << c.name;
+  }
+  Choices checked = base;
+  ASSERT_EQ(Problems(shop, checked), "");
+  EXPECT_EQ(checked.having->from, "model");
+  EXPECT_EQ(checked.having->column, "region");
 }
 
 // Whole-number columns holding years are counted, grouped or ranged, never added up.

@@ -56,6 +56,11 @@ Choices Full() {
   c.chart = "bars";
   c.chart_from = "model";
   c.bin = Bin{.width = 2.5, .key = "sig", .from = "verified"};
+  c.having = Having{.column = "region",
+                    .figure = {.column = "customer", .agg = "count_distinct", .from = "user"},
+                    .op = "<=",
+                    .value = 4,
+                    .from = "user"};
   c.notes = {"read <this> & that"};
   return c;
 }

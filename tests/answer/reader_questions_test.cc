@@ -105,6 +105,7 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
   if (entry.contains("d")) compare("date column", entry.value("d", ""), choices.date_column);
   compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
+  compare("groups kept", entry.value("h", ""), testing::HavingText(choices));
   return out;
 }
 
@@ -1126,15 +1127,28 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 
 // Files whose columns' numbers of different values are known: rows counted as entries or records
 // however their names repeat, names that look repeated only beside blank rows, a year of dates
-// ranked though each day stands on one row, a winner named by the name shown beside a key name, a
-// sign said before a figure the rows have
-// ("show a negative net income"), and groups ranked by their rows of a value ("the most public
-// holidays"), and a figure called by the words the file's name sets before it ("life expectancy"
-// of country-by-life-expectancy); a grade's sign, a sign of what is added up, a value called
-// highest and other words before the figure decline.
+// ranked though each day stands on one row, a winner named by the name shown beside a key name,
+// a sign said before a figure the rows have ("show a negative net income"), groups ranked by
+// their rows of a value ("the most public holidays"), and a figure called by the words the
+// file's name sets before it ("life expectancy" of country-by-life-expectancy). A grade's sign,
+// a sign of what is added up, a value called highest and other words before the figure decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
   EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Groups kept by how many rows or different things they have ("which routes have fewer than
+// 60 trips", "how many states have just one county") and text patterns on a named text column
+// ("bank codes start with a zero", "a postal code starting with 75", "the word "Creole" in their
+// name"). A number column named as the thing counted, a thing counted that is neither the rows
+// nor a column, two columns said as the groups, an unread period, a plain word after "contain"
+// and a pattern on a number column decline.
+TEST(ReaderQuestions, GroupFilterSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_group_filters.jsonl");
+  EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

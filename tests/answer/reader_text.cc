@@ -53,6 +53,16 @@ std::string RowPlaceText(const Choices& choices) {
   return at.place + " " + at.column + " = " + at.value;
 }
 
+std::string HavingText(const Choices& choices) {
+  if (!choices.having) return "";
+  const Having& having = *choices.having;
+  std::string value = std::to_string(having.value);
+  value.erase(value.find_last_not_of('0') + 1);
+  if (value.ends_with('.')) value.pop_back();
+  return having.figure.agg + "(" + having.figure.column + ") " + having.op + " " + value + " by " +
+         having.column;
+}
+
 std::string PeriodText(const std::optional<Period>& period) {
   return period ? period->start + ".." + period->end : "";
 }

@@ -21,6 +21,8 @@ std::vector<std::string> FilterTexts(const Choices& choices);
 std::string TopText(const Choices& choices);
 // "first", "last", or "after Driver = Chris Amon"; "" for none.
 std::string RowPlaceText(const Choices& choices);
+// "count(*) < 60 by route_id" for the groups kept by their figure; "" for none.
+std::string HavingText(const Choices& choices);
 // "start..end", or "" for none.
 std::string PeriodText(const std::optional<Period>& period);
 

@@ -299,6 +299,72 @@ TEST(Generate, QuotesKeywordColumnsOnEveryEngine) {
   }
 }
 
+// Groups kept by their figure: a ranking shows only the groups that pass, a count of the
+// grouped column's different values counts them; each engine gets the same subquery.
+TEST(Generate, KeepsGroupsByTheirFigure) {
+  const Having fewer_than_three{
+      .column = "REGION", .figure = {.column = "*", .agg = "count"}, .op = "<", .value = 3};
+  const Choices ranked{.table = "dbo.Orders",
+                       .measures = {{.name = "Orders", .column = "*", .agg = "count"}},
+                       .groupings = {{.column = "REGION"}},
+                       .having = fewer_than_three,
+                       .output = "ranking"};
+  Choices counted{.table = "dbo.Orders",
+                  .measures = {{.name = "Regions", .column = "REGION", .agg = "count_distinct"}},
+                  .filters = {{.column = "Amount", .op = ">", .values = {10}}},
+                  .having = fewer_than_three,
+                  .output = "number"};
+  counted.having->op = "!=";
+  counted.having->figure = {.column = "Amount", .agg = "sum"};
+  struct Case {
+    std::string name;
+    const Vocab* vocab;
+    const Choices* choices;
+    std::string sql;
+  };
+  const Case cases[] = {
+      {"mssql ranking of the groups kept", &kMsSql, &ranked,
+       "SELECT REGION AS [region], COUNT(*) AS [orders]\nFROM dbo.Orders\n"
+       "WHERE REGION IN (SELECT REGION FROM dbo.Orders\nWHERE REGION IS NOT NULL\n"
+       "GROUP BY REGION\nHAVING COUNT(*) < 3)\nGROUP BY REGION\n"
+       "ORDER BY [orders] DESC, [region]"},
+      {"oracle count of the groups kept, the rows' filter applied inside too", &kOracle, &counted,
+       "SELECT COUNT(DISTINCT REGION) AS \"regions\"\nFROM \"dbo\".\"Orders\"\n"
+       "WHERE \"Amount\" > 10\n  AND REGION IN (SELECT REGION FROM \"dbo\".\"Orders\"\n"
+       "WHERE \"Amount\" > 10\n  AND REGION IS NOT NULL\nGROUP BY REGION\n"
+       "HAVING SUM(\"Amount\") <> 3)"},
+      {"mysql ranking of the groups kept", &kMySql, &ranked,
+       "SELECT REGION AS `region`, COUNT(*) AS `orders`\nFROM dbo.Orders\n"
+       "WHERE REGION IN (SELECT REGION FROM dbo.Orders\nWHERE REGION IS NOT NULL\n"
+       "GROUP BY REGION\nHAVING COUNT(*) < 3)\nGROUP BY REGION\n"
+       "ORDER BY `orders` DESC, `region`"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Generate(*c.choices, *c.vocab, kApril).sql, c.sql) << c.name;
+  }
+  Choices unknown = ranked;
+  unknown.having->op = "like";
+  EXPECT_THROW(Generate(unknown, kMySql, kApril), InvalidArgument);
+  // A total over the rest of the groups would hold groups the condition left out.
+  Choices top = ranked;
+  top.top = Top{.n = 2};
+  EXPECT_FALSE(OthersApply(top));
+}
+
+// A pattern's text is escaped for LIKE and quoted: its quote, percent and underscore match
+// themselves.
+TEST(Generate, EscapesTextPatterns) {
+  const Query query =
+      Generate({.table = "dbo.Orders",
+                .measures = {{.name = "Orders", .column = "*", .agg = "count"}},
+                .filters = {{.column = "REGION", .op = "contains", .values = {"it's 5%_off"}}},
+                .output = "number"},
+               kMySql, kApril);
+  EXPECT_EQ(query.sql,
+            "SELECT COUNT(*) AS `orders`\nFROM dbo.Orders\n"
+            "WHERE LOWER(REGION) LIKE '%it''s 5!%!_off%' ESCAPE '!'");
+}
+
 TEST(Generate, Dedupe) {
   EXPECT_EQ(Dedupe({"\"a\" DESC NULLS LAST", "\"a\"", "\"b\" ASC", "\"b\" DESC", "\"c\""}),
             (std::vector<std::string>{"\"a\" DESC NULLS LAST", "\"b\" ASC", "\"c\""}));
