@@ -144,6 +144,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
   for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
+  for (Term& term : ColumnWordTerms(road)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -1130,6 +1131,7 @@ void ReadTerms(Road& road) {
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);
+  ReadAttributeByVerb(road, chosen.table, nouns);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

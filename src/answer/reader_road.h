@@ -760,6 +760,13 @@ std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_que
 // Terms for a column named by words run together ("budgetyear") where the question writes them
 // apart ("budget year"), unless another column is called so.
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question);
+// Terms for a column said by its name's words in another order or cut, or its name with "code"
+// after it where the name is a code ("postal code" for codePostal, "the RIL100 code").
+std::vector<Term> ColumnWordTerms(const Road& road);
+// Asks for the column a verb's doer or deed noun names ("who operates X" for Operator, "when
+// was X added" for addition_date) of the rows the question names.
+// So too "which bank has the slug FCMB": the label of the rows the value picks.
+void ReadAttributeByVerb(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Spends the period on the columns kept for its year that the reading uses, as their hint says.
 void ReadPeriodInColumns(Road& road, const VTable* table);
 

@@ -1154,4 +1154,20 @@ TEST(ReaderQuestions, GroupFilterSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// One thing's attribute asked by its name or code: a column said by its name's words in
+// another order ("postal code" for codePostal), cut elsewhere ("ISO 639-3" for iso6393), as
+// "<b> of <a>" for a_b, by its initials ("molecular formula" for mf), or with "code" after a
+// name written as a code ("the DS100 code") or of letters ("the one-letter code"); "who
+// operates X" for an operator column, "when was X added" for addition_date, and "which bank
+// has the slug X" for the label of the row. A name no cell holds, a column no name says ("the
+// country code", "the station code"), a verb whose noun no column is and a name said in part
+// decline.
+TEST(ReaderQuestions, NameLookupSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_name_lookups.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

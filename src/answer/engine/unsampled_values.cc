@@ -68,6 +68,9 @@ struct Word {
   bool closes = false;    // punctuation after it other than a full stop: none reaches past it
   bool leftover = false;  // a word the reading left over that could name a value
   bool code = false;      // written as a code ("SFO", "10001"): a phrase however short
+  // A full stop after it that ends an abbreviation ("S.A.", "Str.?"), not the sentence: a cell
+  // may end in it.
+  bool abbreviated = false;
 };
 
 // True for a word written as a code: capitals, or digits, or both ("SFO", "UA100", "10001"),
@@ -91,19 +94,29 @@ bool CodeWord(std::string_view word) {
   return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
 }
 
-// True when a part of the hyphened `word` is one of `valued`.
+// True when a part of the `word` hyphened or joined by colons ("US-TX", "de:11000:9001") is one
+// of `valued`.
 bool HyphenPartIn(std::string_view word, const absl::flat_hash_set<std::string>& valued) {
-  if (word.find('-') == std::string_view::npos) return false;
-  for (absl::string_view part : absl::StrSplit(ToAbsl(word), '-', absl::SkipEmpty())) {
+  if (word.find_first_of("-:") == std::string_view::npos) return false;
+  for (absl::string_view part :
+       absl::StrSplit(ToAbsl(word), absl::ByAnyChar("-:"), absl::SkipEmpty())) {
     if (valued.contains(part)) return true;
   }
   return false;
 }
 
+// True for a word after which a code is said ("code 341", "the slug FCMB", "id 7").
+bool NamesACode(std::string_view word) {
+  return word == "code" || word == "id" || word == "slug" || word == "symbol" || word == "ticker" ||
+         word == "number";
+}
+
 std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
   absl::flat_hash_set<std::string> valued;
+  absl::flat_hash_set<std::string> any_left;  // numbers too: a code may be one after its noun
   for (const std::string& word : leftover) {
     if (!IsNumber(word) || CodeWord(TrimPunctuation(word))) valued.insert(NormalPhrase(word));
+    any_left.insert(NormalPhrase(word));
   }
   std::vector<Word> words;
   for (absl::string_view piece :
@@ -117,9 +130,18 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     word.opens = core.data() != written.data();
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
+    word.abbreviated =
+        after.starts_with('.') && (after.size() > 1 || core.find('.') != std::string_view::npos);
     // The reader splits a word at its hyphens ("US-TX"): a part left over leaves the word.
     word.leftover = valued.contains(word.core) || HyphenPartIn(word.core, valued);
     word.code = word.leftover && CodeWord(core);
+    // "zip code 880", "the stop with id de:11000:9001": said as a code by the noun before it.
+    if (words.size() >= 2 && NamesACode(words[words.size() - 2].core) &&
+        !words[words.size() - 2].closes &&
+        (any_left.contains(word.core) || HyphenPartIn(word.core, any_left))) {
+      word.leftover = true;
+      word.code = true;
+    }
   }
   return words;
 }
@@ -504,6 +526,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
       holds_leftover = holds_leftover || words[last].leftover;
       if (!holds_leftover) continue;
       std::string phrase = PhraseOf(words, first, last);
+      if (words[last].abbreviated) add(absl::StrCat(phrase, "."));
       for (std::string_view possessive : {"'s", "\u2019s"}) {
         if (phrase.ends_with(possessive)) add(phrase.substr(0, phrase.size() - possessive.size()));
       }

@@ -55,9 +55,11 @@ inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
 // The phrases of `question` that may be a cell of an unsampled column: runs of 1 to 4
 // consecutive words, lower-cased, with the punctuation around the run trimmed (a possessive
 // "'s" at its end gives the run without it too), that hold one of the `leftover` words other
-// than a number; a left-over word written as a code ("SFO", "UA100", "10001") is a phrase of its
-// own however short. A run never reaches across a comma, a question mark or other punctuation
-// that ends a phrase. In question order, without repeats, at most kMaxLookUpPhrases.
+// than a number; a left-over word written as a code ("SFO", "UA100", "10001"), or said after a
+// code's noun ("zip code 880", "id de:11000:9001"), is a phrase of its own however short. A run
+// ending in an abbreviation ("Banco da Serra S.A.?") is asked with its full stop too. A run never
+// reaches across a comma, a question mark or other punctuation that ends a phrase. In question
+// order, without repeats, at most kMaxLookUpPhrases.
 std::vector<std::string> CandidatePhrases(std::string_view question,
                                           const std::vector<std::string>& leftover);
 
