@@ -1110,6 +1110,7 @@ void ReadTerms(Road& road) {
   ReadAggregateWords(road, chosen.table, chosen.accepted);
   ReadExtremeOfAny(road);
   ReadWhich(road);
+  ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMakingVerb(road, nouns);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
@@ -1169,6 +1170,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfMostRows(road, chosen.table, nouns);
   TakeClosingCountVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
+  NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&

@@ -2,9 +2,12 @@
 // column ranked by the year (or the date) of their rows. Only a year or date column orders rows
 // in time; without one the question is left as read (a question that names the file's own order,
 // "listed first", is read by ReadRowOrder).
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/check.h"
@@ -46,6 +49,42 @@ bool PlainAsk(const Road& road) {
   return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
          !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
          !out.wants_change && !out.wants_trend && choices.share_of.empty();
+}
+
+// The bytes of "of any" (or "of all", "among any single") when the edge word is followed by the
+// ordering column's own name and then by them ("the earliest addition date of any crawler
+// pattern"): the question asks for the one date at its edge, not for the pattern that holds it.
+std::optional<std::pair<size_t, size_t>> EdgeOfAll(const Road& road, const Edge& edge,
+                                                   const VColumn& ordering) {
+  static const RE2 kOfAll(
+      R"(^\s*((?:of|by|for|among|from|across)\s+(?:any|all)\s+(?:the\s+)?(?:one\s+|single\s+)?)\w)");
+  std::string_view rest = std::string_view(road.lowered).substr(edge.end);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const std::string named =
+      absl::AsciiStrToLower(ordering.chat.empty() ? ordering.name : ordering.chat);
+  if (named.empty() || !rest.starts_with(named)) return std::nullopt;
+  rest.remove_prefix(named.size());
+  re2::StringPiece phrase;
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kOfAll, &phrase)) {
+    return std::nullopt;
+  }
+  const size_t start = road.OffsetOf(phrase);
+  return std::make_pair(start, start + phrase.size());
+}
+
+// The one figure at the edge over all rows.
+void TakeEdgeOfAll(Road& road, const VColumn& ordering, bool earliest) {
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  choices.columns.clear();
+  choices.measures = {Measure{.name = ordering.name,
+                              .column = ordering.name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.group_at.clear();
+  road.out.wants_rank = false;
 }
 
 }  // namespace
@@ -105,6 +144,13 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
     return;
   }
   road.Take(edge->start, edge->end);
+  if (const auto of_all = EdgeOfAll(road, *edge, *ordering)) {
+    road.Take(of_all->first, of_all->second);
+    TakeEdgeOfAll(road, *ordering, edge->earliest);
+    road.out.hints.push_back(
+        StrCat("the ", edge->earliest ? "earliest " : "latest ", ordering->name, " over all rows"));
+    return;
+  }
   road.out.choices.columns.clear();
   road.out.group_at.clear();
   road.identifiers_named.clear();

@@ -402,6 +402,16 @@ void ReadFlagNounOfRows(Road& road, const VTable& table) {
   }
 }
 
+// "How many districts were selected" over a number column named as a mark whose cells nobody
+// counted: it may as well hold how many of the summed things were selected as mark the rows.
+bool UnsureMarkOfSummedRows(const Choices& choices, const VColumn& flag) {
+  const bool unseen = flag.kind == "number" && flag.distinct < 0 && flag.samples.empty();
+  return unseen &&
+         std::any_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
+           return measure.agg == "sum" && measure.column != "*";
+         });
+}
+
 }  // namespace
 
 void ReadFlagNoun(Road& road, const VTable* table) {
@@ -453,6 +463,10 @@ void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& 
   }
   Choices& choices = road.out.choices;
   const std::string& name = flag->column->name;
+  if (UnsureMarkOfSummedRows(choices, *flag->column)) {
+    road.flag_noun_unsure = true;
+    return;
+  }
   std::erase_if(choices.groupings,
                 [&](const Grouping& grouping) { return grouping.column == name; });
   road.out.group_at.erase(name);

@@ -479,6 +479,12 @@ void ReadExtremeOfTwoNames(Road& road, const VTable* table);
 // Reads "the largest X of any Y" as one figure over every Y, left for ReadExtremeFigure to
 // read as the largest, not as a ranking of the Y.
 void ReadExtremeOfAny(Road& road);
+// A ranking by a code beside one column of its names shows the names too
+// (reader_grouped_code_name.cc).
+void NameGroupedCodeByItsName(Road& road, const VTable* table);
+// "Which state has the most ZIP codes": the column before the counted noun is counted per group.
+void ReadColumnCountedUnderMost(Road& road, const std::vector<Hit>& accepted,
+                                const std::vector<Hit>& nouns);
 // Reads "how many Y had no X", X a figure, as the Y whose X is 0 counted.
 void ReadNoneOf(Road& road, const VTable* table);
 

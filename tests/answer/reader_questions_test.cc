@@ -822,6 +822,20 @@ TEST(ReaderQuestions, WordConditionSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Readings that once gave wrong figures: a ranking by a code beside one column of its names
+// shows the names ("which zone": zone with zone.zoneName, not when two columns could be its
+// name); "the earliest date of any pattern" is one date over all rows, not a ranking; "how many
+// districts were selected" over a number named like a mark whose cells are unseen declines (a
+// mark counted with two values still keeps its rows); "which state has the most ZIP codes"
+// counts the ZIP codes of each state rather than grouping by them.
+TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_wrong_fixes.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
 // two text columns crossed, a name column with few names. Those decline; counts where the rows
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as

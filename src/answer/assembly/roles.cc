@@ -122,19 +122,14 @@ bool CodeByNumbersAlone(const ColumnStats& column) {
 
 }  // namespace
 
-namespace {
-
-// True for a count that runs afresh for each thing ("reading" 1, 2, ... 5041 for each of four
-// sensors): every whole number from 0 or 1 up to its largest stands in it, over many values and
-// more rows than values. A quantity seldom holds each of a thousand numbers in turn.
+// Every whole number from 0 or 1 up to its largest stands in it, over many values and more rows
+// than values. A quantity seldom holds each of a thousand numbers in turn.
 bool IsRestartingCounter(const ColumnStats& column) {
   constexpr int64_t kMinCounterValues = 1000;
   return column.kind == "number" && WholeNumbers(column) && (column.min == 0 || column.min == 1) &&
          column.distinct >= kMinCounterValues && column.filled > column.distinct &&
          column.max - column.min == static_cast<double>(column.distinct - 1);
 }
-
-}  // namespace
 
 bool IsIdentifier(const ColumnStats& column) {
   if (column.kind != "number") return false;

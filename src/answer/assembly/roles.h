@@ -67,6 +67,8 @@ struct MeasureScore {
 
 // A number column holding 0..n-1 or 1..n in its n rows (n >= 3).
 bool IsRowCounter(const ColumnStats& column);
+// A count that runs afresh for each thing ("reading" 1, 2, ... 5041 for each of four sensors).
+bool IsRestartingCounter(const ColumnStats& column);
 // A number column that identifies rather than measures: named like one (id, no, number, code,
 // zip, key, ...) without a money word, or whole numbers that run in an unbroken sequence or
 // are all distinct with one number of digits (codes, ZIP codes, invoice numbers). Row counters

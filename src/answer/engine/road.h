@@ -146,6 +146,12 @@ struct Engine::Road {
   // Turns a sum asked of one name, or grouped by name, into each name's value where the table
   // repeats the figure on each of a name's rows (and never holds two values of it for one name).
   void KeepRepeatedFigureWhole(Choices& choices);
+  // Counts the rows where the different values of a number that runs afresh for each thing
+  // were counted ("how many readings" over a reading number 1..5041 for each sensor).
+  void CountRowsOfRestartingCounter(Choices& choices);
+  // Why a count of a column's different values that came to 0 counts nothing asked for (rows
+  // meet the condition but leave the column empty), in words; "" otherwise.
+  std::string BlankCountedFails(const Choices& choices, const std::vector<plugin::Row>& rows) const;
 };
 
 }  // namespace ks::answer

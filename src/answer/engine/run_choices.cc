@@ -105,7 +105,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const EngineServices& services = engine.services();
   calendar = AnchorChoices(choices, vocab, calendar,
                            LookUpRows(services, ctx, user, request.session_key, opened));
-  if (!model_read) KeepRepeatedFigureWhole(choices);
+  if (!model_read) {
+    KeepRepeatedFigureWhole(choices);
+    CountRowsOfRestartingCounter(choices);
+  }
   try {
     FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
       Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
@@ -155,6 +158,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       return Unanswerable(why);
     }
     card.notes.push_back("One row alone meets the condition, as the question says.");
+  }
+  if (const std::string why = BlankCountedFails(choices, ran.rows); !why.empty()) {
+    DropKept(services, request.session_key, ran);
+    return Unanswerable(why);
   }
   if (one_value_asked) {
     if (const std::string why = OneValueFails(ran.rows); !why.empty()) {
