@@ -1164,6 +1164,8 @@ void ReadTerms(Road& road) {
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);
   TakeClosingCountVerbs(road, chosen.table);
+  PassOverPresenceWords(road, chosen.table);
+  ReadBlanksLeftOut(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
