@@ -1169,6 +1169,8 @@ void ReadTerms(Road& road) {
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);
   TakeClosingCountVerbs(road, chosen.table);
+  PassOverPresenceWords(road, chosen.table);
+  ReadBlanksLeftOut(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);

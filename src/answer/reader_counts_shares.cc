@@ -79,6 +79,17 @@ bool ReadYearsCounted(Road& road, const VTable& table, const std::vector<Hit>& h
   return true;
 }
 
+// "how many different card sets" over a table of cards: the rows' noun before the column's.
+const VColumn* ColumnAfterRowsNoun(const Road& road, const std::vector<Hit>& hits,
+                                   const VTable& table, size_t start, size_t end) {
+  const size_t space = road.lowered.rfind(' ', end - 1);
+  if (space == std::string::npos || space <= start) return nullptr;
+  const bool rows_before =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                  [&](const auto& span) { return span.first == start && span.second == space; });
+  return rows_before ? ColumnOver(hits, table, space + 1, end) : nullptr;
+}
+
 }  // namespace
 
 const VColumn* EntityColumn(const VTable& table) {
@@ -225,8 +236,20 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   // candidates come from".
   static const RE2 kDifferent(
       R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels|settings))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
-  re2::StringPiece opening, phrase, noun, tail, who;
-  if (!RE2::FullMatch(road.lowered, kDifferent, &opening, &phrase, &noun, &tail, &who)) return;
+  // "how many different state codes appear in the ZIP code list", "how many different USSD
+  // codes are listed (ignoring blanks)": words that say only that the values are there.
+  static const RE2 kDifferentPresent(StrCat(
+      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels|settings))?()",
+      PresenceTailPattern(), R"()\s*[?.!]*\s*$)"));
+  re2::StringPiece opening, phrase, noun, tail, who, present;
+  // The column's words would otherwise take in a tail the first pattern does not know.
+  const bool present_said =
+      RE2::FullMatch(road.lowered, kDifferentPresent, &opening, &phrase, &noun, &present) &&
+      !present.empty();
+  if (!present_said &&
+      !RE2::FullMatch(road.lowered, kDifferent, &opening, &phrase, &noun, &tail, &who)) {
+    return;
+  }
   const size_t start = road.OffsetOf(phrase);
   const size_t end = start + phrase.size();
   // "customer names" may be one column's name; else "state" is the column, "codes" its values.
@@ -242,7 +265,12 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
     // "how many different stocks": the rows' things, told apart by the table's one text column.
     column = EntityColumn(*table);
   }
+  if (column == nullptr) column = ColumnAfterRowsNoun(road, hits, *table, start, end);
   if (column == nullptr || column->personal || column->kind == "date") return;
+  if (!present.empty() &&
+      !PresenceTailSure(road, *table, *column, std::string_view(present.data(), present.size()))) {
+    return;
+  }
   if (!who.empty()) {
     // "do the candidates come from": the things the rows stand for, by a noun of theirs.
     const size_t at = road.OffsetOf(who);

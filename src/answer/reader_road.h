@@ -183,6 +183,9 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.
 void ReadExtremeOfAnyRow(Road& road, const VTable* table);
+// True when the words counted ("how many different time zones") have initials that name a
+// column other than `counted` ("tz" beside timezone): which of the two is meant is not sure.
+bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted);
 // Takes a closing verb that adds nothing to a count ("how many different time zones are used").
 void TakeClosingCountVerbs(Road& road, const VTable* table);
 // Takes a verb of how rows came to their group before "the most <rows>" ("introduced").
@@ -236,12 +239,34 @@ void ReadRestatedForms(Road& road, const VTable* table);
 
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
+// Words that leave the blank cells out ("not counting blanks", "(ignoring blanks)", "not
+// counting groups with no kind given"), as a pattern without groups.
+std::string_view BlankWordsPattern();
+// The words said after "no" in blank words ("kind" of "with no kind given"); empty when none.
+std::string BlankWordsColumn(std::string_view blank);
+// True when `said` ("ussd code", "kinds") is the column's name or its name for people.
+bool NamesColumn(std::string_view said, const VColumn& column);
+// Reads blank words said after a figure or a count ("the median unsaturation of the groups that
+// have an unsaturation value", "which operator runs the most bots, ignoring entries with no
+// operator"): left out already, or kept out by an IS NOT NULL condition.
+void ReadBlanksLeftOut(Road& road, const VTable* table);
 
 // Takes a word of a value's column name said right before the value ("gram positive").
 void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);
+
+// The words after "how many different X" that say only that the X are in the table ("appear in
+// the ZIP code list", "do the trips run on"), perhaps with its blanks left out ("not counting
+// blanks"), as a pattern without groups; PresenceTailSure tells whether a tail so matched, a
+// piece of `road.lowered`, adds nothing to a count of the different values of `counted`.
+std::string_view PresenceTailPattern();
+bool PresenceTailSure(const Road& road, const VTable& table, const VColumn& counted,
+                      std::string_view tail);
+// Passes over verbs and phrases that say only that the rows are in the table ("are scheduled in
+// the trips file", "according to the list", "does the file record") beside words already read.
+void PassOverPresenceWords(Road& road, const VTable* table);
 
 // A run of word bytes in a text, as its byte offsets.
 struct WordRun {

@@ -98,8 +98,8 @@ std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
   return std::pair{start, start + noun.size()};
 }
 
-// True when the words counted ("how many different time zones") have initials that name another
-// column ("tz" beside timezone): which of the two the question counts is not sure.
+}  // namespace
+
 bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted) {
   static const RE2 kCounted(
       R"(\b(?:different|distinct|unique)\s+([a-z]+(?:\s+[a-z]+)+)\s+(?:are|were|is|was)\b)");
@@ -115,8 +115,6 @@ bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_v
     return !column.hidden && column.name != counted && Words(column.name) == initials;
   });
 }
-
-}  // namespace
 
 const VColumn* RowLabelColumn(const VTable& table) {
   const std::vector<const VColumn*> names = NameColumns(table);
