@@ -4,6 +4,7 @@
 // with the word "code" after its name where the name is written as a code ("the RIL100 code",
 // "the COMPE code") or says what the code is made of ("the one-letter code" for oneLetter). Only
 // a column that no other column of its table shares those words with is named so.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
@@ -96,25 +97,40 @@ bool CodeMadeOf(std::string_view word) {
   return word == "letter" || word == "digit" || word == "character" || word == "char";
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& part : parts) out += part;
-  return out;
+// A column's name as the words of a question are held against it, worked out once a question.
+struct ColumnName {
+  const VTable* table = nullptr;
+  const VColumn* column = nullptr;
+  std::string words;                // the name's words ("code postal")
+  std::vector<std::string> parts;   // split where letters meet digits too
+  std::vector<std::string> sorted;  // the parts in order, to compare in any order
+  std::string joined;               // the parts run together
+  bool digit = false;               // the name holds a digit
+  bool code = false;                // a part is "code"
+};
+
+// A run of the question's words [first, last], worked out once for every column.
+struct Run {
+  size_t first = 0;
+  size_t last = 0;
+  std::vector<std::string> parts;
+  std::vector<std::string> sorted;
+  std::string joined;
+  std::string initials;  // empty when the run has none (see InitialsOf)
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> parts) {
+  std::sort(parts.begin(), parts.end());
+  return parts;
 }
 
 // True when the spoken parts name the column's parts: the same parts in another order, or, for a
 // name with a digit, the same letters and digits cut elsewhere ("iso 639 3" for iso6393).
-bool NamesParts(const std::vector<std::string>& said, const std::vector<std::string>& name) {
-  if (said == name) return false;  // as the name says it: the column's own term
-  std::vector<std::string> said_sorted = said;
-  std::vector<std::string> name_sorted = name;
-  std::sort(said_sorted.begin(), said_sorted.end());
-  std::sort(name_sorted.begin(), name_sorted.end());
-  if (name.size() >= 2 && said_sorted == name_sorted) return true;
-  const std::string joined = Joined(name);
-  return std::any_of(joined.begin(), joined.end(),
-                     [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }) &&
-         Joined(said) == joined;
+bool NamesParts(const std::vector<std::string>& said, const std::vector<std::string>& said_sorted,
+                const std::string& said_joined, const ColumnName& name) {
+  if (said == name.parts) return false;  // as the name says it: the column's own term
+  if (name.parts.size() >= 2 && said_sorted == name.sorted) return true;
+  return name.digit && said_joined == name.joined;
 }
 
 // The first letters of the words [first, last] when each is a word of letters, no stop word,
@@ -144,54 +160,52 @@ bool FigureWord(std::string_view word) {
   return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
-// True when the words [first, last] are the initials of the column's name and the attribute
-// asked of a thing ("the molecular formula of Benzoyl" for mf): each word says nothing else of
-// the table, nor what is done with a figure ("median cost" is no mc where cost is a column).
-bool InitialsNameColumn(const Road& road, const std::vector<Spoken>& words, size_t first,
-                        size_t last, const VTable& table, const VColumn& column) {
-  if (InitialsOf(road, words, first, last) != Words(column.name)) return false;
+// True when the run is the initials of the column's name and the attribute asked of a thing
+// ("the molecular formula of Benzoyl" for mf): each word says nothing else of the table, nor
+// what is done with a figure ("median cost" is no mc where cost is a column).
+bool InitialsNameColumn(const Road& road, const std::vector<Spoken>& words, const Run& run,
+                        const ColumnName& name) {
+  if (run.initials.empty() || run.initials != name.words) return false;
   static const RE2 kOfAfter(R"(^\s+(?:of|for)\s)");
-  if (!RE2::PartialMatch(std::string_view(road.lowered).substr(words[last].end), kOfAfter)) {
+  if (!RE2::PartialMatch(std::string_view(road.lowered).substr(words[run.last].end), kOfAfter)) {
     return false;
   }
-  for (size_t at = first; at <= last; ++at) {
+  for (size_t at = run.first; at <= run.last; ++at) {
     const std::string_view word =
         std::string_view(road.lowered).substr(words[at].start, words[at].end - words[at].start);
-    if (FigureWord(word) || AnyColumnHoldsWord(table, word) ||
-        AnyColumnHoldsWord(table, Singular(word))) {
+    if (FigureWord(word) || AnyColumnHoldsWord(*name.table, word) ||
+        AnyColumnHoldsWord(*name.table, Singular(word))) {
       return false;
     }
   }
   return true;
 }
 
-// True when the words [first, last] name `column` in a form its own terms miss.
-bool NamesColumn(const Road& road, const std::vector<Spoken>& words, size_t first, size_t last,
-                 const VTable& table, const VColumn& column) {
-  const std::vector<std::string> name = PartsOf(Words(column.name));
-  if (name.empty()) return false;
-  std::vector<std::string> said;
-  for (size_t at = first; at <= last; ++at) {
-    AddParts(
-        std::string_view(road.lowered).substr(words[at].start, words[at].end - words[at].start),
-        said);
-  }
-  if (NamesParts(said, name)) return true;
+// True when the run names the column in a form its own terms miss.
+bool NamesColumn(const Road& road, const std::vector<Spoken>& words, const Run& run,
+                 const ColumnName& name) {
+  if (NamesParts(run.parts, run.sorted, run.joined, name)) return true;
   const std::string_view lowered = road.lowered;
   const auto word = [&](size_t at) {
     return lowered.substr(words[at].start, words[at].end - words[at].start);
   };
+  const size_t first = run.first;
+  const size_t last = run.last;
   // "the name of stop A27" for stop_name, "date of birth" for birth_date.
-  if (last == first + 2 && word(first + 1) == "of" && name.size() == 2 && name[0] == word(last) &&
-      name[1] == word(first)) {
+  if (last == first + 2 && name.parts.size() == 2 && word(first + 1) == "of" &&
+      name.parts[0] == word(last) && name.parts[1] == word(first)) {
     return true;
   }
-  if (InitialsNameColumn(road, words, first, last, table, column)) return true;
+  if (InitialsNameColumn(road, words, run, name)) return true;
   // "<name> code": the column is the code itself, when the name is written or made as one.
-  if (last == first || word(last) != "code") return false;
-  if (std::find(name.begin(), name.end(), "code") != name.end()) return false;
+  if (last == first || name.code || word(last) != "code") return false;
+  std::vector<std::string> said = run.parts;
   said.pop_back();
-  if (said != name && !NamesParts(said, name)) return false;
+  if (said != name.parts) {
+    std::string joined;
+    for (const std::string& part : said) joined += part;
+    if (!NamesParts(said, Sorted(said), joined, name)) return false;
+  }
   const std::string_view written =
       road.question.substr(words[first].start, words[last - 1].end - words[first].start);
   if (!WrittenAsCode(written) && !CodeMadeOf(word(last - 1))) return false;
@@ -208,16 +222,63 @@ bool Named(const VColumn& column) {
   return !column.hidden && !column.personal && (column.kind == "text" || column.kind == "number");
 }
 
-// The one column of `table` the words [first, last] name so; null when none, or two do.
-const VColumn* OneColumnNamed(const Road& road, const VTable& table,
-                              const std::vector<Spoken>& words, size_t first, size_t last) {
-  const VColumn* named = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!Named(column) || !NamesColumn(road, words, first, last, table, column)) continue;
-    if (named != nullptr) return nullptr;
-    named = &column;
+// True when the run of letters may stand for the initials of a name ("mf").
+bool MayBeInitials(std::string_view words) {
+  constexpr size_t kMostInitials = kMostRunWords;
+  return words.size() >= 2 && words.size() <= kMostInitials &&
+         std::all_of(words.begin(), words.end(),
+                     [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); });
+}
+
+// The names of the columns the question may name in one of these forms: every part of the name
+// among the question's parts, the name's letters and digits run together in the question, or a
+// name short enough to be initials. Most columns of a large vocabulary are none of these.
+std::vector<ColumnName> ColumnNames(const Road& road, const std::vector<Spoken>& words) {
+  absl::flat_hash_set<std::string> said;
+  std::string compact;
+  for (const Spoken& word : words) {
+    const std::string_view text =
+        std::string_view(road.lowered).substr(word.start, word.end - word.start);
+    std::vector<std::string> parts;
+    AddParts(text, parts);
+    said.insert(parts.begin(), parts.end());
+    compact.append(text);
   }
-  return named;
+  std::vector<ColumnName> names;
+  for (const VTable& table : road.vocab.Tables()) {
+    for (const VColumn& column : table.Columns()) {
+      if (!Named(column)) continue;
+      // Each word of the name stands in the question's letters in both forms: a cheap test that
+      // passes over most columns before their parts are worked out.
+      const std::string_view words_of = column.words;
+      bool in_letters = !words_of.empty();
+      for (size_t start = 0; in_letters && start < words_of.size();) {
+        const size_t blank = std::min(words_of.find(' ', start), words_of.size());
+        in_letters = compact.find(words_of.substr(start, blank - start)) != std::string::npos;
+        start = blank + 1;
+      }
+      if (!in_letters && !MayBeInitials(words_of)) continue;
+      ColumnName name{.table = &table, .column = &column, .words = column.words};
+      name.parts = PartsOf(name.words);
+      if (name.parts.empty()) continue;
+      std::string joined;
+      for (const std::string& part : name.parts) joined += part;
+      const bool all_said =
+          std::all_of(name.parts.begin(), name.parts.end(),
+                      [&](const std::string& part) { return said.contains(part); });
+      if (!all_said && compact.find(joined) == std::string::npos && !MayBeInitials(name.words)) {
+        continue;
+      }
+      name.sorted = Sorted(name.parts);
+      name.joined = std::move(joined);
+      name.digit = std::any_of(name.joined.begin(), name.joined.end(), [](char c) {
+        return absl::ascii_isdigit(static_cast<unsigned char>(c));
+      });
+      name.code = std::find(name.parts.begin(), name.parts.end(), "code") != name.parts.end();
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
 }
 
 }  // namespace
@@ -225,20 +286,48 @@ const VColumn* OneColumnNamed(const Road& road, const VTable& table,
 std::vector<Term> ColumnWordTerms(const Road& road) {
   std::vector<Term> terms;
   const std::vector<Spoken> words = SpokenWords(road.lowered);
+  if (words.empty()) return terms;
+  const std::vector<ColumnName> names = ColumnNames(road, words);
+  if (names.empty()) return terms;
   for (size_t first = 0; first < words.size(); ++first) {
+    Run run{.first = first};
     for (size_t last = first; last < words.size() && last - first < kMostRunWords; ++last) {
       if (last > first && !Joined(road.lowered, words[last - 1], words[last])) break;
+      const std::string_view word =
+          std::string_view(road.lowered)
+              .substr(words[last].start, words[last].end - words[last].start);
+      run.last = last;
+      AddParts(word, run.parts);
+      run.sorted = Sorted(run.parts);
+      run.joined.append(word);
+      run.initials = InitialsOf(road, words, first, last);
       const std::string said(std::string_view(road.lowered)
                                  .substr(words[first].start, words[last].end - words[first].start));
-      for (const VTable& table : road.vocab.Tables()) {
-        const VColumn* column = OneColumnNamed(road, table, words, first, last);
-        if (column == nullptr || AnyColumnIs(table, *column, said)) continue;
-        terms.push_back(Term{.words = said,
-                             .kind = column->role == "measure" ? "measure" : "column",
-                             .table = &table,
-                             .col = column,
-                             .from = column->from_dict ? "dictionary" : "user"});
+      // Only one column of a table may be named by the run: two leave it to other readings.
+      const VTable* table = nullptr;
+      const ColumnName* named = nullptr;
+      bool twice = false;
+      const auto flush = [&] {
+        if (named != nullptr && !twice && !AnyColumnIs(*named->table, *named->column, said)) {
+          terms.push_back(Term{.words = said,
+                               .kind = named->column->role == "measure" ? "measure" : "column",
+                               .table = named->table,
+                               .col = named->column,
+                               .from = named->column->from_dict ? "dictionary" : "user"});
+        }
+        named = nullptr;
+        twice = false;
+      };
+      for (const ColumnName& name : names) {
+        if (name.table != table) {
+          flush();
+          table = name.table;
+        }
+        if (!NamesColumn(road, words, run, name)) continue;
+        twice = named != nullptr;
+        if (!twice) named = &name;
       }
+      flush();
     }
   }
   return terms;

@@ -113,10 +113,18 @@ std::vector<std::string> AllNameWords(const VTable& table) {
 void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
                            std::vector<Term>& terms) {
   constexpr size_t kMostWordsBefore = 2;
+  const std::string table_words = Words(table.name);
+  if (table_words.find(' ') == std::string::npos) return;
   const std::vector<std::string> name = AllNameWords(table);
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.role == "id" || column.personal) continue;
-    const std::vector<std::string> own = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    // Cheap tests first: most columns are not said in the table's name, nor in the question.
+    const std::string& column_words = column.words;
+    if (!in_question.MayHold(column_words) ||
+        table_words.find(column_words.substr(0, column_words.size() - 1)) == std::string::npos) {
+      continue;
+    }
+    const std::vector<std::string> own = absl::StrSplit(column_words, ' ', absl::SkipEmpty());
     if (own.empty() || own.size() >= name.size()) continue;
     for (size_t at = 1; at + own.size() <= name.size(); ++at) {
       // The name may say the column's word in the plural ("rate" of sales_tax_rates).

@@ -154,6 +154,7 @@ VColumn::Shown VColumn::ColumnFormat() const {
 }
 
 void VTable::AddColumn(VColumn column) {
+  column.words = Words(column.name);
   by_name_[Lower(column.name)] = columns_.size();
   columns_.push_back(std::move(column));
 }

@@ -62,6 +62,7 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text);
 
 struct VColumn {
   std::string name;
+  std::string words;  // the name as words (Words), worked out once when the column is added
   std::string db_type;
   std::string kind;  // "number", "date", "text", "bool" or another kind
   std::string chat;  // the dictionary's chat name, else the name as words
