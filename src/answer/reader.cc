@@ -20,6 +20,32 @@ namespace {
 
 using internal::Road;
 
+// How many to show said in words, as "the three countries" or "top ten"; one to twenty only.
+constexpr std::string_view kCountWordsFromTwo =
+    "two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|"
+    "sixteen|seventeen|eighteen|nineteen|twenty";
+
+// The count a rank pattern caught, in digits or words; 0 when it is neither.
+int CountOf(std::string_view said) {
+  static constexpr std::string_view kWords[] = {
+      "one",     "two",     "three",     "four",     "five",     "six",      "seven",
+      "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
+      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  const std::string lower = Lower(said);
+  for (size_t i = 0; i < std::size(kWords); ++i) {
+    if (lower == kWords[i]) return static_cast<int>(i) + 1;
+  }
+  int n = 0;
+  return absl::SimpleAtoi(lower, &n) ? n : 0;
+}
+
+// A count word joined on by a hyphen describes a thing ("the three-letter code", "a 5-star
+// hotel"), it never says how many to show.
+bool JoinedByHyphen(std::string_view question, const re2::StringPiece& said) {
+  const size_t end = static_cast<size_t>(said.data() - question.data()) + said.size();
+  return end < question.size() && question[end] == '-';
+}
+
 // The verbs that ask to change data when they open a question.
 const RE2& WriteVerbPattern() {
   static const RE2 kPattern(
@@ -60,13 +86,16 @@ const RE2& MentionPattern() {
 }
 
 const RE2& TopPattern() {
-  static const RE2 kPattern(
-      R"((?i)\b(top|best|highest|largest|biggest|leading|bottom|worst|lowest|smallest|least)\s+(\d{1,4})\b)");
+  static const RE2 kPattern(StrCat(
+      R"((?i)\b(top|best|highest|largest|biggest|leading|bottom|worst|lowest|smallest|least)\s+(\d{1,4}|one|)",
+      kCountWordsFromTwo, R"()\b)"));
   return kPattern;
 }
 
+// "one" is left out here: "the one with the highest price" names a row, not how many.
 const RE2& WhichNumberPattern() {
-  static const RE2 kPattern(R"((?i)\b(?:which|what|the|list|show)\s+(\d{1,4})\b)");
+  static const RE2 kPattern(
+      StrCat(R"((?i)\b(?:which|what|the|list|show)\s+(\d{1,4}|)", kCountWordsFromTwo, R"()\b)"));
   return kPattern;
 }
 
@@ -233,9 +262,9 @@ void ReadTop(Road& road) {
   if (choices.top) return;
   std::vector<re2::StringPiece> groups;
   if (FindIn(TopPattern(), road.question, groups) &&
-      !Lower(road.question.substr(0, Offset(road.question, groups[0]))).ends_with("at ")) {
-    int n = 0;
-    absl::SimpleAtoi(ToAbsl(View(groups[2])), &n);
+      !Lower(road.question.substr(0, Offset(road.question, groups[0]))).ends_with("at ") &&
+      !JoinedByHyphen(road.question, groups[2])) {
+    const int n = CountOf(View(groups[2]));
     choices.top = Top{.n = n, .asc = AscWord(View(groups[1])), .from = "user"};
     const size_t start = Offset(road.question, groups[0]);
     road.Take(start, start + groups[0].size());
@@ -243,9 +272,8 @@ void ReadTop(Road& road) {
   }
   std::vector<re2::StringPiece> rank;
   if (FindIn(WhichNumberPattern(), road.question, groups) &&
-      FindIn(RankPattern(), road.question, rank)) {
-    int n = 0;
-    absl::SimpleAtoi(ToAbsl(View(groups[1])), &n);
+      FindIn(RankPattern(), road.question, rank) && !JoinedByHyphen(road.question, groups[1])) {
+    const int n = CountOf(View(groups[1]));
     if (n < 1 || n > 999) return;
     // "which 3 origins have the lowest horsepower": the rank word says which end.
     choices.top = Top{.n = n, .asc = AscWord(View(rank[1])), .from = "user"};

@@ -621,12 +621,37 @@ bool FiguresWritten(const VColumn& column) {
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
 
-// True when "most common" or "least frequent" stands right before the grouped column.
-bool CommonBefore(const Road& road, const std::string& column) {
-  static const RE2 kCommon(R"(\b(?:most|least)\s+(?:common|frequent)\s+$)");
+// True when every letter between `start` and `end` is read already (a column's words, the rows'
+// noun), so the span says nothing more.
+bool ReadAlready(const Road& road, size_t start, size_t end) {
+  for (size_t at = start; at < end && at < road.lowered.size(); ++at) {
+    const char c = road.lowered[at];
+    if (c != ' ' && c != ',' && !road.taken[at]) return false;
+  }
+  return true;
+}
+
+// True when "most common" or "least frequent" is said of the grouped column: right before it,
+// or with only words already read between ("the most common item type" where "item" names the
+// rows), or after it behind "is" ("which element is the most common", "which type is most
+// common among the items").
+bool CommonSaidOf(const Road& road, const std::string& column) {
+  static const RE2 kCommon(R"(\b((?:most|least)\s+(?:common|frequent))\b)");
+  static const RE2 kVerbBefore(R"((?:^|\s)((?:is|are|was|were)\s+(?:the\s+)?)$)");
   const auto at = road.out.group_at.find(column);
-  return at != road.out.group_at.end() &&
-         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at->second), kCommon);
+  re2::StringPiece common;
+  if (at == road.out.group_at.end() || !RE2::PartialMatch(road.lowered, kCommon, &common)) {
+    return false;
+  }
+  const size_t common_start = road.OffsetOf(common);
+  const size_t common_end = common_start + common.size();
+  if (common_end <= at->second) return ReadAlready(road, common_end, at->second);
+  const std::string_view before =
+      std::string_view(road.lowered).substr(at->second, common_start - at->second);
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(before, kVerbBefore, &verb)) return false;
+  return ReadAlready(road, at->second,
+                     at->second + static_cast<size_t>(verb.data() - before.data()));
 }
 
 bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
@@ -653,7 +678,7 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   Choices& choices = out.choices;
   // "the most common nationality" asks for the one nationality, as "which" does.
   if (choices.output == "ranking" && out.wants_rank && choices.groupings.size() == 1 &&
-      CommonBefore(road, choices.groupings.front().column)) {
+      CommonSaidOf(road, choices.groupings.front().column)) {
     if (!choices.top) choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
     // The rows are counted already where the column's name is also the rows' noun ("the most
     // common weather" over the table weather); "common" has then said all it says.

@@ -1045,6 +1045,7 @@ void ReadTerms(Road& road) {
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);
+  ReadHyphenCounts(road, chosen.table, measures, columns);
   ReadTradeConditions(road, chosen.table, measures, columns);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {

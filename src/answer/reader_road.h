@@ -670,6 +670,10 @@ void ReadAged(Road& road, const VTable* table);
 // Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
 // price (reader_word_conditions.cc).
 void ReadWordConditions(Road& road, const VTable* table);
+// "5-star weapons", "4-door cars": a number joined to a word is a value of the number column the
+// word names, or of the table's one small grade (reader_hyphen_counts.cc).
+void ReadHyphenCounts(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns);
 // "out of stock", "had a discount": bounds at zero on the stock or the discount
 // (reader_trade_words.cc); and "fiscal year 2013" read on a year-of-results column.
 void ReadTradeConditions(Road& road, const VTable* table, std::vector<Hit>& measures,

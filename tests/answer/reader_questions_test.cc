@@ -1201,4 +1201,18 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rankings and values said in words: how many to show as a number word ("the three countries",
+// "top ten", "which twelve"), never a word joined by a hyphen ("three-letter") nor one past
+// twenty; "most common" or "least frequent" said of a grouped column before it (with the rows'
+// noun between) or after it behind "is"; "5-star", "4-door" as a value of the number column the
+// word names, or of the table's one small grade (rarity); a rating, two grades, a value past
+// ten, a word no column holds and a text column named by the word decline.
+TEST(ReaderQuestions, RankingWordsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranking_words.jsonl");
+  EXPECT_GE(figures.answerable, 24);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
