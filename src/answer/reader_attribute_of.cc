@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/reader_road.h"
+#include "answer/start_end_dates.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -163,6 +164,24 @@ void ReadWhenDone(Road& road, const VTable& table) {
   road.Take(verb_at, verb_at + participle.size());
 }
 
+// "when did the Season of Rhythm start", "on what date did it end": the date the verb of a
+// beginning or an ending names.
+void ReadWhenStartedOrEnded(Road& road, const VTable& table) {
+  static const RE2 kWhen(
+      R"(^\s*((?:when|(?:on\s+)?(?:what|which)\s+date)\s+(?:did|does|do|will))\s.*?\b([a-z]+)\s*[?.!]*\s*$)");
+  re2::StringPiece opening, verb;
+  if (!RE2::PartialMatch(road.lowered, kWhen, &opening, &verb)) return;
+  const size_t start = road.OffsetOf(opening);
+  const size_t verb_at = road.OffsetOf(verb);
+  if (!road.Free(start, start + opening.size()) || !road.Free(verb_at, verb_at + verb.size())) {
+    return;
+  }
+  const VColumn* column = DateOfStartOrEnd(table, std::string_view(verb.data(), verb.size()));
+  if (column == nullptr) return;
+  AskFor(road, *column, start, start + opening.size());
+  road.Take(verb_at, verb_at + verb.size());
+}
+
 // True when the reading picks rows by one exact value of a column other than `label`.
 bool PicksByValue(const Road& road, const VColumn& label) {
   const std::vector<Filter>& filters = road.out.choices.filters;
@@ -197,6 +216,7 @@ void ReadAttributeByVerb(Road& road, const VTable* table, const std::vector<Hit>
   if (table == nullptr || !PlainReading(road)) return;
   ReadWhoDoes(road, *table);
   ReadWhenDone(road, *table);
+  ReadWhenStartedOrEnded(road, *table);
   ReadWhichHas(road, *table, nouns);
 }
 

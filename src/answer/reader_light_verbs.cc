@@ -31,6 +31,10 @@ struct LightVerb {
   std::string_view stems;
   // An event held again and again: its count is of the times held, not of different names.
   bool recurs = false;
+  // What the verb acts on is the value the rows are kept to ("characters that wield a bow"):
+  // the value may stand right after it, and the rows' noun may be kept to another value first
+  // ("characters from Liyue use the Pyro element").
+  bool acts_on_value = false;
 };
 
 constexpr LightVerb kLightVerbs[] = {
@@ -51,12 +55,15 @@ constexpr LightVerb kLightVerbs[] = {
     {"build|builds|built", "buil"},
     {"release|releases|released", "releas"},
     {"place|places|placed", "plac"},
+    {"use|uses|used|using|wield|wields|wielded|wielding|carry|carries|carried|carrying",
+     "use|usag|wield|carr", false, true},
 };
 
 struct CompiledVerb {
   std::unique_ptr<RE2> forms;
   std::vector<std::string> stems;
   bool recurs = false;
+  bool acts_on_value = false;
 };
 
 const std::vector<CompiledVerb>& CompiledVerbs() {
@@ -64,7 +71,8 @@ const std::vector<CompiledVerb>& CompiledVerbs() {
     std::vector<CompiledVerb> compiled;
     for (const LightVerb& verb : kLightVerbs) {
       CompiledVerb one{.forms = std::make_unique<RE2>(StrCat(R"(\b()", verb.forms, R"()\b)")),
-                       .recurs = verb.recurs};
+                       .recurs = verb.recurs,
+                       .acts_on_value = verb.acts_on_value};
       one.stems = absl::StrSplit(std::string(verb.stems), '|', absl::SkipEmpty());
       compiled.push_back(std::move(one));
     }
@@ -176,12 +184,26 @@ bool InsideValue(const Road& road, size_t start, size_t end) {
   return false;
 }
 
+// True when the verb ending at `end` acts on a text value the rows are kept to, past an article
+// ("wield a bow").
+bool ObjectValueAfter(const Road& road, size_t end) {
+  static const RE2 kArticle(R"(^(\s+(?:(?:the|a|an)\s+)?))");
+  re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  re2::StringPiece gap;
+  if (!RE2::PartialMatch(rest, kArticle, &gap)) return false;
+  const size_t at = end + gap.size();
+  if (at >= road.taken.size() || road.Free(at, at + 1)) return false;
+  const std::string_view word = WordAt(road.lowered, at);
+  return !word.empty() && InsideValue(road, at, at + word.size());
+}
+
 // True when the value right after the verb ending at `end` is one the rows are kept to: past a
 // preposition and an article ("competed for Great Britain", "held in the United States"), or a
 // number condition right after it ("featured less than 1,000 participants"). A value right after
 // the verb is what the verb acts on ("played the Warriors"), which the value's column need not
 // say.
-bool ValueAfter(const Road& road, size_t end) {
+bool ValueAfter(const Road& road, size_t end, bool acts_on_value) {
+  if (acts_on_value && ObjectValueAfter(road, end)) return true;
   static const RE2 kLink(
       R"(^(\s+(?:in|at|on|for|from|by|during|under|as|with|within|throughout|across|(before|after|since|until|through|between))\s+(?:(?:the|a|an)\s+)?))");
   static const RE2 kSpace(R"(^(\s+))");
@@ -279,7 +301,11 @@ bool TakeVerbClosingRowCount(Road& road, const VTable& table) {
     if (road.Free(*before, before_end) || !InsideValue(road, *before, before_end)) return false;
   }
   for (const CompiledVerb& verb : CompiledVerbs()) {
-    if (!RE2::FullMatch(said, *verb.forms) || MayNameColumn(road, table, verb)) continue;
+    // A verb acting on a value says nothing closing the question ("how many stops were used").
+    if (verb.acts_on_value || !RE2::FullMatch(said, *verb.forms) ||
+        MayNameColumn(road, table, verb)) {
+      continue;
+    }
     road.Take(start, end);
     return true;
   }
@@ -301,12 +327,13 @@ void ReadLightVerbs(Road& road, const VTable* table) {
     while (RE2::FindAndConsume(&rest, *verb.forms, &said)) {
       const size_t start = road.OffsetOf(said);
       const size_t end = start + said.size();
-      if (!road.Free(start, end) || !ValueAfter(road, end)) continue;
+      if (!road.Free(start, end) || !ValueAfter(road, end, verb.acts_on_value)) continue;
       bool negated = false;
       const std::optional<size_t> before = WordBefore(road, start, negated);
       if (!before) continue;
       const size_t before_end = *before + WordAt(road.lowered, *before).size();
-      if (road.Free(*before, before_end) || InsideValue(road, *before, before_end)) continue;
+      if (road.Free(*before, before_end)) continue;
+      if (!verb.acts_on_value && InsideValue(road, *before, before_end)) continue;
       if (negated && !NegatedCondition(road.out.choices)) continue;
       if (MayNameColumn(road, *table, verb)) continue;
       road.Take(start, end);

@@ -15,6 +15,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
+#include "answer/start_end_dates.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -61,6 +62,8 @@ const VColumn* DateNamedBy(const VTable& table, std::string_view verb, bool rows
     if (found != nullptr) return nullptr;
     found = column;
   }
+  // Beside an end date, the plain date is when each row began.
+  if (found == nullptr && start) found = PlainStartDate(table);
   // A beginning is of one thing among many rows ("began trading" over daily prices): only a date
   // named for it says so. A release is each row's own where the rows' noun says it of them and
   // the rows do not repeat per thing ("products that came out" over sales is not the sale date).

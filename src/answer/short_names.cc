@@ -18,7 +18,7 @@ namespace {
 // stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
 // (see words.cc), since it is pop music as often. The short forms of a character's attributes
 // ("agi", "str", "int") are read only where a question spells the attribute out.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 53> kShortForms = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kShortForms = {{
     {"temp", "temperature"}, {"max", "maximum"},
     {"min", "minimum"},      {"avg", "average"},
     {"qty", "quantity"},     {"amt", "amount"},
@@ -45,7 +45,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 53> kShortFo
     {"agi", "agility"},      {"str", "strength"},
     {"int", "intelligence"}, {"cd", "cooldown"},
     {"qual", "quality"},     {"move", "movement"},
-    {"site", "website"},
+    {"site", "website"},     {"atk", "attack"},
+    {"def", "defense"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.

@@ -21,6 +21,7 @@
 #include "answer/short_names.h"
 #include "answer/trade_names.h"
 #include "answer/unit_names.h"
+#include "answer/written_form_names.h"
 #include "base/text.h"
 
 namespace ks::answer {
@@ -681,11 +682,14 @@ void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
-    VisitName(table, column, column.chat, sink);
+    const bool named_by_twin = LeavesNameToWordTwin(table, column);
+    if (!named_by_twin) VisitName(table, column, column.chat, sink);
     const NameForms& forms = FormsOf(column.name);
     const std::string_view as_words =
         sink.MayHoldWordsOf(column.name) ? std::string_view(forms.words) : std::string_view();
-    if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
+    if (!named_by_twin && !EqualFold(as_words, column.chat)) {
+      VisitName(table, column, as_words, sink);
+    }
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
     VisitWithoutValueWord(table, column, as_words, sink);
@@ -699,6 +703,9 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     VisitEverydayNames(table, column, forms.words, sink);
+    for (const std::string& name : WrittenFormNames(table, column)) {
+      VisitName(table, column, name, sink);
+    }
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {

@@ -1215,4 +1215,18 @@ TEST(ReaderQuestions, RankingWordsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Column names whose last word says only how the value is written: "element" for elementText,
+// "main stat" for mainStatText, "base attack" for baseAtkValue, and the twin's "weapon type" for
+// weaponText beside a weaponType of codes; "use", "wield" and "carry" before a value passed over;
+// a start or an end verb asks for the date so named, or for the plain date beside an end date.
+// A stem two columns of words share, one too short, a stem that is a column's own name, a verb
+// before no value and a date beside no end date decline.
+TEST(ReaderQuestions, ColumnFormsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_column_forms.jsonl");
+  EXPECT_GE(figures.answerable, 18);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
