@@ -260,6 +260,15 @@ void TakeWordsOfName(Road& road, const VColumn& shown, size_t end) {
   }
 }
 
+// True when a value of `column` stands on one row, or may stand on several where every cell of the
+// column was sampled: the value is then one of them, and the neighbour's query finds no row, which
+// is declined, unless the value names one row.
+bool NamesOneRowOrNone(const VTable& table, const VColumn& column) {
+  if (OneRowPerValue(table, column)) return true;
+  return !column.looked_up && column.kind == "text" && column.distinct > 0 &&
+         static_cast<int64_t>(column.samples.size()) == column.distinct;
+}
+
 // The row named by the user's value filter at `named_at`.
 void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
   Choices& choices = road.out.choices;
@@ -272,7 +281,8 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   }
   // The neighbour of a value that stands on several rows, or in several columns, would be the
   // neighbour of one of them picked at random.
-  if (column == nullptr || !OneRowPerValue(table, *column) || ColumnsHolding(table, value) != 1) {
+  if (column == nullptr || !NamesOneRowOrNone(table, *column) ||
+      ColumnsHolding(table, value) != 1) {
     Decline(road, words, StrCat("needs ", value, " to name one row, which is not sure"));
     return;
   }
@@ -284,6 +294,9 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  if (!OneRowPerValue(table, *column)) {
+    road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows"));
+  }
   TakeWordsOfName(road, *shown, words.start);
   // "the next opponent after X" says "next" apart from "after".
   static const RE2 kNext(R"(\b(next|previous)\b)");

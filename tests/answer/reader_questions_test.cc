@@ -1229,4 +1229,17 @@ TEST(ReaderQuestions, ColumnFormsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Table questions read over tables uploaded as they are. The row right after or before the one a
+// value names, where the value's column repeats some of its cells but every cell was sampled: the
+// neighbour is read, and the card is declined where the value turns out to stand on several rows.
+// A column sampled in part, two neighbours at once, a count of the rows after one and a table with
+// a total row decline.
+TEST(ReaderQuestions, TableQuestionSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_questions.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

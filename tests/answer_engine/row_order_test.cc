@@ -1,7 +1,8 @@
 // Questions about the order of a loaded file's rows ("which driver is listed first", "who
 // finished right after X"), asked through the whole road of a question with no language model:
 // the card names the row at that place in the file, says it went by the file's order, and a
-// value standing on several rows is declined rather than answered with one of their neighbours.
+// value standing on several rows, or a neighbour past the file's edge, is declined rather than
+// answered with one of their neighbours or with "nothing matched".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,8 @@ TEST_F(RowOrderTest, NamesTheRowAtItsPlaceInTheFile) {
       {"who finished right after Chris Amon", "Jacques Laffite"},
       {"who finished before Neel Jani", "Jacques Laffite"},
       {"which team finished directly behind Graham Hill", "Ferrari"},
+      // Teams repeat, but Ligier stands on one row.
+      {"which driver is listed after Ligier", "Neel Jani"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -48,11 +51,17 @@ TEST_F(RowOrderTest, NamesTheRowAtItsPlaceInTheFile) {
 }
 
 TEST_F(RowOrderTest, DeclinesTheNeighbourOfAValueOnSeveralRows) {
-  try {
-    const Card card = Ask("which driver is listed after Lotus");
-    EXPECT_EQ(card.status, "unanswerable") << card.headline;
-  } catch (const Error& declined) {
-    SUCCEED() << declined.detail();
+  for (const char* question :
+       {"which driver is listed after Lotus", "which driver is listed before Lotus",
+        "who finished right after Robert Doornbos", "who finished before Graham Hill"}) {
+    SCOPED_TRACE(question);
+    try {
+      const Card card = Ask(question);
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_TRUE(card.rows.empty());
+    } catch (const Error& declined) {
+      SUCCEED() << declined.detail();
+    }
   }
 }
 

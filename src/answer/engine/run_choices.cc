@@ -63,6 +63,18 @@ bool Renew(Period& period, const Calendar& calendar) {
   return moved;
 }
 
+// The row beside a named one is looked for only where the value names one row, so no row found
+// means the value stands on several rows, on none, or on the file's edge: no answer to give, and
+// "nothing matched" would say the value is not there.
+std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row>& rows) {
+  if (!choices.row_place || choices.row_place->column.empty() || !rows.empty()) return "";
+  const RowPlace& at = *choices.row_place;
+  return absl::StrFormat(
+      "No one row comes %s \u201c%s\u201d among the rows asked about: it stands on several rows, "
+      "on none, or on the %s one.",
+      at.place, at.value, at.place == "after" ? "last" : "first");
+}
+
 }  // namespace
 
 std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx,
@@ -158,6 +170,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       return Unanswerable(why);
     }
     card.notes.push_back("One row alone meets the condition, as the question says.");
+  }
+  if (const std::string why = NeighbourFails(choices, ran.rows); !why.empty()) {
+    DropKept(services, request.session_key, ran);
+    return Unanswerable(why);
   }
   if (const std::string why = BlankCountedFails(choices, ran.rows); !why.empty()) {
     DropKept(services, request.session_key, ran);
