@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/chart.h"
 #include "answer/check.h"
+#include "answer/place_names.h"
 #include "answer/reader_either.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -509,7 +510,13 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     } else if (AveragedPerRow(road, table, column, prefix)) {
       // "the average number of losses per coach" over a row per coach averages over the rows.
     } else if (column.kind != "date") {
-      choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
+      // Said again ("which state has the highest state tax rate"), it is the same grouping.
+      const bool grouped =
+          std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                      [&](const Grouping& grouping) { return grouping.column == column.name; });
+      if (!grouped) {
+        choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
+      }
       out.group_at.try_emplace(column.name, hit.a);
     } else if (choices.date_column.empty()) {
       choices.date_column = column.name;
@@ -570,7 +577,21 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
       choices.groupings.push_back(Grouping{.column = year->name, .from = "user"});
       road.out.group_at.try_emplace(year->name, road.grain_at);
       road.out.wants_trend = !road.grain_asked;
+      return;
     }
+  }
+  if (date.empty() && table != nullptr) {
+    // With no date nor year to follow, a grain word that the table's name holds describes the
+    // figure ("the yearly average temperature" over country-by-yearly-average-temperature): it
+    // makes no trend. Any other grain there is a breakdown the table cannot give.
+    const std::string said = road.lowered.substr(road.grain_at, road.grain_end - road.grain_at);
+    if (!Contains(StrCat(" ", Words(table->name), " "), StrCat(" ", said, " "))) {
+      road.period_unplaced = true;
+      road.out.hints.push_back(
+          StrCat("“", said, "” is a time grain, but ", table->ref, " has no date to follow it by"));
+    }
+    road.grain.clear();
+    road.out.wants_trend = AsksForTrend(road);
     return;
   }
   if (date.empty()) return;
@@ -880,7 +901,32 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
   }
 }
 
-void ReadLeftovers(Road& road) {
+// True when a two-letter stop word is written in capitals in a question that is not, is a code
+// of a country or a US state ("US", "IN", "OR") and the table has a column of such places whose
+// values are not sampled: the code may be one of them ("which US state" over country, state),
+// not the pronoun, so it is left for a look-up to say.
+bool StopWordAsCode(const Road& road, const VTable* table, std::string_view word) {
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto small = [](char c) { return c >= 'a' && c <= 'z'; };
+  if (table == nullptr || word.size() != 2 || !std::all_of(word.begin(), word.end(), capital) ||
+      std::none_of(road.question.begin(), road.question.end(), small)) {
+    return false;
+  }
+  static const RE2 kCountries(R"(\b(?:country|countries|nation)\b)");
+  static const RE2 kStates(R"(\b(?:state|states)\b)");
+  const bool country = !PlaceNamesOf(PlaceKind::kCountry, word).empty();
+  const bool state = !PlaceNamesOf(PlaceKind::kUsState, word).empty();
+  return std::any_of(table->Columns().begin(), table->Columns().end(), [&](const VColumn& column) {
+    if (column.kind != "text" || column.hidden || column.personal || !column.samples.empty()) {
+      return false;
+    }
+    const std::string words = Words(column.name);
+    return (country && RE2::PartialMatch(words, kCountries)) ||
+           (state && RE2::PartialMatch(words, kStates));
+  });
+}
+
+void ReadLeftovers(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   // A ranking word over a single figure asks for the one thing with the most, which the
   // figure does not say ("who had the most caps").
@@ -898,7 +944,7 @@ void ReadLeftovers(Road& road) {
     // condition that says it (the steps reading "not in Texas" leave the word free).
     const bool negation = (lower == "not" || lower == "without") && !negated;
     const bool stop = IsStopWord(lower) && !negation && !IsAggregationWord(lower) &&
-                      !(single_figure && IsRankWord(lower));
+                      !(single_figure && IsRankWord(lower)) && !StopWordAsCode(road, table, word);
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
     if (stop || possessive || StopWordWithIs(lower) || (lower.size() < 2 && !IsNumber(lower))) {
@@ -1175,7 +1221,7 @@ void ReadTerms(Road& road) {
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
-  ReadLeftovers(road);
+  ReadLeftovers(road, chosen.table);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       !ValuesOfOneColumnApart(road) &&

@@ -195,6 +195,15 @@ void ReadDateOfNewest(Road& road, const VTable& table, const std::vector<Hit>& n
       StrCat("the ", earliest ? "earliest " : "latest ", date->name, " of the rows is asked for"));
 }
 
+// "which season has the latest start date": a date named right after the age word is what the
+// rows would be ranked by, not their year; a ranking's headline cannot show a date as its figure,
+// so the age word is left unread.
+bool DateNamedAfter(const Road& road, const AgeWord& word) {
+  static const RE2 kDateAfter(R"(^\s+(?:[a-z]+\s+){0,2}(?:date|datetime|day|time)\b)");
+  const std::string_view rest = std::string_view(road.lowered).substr(word.end);
+  return RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kDateAfter);
+}
+
 }  // namespace
 
 void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -208,6 +217,7 @@ void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns) 
   }
   const std::optional<AgeWord> word = FindAgeWord(road);
   if (!word) return;
+  if (DateNamedAfter(road, *word)) return;
   static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
   const bool person = RE2::PartialMatch(road.lowered, kWho);
   const Ageing ageing = AgeingColumn(*table, *word, person, !nouns.empty());

@@ -15,7 +15,6 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
-#include "answer/start_end_dates.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -25,53 +24,96 @@ namespace {
 constexpr std::string_view kStartVerbs =
     "(?:began|begun|begin|begins|started|start|starts)(?:\\s+(?:airing|broadcasting|showing|"
     "streaming|running|trading|selling))?";
+// Verbs of an ending.
+constexpr std::string_view kEndVerbs =
+    "ended|ends|end|finished|finishes|finish|concluded|closed|stopped";
 // Verbs of a release.
 constexpr std::string_view kReleaseVerbs =
     "(?:came|come|comes)\\s+out|(?:went|go|goes)\\s+live|released|launched|published|issued|"
     "debuted|premiered";
+// Verbs whose own word names the date they stand for ("added" over "date added").
+constexpr std::string_view kNamingVerbs = "added|founded|opened|joined";
 
-// The beginnings of the words of a date column's name that a start or a release names.
+// The beginnings of the words of a date column's name that a start, an end or a release names.
 constexpr std::string_view kStartStems[] = {"begin", "start", "first", "open"};
+constexpr std::string_view kEndStems[] = {"end", "finish", "clos", "stop", "until"};
 constexpr std::string_view kReleaseStems[] = {"releas", "launch", "publish",
                                               "issue",  "debut",  "premier"};
 
-// True when `verb` is one of kStartVerbs, as matched.
-bool StartVerb(std::string_view verb) {
+// The date verbs that a column's words are matched against.
+enum class VerbKind { kStart, kEnd, kRelease, kNaming };
+
+// The kind of date `verb` (one of the verbs above, as matched) stands for.
+VerbKind KindOf(std::string_view verb) {
   static const RE2 kStart(StrCat("^(?:", kStartVerbs, ")$"));
-  return RE2::FullMatch(re2::StringPiece(verb.data(), verb.size()), kStart);
+  static const RE2 kEnd(StrCat("^(?:", kEndVerbs, ")$"));
+  static const RE2 kNaming(StrCat("^(?:", kNamingVerbs, ")$"));
+  const re2::StringPiece piece(verb.data(), verb.size());
+  if (RE2::FullMatch(piece, kStart)) return VerbKind::kStart;
+  if (RE2::FullMatch(piece, kEnd)) return VerbKind::kEnd;
+  if (RE2::FullMatch(piece, kNaming)) return VerbKind::kNaming;
+  return VerbKind::kRelease;
+}
+
+// True when a word of `column`'s name begins with a stem of the verb's kind; a verb that names
+// its date by its own word ("added") matches a word with the verb's stem ("date added").
+bool NamedFor(const VColumn& column, std::string_view verb, VerbKind kind) {
+  const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+  const std::string own_stem(verb.substr(0, verb.size() > 2 ? verb.size() - 2 : verb.size()));
+  return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+    const auto stem_of = [&](std::string_view stem) { return word.starts_with(stem); };
+    switch (kind) {
+      case VerbKind::kStart:
+        return std::any_of(std::begin(kStartStems), std::end(kStartStems), stem_of);
+      case VerbKind::kEnd:
+        return std::any_of(std::begin(kEndStems), std::end(kEndStems), stem_of);
+      case VerbKind::kRelease:
+        return std::any_of(std::begin(kReleaseStems), std::end(kReleaseStems), stem_of);
+      case VerbKind::kNaming:
+        return word.starts_with(own_stem);
+    }
+    return false;
+  });
+}
+
+// True when `column`'s name says only that it is a date.
+bool PlainDate(const VColumn& column) {
+  const std::string words = Words(column.name);
+  return words == "date" || words == "day" || words == "datetime";
 }
 
 // The date `verb` names: the one visible date whose name has a word beginning with a stem of the
-// verb's kind, else, for a release of the rows themselves (`rows_named`), the table's only
-// visible date when its name says only when; null otherwise.
+// verb's kind; else, for a start beside dates named for an end, the one plain date (the start
+// of each row's span); else, for a release of the rows themselves (`rows_named`), the table's
+// only visible date when its name says only when; null otherwise.
 const VColumn* DateNamedBy(const VTable& table, std::string_view verb, bool rows_named) {
-  const bool start = StartVerb(verb);
-  const auto named = [&](const VColumn& column) {
-    const std::vector<std::string> words =
-        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
-      const auto stem_of = [&](std::string_view stem) { return word.starts_with(stem); };
-      return start ? std::any_of(std::begin(kStartStems), std::end(kStartStems), stem_of)
-                   : std::any_of(std::begin(kReleaseStems), std::end(kReleaseStems), stem_of);
-    });
-  };
+  const VerbKind kind = KindOf(verb);
   const std::vector<const VColumn*> dates = table.DateColumns();
   const VColumn* found = nullptr;
   for (const VColumn* column : dates) {
-    if (!named(*column)) continue;
+    if (!NamedFor(*column, verb, kind)) continue;
     if (found != nullptr) return nullptr;
     found = column;
   }
-  // Beside an end date, the plain date is when each row began.
-  if (found == nullptr && start) found = PlainStartDate(table);
-  // A beginning is of one thing among many rows ("began trading" over daily prices): only a date
-  // named for it says so. A release is each row's own where the rows' noun says it of them and
-  // the rows do not repeat per thing ("products that came out" over sales is not the sale date).
-  if (found != nullptr || start || !rows_named || dates.size() != 1 || RowsRepeatPerThing(table)) {
-    return found;
+  if (found != nullptr) return found;
+  if (kind == VerbKind::kStart) {
+    const bool end_named = std::any_of(dates.begin(), dates.end(), [&](const VColumn* column) {
+      return NamedFor(*column, "", VerbKind::kEnd);
+    });
+    const auto plain = [](const VColumn* column) { return PlainDate(*column); };
+    if (end_named && std::count_if(dates.begin(), dates.end(), plain) == 1) {
+      return *std::find_if(dates.begin(), dates.end(), plain);
+    }
+    return nullptr;
   }
-  const std::string words = Words(dates.front()->name);
-  return words == "date" || words == "day" || words == "datetime" ? dates.front() : nullptr;
+  // A beginning or an end is of one thing among many rows ("began trading" over daily prices):
+  // only a date named for it says so. A release is each row's own where the rows' noun says it
+  // of them and the rows do not repeat per thing ("products that came out" over sales is not the
+  // sale date).
+  if (kind != VerbKind::kRelease || !rows_named || dates.size() != 1 || RowsRepeatPerThing(table)) {
+    return nullptr;
+  }
+  return PlainDate(*dates.front()) ? dates.front() : nullptr;
 }
 
 // True when the rows' noun stands right before the verb at `at`, past a form of "be" or "that"
@@ -100,11 +142,13 @@ void TakeNamingDate(Road& road, size_t start, size_t end, const VColumn& date) {
       StrCat("“", road.question.substr(start, end - start), "” is read as the date ", date.name));
 }
 
-// "how many patches came out in 2018", "titles that began airing in 2018": the verb right before
-// a period read on the date it names, or on no date yet, which is then the one named.
+// "how many patches came out in 2018", "seasons that ended in 2020": the verb right before a
+// period read on the date it names, or on no date yet, which is then the one named. The verb may
+// already be read as what the rows did; it still says which date the period is on. Over several
+// dates, a verb of a date that names none of them leaves the period unplaced.
 void TakeVerbBeforePeriod(Road& road, const VTable& table) {
   static const RE2 kVerbBefore(
-      StrCat(R"(\b()", kStartVerbs, "|", kReleaseVerbs,
+      StrCat(R"(\b()", kStartVerbs, "|", kEndVerbs, "|", kReleaseVerbs, "|", kNamingVerbs,
              R"()\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)"));
   Choices& choices = road.out.choices;
   if (!choices.period || road.period_unplaced) return;
@@ -116,17 +160,27 @@ void TakeVerbBeforePeriod(Road& road, const VTable& table) {
     }
     const size_t start = road.OffsetOf(verb);
     const size_t end = start + verb.size();
+    if (NegatedBefore(road, start)) continue;
     const VColumn* date =
         DateNamedBy(table, std::string_view(verb.data(), verb.size()), RowNounBefore(road, start));
-    if (date == nullptr || !road.Free(start, end) || NegatedBefore(road, start) ||
-        (!choices.date_column.empty() && !EqualFold(choices.date_column, date->name))) {
+    if (date == nullptr) {
+      if (table.DateColumns().size() >= 2 && choices.date_column_from != "user") {
+        road.period_unplaced = true;
+        road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                        "” names none of the dates of ", table.ref));
+        return;
+      }
       continue;
     }
-    if (choices.date_column.empty() && DefaultDate(road.vocab, table) != date) {
+    // A date the user named stands; one taken by default yields to the date the verb names.
+    const bool user_date = !choices.date_column.empty() && choices.date_column_from == "user";
+    if (user_date && !EqualFold(choices.date_column, date->name)) continue;
+    if (!user_date && !EqualFold(choices.date_column, date->name) &&
+        (!choices.date_column.empty() || DefaultDate(road.vocab, table) != date)) {
       choices.date_column = date->name;
       choices.date_column_from = "user";
     }
-    TakeNamingDate(road, start, end, *date);
+    if (road.Free(start, end)) TakeNamingDate(road, start, end, *date);
   }
 }
 

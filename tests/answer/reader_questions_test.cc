@@ -1242,4 +1242,17 @@ TEST(ReaderQuestions, TableQuestionSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Dates and values that a question names beside several candidates: a verb of an end, a start,
+// a release or an addition puts the period on the date it names, and one naming none of several
+// dates declines; a date named after "latest" is not ranked by the year; a code written in
+// capitals ("US") is not passed over as a stop word; a column said twice groups once; a grain
+// word over a table with no date makes no trend, and declines unless the table's name holds it.
+TEST(ReaderQuestions, WrongDateSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_wrong_dates.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
