@@ -612,7 +612,8 @@ bool NamedInThePlural(const Road& road, const VColumn& column, size_t at) {
   return last.ends_with('s') && !last.ends_with("ss");
 }
 
-// True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
+}  // namespace
+
 bool FiguresWritten(const VColumn& column) {
   const auto digit_first = [](const std::string& cell) {
     return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
@@ -620,6 +621,8 @@ bool FiguresWritten(const VColumn& column) {
   const auto figures = std::count_if(column.samples.begin(), column.samples.end(), digit_first);
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
+
+namespace {
 
 // True when every letter between `start` and `end` is read already (a column's words, the rows'
 // noun), so the span says nothing more.

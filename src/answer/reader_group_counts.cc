@@ -89,8 +89,9 @@ std::optional<Measure> CountedBy(const Road& road, const VTable& table, Span cou
   }
   if (const Grouping* column = GroupingIn(road, counted)) {
     const VColumn* found = table.Column(column->column);
+    // Figures kept as text ("264.3" over several lines) are as much a figure as a number column.
     if (column->column == group.column || found == nullptr || found->kind == "number" ||
-        !column->grain.empty()) {
+        FiguresWritten(*found) || !column->grain.empty()) {
       return std::nullopt;
     }
     return Measure{.column = found->name, .agg = "count_distinct", .from = "user"};

@@ -153,6 +153,12 @@ bool RunVerbFits(const VColumn& column, bool on) {
   return false;
 }
 
+// True when the reading counts the rows and nothing else.
+bool RowsCountedOnly(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+         choices.measures.front().agg == "count";
+}
+
 void PassOver(Road& road, size_t start, size_t end) {
   road.Take(start, end);
   road.out.hints.push_back(
@@ -179,6 +185,9 @@ void PassOverPresenceVerbs(Road& road, const VTable& table) {
     }
     // "listed as the opponent", "given to", "used by": the words after say more than presence.
     if (!ClosesOrReadAfter(road, end)) continue;
+    // What is represented is a value the rows share ("how many countries are represented" over
+    // drivers), never the rows themselves: counted as rows, the verb stays unread.
+    if (said == "represented" && RowsCountedOnly(road.out.choices)) continue;
     PassOver(road, said_at, end);
   }
 }

@@ -743,6 +743,8 @@ void ReadTextPatterns(Road& road, const VTable* table);
 // "which routes have fewer than 60 trips", "how many states have only one entry": the groups of
 // a column kept by how many rows or different values they have.
 void ReadGroupCounts(Road& road, const VTable* table);
+// True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
+bool FiguresWritten(const VColumn& column);
 // Lets go of the column whose cells a condition searches as a column to show or group by: it
 // named the cells searched ("have the word Medical in their name").
 void DropColumnSearched(Choices& choices, const std::string& column);

@@ -1145,10 +1145,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // a sign said before a figure the rows have ("show a negative net income"), groups ranked by
 // their rows of a value ("the most public holidays"), and a figure called by the words the
 // file's name sets before it ("life expectancy" of country-by-life-expectancy). A grade's sign,
-// a sign of what is added up, a value called highest and other words before the figure decline.
+// a sign of what is added up, a value called highest, other words before the figure, rows said
+// to be represented and groups kept by a count of figures written as text decline.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
