@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "answer/reader_road.h"
-#include "answer/start_end_dates.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {

@@ -253,6 +253,12 @@ void TakeReleasesAfterRowNoun(Road& road, const VTable& table) {
 
 }  // namespace
 
+const VColumn* DateOfStartOrEnd(const VTable& table, std::string_view verb) {
+  const VerbKind kind = KindOf(verb);
+  if (kind != VerbKind::kStart && kind != VerbKind::kEnd) return nullptr;
+  return DateNamedBy(table, verb, /*rows_named=*/false);
+}
+
 void ReadPeriodVerbs(Road& road, const VTable& table) {
   TakeVerbBeforePeriod(road, table);
   TakeVerbClosingDateAsked(road, table);

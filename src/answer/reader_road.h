@@ -743,6 +743,10 @@ void ReadTextPatterns(Road& road, const VTable* table);
 // "which routes have fewer than 60 trips", "how many states have only one entry": the groups of
 // a column kept by how many rows or different values they have.
 void ReadGroupCounts(Road& road, const VTable* table);
+// The one date a verb of beginning or ending names ("started" the start date, or the plain date
+// beside an end date; "ended" the end date); null for another verb, or when none or several
+// dates are so named (reader_period_verbs.cc).
+const VColumn* DateOfStartOrEnd(const VTable& table, std::string_view verb);
 // True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
 bool FiguresWritten(const VColumn& column);
 // Lets go of the column whose cells a condition searches as a column to show or group by: it
