@@ -143,10 +143,11 @@ std::string PlainNumber(double value) {
 }
 
 // The LIKE pattern of a "starts_with" value: "!" escapes the pattern characters.
-std::string LikePrefix(std::string_view text) {
+// `brackets`: SQL Server also reads "[" as the start of a set of characters.
+std::string LikePrefix(std::string_view text, bool brackets) {
   std::string pattern;
   for (char c : absl::AsciiStrToLower(ToAbsl(text))) {
-    if (c == '!' || c == '%' || c == '_') pattern += '!';
+    if (c == '!' || c == '%' || c == '_' || (brackets && c == '[')) pattern += '!';
     pattern += c;
   }
   pattern += '%';
@@ -389,7 +390,8 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
   if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
   if (op == "starts_with" || op == "contains") {
-    std::string pattern = LikePrefix(ValueText(filter.values[0]));
+    std::string pattern =
+        LikePrefix(ValueText(filter.values[0]), /*brackets=*/engine_ == SqlEngine::kMsSql);
     if (op == "contains") pattern = "%" + pattern;
     return StrCat("LOWER(", column, ") LIKE ", Str(pattern), " ESCAPE '!'");
   }

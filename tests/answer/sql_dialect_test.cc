@@ -195,6 +195,13 @@ TEST(SqlDialect, Conditions) {
       {Pg(),
        {.column = "region", .op = "contains", .values = {"O'k"}},
        "LOWER(region) LIKE '%o''k%' ESCAPE '!'"},
+      // A bracket opens a set of characters in SQL Server's patterns only.
+      {Ms(),
+       {.column = "region", .op = "contains", .values = {"[PL]"}},
+       "LOWER(region) LIKE '%![pl]%' ESCAPE '!'"},
+      {Pg(),
+       {.column = "region", .op = "contains", .values = {"[PL]"}},
+       "LOWER(region) LIKE '%[pl]%' ESCAPE '!'"},
       {Ms(),
        {.column = "day", .op = "<", .values = {"2024-01-01"}},
        "[day] < CAST('2024-01-01' AS DATE)"},
