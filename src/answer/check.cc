@@ -528,8 +528,7 @@ void Checker::CheckHaving() {
     having.column = column->name;
   }
   CheckFigure(having.figure);
-  constexpr std::array<std::string_view, 6> kOps = {"=", "!=", "<", "<=", ">", ">="};
-  if (std::find(kOps.begin(), kOps.end(), having.op) == kOps.end()) {
+  if (!HavingComparison(having.op)) {
     Add("unknown comparison " + Quote(having.op) + " for the groups' figure");
   }
   if (!std::isfinite(having.value)) Add("the groups' figure is compared with no number");

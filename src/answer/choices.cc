@@ -576,4 +576,9 @@ std::optional<std::string_view> OperatorLabel(std::string_view op) {
   return std::nullopt;
 }
 
+bool HavingComparison(std::string_view op) {
+  static constexpr std::array<std::string_view, 6> kOps = {"=", "!=", "<", "<=", ">", ">="};
+  return std::find(kOps.begin(), kOps.end(), op) != kOps.end();
+}
+
 }  // namespace ks::answer

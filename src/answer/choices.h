@@ -120,6 +120,9 @@ struct Having {
   bool operator==(const Having&) const = default;
 };
 
+// True for an `op` a group condition may hold.
+bool HavingComparison(std::string_view op);
+
 struct Bin {
   double width = 0;
   std::string key;  // signature of the other choices the width was worked out for

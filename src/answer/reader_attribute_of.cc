@@ -75,7 +75,7 @@ const VColumn* DoerColumn(const VTable& table, const std::vector<std::string>& s
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (!Visible(column) || column.kind != "text") continue;
-    const std::string words = Words(column.name);
+    const std::string& words = column.words;
     bool named = false;
     for (const std::string& stem : stems) {
       for (const std::string& noun : DoerNouns(stem)) {
@@ -96,7 +96,7 @@ const VColumn* DeedDateColumn(const VTable& table, std::string_view participle,
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (!Visible(column) || column.kind != "date") continue;
-    const std::string words = Words(column.name);
+    const std::string& words = column.words;
     bool named = HoldsWord(words, participle);
     for (const std::string& stem : stems) {
       for (const std::string& noun : DeedNouns(stem)) named = named || HoldsWord(words, noun);

@@ -239,11 +239,6 @@ bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) 
          !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
 }
 
-bool RowsCounted(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-         choices.measures.front().agg == "count";
-}
-
 bool FigureRead(const Choices& choices) {
   return !choices.measures.empty() &&
          std::all_of(choices.measures.begin(), choices.measures.end(),
@@ -305,7 +300,7 @@ void ReadNounsAfterShare(Road& road, const VTable& table) {
 // "how many stations and stops": the second kind of the rows counted, after the first one
 // read as the rows.
 void ReadSecondCountedNoun(Road& road, const VTable& table) {
-  if (!RowsCounted(road.out.choices)) return;
+  if (!RowsCountedOnly(road.out.choices)) return;
   static const RE2 kCounted(
       R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?([a-z]+)\s+and\s+(?:the\s+)?([a-z]+)\b)");
   re2::StringPiece first;
@@ -363,8 +358,8 @@ void ReadNounsAfterOver(Road& road, const VTable& table) {
 void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit>& values) {
   static const RE2 kNextWord(R"(^\s+([a-z]+)\b)");
   // A share of the rows ("what percentage are living languages") counts them too.
-  const bool counting =
-      RowsCounted(road.out.choices) || (road.out.wants_share && road.out.choices.measures.empty());
+  const bool counting = RowsCountedOnly(road.out.choices) ||
+                        (road.out.wants_share && road.out.choices.measures.empty());
   if (!counting && !FigureRead(road.out.choices)) return;
   for (const Hit& hit : values) {
     if (!KindFilter(road, table, hit, counting)) continue;
@@ -420,6 +415,11 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+bool RowsCountedOnly(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+         choices.measures.front().agg == "count";
+}
 
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
   if (NamesRowsOfAKind(table, plural)) return true;

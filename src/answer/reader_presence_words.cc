@@ -56,8 +56,7 @@ bool VerbNamesColumn(const VTable& table, std::string_view verb) {
     }
   }
   for (const VColumn& column : table.Columns()) {
-    for (const absl::string_view part :
-         absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty())) {
+    for (const absl::string_view part : absl::StrSplit(column.words, ' ', absl::SkipEmpty())) {
       const std::string_view word(part.data(), part.size());
       for (const std::string& stem : stems) {
         if (word == stem || (stem.size() >= 5 && word.starts_with(stem))) return true;
@@ -143,7 +142,7 @@ bool RunVerbFits(const VColumn& column, bool on) {
                                                 "carrier",  "manager", "provider", "operators"};
   static constexpr std::string_view kRunOn[] = {"route",   "line",     "track",  "service",
                                                 "network", "platform", "routes", "lines"};
-  for (const absl::string_view part : absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty())) {
+  for (const absl::string_view part : absl::StrSplit(column.words, ' ', absl::SkipEmpty())) {
     const std::string_view word(part.data(), part.size());
     const auto in = [&](const auto& words) {
       return std::find(std::begin(words), std::end(words), word) != std::end(words);
@@ -151,12 +150,6 @@ bool RunVerbFits(const VColumn& column, bool on) {
     if (on ? in(kRunOn) : in(kRunBy)) return true;
   }
   return false;
-}
-
-// True when the reading counts the rows and nothing else.
-bool RowsCountedOnly(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-         choices.measures.front().agg == "count";
 }
 
 void PassOver(Road& road, size_t start, size_t end) {

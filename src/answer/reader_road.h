@@ -875,6 +875,8 @@ bool RowsRepeatPerThing(const VTable& table);
 // average weight per entry"), and a second kind joined to the rows counted ("how many stations
 // and stops").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
+// True when the reading counts the rows and nothing else.
+bool RowsCountedOnly(const Choices& choices);
 
 // True when two kinds of the rows were said joined ("stations and stops", "bots or agents")
 // and only one of them was read as a condition: the reading keeps one kind of two.

@@ -55,7 +55,7 @@ const VColumn* TextColumnNamed(const VTable& table, std::string_view words) {
   if (named == nullptr) {
     const std::vector<std::string> said = WordSet(words);
     for (const VColumn& column : table.Columns()) {
-      if (column.hidden || WordSet(Words(column.name)) != said) continue;
+      if (column.hidden || WordSet(column.words) != said) continue;
       if (named != nullptr) return nullptr;
       named = &column;
     }

@@ -6,9 +6,6 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
-#include <algorithm>
-#include <array>
-
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -118,8 +115,8 @@ std::vector<std::string> Writer::PeriodWhere(const std::optional<Period>& period
 
 std::string Writer::HavingTest() const {
   const Having& having = *choices_.having;
-  static constexpr std::array<std::string_view, 6> kOps = {"=", "!=", "<", "<=", ">", ">="};
-  if (std::find(kOps.begin(), kOps.end(), having.op) == kOps.end()) {
+  // The comparison goes into the SQL as written: only a known one may.
+  if (!HavingComparison(having.op)) {
     Errorf<InvalidArgument>("unknown comparison %s for the groups' figure", having.op);
   }
   const std::string op = having.op == "!=" ? "<>" : having.op;

@@ -90,7 +90,7 @@ bool MayEndInFormWord(std::string_view name) {
 
 std::vector<std::string> WrittenFormNames(const VTable& table, const VColumn& column) {
   if (!MayEndInFormWord(column.name)) return {};
-  const std::string words = Words(column.name);
+  const std::string& words = column.words;
   const auto [stem, last] = StemAndLast(words);
   if (column.kind == "number"sv && last == "value"sv && stem.size() >= kShortestStem) {
     return SpelledOutValueNames(table, column, stem);
@@ -100,7 +100,7 @@ std::vector<std::string> WrittenFormNames(const VTable& table, const VColumn& co
   std::vector<std::string> names = {std::string(stem)};
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
-    const std::string other_words = Words(other.name);
+    const std::string& other_words = other.words;
     if (other_words == stem || EqualFold(other.chat, stem)) return {};
     const auto [other_stem, other_last] = StemAndLast(other_words);
     if (other_stem != stem) continue;
@@ -119,7 +119,7 @@ bool LeavesNameToWordTwin(const VTable& table, const VColumn& column) {
       !EqualFold(name.substr(name.size() - kType.size()), kType)) {
     return false;
   }
-  const std::string words = Words(column.name);
+  const std::string& words = column.words;
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
     if (&other == &column || other.hidden) return false;
     const std::vector<std::string> names = WrittenFormNames(table, other);

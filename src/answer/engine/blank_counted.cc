@@ -3,10 +3,13 @@
 // not the column's values, and 0 would be a wrong figure: the question is not answered.
 #include <absl/strings/str_cat.h>
 
+#include <optional>
+
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/result_count.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
+#include "base/errors.h"
 
 namespace ks::answer {
 namespace {
@@ -31,16 +34,16 @@ std::string Engine::Road::BlankCountedFails(const Choices& choices,
   kept.top.reset();
   kept.sort.reset();
   const EngineServices& services = engine.services();
-  int64_t rows_kept = 0;
+  std::optional<Query> query;
   try {
-    const Query query = GenerateAny(kept, vocab, calendar);
-    const Ran ran =
-        services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 1);
-    DropKept(services, request.session_key, ran);
-    if (!ran.rows.empty() && !ran.rows[0].empty()) rows_kept = CountOf(ran.rows[0][0]);
-  } catch (const std::exception&) {
-    return "";  // best effort: the count stands as run
+    query = GenerateAny(kept, vocab, calendar);
+  } catch (const InvalidArgument&) {
+    return "";  // no SQL is written for the rows alone: the count stands as run
   }
+  // A failure here ends the road like the answer's own run: Run records it as the card's.
+  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
+  DropKept(services, request.session_key, ran);
+  const int64_t rows_kept = !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : 0;
   if (rows_kept <= 0) return "";
   const VTable* table = vocab.Table(choices.table);
   return absl::StrCat("Every row that meets the condition leaves ",

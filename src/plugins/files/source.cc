@@ -40,7 +40,6 @@ constexpr char kReplaceAdvice[] = "Replace the file to load it again.";
 // Tables up to this many rows get exact counts of different values; larger ones an estimate,
 // which costs one pass of little memory whatever the table's size.
 constexpr int64_t kExactDistinctRows = 1'000'000;
-constexpr absl::Duration kDistinctTimeout = absl::Seconds(20);
 
 const std::string& Product() { return brand::Current().product; }
 
@@ -310,7 +309,7 @@ class FilesSource : public plugin::Source {
 
   // The numbers of different values and of filled cells of each column, for the snapshot: how
   // many rows a value covers tells a name from a kind, and a code from a counter. One query a
-  // table; a table whose count fails or takes too long keeps its columns' counts unknown.
+  // table; a table DuckDB fails to count keeps its columns' counts unknown.
   static void CountValues(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
     for (plugin::Table& table : catalog.tables) {
       if (table.columns.empty()) continue;
@@ -324,7 +323,7 @@ class FilesSource : public plugin::Source {
       }
       try {
         store::Result result = engine.St().Query(
-            ctx.WithTimeout(kDistinctTimeout),
+            ctx,
             absl::StrCat("SELECT ", absl::StrJoin(counts, ", "), " FROM ", store::Q(table.name)));
         if (result.rows.empty() || result.rows.front().size() != 2 * table.columns.size()) {
           continue;
@@ -339,8 +338,8 @@ class FilesSource : public plugin::Source {
           table.columns[i].distinct_estimate =
               std::min(distinct.get<int64_t>(), table.columns[i].filled_estimate);
         }
-      } catch (const std::exception&) {
-        ctx.Check();  // a cancelled test stops here; a failed count only leaves counts unknown
+      } catch (const store::DatabaseError&) {
+        // The counts are a hint for reading questions: the test stands without them.
       }
     }
   }
