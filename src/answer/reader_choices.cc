@@ -1109,6 +1109,7 @@ void ReadTerms(Road& road) {
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
+  ReadMarkedValues(road, chosen.table, values);
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
   ReadTextPatterns(road, chosen.table);
@@ -1126,6 +1127,7 @@ void ReadTerms(Road& road) {
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
+  ReadGivenColumns(road, chosen.table, values);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
   ReadFreeRowNouns(road, chosen.table, values);
@@ -1217,6 +1219,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfMostRows(road, chosen.table, nouns);
   TakeClosingCountVerbs(road, chosen.table);
   PassOverPresenceWords(road, chosen.table);
+  PassOverFillerWords(road, chosen.table);
   ReadBlanksLeftOut(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);

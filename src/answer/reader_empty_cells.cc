@@ -139,11 +139,12 @@ const RE2& NoColumnSaid() {
   return kNo;
 }
 
-// "have a fax number" at the end of the question; "do not have" or "never had" before it says
-// the cell is empty.
+// "have a fax number", "have an IATA airport code" at the end of the question; "do not have"
+// or "never had" before it says the cell is empty.
 const RE2& ColumnHadSaid() {
   static const RE2 kHas(
-      R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+)(\s+(?:number|address|code|date))?)"
+      R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+(?:\s+[a-z]+){0,2}?))"
+      R"((\s+(?:number|address|code|date))?)"
       R"(((?:\s+(?:listed|recorded|given|entered|filled\s+in|on\s+file))?)"
       R"((?:\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?))"
       R"(\s*[?.!]?\s*$)");
@@ -156,13 +157,23 @@ const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std:
                                 bool& with_kind) {
   const std::string whole = kind.empty() ? "" : StrCat(said, " ", Singular(TrimSpace(kind)));
   const VColumn* column = nullptr;
+  // "airport code" for iata_airport_code: the one column whose name ends in the words said.
+  const VColumn* ending = nullptr;
+  size_t endings = 0;
   for (const VColumn& candidate : table.Columns()) {
     if (candidate.hidden || (candidate.kind != "text" && candidate.kind != "date")) continue;
     const std::string words = Words(candidate.name);
     if (words == said || (!whole.empty() && words == whole)) {
       column = &candidate;
       with_kind = words == whole;
+    } else if (!whole.empty() && words.ends_with(StrCat(" ", whole))) {
+      ending = &candidate;
+      ++endings;
     }
+  }
+  if (column == nullptr && endings == 1) {
+    column = ending;
+    with_kind = true;
   }
   return column;
 }

@@ -438,24 +438,39 @@ void ReadFlagNoun(Road& road, const VTable* table) {
 
 void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   if (table == nullptr) return;
-  // Said of the rows ("are highlighted") or right before their noun ("how many flagged orders").
-  static const RE2 kAfterBeing(R"(\b(?:is|are|was|were|be|been|being)\s+(not\s+)?([a-z]+)\b)");
+  // Said of the rows ("are highlighted", "are flagged as highlighted", "metro areas flagged as
+  // highlighted") or right before their noun ("how many flagged orders").
+  static const RE2 kAfterBeing(
+      R"(\b(?:is|are|was|were|be|been|being)\s+(not\s+)?((?:marked|flagged)\s+as\s+)?([a-z]+)\b)");
+  static const RE2 kMarked(R"(\b((?:marked|flagged)\s+as\s+)([a-z]+)\b)");
   re2::StringPiece negation;
+  re2::StringPiece marked;
   re2::StringPiece word;
   std::optional<FlagRead> flag;
   size_t start = 0;
   size_t end = 0;
-  if (RE2::PartialMatch(road.lowered, kAfterBeing, &negation, &word)) {
+  // Where "marked as" or "flagged as" begins before the flag's word; the word's start if unsaid.
+  size_t said_from = 0;
+  const auto flag_after = [&](const RE2& pattern, re2::StringPiece* negated) {
+    const bool found = negated != nullptr
+                           ? RE2::PartialMatch(road.lowered, pattern, negated, &marked, &word)
+                           : RE2::PartialMatch(road.lowered, pattern, &marked, &word);
+    if (!found) return;
     start = road.OffsetOf(word);
     end = start + word.size();
+    said_from = marked.empty() ? start : road.OffsetOf(marked);
     flag = FlagNamed(*table, std::string_view(word.data(), word.size()));
-    // "not highlighted" may keep empties or zeros, which the flag alone does not say.
-    if (flag && !negation.empty()) return;
-  }
+  };
+  flag_after(kAfterBeing, &negation);
+  // "not highlighted" may keep empties or zeros, which the flag alone does not say.
+  if (flag && !negation.empty()) return;
+  if (!flag) flag_after(kMarked, nullptr);
+  if (flag && !road.Free(said_from, start)) return;
   if (!flag) {
     const auto before_noun = FlagBeforeNoun(road, *table, nouns);
     if (!before_noun) return;
     std::tie(start, end) = before_noun->first;
+    said_from = start;
     flag = before_noun->second;
   }
   if (!flag || (!road.Free(start, end) && !ReadAsTheFlagColumn(road, *flag->column, start))) {
@@ -475,7 +490,7 @@ void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& 
       choices.measures.front().agg == "count_distinct") {
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   }
-  road.Take(start, end);
+  road.Take(std::min(said_from, start), end);
   choices.filters.push_back(flag->filter);
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                   "” keeps the rows whose ", name, " is set"));

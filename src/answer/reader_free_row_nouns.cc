@@ -297,6 +297,26 @@ void ReadNounsAfterShare(Road& road, const VTable& table) {
   }
 }
 
+// True when the word at `at` was read as the only grouping, by the column that names each row
+// and that the rows' noun `rows` names too ("cities and towns" over city): said beside the
+// rows' noun, it names them again. The grouping is dropped.
+bool ReadAsColumnOfRows(Road& road, const VTable& table, std::string_view rows, size_t at) {
+  Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1) return false;
+  const VColumn* column = table.Column(choices.groupings.front().column);
+  const auto grouped = road.out.group_at.find(choices.groupings.front().column);
+  if (column == nullptr || column->kind != "text" || grouped == road.out.group_at.end() ||
+      grouped->second != at || column->words != Singular(rows) || column->distinct <= 0 ||
+      column->distinct * 2 < table.rows) {
+    return false;
+  }
+  road.out.group_at.erase(grouped);
+  choices.groupings.clear();
+  choices.output = "number";
+  road.out.wants_rank = false;
+  return true;
+}
+
 // "how many stations and stops": the second kind of the rows counted, after the first one
 // read as the rows.
 void ReadSecondCountedNoun(Road& road, const VTable& table) {
@@ -310,8 +330,13 @@ void ReadSecondCountedNoun(Road& road, const VTable& table) {
   const size_t second_at = road.OffsetOf(second);
   // The first must have been read as the rows themselves, the second must name them too.
   if (road.Free(first_at, first_at + first.size()) || !IsPlural(first) ||
-      NamesRowsOfAKind(table, first) || ColumnNameOfStem(table, first) ||
-      !RowNounAt(road, table, second_at, second_at + second.size())) {
+      NamesRowsOfAKind(table, first)) {
+    return;
+  }
+  const bool second_free_rows = !ColumnNameOfStem(table, first) &&
+                                RowNounAt(road, table, second_at, second_at + second.size());
+  if (!second_free_rows &&
+      !ReadAsColumnOfRows(road, table, std::string_view(first.data(), first.size()), second_at)) {
     return;
   }
   road.Take(first_at, second_at + second.size());

@@ -86,8 +86,12 @@ void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& acc
   while (RE2::FindAndConsume(&rest, kCode, &noun, &code)) {
     const size_t noun_at = road.OffsetOf(noun);
     const size_t code_at = road.OffsetOf(code);
+    // "stations that have an airport code" keeps those whose code is filled in, which
+    // ReadEmptyCells reads; no code is asked for there.
+    static const RE2 kHad(R"(\b(?:have|has|had|with|without)\s+(?:an?\s+|no\s+)?$)");
     if (!road.Free(code_at, code_at + code.size()) ||
-        IsStopWord(std::string_view(noun.data(), noun.size()))) {
+        IsStopWord(std::string_view(noun.data(), noun.size())) ||
+        RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun_at), kHad)) {
       continue;
     }
     // "species code" and "county codes" alike: the noun as said, or its singular.

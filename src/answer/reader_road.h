@@ -267,6 +267,15 @@ bool PresenceTailSure(const Road& road, const VTable& table, const VColumn& coun
 // Passes over verbs and phrases that say only that the rows are in the table ("are scheduled in
 // the trips file", "according to the list", "does the file record") beside words already read.
 void PassOverPresenceWords(Road& road, const VTable* table);
+// Reads "where population is given", "that have an abundance recorded" as the column's cells
+// filled in, dropping the measure or grouping read from its name there; `values` are the value
+// hits, none of which may be read from the name.
+void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& values);
+// Takes "marked as" or "flagged as" before a value kept from `values` (the value hits), and a
+// gloss in brackets between that value and its column's name.
+void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& values);
+// Passes over "across the whole history", "in the price history" and "on record".
+void PassOverFillerWords(Road& road, const VTable* table);
 
 // A run of word bytes in a text, as its byte offsets.
 struct WordRun {

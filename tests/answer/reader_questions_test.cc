@@ -1202,6 +1202,23 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Words that say only which rows a figure is over, or that a cell is filled in: "(where
+// population is given)", "have an elevation recorded", "have an airport code" keep the rows whose
+// cell is filled in, dropping the figure or grouping read from the column's name there; "marked
+// as primary", "flagged as highlighted" keep the value or flag named, a gloss in brackets between
+// value and column included; "towns and cities" over the town column are the rows; "across the
+// whole history", "in the price history" over a dated table of prices and "on record" pass over.
+// "listed price" stays the name of its column. A negation, a column no name matches, a modifier
+// the reading cannot place, a blank mark that says the opposite, a history of a named thing or of
+// prices over a table without them, and another table said as the list decline.
+TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_filler_words.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Rankings and values said in words: how many to show as a number word ("the three countries",
 // "top ten", "which twelve"), never a word joined by a hyphen ("three-letter") nor one past
 // twenty; "most common" or "least frequent" said of a grouped column before it (with the rows'
