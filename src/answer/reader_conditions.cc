@@ -484,6 +484,20 @@ const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
 
 namespace {
 
+// True when a noun other than `singular` was already read as the rows themselves, with a number
+// before it that counts them, never a year: "how many countries have one university", "...
+// more than 10 universities".
+bool CountsOtherRowsPerThing(const Road& road, std::string_view singular) {
+  static const RE2 kNumberBefore(
+      R"((?:^|[^\w])(?:\d{1,3}(?:,\d{3})*|a\s+single|one|two|three|four|five|six|seven|eight|nine|ten)\s+$)");
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    const std::string_view lowered(road.lowered);
+    const std::string_view said = lowered.substr(noun.first, noun.second - noun.first);
+    const re2::StringPiece before(lowered.data(), noun.first);
+    return Singular(said) != singular && RE2::PartialMatch(before, kNumberBefore);
+  });
+}
+
 // Counts the different values of `ids` for the plural said at [start, end), with the word
 // "different" or "distinct" before it, which says the same.
 void CountThingIds(Road& road, const VColumn& ids, size_t start, size_t end) {
@@ -534,6 +548,12 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const bool rows_themselves =
         word == "times" || word == "rows" || word == "records" || word == "entries";
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
+      return;
+    }
+    // A row is one thing: where the universities are the rows, "how many countries have one
+    // university" cannot count the countries as rows too.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
+        CountsOtherRowsPerThing(road, Singular(word))) {
       return;
     }
     road.Take(start, start + word.size());
