@@ -1191,6 +1191,7 @@ void ReadTerms(Road& road) {
   ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
+  TakeTerritoriesBesidePlaces(road);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
   ReadGamesOfOutcomeColumn(road, chosen.table);

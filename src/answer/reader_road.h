@@ -713,6 +713,10 @@ void ReadJourneysCounted(Road& road, const VTable* table);
 // games, whose figures are not theirs.
 void ReadCountedUnits(Road& road, const VTable* table);
 
+// Takes "and territories" ("and UTs", "and county-equivalents") after a place noun that was
+// read: the same list of places (reader_place_pairs.cc).
+void TakeTerritoriesBesidePlaces(Road& road);
+
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.
 void ReadResultVerbsBeforeExactFigures(Road& road);
