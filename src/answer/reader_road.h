@@ -716,6 +716,9 @@ void ReadCountedUnits(Road& road, const VTable* table);
 // Takes "and territories" ("and UTs", "and county-equivalents") after a place noun that was
 // read: the same list of places (reader_place_pairs.cc).
 void TakeTerritoriesBesidePlaces(Road& road);
+// Reads "which seasons started in 2019" as a list of the rows, named by their naming column,
+// when nothing of a figure was read (reader_which_rows.cc).
+void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.
