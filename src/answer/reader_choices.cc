@@ -1223,6 +1223,7 @@ void ReadTerms(Road& road) {
   NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
+  ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&

@@ -722,6 +722,9 @@ void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>
 // Counts a key column, one value a row, named beside a condition for a share or two values set
 // against each other, rather than grouping by it (reader_key_counts.cc).
 void CountKeyColumnNamed(Road& road, const VTable* table);
+// Reads "how many distinct station names are there" as the different names of the rows, the
+// lower-case word before them saying what the rows are (reader_kind_of_names.cc).
+void ReadKindBeforeNames(Road& road, const VTable* table);
 
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.

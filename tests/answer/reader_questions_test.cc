@@ -1149,12 +1149,13 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // to be represented and groups kept by a count of figures written as text decline. Places
 // said with their territories ("states and territories") are counted as the places, a key
 // column beside a condition or two values set against each other is counted ("what percentage
-// of all ZIP codes are in California"), and "which seasons started in 2019" lists the rows; a
+// of all ZIP codes are in California"), "how many distinct station names" counts the names,
+// and "which seasons started in 2019" lists the rows; a
 // number of other rows per place ("how many countries have one university", where the
 // universities are the rows) declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 24);
+  EXPECT_GE(figures.answerable, 26);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
