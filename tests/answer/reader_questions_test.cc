@@ -1151,9 +1151,9 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // column beside a condition or two values set against each other is counted ("what percentage
 // of all ZIP codes are in California"), "how many distinct station names" counts the names,
 // "which seasons started in 2019" lists the rows, and a value said before the rows of a share
-// keeps the whole ("what percentage of NYSE-listed stocks ..."); a
-// number of other rows per place ("how many countries have one university", where the
-// universities are the rows) declines.
+// keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
+// place ("how many countries have one university", where the universities are the rows)
+// declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
   EXPECT_GE(figures.answerable, 28);
