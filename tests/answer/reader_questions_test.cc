@@ -981,11 +981,12 @@ TEST(ReaderQuestions, RowKindSetStaysAboveItsFloors) {
 
 // One thing's cell asked in everyday words: "how many decimals does the dinar have" (its cell,
 // never a count of different values), a code named by its letters or how it is dialled, a list
-// column in the singular, "official name", and "how old is Fred" for an age column. A code of
-// letters no column holds and an adjective no column measures are declined.
+// column in the singular, "official name", "how old is Fred" for an age column, and "which
+// owner does the file belong to". A code of letters no column holds and an adjective no column
+// measures are declined.
 TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_entity_cells.jsonl");
-  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
