@@ -498,6 +498,25 @@ bool CountsOtherRowsPerThing(const Road& road, std::string_view singular) {
   });
 }
 
+// The visible text column whose whole name is `word`; null when there is none.
+const VColumn* TextColumnOfName(const VTable& table, std::string_view word) {
+  for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && !column.personal && column.kind == "text" && column.words == word) {
+      return &column;
+    }
+  }
+  return nullptr;
+}
+
+// Counts the different values of `column`, named by the plural at [start, end).
+void CountColumnValues(Road& road, const VColumn& column, size_t start, size_t end) {
+  road.Take(start, end);
+  road.out.choices.measures = {
+      Measure{.column = column.name, .agg = "count_distinct", .from = "user"}};
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” are the different values of ", column.name));
+}
+
 // Counts the different values of `ids` for the plural said at [start, end), with the word
 // "different" or "distinct" before it, which says the same.
 void CountThingIds(Road& road, const VColumn& ids, size_t start, size_t end) {
@@ -536,7 +555,15 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const std::string_view word(noun.data(), noun.size());
     const bool plural =
         (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
-    if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
+    if (!plural || !road.Free(start, start + word.size())) continue;
+    // "how many makes" over a column Make: a word that is else passed over names the column.
+    if (IsStopWord(word)) {
+      if (const VColumn* named = TextColumnOfName(*table, Singular(word))) {
+        CountColumnValues(road, *named, start, start + word.size());
+        return;
+      }
+      continue;
+    }
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (NamesAPartOfTheRows(*table, word)) return;

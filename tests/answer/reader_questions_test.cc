@@ -1151,13 +1151,14 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // said with their territories ("states and territories") are counted as the places, a key
 // column beside a condition or two values set against each other is counted ("what percentage
 // of all ZIP codes are in California"), "how many distinct station names" counts the names,
-// "which seasons started in 2019" lists the rows, and a value said before the rows of a share
+// "which seasons started in 2019" lists the rows, "how many makes" counts a column Make though
+// "makes" is else a word passed over, and a value said before the rows of a share
 // keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
 // place ("how many countries have one university", where the universities are the rows)
 // declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 28);
+  EXPECT_GE(figures.answerable, 30);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
