@@ -422,8 +422,9 @@ std::vector<PhrasePattern> BuildPatterns() {
       R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{1,2}/\d{1,2}/\d{4})",
       {{"@MONTH@", month}});
   const std::string month_year = "(?:" + month + R"()\.?[\s,'’-]*(?:\d{4}|\d{2})\b)";
+  // A closing "inclusive" only confirms that both ends are kept, as they are.
   const std::vector<std::pair<std::string, Handler>> rows = {
-      {R"((?:from|between)\s+((?:@DATE@))\s+(?:to|and|till|until|through|-|–)\s+((?:@DATE@)))",
+      {R"((?:from|between)\s+((?:@DATE@))\s+(?:to|and|till|until|through|-|–)\s+((?:@DATE@))(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",
        DateRange},
       {R"(((?:@DATE@))\s+(?:to|till|until|through|-|–)\s+((?:@DATE@)))", DateRange},
       {R"((?:from|between)?\s*(@MONTHYEAR@)\s+(?:to|and|till|until|through|-|–)\s+(@MONTHYEAR@))",
@@ -444,7 +445,7 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
        DateWithWord},
       {R"(((?:@DATE@)))", SingleDate},
-      {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b)",
+      {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",
        YearRange},
       {R"((before|after|since|until|till|up\s+to|through)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)",
        YearWithWord},

@@ -1193,6 +1193,7 @@ void ReadTerms(Road& road) {
   ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
+  TakeTerritoriesBesidePlaces(road);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
   ReadGamesOfOutcomeColumn(road, chosen.table);
@@ -1224,6 +1225,9 @@ void ReadTerms(Road& road) {
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
+  CountKeyColumnNamed(road, chosen.table);
+  ReadKindBeforeNames(road, chosen.table);
+  ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -484,6 +484,39 @@ const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
 
 namespace {
 
+// True when a noun other than `singular` was already read as the rows themselves, with a number
+// before it that counts them, never a year: "how many countries have one university", "...
+// more than 10 universities".
+bool CountsOtherRowsPerThing(const Road& road, std::string_view singular) {
+  static const RE2 kNumberBefore(
+      R"((?:^|[^\w])(?:\d{1,3}(?:,\d{3})*|a\s+single|one|two|three|four|five|six|seven|eight|nine|ten)\s+$)");
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    const std::string_view lowered(road.lowered);
+    const std::string_view said = lowered.substr(noun.first, noun.second - noun.first);
+    const re2::StringPiece before(lowered.data(), noun.first);
+    return Singular(said) != singular && RE2::PartialMatch(before, kNumberBefore);
+  });
+}
+
+// The visible text column whose whole name is `word`; null when there is none.
+const VColumn* TextColumnOfName(const VTable& table, std::string_view word) {
+  for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && !column.personal && column.kind == "text" && column.words == word) {
+      return &column;
+    }
+  }
+  return nullptr;
+}
+
+// Counts the different values of `column`, named by the plural at [start, end).
+void CountColumnValues(Road& road, const VColumn& column, size_t start, size_t end) {
+  road.Take(start, end);
+  road.out.choices.measures = {
+      Measure{.column = column.name, .agg = "count_distinct", .from = "user"}};
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” are the different values of ", column.name));
+}
+
 // Counts the different values of `ids` for the plural said at [start, end), with the word
 // "different" or "distinct" before it, which says the same.
 void CountThingIds(Road& road, const VColumn& ids, size_t start, size_t end) {
@@ -522,7 +555,15 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const std::string_view word(noun.data(), noun.size());
     const bool plural =
         (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
-    if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
+    if (!plural || !road.Free(start, start + word.size())) continue;
+    // "how many makes" over a column Make: a word that is else passed over names the column.
+    if (IsStopWord(word)) {
+      if (const VColumn* named = TextColumnOfName(*table, Singular(word))) {
+        CountColumnValues(road, *named, start, start + word.size());
+        return;
+      }
+      continue;
+    }
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (NamesAPartOfTheRows(*table, word)) return;
@@ -534,6 +575,12 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const bool rows_themselves =
         word == "times" || word == "rows" || word == "records" || word == "entries";
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
+      return;
+    }
+    // A row is one thing: where the universities are the rows, "how many countries have one
+    // university" cannot count the countries as rows too.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
+        CountsOtherRowsPerThing(road, Singular(word))) {
       return;
     }
     road.Take(start, start + word.size());

@@ -123,6 +123,41 @@ void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& n
   }
 }
 
+namespace {
+
+// The one of two conditions whose value is said right after the share word and right before
+// the rows' noun ("of NYSE-listed stocks", "of the Texas stores"); null when neither is.
+template <typename ShareBefore>
+const Filter* WholeBeforeRowNoun(const Road& road, const std::vector<Hit>& nouns,
+                                 const std::vector<Filter*>& said,
+                                 const ShareBefore& share_before) {
+  static const RE2 kToNoun(R"(^(?:-[a-z]+)?\s+()\w)");
+  const Filter* whole = nullptr;
+  for (const Filter* filter : said) {
+    if (filter->op != "=" || filter->values.size() != 1 || !filter->values.front().is_string()) {
+      continue;
+    }
+    const std::string value = Lower(filter->values.front().get<std::string>());
+    const size_t at = road.lowered.find(value);
+    if (value.empty() || at == std::string::npos || !share_before(at)) continue;
+    re2::StringPiece next;
+    const re2::StringPiece after(road.lowered.data() + at + value.size(),
+                                 road.lowered.size() - at - value.size());
+    if (!RE2::PartialMatch(after, kToNoun, &next)) continue;
+    const size_t noun_at = road.OffsetOf(next);
+    const bool noun =
+        std::any_of(nouns.begin(), nouns.end(), [&](const Hit& hit) { return hit.a == noun_at; }) ||
+        std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                    [&](const auto& hit) { return hit.first == noun_at; });
+    if (!noun) continue;
+    if (whole != nullptr) return nullptr;
+    whole = filter;
+  }
+  return whole;
+}
+
+}  // namespace
+
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -142,18 +177,20 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
                                    [&](const Hit& noun) { return share_before(noun.a); }) ||
                        std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                                    [&](const auto& noun) { return share_before(noun.first); });
-  if (!of_rows) return;
   // The one condition said is the part, and every row (of the period, when one is said) the
   // whole. With two the part is not sure: "what share of the cars from Japan have 4 cylinders"
-  // keeps one of them in the whole.
+  // keeps one of them in the whole; but a value said before the rows' noun, right after the
+  // share word ("what percentage of NYSE-listed stocks have a Strong buy rating"), is the whole.
   std::vector<Filter*> said;
   for (Filter& filter : choices.filters) {
     if (filter.from == "user") said.push_back(&filter);
   }
-  if (said.size() != 1) return;
-  const VColumn* column = table->Column(said.front()->column);
+  const Filter* whole =
+      said.size() == 2 ? WholeBeforeRowNoun(road, nouns, said, share_before) : nullptr;
+  if ((!of_rows || said.size() != 1) && whole == nullptr) return;
+  const Filter* part = whole == said.front() ? said.back() : said.front();
+  const VColumn* column = table->Column(part->column);
   if (column == nullptr || column->kind == "date") return;
-  const Filter* part = said.front();
   choices.share_of.push_back(*part);
   std::erase_if(choices.filters, [&](const Filter& filter) { return &filter == part; });
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};

@@ -59,10 +59,11 @@ bool CellAskedUnshown(const Road& road) {
 }
 
 void TakeVerbOfLookUp(Road& road) {
-  // "what currency does India use", "which languages does Peru speak": once the rows and the
-  // column are read, the closing verb only says that the row holds the cell.
+  // "what currency does India use", "which languages does Peru speak", "which district does
+  // pincode 744302 belong to": once the rows and the column are read, the closing verb only
+  // says that the row holds the cell.
   static const RE2 kVerbAtEnd(
-      R"(^\s*(?:what|which)\s.+\s(?:does|do|did)\s.+\s(use|have|speak|hold)\s*[?.!]*\s*$)");
+      R"(^\s*(?:what|which)\s.+\s(?:does|do|did)\s.+\s(use|have|speak|hold|belong\s+to)\s*[?.!]*\s*$)");
   re2::StringPiece verb;
   if (!RE2::FullMatch(road.lowered, kVerbAtEnd, &verb)) return;
   const size_t start = road.OffsetOf(verb);

@@ -722,6 +722,19 @@ void ReadJourneysCounted(Road& road, const VTable* table);
 // games, whose figures are not theirs.
 void ReadCountedUnits(Road& road, const VTable* table);
 
+// Takes "and territories" ("and UTs", "and county-equivalents") after a place noun that was
+// read: the same list of places (reader_place_pairs.cc).
+void TakeTerritoriesBesidePlaces(Road& road);
+// Reads "which seasons started in 2019" as a list of the rows, named by their naming column,
+// when nothing of a figure was read (reader_which_rows.cc).
+void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Counts a key column, one value a row, named beside a condition for a share or two values set
+// against each other, rather than grouping by it (reader_key_counts.cc).
+void CountKeyColumnNamed(Road& road, const VTable* table);
+// Reads "how many distinct station names are there" as the different names of the rows, the
+// lower-case word before them saying what the rows are (reader_kind_of_names.cc).
+void ReadKindBeforeNames(Road& road, const VTable* table);
+
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.
 void ReadResultVerbsBeforeExactFigures(Road& road);

@@ -191,11 +191,19 @@ void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
   // "the lowest melting point of any element": one noun closing the question, which no column
   // nor cell says, names the rows the extreme is over.
   static const RE2 kAnyRow(
-      R"(\b(?:of|by|for|among|from|on|in|across)\s+any\s+(?:one\s+|single\s+)?([a-z]{3,})\s*[?.!]?\s*$)");
+      R"(\b(?:of|by|for|among|from|on|in|across)\s+any\s+(?:(one|single)\s+)?([a-z]{3,})\s*[?.!]?\s*$)");
+  re2::StringPiece one;
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kAnyRow, &noun)) return;
+  if (!RE2::PartialMatch(road.lowered, kAnyRow, &one, &noun)) return;
   const size_t start = road.OffsetOf(noun);
   const std::string_view word(noun.data(), noun.size());
+  // "in any single period", the period read already or a word of no column: "single" only says
+  // one row.
+  if (!one.empty() && (!road.Free(start, start + word.size()) || IsStopWord(word))) {
+    const size_t one_at = road.OffsetOf(one);
+    if (road.Free(one_at, one_at + one.size())) road.Take(one_at, one_at + one.size());
+    return;
+  }
   if (!road.Free(start, start + word.size()) || IsStopWord(word) ||
       NamesAGroupOfRows(Singular(word)) ||
       (!OfTableName(*table, word) && !SaidNowhereInTable(*table, word))) {

@@ -981,11 +981,12 @@ TEST(ReaderQuestions, RowKindSetStaysAboveItsFloors) {
 
 // One thing's cell asked in everyday words: "how many decimals does the dinar have" (its cell,
 // never a count of different values), a code named by its letters or how it is dialled, a list
-// column in the singular, "official name", and "how old is Fred" for an age column. A code of
-// letters no column holds and an adjective no column measures are declined.
+// column in the singular, "official name", "how old is Fred" for an age column, and "which
+// owner does the file belong to". A code of letters no column holds and an adjective no column
+// measures are declined.
 TEST(ReaderQuestions, EntityCellSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_entity_cells.jsonl");
-  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -1146,10 +1147,18 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // their rows of a value ("the most public holidays"), and a figure called by the words the
 // file's name sets before it ("life expectancy" of country-by-life-expectancy). A grade's sign,
 // a sign of what is added up, a value called highest, other words before the figure, rows said
-// to be represented and groups kept by a count of figures written as text decline.
+// to be represented and groups kept by a count of figures written as text decline. Places
+// said with their territories ("states and territories") are counted as the places, a key
+// column beside a condition or two values set against each other is counted ("what percentage
+// of all ZIP codes are in California"), "how many distinct station names" counts the names,
+// "which seasons started in 2019" lists the rows, "how many makes" counts a column Make though
+// "makes" is else a word passed over, and a value said before the rows of a share
+// keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
+// place ("how many countries have one university", where the universities are the rows)
+// declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.answerable, 30);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

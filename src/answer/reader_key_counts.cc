@@ -1,0 +1,65 @@
+// "What percentage of all ZIP codes are in California?", "Does Ohio or Illinois have more ZIP
+// codes?": over a column that holds a different value on every row (a key), the values named
+// are counted, never grouped by; a group of one row each says nothing. The share is of the rows
+// a condition keeps, and two values set against each other are ranked by that count.
+#include <re2/re2.h>
+
+#include <string>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Every row holds its own value of a key; a small table says too little to tell.
+constexpr int64_t kFewestKeyRows = 20;
+
+bool KeyColumn(const VTable& table, const VColumn& column) {
+  return table.rows >= kFewestKeyRows && column.kind == "text" && !column.personal &&
+         column.distinct == table.rows && column.filled == table.rows;
+}
+
+}  // namespace
+
+void CountKeyColumnNamed(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || choices.groupings.size() != 1 || choices.top || choices.sort ||
+      choices.having || choices.filters.size() != 1 || !choices.share_of.empty() ||
+      GroupedByWord(road)) {
+    return;
+  }
+  const bool rows_counted = choices.measures.size() == 1 &&
+                            choices.measures.front().column == "*" &&
+                            choices.measures.front().agg == "count";
+  if (!choices.measures.empty() && !rows_counted) return;
+  const Grouping& grouping = choices.groupings.front();
+  const VColumn* key = table->Column(grouping.column);
+  const Filter& filter = choices.filters.front();
+  if (key == nullptr || !grouping.grain.empty() || !KeyColumn(*table, *key) ||
+      filter.column == key->name) {
+    return;
+  }
+  const bool share = out.wants_share && filter.op == "=" && filter.values.size() == 1;
+  static const RE2 kMoreOrFewer(R"(\b(?:more|fewer|less|most|fewest)\b)");
+  const bool two = filter.op == "in" && filter.values.size() == 2 &&
+                   RE2::PartialMatch(road.lowered, kMoreOrFewer);
+  if (!share && !two) return;
+  choices.measures = {Measure{.column = key->name, .agg = "count_distinct", .from = "user"}};
+  out.group_at.erase(key->name);
+  choices.groupings.clear();
+  if (share) {
+    choices.share_of = {filter};
+    choices.filters.clear();
+    choices.output = "share";
+  } else {
+    choices.groupings.push_back(Grouping{.column = filter.column, .from = "user"});
+    choices.top = Top{.n = 1, .from = "user"};
+    choices.output = "ranking";
+  }
+  choices.output_from = "user";
+  out.hints.push_back(StrCat("the different values of ", key->name, " are counted"));
+}
+
+}  // namespace ks::answer::internal
