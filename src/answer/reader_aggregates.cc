@@ -316,6 +316,33 @@ bool CountsThings(const VTable& table, const std::string& name) {
   return column->ColumnFormat().format == "money" || (last.size() > 3 && Singular(last) != last);
 }
 
+// True when the table holds a date or a year: its rows may be events of one thing over time.
+bool KeptOverTime(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && (column.kind == "date" || YearNumber(column));
+  });
+}
+
+// The rows asked for by their noun are ranked by the column of their names, `label`. A name
+// that stands on many rows (a pizza ordered day after day) adds its rows up; so does a figure
+// that counts things ("orders", "goals"), which a name's rows share out. Any other figure is
+// each row's own. Where names repeat with no time to tell the rows apart ("which isotope has
+// the largest mass" over isotopes named by their element), no label shows the one row: the
+// reading is left in doubt rather than adding up the name's rows.
+void RankRowsOnTheirOwnFigure(Road& road, const VTable& table, const VColumn& label) {
+  const bool names_repeat = label.distinct > 0 && table.rows > 2 * label.distinct;
+  for (Measure& measure : road.out.choices.measures) {
+    if (measure.measure_id != 0 || measure.agg != "sum" || CountsThings(table, measure.column)) {
+      continue;
+    }
+    if (!names_repeat) {
+      measure.agg = road.out.rank_asc ? "min" : "max";
+    } else if (!KeptOverTime(table)) {
+      road.rows_unlabelled = true;
+    }
+  }
+}
+
 }  // namespace
 
 // A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
@@ -364,17 +391,7 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     if (column == nullptr && out.wants_rank && RE2::PartialMatch(prefix, kRankedRows)) {
       column = NamingColumn(*noun.term->table);
       from = "default";
-      // A name that stands on many rows (a pizza ordered day after day) adds its rows up; so
-      // does a figure that counts things ("orders", "goals"), which a name's rows share out.
-      const int64_t rows = noun.term->table->rows;
-      const bool names_repeat =
-          column != nullptr && column->distinct > 0 && rows > 2 * column->distinct;
-      for (Measure& measure : choices.measures) {
-        if (column != nullptr && !names_repeat && measure.measure_id == 0 && measure.agg == "sum" &&
-            !CountsThings(*noun.term->table, measure.column)) {
-          measure.agg = out.rank_asc ? "min" : "max";
-        }
-      }
+      if (column != nullptr) RankRowsOnTheirOwnFigure(road, *noun.term->table, *column);
     }
     // A column called the rows' noun only by another word for the same thing ("country" for a
     // nationality over a table of countries) gives way to the column of their names.
@@ -662,6 +679,13 @@ bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
   return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
 }
 
+// A year kept as a number groups rows as a text column does ("which year had the most
+// ceremonies"): its values are never added up.
+bool YearGrouping(const VTable& table, const Grouping& grouping) {
+  const VColumn* column = table.Column(grouping.column);
+  return grouping.grain.empty() && column != nullptr && YearNumber(*column);
+}
+
 }  // namespace
 
 std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at) {
@@ -698,7 +722,9 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
     return;
   }
   for (const Grouping& grouping : choices.groupings) {
-    if (!PlainTextGrouping(*table, grouping)) return;
+    const bool ranked_year =
+        &grouping == &choices.groupings.front() && YearGrouping(*table, grouping);
+    if (!PlainTextGrouping(*table, grouping) && !ranked_year) return;
   }
   const Grouping ranked = choices.groupings.front();
   if (choices.groupings.size() == 2) {
@@ -727,6 +753,9 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
   if (!occurs) occurs = RowsNamedAfterMost(road, *table);
   if (!occurs) occurs = FreeRowNounAfterMost(road, *table);
+  // "which state has the most?": with nothing said after it, the most of the rows.
+  static const RE2 kBareMost(R"(\b(?:has|have|had)\s+the\s+(?:most|fewest|least)\s*[?.!]?\s*$)");
+  if (!occurs && RE2::PartialMatch(road.lowered, kBareMost)) occurs = std::pair<size_t, size_t>{};
   if (!occurs) return;
   road.Take(occurs->first, occurs->second);
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});

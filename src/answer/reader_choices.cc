@@ -146,6 +146,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
   for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
   for (Term& term : ColumnWordTerms(road)) place(term);
+  for (Term& term : CompoundHeadTerms(road)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -1098,6 +1099,7 @@ void ReadTerms(Road& road) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
   }
   ReadMentionedColumns(road, chosen.table);
+  ReadColumnInBrackets(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
   ReadFigureHeads(road, chosen.table);
   ReadExtremeOfTwoNames(road, chosen.table);
@@ -1106,6 +1108,7 @@ void ReadTerms(Road& road) {
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }
+  ReadDateAsked(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);

@@ -156,7 +156,8 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
       ranked = EntityOfTableName(*table);
     }
   } else {
-    ranked = RowsNamed(*table, nouns);
+    ranked = ColumnOfRowNoun(road, *table, nouns);
+    if (ranked == nullptr) ranked = RowsNamed(*table, nouns);
   }
   if (ranked == nullptr || ranked == figure) return;
   road.Take(start, end);

@@ -39,6 +39,14 @@ bool NothingWorkedOut(const Road& road, const VColumn& date) {
          !out.wants_trend && !road.row_order_asked;
 }
 
+// The one grouping of the reading when it is a year kept as a number; null otherwise.
+const VColumn* YearGroupedAlone(const Road& road, const VTable& table) {
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.size() != 1 || !groupings.front().grain.empty()) return nullptr;
+  const VColumn* column = table.Column(groupings.front().column);
+  return column != nullptr && YearNumber(*column) ? column : nullptr;
+}
+
 // "what|which was the first|last <date column>": the earliest or latest value of that column,
 // when the column's own words follow the edge word.
 void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
@@ -46,6 +54,9 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
       R"(^\s*(?:what|which)\s+(?:was|is|were|are)\s+the\s+(first|earliest|last|latest)\s+)");
   Choices& choices = road.out.choices;
   const VColumn* date = choices.date_column.empty() ? nullptr : table.Column(choices.date_column);
+  // A year kept as a number is read as a grouping ("the earliest model year").
+  const VColumn* year = YearGroupedAlone(road, table);
+  if (date == nullptr) date = year;
   re2::StringPiece word;
   if (date == nullptr || (date->kind != "date" && !YearNumber(*date)) || date->hidden ||
       !OneEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word) ||
@@ -60,7 +71,10 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   const bool follows = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     return road.lowered.compare(end, name.size() + 1, StrCat(" ", name)) == 0;
   });
-  if (!road.Free(start, end) || !follows) return;
+  const auto said_at = road.out.group_at.find(date->name);
+  const bool said_after =
+      date == year && said_at != road.out.group_at.end() && said_at->second == end + 1;
+  if (!road.Free(start, end) || (!follows && !said_after)) return;
   road.Take(start, end);
   const bool earliest = Earliest(word);
   choices.groupings.clear();

@@ -92,6 +92,10 @@ struct Road {
   // A yes or no column's noun was said of the rows in a way that cannot be read surely ("how
   // many cities" over a table of cities with a city flag, "are not cities").
   bool flag_noun_unsure = false;
+  // The rows were asked for by their noun and ranked on a figure of their own, but their label
+  // stands on many rows with no time to tell them apart ("which isotope" over isotopes named by
+  // their element): no label shows the one row.
+  bool rows_unlabelled = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -175,6 +179,10 @@ void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& n
 // The column that names each row to a person: NameColumns' one, else one text column called
 // identifier or label that tells the rows apart; null otherwise.
 const VColumn* RowLabelColumn(const VTable& table);
+// The one text column whose name is a noun of the rows said in the question ("city" over a
+// table of cities with a column city); null when none or several.
+const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
+                               const std::vector<Hit>& nouns);
 // The label of the rows where the noun after the opening "which" names them (a row noun, a word
 // of the table's name, or a free noun the table says nowhere beside a name column), taking a
 // free noun; null otherwise.
@@ -826,6 +834,13 @@ std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_qu
 // Terms for a column said by its name's words in another order or cut, or its name with "code"
 // after it where the name is a code ("postal code" for codePostal, "the RIL100 code").
 std::vector<Term> ColumnWordTerms(const Road& road);
+// Takes a word restated by a column's name in brackets after it ("which state (province)").
+void ReadColumnInBrackets(Road& road, const VTable* table);
+// Reads "which date had the most ..." as the days of the table's date ranked.
+void ReadDateAsked(Road& road, const VTable* table);
+// Terms for a compound of two column words whose head is a common word no term stands for
+// ("model year" names Year, not Model).
+std::vector<Term> CompoundHeadTerms(const Road& road);
 // Asks for the column a verb's doer or deed noun names ("who operates X" for Operator, "when
 // was X added" for addition_date) of the rows the question names.
 // So too "which bank has the slug FCMB": the label of the rows the value picks.

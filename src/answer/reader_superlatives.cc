@@ -119,6 +119,7 @@ const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
 // when the names take two columns.
 const VColumn* RowNamesAsked(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
   if (nouns.empty()) return RowsAskedAfterWhich(road, table, nouns);
+  if (const VColumn* named = ColumnOfRowNoun(road, table, nouns)) return named;
   return RowLabelColumn(table);
 }
 

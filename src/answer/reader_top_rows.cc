@@ -100,6 +100,22 @@ std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
 
 }  // namespace
 
+const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
+                               const std::vector<Hit>& nouns) {
+  const VColumn* found = nullptr;
+  for (const Hit& noun : nouns) {
+    if (noun.term->table != &table) continue;
+    const std::string said = Singular(road.lowered.substr(noun.a, noun.b - noun.a));
+    for (const VColumn& column : table.Columns()) {
+      if (column.kind != "text" || column.hidden || column.personal) continue;
+      if (Singular(Words(column.name)) != said && Singular(Lower(column.chat)) != said) continue;
+      if (found != nullptr && found != &column) return nullptr;
+      found = &column;
+    }
+  }
+  return found;
+}
+
 bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted) {
   static const RE2 kCounted(
       R"(\b(?:different|distinct|unique)\s+([a-z]+(?:\s+[a-z]+)+)\s+(?:are|were|is|was)\b)");
@@ -130,6 +146,10 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   const auto [start, end] = *noun;
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   // The names of people are shown to few: the rows are never ranked by them here.
+  // "which city" over a table of cities with a column city: that column names them.
+  if (NounHitAt(nouns, start)) {
+    if (const VColumn* named = ColumnOfRowNoun(road, table, nouns)) return named;
+  }
   const VColumn* label = RowLabelColumn(table);
   if (label == nullptr || label->personal) return nullptr;
   if (NounHitAt(nouns, start)) return label;

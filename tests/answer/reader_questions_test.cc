@@ -957,9 +957,14 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // or identifier; "of any element"
 // is every row; closing verbs of counts ("are used", "were introduced") add nothing. A noun of a
 // group, one a cell says, or a verb that keeps some rows is declined.
+// Which thing is at the top: "model year" names the year, not the model; "which city" over a
+// table of cities is labelled by its city column; "which date" ranks the days of the date; a
+// column named in brackets ("state (province)") says what the word before is called; "has the
+// most" with nothing after counts rows. Isotopes named only by their element, with no time to
+// tell their rows apart, are declined rather than adding up each element's masses.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
-  EXPECT_GE(figures.answerable, 25);
+  EXPECT_GE(figures.answerable, 44);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
