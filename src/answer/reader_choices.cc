@@ -1097,6 +1097,7 @@ void ReadTerms(Road& road) {
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
   }
+  ReadOwnerBeforeFigure(road, chosen.table);
   ReadMentionedColumns(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
   ReadFigureHeads(road, chosen.table);
@@ -1207,6 +1208,7 @@ void ReadTerms(Road& road) {
   PassOverCollectionNames(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
+  ReadQuantityVerbs(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
