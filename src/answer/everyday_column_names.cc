@@ -9,6 +9,7 @@
 #include "answer/ascii.h"
 #include "answer/code_column_names.h"
 #include "answer/figure_names.h"
+#include "answer/quantity_names.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
 
@@ -303,21 +304,27 @@ void AddHyphenedName(std::string_view words, const std::function<bool(std::strin
   if (said(hyphened)) names.push_back(std::move(hyphened));
 }
 
-// "which job category has the most clients" over a job column that sorts the rows into a few
-// kinds: the kind word after its one-word name only says what its cells are, where no column
-// is called by that kind word.
+// "which job category has the most clients", "which cut grade is the most common" over a
+// column that sorts the rows into a few kinds: the kind word after its one-word name only says
+// what its cells are, where no column is called by a kind word.
 void AddKindWordNames(const VTable& table, const VColumn& column, std::string_view words,
                       std::vector<std::string>& names) {
   if (column.kind != "text" || column.role != "grouping" || words.empty() ||
       words.find(' ') != std::string_view::npos) {
     return;
   }
+  static constexpr std::array kKinds = {"category"sv, "type"sv,  "class"sv, "kind"sv, "group"sv,
+                                        "segment"sv,  "grade"sv, "level"sv, "tier"sv, "band"sv};
   // Where any column is named for a kind of things ("product type"), that one may be meant.
-  for (std::string_view kind : {"category"sv, "categories"sv, "type"sv, "types"sv, "class"sv,
-                                "kind"sv, "group"sv, "segment"sv}) {
-    if (words == kind || AnyColumnHoldsWord(table, kind)) return;
+  for (std::string_view kind : kKinds) {
+    const std::string kinds = Plural(kind);
+    if (words == kind || words == kinds || AnyColumnHoldsWord(table, kind) ||
+        AnyColumnHoldsWord(table, kinds)) {
+      return;
+    }
   }
-  for (std::string_view kind : {"category"sv, "type"sv}) {
+  for (std::string_view kind :
+       {"category"sv, "type"sv, "grade"sv, "class"sv, "level"sv, "tier"sv, "band"sv}) {
     const std::string name = StrCat(words, " ", kind);
     if (!AnyColumnIs(table, column, name)) names.push_back(name);
   }
@@ -446,6 +453,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   AddPopulation(table, column, words, names);
   AddCountedThings(table, column, words, names);
   AddHowAdjective(table, column, words, names);
+  AddQuantityNames(table, column, words, names);
   AddPayroll(table, column, words, said, names);
   if (said != nullptr) AddSplitNames(table, column, words, *said, names);
   return names;

@@ -1098,6 +1098,7 @@ void ReadTerms(Road& road) {
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
   }
+  ReadOwnerBeforeFigure(road, chosen.table);
   ReadMentionedColumns(road, chosen.table);
   ReadColumnInBrackets(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
@@ -1213,6 +1214,7 @@ void ReadTerms(Road& road) {
   PassOverCollectionNames(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
+  ReadQuantityVerbs(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);

@@ -36,7 +36,7 @@ constexpr std::string_view kNumber =
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
 constexpr std::string_view kUnitOfMeasure =
     "(?:mm|cm|m|km|kg|g|lbs?|inch(?:es)?|ft|feet|mi|miles|degrees|percent|%|ml|litres|liters|tons|"
-    "tonnes)";
+    "tonnes|carats?|grams|kilograms|ounces|oz|gallons)";
 
 // The comparison and number right after a column, past a few linking words ("attendance of
 // more than 90,000", "points were above 10", "a penicillin value above 100").

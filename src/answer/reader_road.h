@@ -241,6 +241,12 @@ void ReadEventWords(Road& road, const VTable* table);
 
 // Lets go of a noun that names the kind of the column before it ("freight charge").
 void ReadKindNouns(Road& road, const VTable* table);
+// Reads verbs that name a figure by what was done to its things: "weigh" before a condition on
+// the one weight, "ordered" or "sold" of the one count of units (reader_quantity_verbs.cc).
+void ReadQuantityVerbs(Road& road, const VTable* table);
+// Reads "the median metro population" over one row per metro as the median over the rows, not
+// grouped by metro (reader_owner_before_figure.cc).
+void ReadOwnerBeforeFigure(Road& road, const VTable* table);
 
 // Reads words that restate the answer's form ("the biggest single sale", "in percent").
 void ReadRestatedForms(Road& road, const VTable* table);

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/check.h"
+#include "answer/quantity_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -21,6 +23,8 @@ struct Superlative {
   std::string_view words;    // the superlatives, as alternatives
   std::string_view columns;  // words of the names of the columns they rank by
   bool low = false;          // the smallest figure is the one asked for
+  // The quantities whose unit may head the one column ranked, where no name says the kind.
+  std::array<std::string_view, 2> quantities = {};
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
@@ -28,9 +32,12 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
-    {"longest", "length|long|distance|duration|runtime|span|range|reach", false},
-    {"heaviest", "weight|mass", false},
-    {"lightest", "weight|mass", true},
+    {"longest",
+     "length|long|distance|duration|runtime|span|range|reach",
+     false,
+     {"distance", "duration"}},
+    {"heaviest", "weight|mass", false, {"weight"}},
+    {"lightest", "weight|mass", true, {"weight"}},
     {"oldest", "age", false},
     {"youngest", "age", true},
     {"fastest", "speed", false},
@@ -54,8 +61,11 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?east|easternmost", "lon|lng|longitude",
      false},
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
-    {"furthest|farthest", "distance|dist", false},
-    {"shortest", "length|distance|duration|runtime|span|range|reach", true},
+    {"furthest|farthest", "distance|dist", false, {"distance"}},
+    {"shortest",
+     "length|distance|duration|runtime|span|range|reach",
+     true,
+     {"distance", "duration"}},
     {"highest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", false},
     {"lowest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", true},
 }};
@@ -80,13 +90,16 @@ const std::vector<Compiled>& CompiledSuperlatives() {
 
 // The one visible number column named by `names`; where several are, the one whose name says the
 // extreme asked ("temp_max" for the warmest, "temp_min" for the coldest); null otherwise.
-const VColumn* FigureNamed(const VTable& table, const RE2& names, bool low) {
+const VColumn* FigureNamed(const VTable& table, const RE2& names, bool low,
+                           std::span<const std::string_view> quantities) {
   std::vector<const VColumn*> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id") continue;
     if (RE2::PartialMatch(Words(column.name), names)) found.push_back(&column);
   }
   if (found.size() == 1) return found.front();
+  // "the heaviest diamond" over a carat column: the figure headed by its unit.
+  if (found.empty()) return OnlyColumnOfQuantity(table, quantities);
   static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
   static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
   const VColumn* extreme = nullptr;
@@ -142,7 +155,8 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
     const size_t start = road.OffsetOf(word);
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure = FigureNamed(table, *compiled.columns, low);
+    const VColumn* figure =
+        FigureNamed(table, *compiled.columns, low, kSuperlatives[index].quantities);
     if (!road.Free(start, start + word.size()) || figure == nullptr ||
         figure->name != measure.column) {
       return;
@@ -263,7 +277,8 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure = FigureNamed(*table, *compiled.columns, low);
+    const VColumn* figure =
+        FigureNamed(*table, *compiled.columns, low, kSuperlatives[index].quantities);
     if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.

@@ -359,6 +359,19 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Figures named by the quantity their unit measures ("the median carat weight", "weigh at least 1
+// carat", "the heaviest rider" over kg), columns named with a kind noun ("cut grade"), the verbs
+// of a count of units ("how many items were ordered", "sold the most units") and a price said
+// with a word that only says which price ("menu price"). Declined: two weight columns, a grade
+// column beside "cut grade", "sold for", a superlative two figures may answer.
+TEST(ReaderQuestions, QuantityWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_quantity_words.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Verbs that say how a figure was come by ("points scored by", "earned the most points"), where
 // the rows come from ("did not come from Spain") or that the things counted are there ("how many
 // countries are represented") add nothing to the reading; a figure got with no number ("how many
