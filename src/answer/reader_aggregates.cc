@@ -12,6 +12,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/quantity_names.h"
 #include "answer/reader_road.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
@@ -313,6 +314,8 @@ bool CountsThings(const VTable& table, const std::string& name) {
   const std::string last = bare.substr(bare.rfind(' ') + 1);
   static const RE2 kProperty(R"(\b(?:price|prices|rate|rates|cost|fee|fare|value)\b)");
   if (RE2::PartialMatch(bare, kProperty)) return false;
+  // "quantity", "units", "orders": the units a row sold or ordered.
+  if (CountsUnits(words)) return true;
   return column->ColumnFormat().format == "money" || (last.size() > 3 && Singular(last) != last);
 }
 
