@@ -169,7 +169,7 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   // "what percentage of the cars are from the USA": a share of the rows themselves, named
   // right after the share word by a term of the table or by a free noun read as its rows.
   static const RE2 kShareOf(
-      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?$)");
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+(?:listed\s+)?)?$)");
   const auto share_before = [&](size_t at) {
     return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kShareOf);
   };

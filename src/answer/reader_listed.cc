@@ -1,8 +1,8 @@
 // "Listed" said of cells the reading already reads: "how many times is Nicaragua listed as the
 // opponent" names the column of the value (the rows it keeps are counted, not grouped by that
 // column), and "how many seats are listed in the table" or "the least altitude listed" only say
-// the figures are there. "Listed" beside a word of place ("listed first", "listed after X") asks
-// for the file's order and is left to ReadRowOrder.
+// the figures are there, as does "all listed ports". "Listed" beside a word of place ("listed
+// first", "listed after X") asks for the file's order and is left to ReadRowOrder.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -85,6 +85,29 @@ bool ListedAtEnd(const Road& road, size_t end) {
          RE2::FullMatch(std::string_view(road.lowered).substr(end), kEnd);
 }
 
+// True when a column's name has a word of listing ("is_listed", "listing status"): "listed" may
+// then be a condition on it ("all listed companies").
+bool ColumnOfListing(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return column.words.find("list") != std::string::npos;
+  });
+}
+
+// "all listed ports", "all the listed cities": after "all", right before the rows' noun the
+// reading took, "listed" names every row there is.
+bool AllListedRows(const Road& road, const VTable& table, size_t start, size_t end) {
+  static const RE2 kAllBefore(R"(\ball\s+(?:the\s+)?$)");
+  static const RE2 kNounAfter(R"(^\s+([a-z]+))");
+  const std::string_view lowered(road.lowered);
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(lowered.substr(0, start), kAllBefore) ||
+      !RE2::PartialMatch(lowered.substr(end), kNounAfter, &noun)) {
+    return false;
+  }
+  const size_t noun_at = road.OffsetOf(noun);
+  return !road.Free(noun_at, noun_at + noun.size()) && !ColumnOfListing(table);
+}
+
 }  // namespace
 
 void ReadListedAsSaid(Road& road, const VTable* table) {
@@ -101,7 +124,10 @@ void ReadListedAsSaid(Road& road, const VTable* table) {
   const size_t start = road.OffsetOf(word);
   const size_t end = start + word.size();
   if (!road.Free(start, end) || BesidePlaceWord(road, start, end)) return;
-  if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end)) return;
+  if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end) &&
+      !AllListedRows(road, *table, start, end)) {
+    return;
+  }
   road.out.hints.push_back(StrCat("“", std::string_view(word.data(), word.size()),
                                   "” says only that the rows are in the table"));
   road.Take(start, end);

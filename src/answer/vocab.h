@@ -76,8 +76,9 @@ struct VColumn {
   std::string currency;
   std::string comment;
   std::vector<std::string> samples;
-  // Set for one reading only, on an unsampled column whose samples are the cells a look-up found
-  // for the question's own words; `one_row_each` when each of them stands on one row.
+  // Set for one reading only, on a column not wholly sampled whose samples hold the cells a
+  // look-up found for the question's own words; `one_row_each` when each of its samples stands
+  // on one row.
   bool looked_up = false;
   bool one_row_each = false;
   int64_t distinct = -1;  // negative when unknown

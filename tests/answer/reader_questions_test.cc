@@ -1300,4 +1300,15 @@ TEST(ReaderQuestions, WrongDateSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "listed" after "all" and right before the rows' noun names every row: the figure (a total, a
+// count, a share) is read as without it. Beside "first", or without "all", it is left as read
+// and declines.
+TEST(ReaderQuestions, AllListedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_all_listed.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -438,6 +439,163 @@ TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
     const std::optional<Parsed> read = Read("points of esther ndiema", admin_);
     ASSERT_TRUE(read.has_value()) << cells.front();
     EXPECT_EQ(read->choices.filters.front().values, std::vector<nlohmann::json>{"Esther Ndiema"});
+  }
+}
+
+// A source that answers the look-up of any column over the cells it is given, and keeps what
+// it was asked. `collated` names cells its comparison takes as a phrase written otherwise, as a
+// collation that folds accents does ("zurich" finds "Zürich").
+class FakeCellsSource : public FakeSource {
+ public:
+  plugin::Result Query(const Context&, const std::string& sql,
+                       const plugin::QueryOptions&) const override {
+    asked.push_back(sql);
+    static const RE2 kPhrase(
+        R"re(LOWER\(TRIM\("?(\w+)"?\)\) = '((?:[^']|'')*)' THEN 1 END\) AS r\d+)re");
+    plugin::Row row;
+    re2::StringPiece rest(sql);
+    std::string column, literal;
+    while (RE2::FindAndConsume(&rest, kPhrase, &column, &literal)) {
+      std::string phrase;
+      RE2::GlobalReplace(&(phrase = literal), "''", "'");
+      int64_t rows = 0, within = 0;
+      nlohmann::json lowest, highest;
+      for (const std::string& cell : columns.count(column) ? columns.at(column) : no_cells_) {
+        const std::string lower = absl::AsciiStrToLower(cell);
+        const auto collated_as = collated.find(cell);
+        const bool is =
+            lower == phrase || (collated_as != collated.end() && collated_as->second == phrase);
+        within += is || lower.find(phrase) != std::string::npos ? 1 : 0;
+        if (!is) continue;
+        ++rows;
+        if (lowest.is_null() || cell < lowest.get<std::string>()) lowest = cell;
+        if (highest.is_null() || cell > highest.get<std::string>()) highest = cell;
+      }
+      row.insert(row.end(), {rows, within, lowest, highest, 0});
+    }
+    return {.rows = {row}};
+  }
+
+  std::map<std::string, std::vector<std::string>> columns;  // cells by column, one per row
+  std::map<std::string, std::string> collated;              // cell -> phrase it also equals
+
+ private:
+  std::vector<std::string> no_cells_;
+};
+
+// Cars whose makes are sampled in part (the commonest few of many) and whose models and
+// countries are not sampled at all; the look-up answers over a few rows.
+class LookedUpFilterTest : public ::testing::Test {
+ protected:
+  LookedUpFilterTest() {
+    vocab_.kind = "files";
+    vocab_.dialect = {.engine = "duckdb"};
+    VTable cars;
+    cars.ref = cars.name = "cars";
+    cars.rows = 500;
+    cars.AddColumn({.name = "make",
+                    .db_type = "VARCHAR",
+                    .kind = "text",
+                    .samples = {"Ford", "Audi", "Toyota"},
+                    .distinct = 40});
+    cars.AddColumn({.name = "model", .db_type = "VARCHAR", .kind = "text", .distinct = 300});
+    cars.AddColumn({.name = "country", .db_type = "VARCHAR", .kind = "text", .distinct = 60});
+    cars.AddColumn({.name = "year", .db_type = "BIGINT", .kind = "number"});
+    cars.AddColumn({.name = "price", .db_type = "DOUBLE", .kind = "number"});
+    vocab_.AddTable(std::move(cars));
+    source_.columns = {
+        {"make", {"Ford", "Tesla", "Tesla", "Toyota", "Rivian", "Jaguar"}},
+        {"model", {"Focus", "Model S", "Model 3", "Corolla", "R1T", "Jaguar"}},
+        {"country", {"United States", "United States", "Japan", "Japan", "Zürich"}},
+    };
+    source_.collated = {{"Zürich", "zurich"}};
+    user_.role = "user";
+  }
+
+  std::optional<Parsed> Read(const std::string& question) {
+    return ReadUnsampledValues(Context(), source_, vocab_, &user_, question, calendar_,
+                               Parse(vocab_, question, calendar_));
+  }
+
+  Vocab vocab_;
+  Calendar calendar_{.fy_start = 4, .today = absl::CivilDay(2026, 1, 15)};
+  FakeCellsSource source_;
+  store::User user_;
+};
+
+TEST_F(LookedUpFilterTest, AValueFoundKeepsTheRowsOfAnyFigure) {
+  const struct {
+    std::string question;
+    std::string agg;     // of the one measure; empty for a list of rows
+    std::string column;  // the filter's
+    std::string value;
+    bool share = false;  // the value is the part a share is of
+  } cases[] = {
+      // Tesla is a make beyond the samples kept; Japan a country of a column with none.
+      {"how many cars are made by Tesla?", "count", "make", "Tesla"},
+      {"how many distinct models does Tesla have?", "count_distinct", "make", "Tesla"},
+      {"what is the total price of cars from Japan?", "sum", "country", "Japan"},
+      {"what is the average price of Tesla cars?", "avg", "make", "Tesla"},
+      {"what is the median price of Tesla cars?", "median", "make", "Tesla"},
+      {"what is the lowest price of a Tesla?", "min", "make", "Tesla"},
+      {"what is the latest year of a Tesla?", "max", "make", "Tesla"},
+      {"what share of cars are from Japan?", "count", "country", "Japan", true},
+      {"which models are from Japan?", "", "country", "Japan"},
+      // The collection's own name passed over is asked too, and found in no column.
+      {"what is the total price of the Harbour Fleet cars from Japan?", "sum", "country", "Japan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::optional<Parsed> read = Read(c.question);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->complete);
+    const Choices& choices = read->choices;
+    if (c.agg.empty()) {
+      EXPECT_TRUE(choices.measures.empty());
+      EXPECT_EQ(choices.columns, std::vector<std::string>{"model"});
+    } else {
+      ASSERT_EQ(choices.measures.size(), 1u);
+      EXPECT_EQ(choices.measures.front().agg, c.agg);
+    }
+    const std::vector<Filter>& filters = c.share ? choices.share_of : choices.filters;
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters.front().column, c.column);
+    EXPECT_EQ(filters.front().op, "=");
+    EXPECT_EQ(filters.front().values, std::vector<nlohmann::json>{c.value});
+  }
+  // The source's vocabulary keeps its own samples only.
+  EXPECT_EQ(vocab_.Tables().front().Column("make")->samples,
+            (std::vector<std::string>{"Ford", "Audi", "Toyota"}));
+}
+
+TEST_F(LookedUpFilterTest, DeclinesWhatTheCellsFoundDoNotSettle) {
+  for (const char* question : {
+           // A make and a model both: either may be meant.
+           "how many cars are made by Jaguar?",
+           // Two names kept together, found or sampled, are no one figure.
+           "what is the total price of Tesla and Rivian cars?",
+           "what is the total price of Tesla and Ford cars?",
+           // Beside a name the data lacks, the cell found is not all that was asked.
+           "what is the total price of Tesla and Lucid cars?",
+           // The source matched another spelling than the one said.
+           "what is the total price of cars from Zurich?",
+           // No cell is the name.
+           "what is the total price of cars from Narnia?",
+       }) {
+    SCOPED_TRACE(question);
+    EXPECT_FALSE(Read(question).has_value());
+  }
+}
+
+TEST_F(LookedUpFilterTest, AColumnSampledWholeIsNotAsked) {
+  // All forty makes sampled: a word none of them is is no make.
+  for (VColumn& column : vocab_.MutableTables().front().MutableColumns()) {
+    if (column.name == "make") column.distinct = static_cast<int64_t>(column.samples.size());
+  }
+  EXPECT_FALSE(Read("how many cars are made by Tesla?").has_value());
+  ASSERT_FALSE(source_.asked.empty());
+  for (const std::string& sql : source_.asked) {
+    EXPECT_EQ(sql.find("TRIM(make)"), std::string::npos) << sql;
   }
 }
 

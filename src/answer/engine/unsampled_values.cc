@@ -1,5 +1,6 @@
 #include "answer/engine/unsampled_values.h"
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "access/visibility.h"
+#include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/engine/names_said_short.h"
 #include "answer/engine/result_count.h"
@@ -180,6 +182,36 @@ std::optional<plugin::Row> FiguresOf(const Context& ctx, const plugin::Source& s
   return std::move(result.rows.front());
 }
 
+// The singulars a phrase of several words may be the plural of ("data analysts", "master
+// balls"): without a last "s", and without a last "es". Empty for a phrase of one word, whose
+// "s" is as often its own ("bus", "news").
+std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
+  std::vector<std::string_view> singulars;
+  if (phrase.find(' ') == std::string_view::npos) return singulars;
+  for (std::string_view ending : {"s", "es"}) {
+    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
+      singulars.push_back(phrase.substr(0, phrase.size() - ending.size()));
+    }
+  }
+  return singulars;
+}
+
+// True when the cell is the phrase as the look-up asks it: the same but for case and the blanks
+// around it, its slug said in words ("master-ball" as "master ball"), or, for a phrase of several
+// words, its plural. A source whose comparison folds accents or ignores blanks at the end may
+// match another spelling ("Zürich" for "zurich"), which the question did not write.
+bool CellIsPhrase(std::string_view cell, std::string_view phrase) {
+  const std::string lower = NormalPhrase(cell);
+  std::string spaced = lower;
+  std::replace_if(
+      spaced.begin(), spaced.end(), [](char c) { return c == '_' || c == '-'; }, ' ');
+  const std::vector<std::string_view> singulars = SingularsOfPhrase(phrase);
+  const auto said = [&](std::string_view form) {
+    return form == phrase || std::find(singulars.begin(), singulars.end(), form) != singulars.end();
+  };
+  return said(lower) || (spaced != lower && said(spaced));
+}
+
 // What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
 // of time.
 std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin::Source& source,
@@ -198,7 +230,10 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
     found[index].rows = CountOf(row[at]);
     found[index].within = CountOf(row[at + 1]);
     const nlohmann::json& lowest = row[at + 2];
-    if (lowest.is_string() && lowest == row[at + 3]) found[index].cell = lowest.get<std::string>();
+    if (lowest.is_string() && lowest == row[at + 3] &&
+        CellIsPhrase(lowest.get<std::string>(), phrases[index])) {
+      found[index].cell = lowest.get<std::string>();
+    }
     found[index].listed = CountOf(row[at + 4]);
   }
   return found;
@@ -217,13 +252,31 @@ const VTable* TableRead(const Vocab& vocab, const Choices& choices) {
                                                                                     : nullptr;
 }
 
-// The text columns of the table that hold no samples: the personal ones, when the asker may see
-// them, and those with too many values to sample.
-std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_personal) {
+// True when the column's samples are some of its values only (the commonest of more than a
+// sample keeps): a value said may be one of the others.
+bool PartlySampled(const VColumn& column) {
+  return !column.samples.empty() && column.distinct > static_cast<int64_t>(column.samples.size());
+}
+
+// True when each phrase is a sample of the column already: a look-up would find nothing new.
+bool SamplesHoldEvery(const VColumn& column, const std::vector<std::string>& phrases) {
+  return std::all_of(phrases.begin(), phrases.end(), [&](const std::string& phrase) {
+    return std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& sample) { return NormalPhrase(sample) == phrase; });
+  });
+}
+
+// The text columns of the table whose cells a phrase may name unseen: the personal ones, when
+// the asker may see them, those with too many values to sample, and those sampled in part whose
+// samples do not hold every phrase.
+std::vector<const VColumn*> ColumnsToLookUp(const VTable& table, bool sees_personal,
+                                            const std::vector<std::string>& phrases) {
   std::vector<const VColumn*> columns;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.hidden) continue;
-    if (column.personal ? sees_personal : column.samples.empty()) columns.push_back(&column);
+    const bool unseen =
+        column.samples.empty() || (PartlySampled(column) && !SamplesHoldEvery(column, phrases));
+    if (column.personal ? sees_personal : unseen) columns.push_back(&column);
   }
   return columns;
 }
@@ -318,57 +371,118 @@ void OpenPersonalColumns(VTable& table, bool sees_personal) {
   }
 }
 
-// A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
-// the phrases settle; nullopt when they settle none.
-std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
+// What a look-up added to one column for one reading.
+struct Added {
+  std::vector<std::string> cells;
+  bool one_row_each = true;     // each cell found stands on one row
+  bool beside_samples = false;  // the column keeps samples of its own beside them
+};
+
+// A copy of the vocabulary with the cells found, and what was added, by column name.
+struct Named {
+  Vocab vocab;
+  absl::flat_hash_map<std::string, Added> added;
+};
+
+// The table of `copy` that is `table`; null when it has none.
+VTable* OwnTable(Vocab& copy, const VTable& table) {
+  auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
+                          [&](const VTable& candidate) { return candidate.ref == table.ref; });
+  return own == copy.MutableTables().end() ? nullptr : &*own;
+}
+
+// Marks `column` of the copy looked up with the cells `added` to it. A column sampled in part
+// keeps its samples, whose rows are not known: its values are then not taken for one row each.
+void AddCells(VColumn& column, const Added& added) {
+  if (!added.beside_samples) column.samples.clear();
+  column.samples.insert(column.samples.end(), added.cells.begin(), added.cells.end());
+  column.looked_up = !added.cells.empty();
+  column.one_row_each = column.looked_up && added.one_row_each && !added.beside_samples;
+}
+
+// True when one of the column's samples is `cell`, but for case.
+bool SampleOf(const VColumn& column, std::string_view cell) {
+  return std::any_of(column.samples.begin(), column.samples.end(),
+                     [&](const std::string& sample) { return EqualFold(sample, cell); });
+}
+
+// A copy of `vocab` whose looked-up columns of `table` hold, as looked-up samples, the cells
+// the phrases settle, beside the samples a column sampled in part keeps; nullopt when they
+// settle none.
+std::optional<Named> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
   const VTable& table = asked.table;
   const std::vector<const VColumn*>& columns = asked.columns;
   const std::vector<std::vector<PhraseFound>>& found = asked.found;
-  Vocab copy = vocab;
-  auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
-                          [&](const VTable& candidate) { return candidate.ref == table.ref; });
-  if (own == copy.MutableTables().end()) return std::nullopt;
-  bool any = false;
+  Named named{.vocab = vocab};
+  VTable* own = OwnTable(named.vocab, table);
+  if (own == nullptr) return std::nullopt;
   for (VColumn& column : own->MutableColumns()) {
     const auto place = std::find(columns.begin(), columns.end(), table.Column(column.name));
     if (place == columns.end()) continue;
     const auto index = static_cast<size_t>(place - columns.begin());
-    column.samples.clear();
-    column.one_row_each = true;
+    Added added{.beside_samples = PartlySampled(**place)};
     for (size_t phrase = 0; phrase < found[index].size(); ++phrase) {
-      if (!Settles(asked, index, phrase)) continue;
-      column.samples.push_back(*found[index][phrase].cell);
-      column.one_row_each = column.one_row_each && found[index][phrase].rows == 1;
+      const std::string& cell = found[index][phrase].cell.value_or("");
+      if (!Settles(asked, index, phrase) || SampleOf(**place, cell) ||
+          std::find(added.cells.begin(), added.cells.end(), cell) != added.cells.end()) {
+        continue;
+      }
+      added.cells.push_back(cell);
+      added.one_row_each = added.one_row_each && found[index][phrase].rows == 1;
     }
-    column.looked_up = !column.samples.empty();
-    any = any || column.looked_up;
+    AddCells(column, added);
+    if (column.looked_up) named.added.emplace(column.name, std::move(added));
   }
-  if (!any) return std::nullopt;
+  if (named.added.empty()) return std::nullopt;
   OpenPersonalColumns(*own, asked.sees_personal);
-  return copy;
+  return named;
 }
 
-// True when the reading takes the cells found, and only the sure ways: one named row (or all
-// the rows of one name), the row at a place beside a named one, or two named rows set against
-// each other, each grouped apart. Two names kept together would add up or list the figures of
-// two people as one ("A and B were elected in what year" is no sum of two years).
-bool NamesRowsSurely(const Choices& choices, const VTable& table) {
-  const auto looked_up = [&](std::string_view name) {
-    const VColumn* column = table.Column(name);
-    return column != nullptr && column->looked_up;
-  };
-  bool used = choices.row_place && looked_up(choices.row_place->column);
+// The cells found of the column `filter` is on, when the filter is the look-up's: on a column
+// that had no samples, or naming a cell found beside a column's own samples; else null.
+const Added* AddedFor(const absl::flat_hash_map<std::string, Added>& added, const Filter& filter) {
+  const auto it = added.find(filter.column);
+  if (it == added.end()) return nullptr;
+  const Added& cells = it->second;
+  const bool names_found =
+      std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& value) {
+        return value.is_string() &&
+               std::any_of(cells.cells.begin(), cells.cells.end(), [&](const std::string& cell) {
+                 return EqualFold(cell, value.get<std::string>());
+               });
+      });
+  return !cells.beside_samples || names_found ? &cells : nullptr;
+}
+
+// True when the reading counts the different values of `column`.
+bool CountsDistinctOf(const Choices& choices, std::string_view column) {
+  return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& measure) {
+    return measure.agg == "count_distinct" && measure.column == column;
+  });
+}
+
+// True when the reading takes the cells found, and only the sure ways: the rows of one name,
+// kept to or left out under any figure (a count, a total, the lowest, a share, a list of the
+// rows), the row at a place beside a named one, or two named rows set against each other, each
+// grouped apart. Two names kept together would add up or list the figures of two people as one
+// ("A and B were elected in what year" is no sum of two years).
+bool NamesRowsSurely(const Choices& choices, const absl::flat_hash_map<std::string, Added>& added) {
+  bool used = choices.row_place && added.contains(choices.row_place->column);
+  const bool counts_distinct =
+      std::any_of(choices.measures.begin(), choices.measures.end(),
+                  [](const Measure& measure) { return measure.agg == "count_distinct"; });
   for (const std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
     for (const Filter& filter : *filters) {
-      if (!looked_up(filter.column)) continue;
+      const Added* cells = AddedFor(added, filter);
+      if (cells == nullptr) continue;
       used = true;
       const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
-      // The different values of a column over one named row are one: never the answer.
-      const bool counted_over_one =
-          filter.op == "=" && table.Column(filter.column)->one_row_each &&
-          std::any_of(choices.measures.begin(), choices.measures.end(),
-                      [](const Measure& measure) { return measure.agg == "count_distinct"; });
-      if (counted_over_one) return false;
+      // The different values of a column over one named row, or of the named column over its
+      // own rows, are one: never the answer.
+      if (filter.op == "=" &&
+          ((cells->one_row_each && counts_distinct) || CountsDistinctOf(choices, filter.column))) {
+        return false;
+      }
       const bool grouped_apart =
           std::any_of(choices.groupings.begin(), choices.groupings.end(),
                       [&](const Grouping& grouping) { return grouping.column == filter.column; });
@@ -402,20 +516,6 @@ std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
   const std::string name = dialect.Ident(column);
   return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
                                                : absl::StrCat("LOWER(TRIM(", name, "))");
-}
-
-// The singulars a phrase of several words may be the plural of ("data analysts", "master
-// balls"): without a last "s", and without a last "es". Empty for a phrase of one word, whose
-// "s" is as often its own ("bus", "news").
-std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
-  std::vector<std::string_view> singulars;
-  if (phrase.find(' ') == std::string_view::npos) return singulars;
-  for (std::string_view ending : {"s", "es"}) {
-    if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
-      singulars.push_back(phrase.substr(0, phrase.size() - ending.size()));
-    }
-  }
-  return singulars;
 }
 
 // The condition that the cell is the phrase: as written; for a phrase of several words, the
@@ -695,25 +795,27 @@ std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source&
 }
 
 // A copy of `vocab` whose column of the short name holds the phrase said as its one cell.
-std::optional<Vocab> WithShortName(const Vocab& vocab, const LookedUp& asked,
+std::optional<Named> WithShortName(const Vocab& vocab, const LookedUp& asked,
                                    const ShortName& name) {
-  Vocab copy = vocab;
-  auto own =
-      std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
-                   [&](const VTable& candidate) { return candidate.ref == asked.table.ref; });
-  if (own == copy.MutableTables().end()) return std::nullopt;
+  Named named{.vocab = vocab};
+  VTable* own = OwnTable(named.vocab, asked.table);
+  if (own == nullptr) return std::nullopt;
   for (VColumn& column : own->MutableColumns()) {
-    const bool named = asked.table.Column(column.name) == name.column;
-    const bool asked_here = std::find(asked.columns.begin(), asked.columns.end(),
-                                      asked.table.Column(column.name)) != asked.columns.end();
-    if (!asked_here) continue;
-    column.samples.clear();
-    if (named) column.samples.push_back(name.said);
-    column.looked_up = named;
-    column.one_row_each = named;
+    const VColumn* original = asked.table.Column(column.name);
+    if (std::find(asked.columns.begin(), asked.columns.end(), original) == asked.columns.end()) {
+      continue;
+    }
+    // The phrase as said is what the reading reads; SetShortNameCell then writes the cell.
+    Added added{.beside_samples = PartlySampled(*original)};
+    if (original == name.column) added.cells.push_back(name.said);
+    AddCells(column, added);
+    if (original == name.column) {
+      added.cells = {name.cell};
+      named.added.emplace(column.name, std::move(added));
+    }
   }
   OpenPersonalColumns(*own, asked.sees_personal);
-  return copy;
+  return named;
 }
 
 // The reading's conditions on the phrase said short, set to the cell it names.
@@ -755,6 +857,29 @@ bool AnyWholeCell(const std::vector<std::vector<PhraseFound>>& found) {
   });
 }
 
+// True when a name the reading passed over is said in a list of names, right beside "and",
+// "or", "&" or a comma ("Tesla and Lucid cars"): one of the things asked, not the collection's
+// own name ("the Harbour Marathon runners").
+bool PassedNameListed(std::string_view question, const std::vector<std::string>& passed) {
+  if (passed.empty()) return false;
+  absl::flat_hash_set<std::string> names;
+  for (const std::string& name : passed) names.insert(NormalPhrase(name));
+  const std::vector<absl::string_view> words =
+      absl::StrSplit(ToAbsl(question), absl::ByAnyChar(" \t\r\n"), absl::SkipEmpty());
+  const auto joiner = [&](size_t at) {
+    const std::string word = NormalPhrase(TrimPunctuation(ToStd(words[at])));
+    return word == "and" || word == "or" || word == "&" || word == "nor";
+  };
+  for (size_t at = 0; at < words.size(); ++at) {
+    const std::string_view written = ToStd(words[at]);
+    if (!names.contains(NormalPhrase(TrimPunctuation(written)))) continue;
+    const bool before = at > 0 && (joiner(at - 1) || ToStd(words[at - 1]).ends_with(','));
+    const bool after = written.ends_with(',') || (at + 1 < words.size() && joiner(at + 1));
+    if (before || after) return true;
+  }
+  return false;
+}
+
 // The reading left unsure because a name it passed over is a cell: the name may be a condition.
 Parsed UnsureOfPassedNames(const Parsed& parsed) {
   Parsed unsure = parsed;
@@ -777,7 +902,16 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   // Someone whose role masks personal columns would learn from the answer which names stand
   // in them: no look-up of those for them.
   const bool sees_personal = access::SeesPersonal(user);
-  std::vector<const VColumn*> columns = UnsampledTextColumns(*table, sees_personal);
+  // Beside the words left over, the names an incomplete reading passed over are asked too: a
+  // cell one of them names may be kept together with the cells found ("Tesla and Rivian cars").
+  std::vector<std::string> asked_words = parsed.passed_names;
+  if (!names_passed) {
+    asked_words.insert(asked_words.end(), parsed.leftover.begin(), parsed.leftover.end());
+  }
+  std::vector<std::string> phrases = CandidatePhrases(question, asked_words);
+  if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
+  if (phrases.empty()) return std::nullopt;
+  std::vector<const VColumn*> columns = ColumnsToLookUp(*table, sees_personal, phrases);
   const bool wide = columns.size() > kMaxLookUpColumns;
   // The sweep of a wide table reads every cell of its columns once: only within a budget, and
   // only where the rows are known.
@@ -786,10 +920,6 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                 table->rows > kMaxLookUpCells / static_cast<int64_t>(columns.size())))) {
     return std::nullopt;
   }
-  std::vector<std::string> phrases =
-      CandidatePhrases(question, names_passed ? parsed.passed_names : parsed.leftover);
-  if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
-  if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;
   try {
     dialect =
@@ -819,17 +949,21 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                  .question = question,
                  .same_rows = &same_rows,
                  .sees_personal = sees_personal};
-  std::optional<Vocab> named = WithFoundCells(vocab, asked);
+  std::optional<Named> named = WithFoundCells(vocab, asked);
   std::optional<ShortName> short_name;
   if (!named) {
     short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
     if (short_name) named = WithShortName(vocab, asked, *short_name);
   }
   if (!named) return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
-  Parsed reread = Parse(*named, question, calendar);
+  Parsed reread = Parse(named->vocab, question, calendar);
   if (short_name) SetShortNameCell(reread.choices, *short_name);
-  const VTable* read = named->Table(reread.choices.table);
-  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read) ||
+  // The cells found are of the table asked: a reading of another table does not name them.
+  const VTable* read = named->vocab.Table(reread.choices.table);
+  // A name still passed over in a list beside the cells found is one the data lacks ("Tesla and
+  // Lucid cars"): the figure of the cells found alone would not be the one asked.
+  if (!reread.complete || PassedNameListed(question, reread.passed_names) || read == nullptr ||
+      read->ref != table->ref || !NamesRowsSurely(reread.choices, named->added) ||
       !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
     return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   }

@@ -1,13 +1,15 @@
 // File: answer/engine/unsampled_values.h
 //
 // The values of unsampled columns that one question names. Personal columns (names of people,
-// riders, players) are never sampled, and a text column with too many values to sample
-// (countries, airports, products) has none either, so the reader cannot know that "esther
-// ndiema" is a cell of Name or "Brazil" one of country. When a reading is left incomplete with
-// words that could name a value, the engine asks the source, with one bounded query per such
-// text column of the table read (on a wide table, of those a sweep of every such column finds
-// holding a phrase), which of the question's short phrases stand in that column as whole cells,
-// and reads the question once more with the cells found as if they were that column's samples.
+// riders, players) are never sampled, a text column with too many values to sample
+// (countries, airports, products) has none either, and one sampled in part (the commonest makes
+// of many) lacks the rest, so the reader cannot know that "esther ndiema" is a cell of Name,
+// "Brazil" one of country or "Tesla" one of make. When a reading is left incomplete with words
+// that could name a value, the engine asks the source, with one bounded query per such text
+// column of the table read (on a wide table, of those a sweep of every such column finds
+// holding a phrase; a column whose samples hold every phrase is not asked), which of the
+// question's short phrases stand in that column as whole cells, and reads the question once
+// more with the cells found as if they were that column's samples, beside the samples it has.
 //
 // What is found serves that one reading only: it is never kept in the source's vocabulary,
 // never sent to a model, and a reading that is still incomplete is dropped, so the hints of a
@@ -75,10 +77,16 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
                             const std::vector<std::string>& phrases);
 
 // The reading of `question` with the unsampled values it names, when `parsed` (its reading
-// without them) is incomplete and left over words that could name a value; complete, or
-// nullopt. Personal columns are asked only for someone who may see personal values, and only
-// for such a one may the reading show them of the rows found ("the phone of Germany"). A phrase
-// counts only when it names one cell of one column, written one way, is no whole cell of another
+// without them) is incomplete and left over words that could name a value (the names it passed
+// over are asked too); complete, or nullopt. The reading must keep to the rows of the cells
+// found the sure ways: one name under any figure (a count, a count of another column's values, a
+// total, an average, a median, the lowest or highest, a share, a list of the rows), the row
+// beside a named one, or two names set against each other; never two names kept together, nor
+// beside a name it still passes over. Personal columns are asked only for someone who may see
+// personal values, and only for such a one may the reading show them of the rows found ("the
+// phone of Germany"). A phrase counts only when it names one cell of one column, written one
+// way and as the phrase but for case and slug form (a source whose comparison folds accents
+// may find another spelling), is no whole cell of another
 // column asked on other rows (a country's name that its translations repeat on its own row is
 // the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
 // Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
