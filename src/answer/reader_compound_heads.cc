@@ -1,8 +1,8 @@
 // How a question may say which column it means beside another word. Two column words said as
 // one compound ("model year" over Year and Model): the last word is the head and names the
-// column, the one before only says which of its kind ("the year of the model"). Only a head
-// whose name is a common word no term stands for ("year", "date") needs this: any other head is
-// a term of its own, and two terms side by side are both read. A column's name in brackets
+// column, the one before only says which of its kind ("the year of the model"). Only a head of
+// time whose name is a common word no term stands for ("year", "date") needs this: any other
+// head is a term of its own, and two terms side by side are both read. A column's name in brackets
 // right after a word ("which state (province)") says what the word is called in the table.
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -43,7 +44,10 @@ std::vector<Term> CompoundHeadTerms(const Road& road) {
   for (const VTable& table : road.vocab.Tables()) {
     for (const VColumn& head : table.Columns()) {
       const std::string head_word = OneWordName(head);
-      if (head.hidden || head_word.empty() || !IsStopWord(head_word)) continue;
+      // A time only: "mass number" is no number of the masses, and a code or count called
+      // "number" may be any of several things.
+      const bool time = head.kind == "date" || YearNumber(head);
+      if (head.hidden || head_word.empty() || !IsStopWord(head_word) || !time) continue;
       for (const auto& [start, end] : WordIndex(road.lowered, head_word)) {
         // The word right before the head, joined to it by one blank.
         if (start < 2 || road.lowered[start - 1] != ' ') continue;

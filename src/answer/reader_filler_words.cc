@@ -136,9 +136,30 @@ void ReadWhereGiven(Road& road, const VTable& table, const std::vector<Hit>& val
   }
 }
 
+// "how many isotopes have an abundance?": said at the close of a count, having a figure is
+// having it filled in, whatever it is; a count is never the figure added up. "Have no points"
+// is left to the readings of zero.
+void ReadHavingAtEnd(Road& road, const VTable& table, const std::vector<Hit>& values) {
+  static const RE2 kHowMany(R"(^\s*how\s+many\b)");
+  static const RE2 kHaving(
+      R"(\b((?:(?:that|which|who)\s+)?(?:have|has|had|having)\s+an?\s+)([a-z][a-z ]*?)\s*[?.!]?\s*$)");
+  re2::StringPiece said, name;
+  if (!RE2::PartialMatch(road.lowered, kHowMany) ||
+      !RE2::PartialMatch(road.lowered, kHaving, &said, &name)) {
+    return;
+  }
+  const VColumn* column = OneColumnNamed(table, std::string_view(name.data(), name.size()));
+  if (column == nullptr || column->kind != "number") return;
+  const size_t start = road.OffsetOf(said);
+  const size_t name_at = road.OffsetOf(name);
+  KeepNamedFilled(road, table, values, start, name_at + name.size(), name_at,
+                  name_at + name.size());
+}
+
 // "that have an elevation recorded"; "have no elevation given (blank)" keeps the empty ones. A
 // text or date column so said is ReadEmptyCells' to read, beside its marks of blank cells.
 void ReadHavingGiven(Road& road, const VTable& table, const std::vector<Hit>& values) {
+  ReadHavingAtEnd(road, table, values);
   static const RE2 kHaving(StrCat(
       R"(\b((?:(?:that|which|who)\s+)?(?:have|has|had|having)\s+(?:(an?|the|their|its|no)\s+)?)",
       R"(([a-z][a-z ]*?)\s+)", kPresenceWords,
