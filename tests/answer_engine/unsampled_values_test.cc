@@ -248,6 +248,34 @@ TEST_F(ManyValuesTest, FindsACellOfATableWithManyUnsampledColumns) {
   EXPECT_EQ(ask(neighbours, "what is the population of Norway?"), "declined");
 }
 
+// Bank offices in too many towns, with too many office names, to sample: Belfast on 40 rows and
+// Lisburn on 3, each also written once at the head of an office's longer name.
+std::string OfficesCsv() {
+  std::string csv = "swift,city,branch\n";
+  for (int town = 0; town < 150; ++town) {
+    csv += "S" + std::to_string(town) + ",Town " + std::to_string(town) + ",Office S" +
+           std::to_string(town) + "\n";
+  }
+  for (int office = 0; office < 40; ++office) {
+    csv += "B" + std::to_string(office) + ",BELFAST,Office B" + std::to_string(office) + "\n";
+  }
+  for (int office = 0; office < 3; ++office) {
+    csv += "L" + std::to_string(office) + ",LISBURN,Office L" + std::to_string(office) + "\n";
+  }
+  csv += "X1,Town 1,\"BELFAST, VICTORIA STREET\"\nX2,Town 2,\"LISBURN, MARKET SQUARE\"\n";
+  return csv;
+}
+
+TEST_F(ManyValuesTest, ANameFarMoreOftenOneColumnsCellNamesThatColumn) {
+  const int64_t offices = AddCsv(OfficesCsv(), "offices.csv", "offices");
+  const auto ask = [&](const std::string& question) {
+    return AskedHeadline(question, offices, user_);
+  };
+  EXPECT_NE(ask("how many rows are in Belfast?").find("40"), std::string::npos);
+  // Three cities beside one office name: which one is meant is not sure.
+  EXPECT_EQ(ask("how many rows are in Lisburn?"), "declined");
+}
+
 // Currencies named by too many names to sample, with their decimals written as text ("." for
 // none); the 30th has 3.
 std::string CurrenciesCsv() {

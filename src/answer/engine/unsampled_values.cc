@@ -338,11 +338,16 @@ bool TypedAsItsCode(const LookedUp& asked, const PhraseFound& here, const Phrase
   return false;
 }
 
+// How many times more rows must hold a phrase as a whole cell of one column than hold it in
+// another for the phrase to name the first.
+constexpr int64_t kOutweighs = 20;
+
 // True when the phrase names one cell of the column and is no whole cell of another column
 // asked, nor listed in one beside other names; but for the column's partner of a pair ("origin"
 // and "destination"), where it may be a whole cell too: the reading then says which side the
 // question means. Within a longer cell of another column it names something else ("Houston"
-// within "West Houston" of the airports' names, beside the city Houston).
+// within "West Houston" of the airports' names, beside the city Houston); and where it stands
+// kOutweighs times as often here as there, it names this column.
 bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   const std::vector<std::vector<PhraseFound>>& found = asked.found;
   if (!WholeCell(found[column][phrase])) return false;
@@ -352,7 +357,10 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   for (size_t other = 0; other < found.size(); ++other) {
     const int64_t holding = found[other][phrase].rows + found[other][phrase].listed;
     const bool same_row = same_rows && found[other][phrase].listed == 0;
-    if (other == column || holding == 0 || same_row ||
+    // A name that is a whole cell here far more often than it stands in the other column names
+    // this one: "Belfast", the city of 262 rows, beside a branch "BELFAST, VICTORIA STREET".
+    const bool outweighed = holding * kOutweighs <= found[column][phrase].rows;
+    if (other == column || holding == 0 || same_row || outweighed ||
         TypedAsItsCode(asked, found[column][phrase], found[other][phrase])) {
       continue;
     }
