@@ -146,6 +146,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
   for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
   for (Term& term : ColumnWordTerms(road)) place(term);
+  for (Term& term : PlaceOfAllRowsTerms(road)) place(term);
   for (Term& term : CompoundHeadTerms(road)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
@@ -438,6 +439,20 @@ std::optional<std::pair<size_t, size_t>> GroupedByNumberOf(const Road& road, siz
   return std::pair(start, start + words.size());
 }
 
+// "how many Texas ZIP codes", "how many UK SWIFT codes": the count words before a value of
+// another column said right before the column counted.
+std::optional<CountWords> CountWordsBeforeValue(const Road& road, const Hit& hit,
+                                                const std::vector<Hit>& values) {
+  for (const Hit& value : values) {
+    if (value.b > hit.a || value.term->col == hit.term->col ||
+        road.lowered.find_first_not_of(' ', value.b) != hit.a) {
+      continue;
+    }
+    return CountWordsBefore(road, value.a);
+  }
+  return std::nullopt;
+}
+
 void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                  const std::vector<Hit>& values, bool rows_named) {
   Parsed& out = road.out;
@@ -462,6 +477,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
     std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    if (!count) count = CountWordsBeforeValue(road, hit, values);
     if (!count && column.kind == "text" && !column.personal)
       count = TotalBefore(road, column, hit.a);
     if (ReadCellAsked(road, hit, count)) continue;

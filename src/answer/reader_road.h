@@ -840,6 +840,10 @@ std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_qu
 // Terms for a column said by its name's words in another order or cut, or its name with "code"
 // after it where the name is a code ("postal code" for codePostal, "the RIL100 code").
 std::vector<Term> ColumnWordTerms(const Road& road);
+// Value terms for a country's names, codes and adjectives said of a column that holds that
+// country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
+// (reader_place_of_all_rows.cc).
+std::vector<Term> PlaceOfAllRowsTerms(const Road& road);
 // Takes a word restated by a column's name in brackets after it ("which state (province)").
 void ReadColumnInBrackets(Road& road, const VTable* table);
 // Reads "which date had the most ..." as the days of the table's date ranked.
