@@ -388,7 +388,9 @@ void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) 
     return;
   }
   for (const auto& group : kSameThing) {
-    const auto called = [&](std::string_view word) { return EqualFold(column.name, word); };
+    const auto called = [&](std::string_view word) {
+      return column.name.size() == word.size() && EqualFold(column.name, word);
+    };
     if (std::none_of(std::begin(group), std::end(group), called)) continue;
     for (const std::string_view other : group) {
       if (!other.empty() && !called(other) && !ColumnCalled(table, other)) {

@@ -119,6 +119,7 @@ bool LeavesNameToWordTwin(const VTable& table, const VColumn& column) {
   constexpr std::string_view kType = "type";
   const std::string_view name = column.name;
   if (column.kind != "text"sv || name.size() <= kType.size() ||
+      absl::ascii_tolower(static_cast<unsigned char>(name.back())) != kType.back() ||
       !EqualFold(name.substr(name.size() - kType.size()), kType)) {
     return false;
   }
