@@ -150,7 +150,9 @@ class TermSink {
 
   // The phrase's normal form when the caller wants it, else null. Valid until the next call.
   const std::string* Normal(std::string_view phrase) {
-    if (only_in_ != nullptr && !only_in_->MayHold(phrase)) return nullptr;
+    if (only_in_ != nullptr && (!only_in_->MayHold(phrase) || !only_in_->MayHoldEnd(phrase))) {
+      return nullptr;
+    }
     NormalInto(phrase, words_);
     if (only_in_ != nullptr && !only_in_->Holds(words_)) return nullptr;
     return &words_;

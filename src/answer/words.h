@@ -96,6 +96,15 @@ class QuestionText {
     if (second >= 0x80) return true;
     return Pair(LowerAscii(first), LowerAscii(second));
   }
+  // False only when the normal form of `phrase` certainly does not occur in the question: it
+  // ends in two letters or digits of plain ASCII that never stand side by side there.
+  bool MayHoldEnd(std::string_view phrase) const {
+    if (phrase.size() < 2) return true;
+    const auto last = static_cast<unsigned char>(phrase.back());
+    const auto before = static_cast<unsigned char>(phrase[phrase.size() - 2]);
+    if (!PlainAsciiWordByte(last) || !PlainAsciiWordByte(before)) return true;
+    return Pair(LowerAscii(before), LowerAscii(last));
+  }
   // False only when the words of a column name (Words) certainly do not occur in the question.
   bool MayHoldWordsOf(std::string_view name) const;
   // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
@@ -114,6 +123,10 @@ class QuestionText {
 
   static bool Blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  }
+  static bool PlainAsciiWordByte(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9');
   }
   static unsigned char LowerAscii(unsigned char byte) {
     return static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
