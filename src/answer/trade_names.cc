@@ -13,10 +13,18 @@ namespace ks::answer {
 namespace {
 
 // True when the column's name holds one of `parts`, letters in any case.
+// Compared in place: this runs for every column on every question.
 bool NameHolds(const VColumn& column, std::initializer_list<std::string_view> parts) {
-  const std::string lower = Lower(column.name);
+  const std::string_view name = column.name;
   return std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
-    return lower.find(Lower(part)) != std::string::npos;
+    if (part.size() > name.size()) return false;
+    const auto lower = [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); };
+    for (size_t at = 0; at + part.size() <= name.size(); ++at) {
+      size_t same = 0;
+      while (same < part.size() && lower(name[at + same]) == lower(part[same])) ++same;
+      if (same == part.size()) return true;
+    }
+    return false;
   });
 }
 

@@ -12,6 +12,7 @@
 //   StockColumn(table);  // the UnitsInStock column, or null
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@
 #include "answer/vocab.h"
 
 namespace ks::answer {
+
+// Every name TradeNames gives holds one of these words, and every name DateEventNames gives
+// holds the other: a question without them is read without working those names out.
+inline constexpr std::array<std::string_view, 2> kTradeNameWords = {"price", "stock"};
+inline constexpr std::string_view kDateEventNameWord = "date";
 
 // The other names `column` of `table` answers to; empty for most columns.
 std::vector<std::string_view> TradeNames(const VTable& table, const VColumn& column);

@@ -1,6 +1,7 @@
 #include "answer/words.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 #include <absl/container/node_hash_map.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
@@ -149,7 +150,9 @@ class TermSink {
 
   // The phrase's normal form when the caller wants it, else null. Valid until the next call.
   const std::string* Normal(std::string_view phrase) {
-    if (only_in_ != nullptr && !only_in_->MayHold(phrase)) return nullptr;
+    if (only_in_ != nullptr && (!only_in_->MayHold(phrase) || !only_in_->MayHoldEnd(phrase))) {
+      return nullptr;
+    }
     NormalInto(phrase, words_);
     if (only_in_ != nullptr && !only_in_->Holds(words_)) return nullptr;
     return &words_;
@@ -167,6 +170,12 @@ class TermSink {
   // Whether the question holds an adjective of a place, or a word for one sex: asked once per
   // question and kept, as the visitors of every sample ask it again and again.
   bool HoldsPlaceAdjective() { return HoldsAnyOf(KnownDemonyms(), place_adjectives_); }
+  // Whether the question holds a word that every trade name, or every event date name, holds:
+  // asked once per question, so that those names are worked out only where one may stand.
+  bool HoldsTradeWord() { return HoldsAnyOf(kTradeNameWords, trade_words_); }
+  bool HoldsDateWord() {
+    return HoldsAnyOf(std::array<std::string_view, 1>{kDateEventNameWord}, date_words_);
+  }
   bool HoldsSexWord() {
     if (!sex_words_) {
       sex_words_ = std::any_of(kSexForms.begin(), kSexForms.end(), [&](const auto& family) {
@@ -199,6 +208,8 @@ class TermSink {
   std::string words_;
   std::optional<bool> place_adjectives_;
   std::optional<bool> sex_words_;
+  std::optional<bool> trade_words_;
+  std::optional<bool> date_words_;
 };
 
 // Hands one name term of a column on unless it is empty or a lone stop word.
@@ -371,9 +382,17 @@ bool ColumnCalled(const VTable& table, std::string_view word) {
 // The other everyday words for a text column called by one of them, unless another column of
 // the table is called by that word.
 void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "text"sv) return;
+  // Cheap test first: every word of the groups is 4 to 12 bytes long.
+  constexpr size_t kShortestWord = 4;
+  constexpr size_t kLongestWord = 12;
+  if (column.kind != "text"sv || column.name.size() < kShortestWord ||
+      column.name.size() > kLongestWord) {
+    return;
+  }
   for (const auto& group : kSameThing) {
-    const auto called = [&](std::string_view word) { return EqualFold(column.name, word); };
+    const auto called = [&](std::string_view word) {
+      return column.name.size() == word.size() && EqualFold(column.name, word);
+    };
     if (std::none_of(std::begin(group), std::end(group), called)) continue;
     for (const std::string_view other : group) {
       if (!other.empty() && !called(other) && !ColumnCalled(table, other)) {
@@ -511,7 +530,8 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
   if ((column.kind != "number"sv && column.kind != "text"sv) || column.personal) return;
   constexpr size_t kShortest = 4;
   constexpr size_t kCutAtLeast = 3;
-  std::vector<std::string_view> parts;
+  // Kept on the stack: this runs for every named column on every question.
+  absl::InlinedVector<std::string_view, 8> parts;
   for (size_t start = 0; start < as_words.size();) {
     const size_t space = std::min(as_words.find(' ', start), as_words.size());
     if (space > start) parts.push_back(as_words.substr(start, space - start));
@@ -697,9 +717,14 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitInitials(table, column, sink);
     VisitHeadWords(table, column, forms, as_words, sink);
     VisitSpokenUnits(table, column, sink);
-    for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
-    for (const std::string& name : DateEventNames(table, column))
-      VisitName(table, column, name, sink);
+    if (sink.HoldsTradeWord()) {
+      for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
+    }
+    if (sink.HoldsDateWord()) {
+      for (const std::string& name : DateEventNames(table, column)) {
+        VisitName(table, column, name, sink);
+      }
+    }
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     VisitEverydayNames(table, column, forms.words, sink);
@@ -749,29 +774,13 @@ const VTable* MeasureTable(const Vocab& vocab, const StoreMeasure& measure) {
 
 }  // namespace
 
-QuestionText::QuestionText(std::string_view lowered) : lowered_(lowered), pairs_(256 * 256) {
+QuestionText::QuestionText(std::string_view lowered)
+    : lowered_(lowered), pairs_(256 * 256 / kPairBits) {
   for (size_t at = 1; at < lowered.size(); ++at) {
-    pairs_[static_cast<unsigned char>(lowered[at - 1]) * 256 +
-           static_cast<unsigned char>(lowered[at])] = true;
+    const size_t pair = PairAt(static_cast<unsigned char>(lowered[at - 1]),
+                               static_cast<unsigned char>(lowered[at]));
+    pairs_[pair / kPairBits] |= uint64_t{1} << (pair % kPairBits);
   }
-}
-
-bool QuestionText::MayHold(std::string_view phrase) const {
-  size_t at = 0;
-  while (at < phrase.size() && Space(static_cast<unsigned char>(phrase[at]))) ++at;
-  if (at == phrase.size()) return false;
-  const auto lower = [](unsigned char byte) {
-    return static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-  };
-  const auto first = static_cast<unsigned char>(phrase[at]);
-  if (first >= 0x80) return true;  // the normal form of other characters is left to Holds
-  size_t next = at + 1;
-  while (next < phrase.size() && Space(static_cast<unsigned char>(phrase[next]))) ++next;
-  if (next == phrase.size()) return false;  // one byte never stands as a word
-  const auto second =
-      next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
-  if (second >= 0x80) return true;
-  return Pair(lower(first), lower(second));
 }
 
 bool QuestionText::MayHoldWordsOf(std::string_view name) const {
@@ -784,10 +793,6 @@ bool QuestionText::MayHoldWordsOf(std::string_view name) const {
   const auto second = static_cast<unsigned char>(absl::ascii_tolower(name[at + 1]));
   if (first >= 0x80 || second >= 0x80) return true;
   return Pair(first, second) || Pair(first, ' ');
-}
-
-bool QuestionText::Holds(std::string_view words) const {
-  return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
 }
 
 std::string_view QuestionText::WordExtending(std::string_view prefix, size_t more) const {

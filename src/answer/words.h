@@ -81,21 +81,62 @@ class QuestionText {
 
   // False only when the normal form of `phrase` certainly does not occur in the question (its
   // first two bytes never stand side by side there); decided without making the normal form.
-  bool MayHold(std::string_view phrase) const;
+  // Inline: every term of a vocabulary is asked on every question.
+  bool MayHold(std::string_view phrase) const {
+    size_t at = 0;
+    while (at < phrase.size() && Blank(phrase[at])) ++at;
+    if (at == phrase.size()) return false;
+    const auto first = static_cast<unsigned char>(phrase[at]);
+    if (first >= 0x80) return true;  // the normal form of other characters is left to Holds
+    size_t next = at + 1;
+    while (next < phrase.size() && Blank(phrase[next])) ++next;
+    if (next == phrase.size()) return false;  // one byte never stands as a word
+    const auto second =
+        next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
+    if (second >= 0x80) return true;
+    return Pair(LowerAscii(first), LowerAscii(second));
+  }
+  // False only when the normal form of `phrase` certainly does not occur in the question: it
+  // ends in two letters or digits of plain ASCII that never stand side by side there.
+  bool MayHoldEnd(std::string_view phrase) const {
+    if (phrase.size() < 2) return true;
+    const auto last = static_cast<unsigned char>(phrase.back());
+    const auto before = static_cast<unsigned char>(phrase[phrase.size() - 2]);
+    if (!PlainAsciiWordByte(last) || !PlainAsciiWordByte(before)) return true;
+    return Pair(LowerAscii(before), LowerAscii(last));
+  }
   // False only when the words of a column name (Words) certainly do not occur in the question.
   bool MayHoldWordsOf(std::string_view name) const;
   // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
-  bool Holds(std::string_view words) const;
+  bool Holds(std::string_view words) const {
+    return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
+  }
   // The first word of the question that begins with `prefix` and is at least `more` bytes
   // longer ("expectancy" for "expect"); empty when none is.
   std::string_view WordExtending(std::string_view prefix, size_t more) const;
 
  private:
-  std::string_view lowered_;
-  std::vector<bool> pairs_;  // by first byte * 256 + second byte
+  static constexpr size_t kPairBits = 64;
 
+  std::string_view lowered_;
+  std::vector<uint64_t> pairs_;  // one bit by first byte * 256 + second byte
+
+  static bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  }
+  static bool PlainAsciiWordByte(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9');
+  }
+  static unsigned char LowerAscii(unsigned char byte) {
+    return static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+  }
+  static size_t PairAt(unsigned char first, unsigned char second) {
+    return size_t{first} * 256 + second;
+  }
   bool Pair(unsigned char first, unsigned char second) const {
-    return pairs_[first * 256 + second];
+    const size_t at = PairAt(first, second);
+    return ((pairs_[at / kPairBits] >> (at % kPairBits)) & 1) != 0;
   }
 };
 

@@ -82,7 +82,10 @@ std::vector<std::string> SpelledOutValueNames(const VTable& table, const VColumn
 // a word saying how its value is written.
 bool MayEndInFormWord(std::string_view name) {
   return std::any_of(kFormWords.begin(), kFormWords.end(), [&](std::string_view word) {
-    return name.size() > word.size() && EqualFold(name.substr(name.size() - word.size()), word);
+    // The last letter first: it passes most names over without a call.
+    return name.size() > word.size() &&
+           absl::ascii_tolower(static_cast<unsigned char>(name.back())) == word.back() &&
+           EqualFold(name.substr(name.size() - word.size()), word);
   });
 }
 
@@ -116,6 +119,7 @@ bool LeavesNameToWordTwin(const VTable& table, const VColumn& column) {
   constexpr std::string_view kType = "type";
   const std::string_view name = column.name;
   if (column.kind != "text"sv || name.size() <= kType.size() ||
+      absl::ascii_tolower(static_cast<unsigned char>(name.back())) != kType.back() ||
       !EqualFold(name.substr(name.size() - kType.size()), kType)) {
     return false;
   }

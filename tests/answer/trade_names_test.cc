@@ -59,6 +59,32 @@ TEST(TradeNames, OneColumnOfEachKindTakesTheEverydayNames) {
   }
 }
 
+// The reader passes these names over on a question without their words: each must hold one.
+TEST(TradeNames, EveryNameHoldsAWordTheReaderLooksFor) {
+  const VTable table = TableOf({{"UnitPrice", "number"},
+                                {"UnitsInStock", "number"},
+                                {"cost", "number"},
+                                {"shipped_on", "date"},
+                                {"released_at", "date"}});
+  const VTable cost_only = TableOf({{"cost", "number"}});
+  size_t names_seen = 0;
+  for (const VTable* over : {&table, &cost_only}) {
+    for (const VColumn& column : over->Columns()) {
+      for (std::string_view name : TradeNames(*over, column)) {
+        ++names_seen;
+        EXPECT_TRUE(name.find(kTradeNameWords[0]) != std::string_view::npos ||
+                    name.find(kTradeNameWords[1]) != std::string_view::npos)
+            << name;
+      }
+      for (const std::string& name : DateEventNames(*over, column)) {
+        ++names_seen;
+        EXPECT_NE(name.find(kDateEventNameWord), std::string::npos) << name;
+      }
+    }
+  }
+  EXPECT_GT(names_seen, 0u);  // the fixture gives names of both kinds
+}
+
 TEST(StockColumn, IsTheOneFigureOfUnitsInStock) {
   const VTable one = TableOf({{"UnitsInStock", "number"}, {"UnitsOnOrder", "number"}});
   ASSERT_NE(StockColumn(one), nullptr);
