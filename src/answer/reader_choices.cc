@@ -1247,6 +1247,7 @@ void ReadTerms(Road& road) {
   NameGroupedCodeByItsName(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
+  AverageOverKeyRows(road, chosen.table);
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);

@@ -1,9 +1,11 @@
 // "What percentage of all ZIP codes are in California?", "Does Ohio or Illinois have more ZIP
 // codes?": over a column that holds a different value on every row (a key), the values named
 // are counted, never grouped by; a group of one row each says nothing. The share is of the rows
-// a condition keeps, and two values set against each other are ranked by that count.
+// a condition keeps, and two values set against each other are ranked by that count. Likewise
+// "the median number of cases per country" over one row per country is the median of the rows.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 
 #include "answer/reader_road.h"
@@ -60,6 +62,34 @@ void CountKeyColumnNamed(Road& road, const VTable* table) {
   }
   choices.output_from = "user";
   out.hints.push_back(StrCat("the different values of ", key->name, " are counted"));
+}
+
+void AverageOverKeyRows(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || choices.groupings.size() != 1 || choices.measures.empty() ||
+      choices.top || choices.sort || choices.having || choices.compare) {
+    return;
+  }
+  const Grouping& grouping = choices.groupings.front();
+  const VColumn* key = table->Column(grouping.column);
+  const auto said = out.group_at.find(grouping.column);
+  if (key == nullptr || !grouping.grain.empty() || !KeyColumn(*table, *key) ||
+      said == out.group_at.end()) {
+    return;
+  }
+  const bool averaged = std::all_of(
+      choices.measures.begin(), choices.measures.end(),
+      [](const Measure& measure) { return measure.agg == "avg" || measure.agg == "median"; });
+  const std::string before = PrefixBefore(road, said->second);
+  if (!averaged || !(before.ends_with("per") || before.ends_with("across"))) return;
+  out.group_at.erase(said);
+  choices.groupings.clear();
+  choices.output = "number";
+  choices.output_from = "user";
+  out.wants_rank = false;
+  out.hints.push_back(
+      StrCat("each ", key->name, " stands on one row: the figure is over the rows"));
 }
 
 }  // namespace ks::answer::internal

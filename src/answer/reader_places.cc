@@ -152,8 +152,24 @@ std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
   const std::string words = Lower(Words(column.name));
   const bool says_state = Names(words, {"state", "province"});
   const bool says_country = Names(words, {"country", "nation", "nationality"});
-  if (says_state == says_country) return std::nullopt;
-  return says_state ? PlaceKind::kUsState : PlaceKind::kCountry;
+  if (says_state != says_country) return says_state ? PlaceKind::kUsState : PlaceKind::kCountry;
+  // Codes of both kinds (CA, DE, GA) but a name that says neither: where nearly every sample is
+  // a state's code and far fewer a country's, the column holds the states ("jurisdiction" of AL,
+  // AK, AZ, ...).
+  const auto known = [&](PlaceKind kind) {
+    return std::count_if(column.samples.begin(), column.samples.end(), [&](const std::string& s) {
+      const std::string_view sample = TrimSpace(s);
+      return LooksLikeCode(sample) ? !PlaceNamesOf(kind, sample).empty()
+                                   : !PlaceCodesOf(kind, sample).empty();
+    });
+  };
+  const auto states = known(PlaceKind::kUsState);
+  const auto countries = known(PlaceKind::kCountry);
+  if (states * 10 >= static_cast<std::ptrdiff_t>(column.samples.size()) * 9 &&
+      countries * 4 <= states * 3) {
+    return PlaceKind::kUsState;
+  }
+  return std::nullopt;
 }
 
 // The other forms of the column's places that stand in the question: names in any case,

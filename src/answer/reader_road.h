@@ -745,6 +745,9 @@ void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>
 // Counts a key column, one value a row, named beside a condition for a share or two values set
 // against each other, rather than grouping by it (reader_key_counts.cc).
 void CountKeyColumnNamed(Road& road, const VTable* table);
+// Reads an average or median "per" or "across" a key column, one value a row, as over the rows
+// (reader_key_counts.cc).
+void AverageOverKeyRows(Road& road, const VTable* table);
 // Reads "how many distinct station names are there" as the different names of the rows, the
 // lower-case word before them saying what the rows are (reader_kind_of_names.cc).
 void ReadKindBeforeNames(Road& road, const VTable* table);

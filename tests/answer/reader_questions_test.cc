@@ -1171,13 +1171,15 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // of all ZIP codes are in California"), "how many distinct station names" counts the names,
 // "which seasons started in 2019" lists the rows, "how many makes" counts a column Make though
 // "makes" is else a word passed over, "UK SWIFT codes" names the country a file holds on every
-// row and counts the codes, and a value said before the rows of a share
+// row and counts the codes, a median "per country" over one row per country is the rows' median,
+// a column of states' codes under a name that says no kind is read as states ("Florida" is
+// FL), and a value said before the rows of a share
 // keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
 // place ("how many countries have one university", where the universities are the rows)
 // declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 33);
+  EXPECT_GE(figures.answerable, 37);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
