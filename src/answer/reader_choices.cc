@@ -1248,6 +1248,7 @@ void ReadTerms(Road& road) {
   ReadGroupCounts(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
   AverageOverKeyRows(road, chosen.table);
+  ReadFigureOfPlace(road, chosen.table);
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);

@@ -748,6 +748,10 @@ void CountKeyColumnNamed(Road& road, const VTable* table);
 // Reads an average or median "per" or "across" a key column, one value a row, as over the rows
 // (reader_key_counts.cc).
 void AverageOverKeyRows(Road& road, const VTable* table);
+// Reads an aggregation or a superlative of temperatures before the one city's column of a file
+// of temperatures ("the average temperature in New York", "on which date was Austin hottest")
+// (reader_figure_of_place.cc).
+void ReadFigureOfPlace(Road& road, const VTable* table);
 // Reads "how many distinct station names are there" as the different names of the rows, the
 // lower-case word before them saying what the rows are (reader_kind_of_names.cc).
 void ReadKindBeforeNames(Road& road, const VTable* table);

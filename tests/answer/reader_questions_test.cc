@@ -1173,14 +1173,15 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // "makes" is else a word passed over, "UK SWIFT codes" names the country a file holds on every
 // row and counts the codes, a median "per country" over one row per country is the rows' median,
 // a column of states' codes under a name that says no kind is read as states ("Florida" is
-// FL), "the highest price of any model" is one figure, and a value said before the rows of a
-// share
+// FL), "the highest price of any model" is one figure, "the average temperature in New York"
+// and "on which date was Austin hottest" take a city's column of a file of temperatures, and a
+// value said before the rows of a share
 // keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
 // place ("how many countries have one university", where the universities are the rows)
 // declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 39);
+  EXPECT_GE(figures.answerable, 43);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
