@@ -236,17 +236,6 @@ bool LeavesBlanksOut(const Measure& measure) {
          std::find(std::begin(kAggs), std::end(kAggs), measure.agg) != std::end(kAggs);
 }
 
-// The visible column `said` names; null when none or several do.
-const VColumn* ColumnNamed(const VTable& table, std::string_view said) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !NamesColumn(said, column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // True when the words of `words` said in [start, end) are free: the others there may name the
 // rows or the column, which a reading took.
 template <size_t N>
@@ -393,6 +382,17 @@ bool NamesColumn(std::string_view said, const VColumn& column) {
   }
   return named == Singular(words) ||
          (!column.chat.empty() && named == Singular(Lower(column.chat)));
+}
+
+// The visible column `said` names; null when none or several do.
+const VColumn* ColumnNamed(const VTable& table, std::string_view said) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !NamesColumn(said, column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
 }
 
 void ReadBlanksLeftOut(Road& road, const VTable* table) {

@@ -26,17 +26,6 @@ namespace {
 constexpr std::string_view kPresenceWords =
     R"((?:given|known|recorded|listed|stated|entered|filled\s+in|on\s+record|on\s+file))";
 
-// The one visible column the words name; null when none or several do.
-const VColumn* OneColumnNamed(const VTable& table, std::string_view said) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !NamesColumn(said, column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // True when a negation stands right before `at` ("do not have a population given").
 bool NegatedBefore(const Road& road, size_t at) {
   static const RE2 kNegated(R"((?:\bnot|\bnever|\bno|n['’]t)\s+$)");
@@ -101,7 +90,7 @@ void KeepNamedFilled(Road& road, const VTable& table, const std::vector<Hit>& va
   static const RE2 kSaysMore(R"(^\s+(?:as|by|to|under|against)\b)");
   const std::string_view said =
       std::string_view(road.lowered).substr(name_start, name_end - name_start);
-  const VColumn* column = OneColumnNamed(table, said);
+  const VColumn* column = ColumnNamed(table, said);
   Choices& choices = road.out.choices;
   // A value read from the name's words is a condition of its own.
   const bool value_read = std::any_of(values.begin(), values.end(), [&](const Hit& hit) {
@@ -148,7 +137,7 @@ void ReadHavingAtEnd(Road& road, const VTable& table, const std::vector<Hit>& va
       !RE2::PartialMatch(road.lowered, kHaving, &said, &name)) {
     return;
   }
-  const VColumn* column = OneColumnNamed(table, std::string_view(name.data(), name.size()));
+  const VColumn* column = ColumnNamed(table, std::string_view(name.data(), name.size()));
   if (column == nullptr || column->kind != "number") return;
   const size_t start = road.OffsetOf(said);
   const size_t name_at = road.OffsetOf(name);
@@ -168,7 +157,7 @@ void ReadHavingGiven(Road& road, const VTable& table, const std::vector<Hit>& va
   re2::StringPiece rest(road.lowered), said, article, name, blank;
   while (RE2::FindAndConsume(&rest, kHaving, &said, &article, &name, &blank)) {
     const size_t start = road.OffsetOf(said);
-    const VColumn* column = OneColumnNamed(table, std::string_view(name.data(), name.size()));
+    const VColumn* column = ColumnNamed(table, std::string_view(name.data(), name.size()));
     const bool none = article == "no";
     // "(blank)" after "have no" says it again; after "have a" it says the opposite.
     const bool marked = !said.empty() && said[said.size() - 1] == ')';

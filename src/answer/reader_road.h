@@ -260,6 +260,8 @@ std::string_view BlankWordsPattern();
 std::string BlankWordsColumn(std::string_view blank);
 // True when `said` ("ussd code", "kinds") is the column's name or its name for people.
 bool NamesColumn(std::string_view said, const VColumn& column);
+// The one visible column `said` names (NamesColumn); null when none or several do.
+const VColumn* ColumnNamed(const VTable& table, std::string_view said);
 // Reads blank words said after a figure or a count ("the median unsaturation of the groups that
 // have an unsaturation value", "which operator runs the most bots, ignoring entries with no
 // operator"): left out already, or kept out by an IS NOT NULL condition.
