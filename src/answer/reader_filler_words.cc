@@ -284,6 +284,25 @@ void PassOverOnRecord(Road& road, const VTable& table) {
   }
 }
 
+// "codes registered in Munich", "offices located in Belfast", "firms based in London": before a
+// place the reading kept, the verb says only that the rows are there. Not where a column is
+// named by the verb ("registered_at").
+void PassOverPlaceVerbs(Road& road, const VTable& table) {
+  static const RE2 kVerb(
+      R"(\b(registered|located|based|situated|headquartered)\s+(?:in|at)\s+(?:the\s+)?()\w)");
+  re2::StringPiece rest(road.lowered), verb, next;
+  while (RE2::FindAndConsume(&rest, kVerb, &verb, &next)) {
+    const size_t start = road.OffsetOf(verb);
+    const size_t next_at = road.OffsetOf(next);
+    const std::string_view word(verb.data(), verb.size());
+    if (!road.Free(start, start + verb.size()) || road.Free(next_at, next_at + 1) ||
+        NamesAColumnWord(table, word) || road.out.choices.filters.empty()) {
+      continue;
+    }
+    PassOver(road, start, start + verb.size(), "says only where the rows are");
+  }
+}
+
 }  // namespace
 
 void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& values) {
@@ -313,6 +332,7 @@ void PassOverFillerWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
   PassOverHistory(road, *table);
   PassOverOnRecord(road, *table);
+  PassOverPlaceVerbs(road, *table);
 }
 
 }  // namespace ks::answer::internal

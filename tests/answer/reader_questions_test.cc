@@ -1239,8 +1239,8 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
 // cell is filled in, dropping the figure or grouping read from the column's name there; "marked
 // as primary", "flagged as highlighted" keep the value or flag named, a gloss in brackets between
 // value and column included; "towns and cities" over the town column are the rows; "across the
-// whole history", "in the price history" over a dated table of prices and "on record" pass over.
-// "listed price" stays the name of its column. A negation, a column no name matches, a modifier
+// whole history", "in the price history" over a dated table of prices, "on record" and
+// "located in" before a place kept pass over. "listed price" stays the name of its column. A negation, a column no name matches, a modifier
 // the reading cannot place, a blank mark that says the opposite, a history of a named thing or of
 // prices over a table without them, and another table said as the list decline.
 TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
