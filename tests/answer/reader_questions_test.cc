@@ -1240,9 +1240,10 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
 // as primary", "flagged as highlighted" keep the value or flag named, a gloss in brackets between
 // value and column included; "towns and cities" over the town column are the rows; "across the
 // whole history", "in the price history" over a dated table of prices, "on record" and
-// "located in" before a place kept pass over. "listed price" stays the name of its column. A negation, a column no name matches, a modifier
-// the reading cannot place, a blank mark that says the opposite, a history of a named thing or of
-// prices over a table without them, and another table said as the list decline.
+// "located in" before a place kept pass over. "listed price" stays the name of its column. A
+// negation, a column no name matches, a modifier the reading cannot place, a blank mark that says
+// the opposite, a history of a named thing or of prices over a table without them, and another
+// table said as the list decline.
 TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_filler_words.jsonl");
   EXPECT_GE(figures.answerable, 20);
