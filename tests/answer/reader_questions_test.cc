@@ -1135,7 +1135,8 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
 // column named with or without its kind noun ("IATA code" over iata); an unread "without" or
 // "not" declines. "which country" over a table of countries is named by its name column, not a
 // nationality called a country. A yes or no column is named by the words after its "has" ("a
-// taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer".
+// taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer" or
+// "support".
 TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_flag_nouns.jsonl");
   EXPECT_GE(figures.answerable, 33);
