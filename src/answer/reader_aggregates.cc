@@ -92,6 +92,8 @@ bool MatchBefore(const Road& road, size_t at, const RE2& re,
                   static_cast<int>(groups.size()));
 }
 
+}  // namespace
+
 std::string AggregationOf(std::string_view word) {
   if (word.starts_with("av") || word.starts_with("mean")) return "avg";
   if (word.starts_with("median")) return "median";
@@ -100,8 +102,6 @@ std::string AggregationOf(std::string_view word) {
   }
   return "max";
 }
-
-}  // namespace
 
 std::string Singular(std::string_view phrase) {
   std::string out(phrase);

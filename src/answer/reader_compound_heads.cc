@@ -22,17 +22,11 @@
 namespace ks::answer::internal {
 namespace {
 
-// The one word a column's name says, lower-cased; empty for a name of several words.
-std::string OneWordName(const VColumn& column) {
-  const std::string words = Words(column.name);
-  return words.find(' ') == std::string::npos ? words : std::string();
-}
-
 // True when `word` names a visible column of `table` other than `head`.
 bool NamesAnotherColumn(const VTable& table, const VColumn& head, std::string_view word) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || &column == &head) continue;
-    if (Words(column.name) == word || Lower(column.chat) == word) return true;
+    if (column.words == word || Lower(column.chat) == word) return true;
   }
   return false;
 }
@@ -43,11 +37,14 @@ std::vector<Term> CompoundHeadTerms(const Road& road) {
   std::vector<Term> terms;
   for (const VTable& table : road.vocab.Tables()) {
     for (const VColumn& head : table.Columns()) {
-      const std::string head_word = OneWordName(head);
       // A time only: "mass number" is no number of the masses, and a code or count called
-      // "number" may be any of several things.
+      // "number" may be any of several things. Tested first: this runs for every column.
       const bool time = head.kind == "date" || YearNumber(head);
-      if (head.hidden || head_word.empty() || !IsStopWord(head_word) || !time) continue;
+      const std::string_view head_word = head.words;
+      if (!time || head.hidden || head_word.empty() ||
+          head_word.find(' ') != std::string_view::npos || !IsStopWord(head_word)) {
+        continue;
+      }
       for (const auto& [start, end] : WordIndex(road.lowered, head_word)) {
         // The word right before the head, joined to it by one blank.
         if (start < 2 || road.lowered[start - 1] != ' ') continue;

@@ -37,13 +37,6 @@ bool OnlyNameWordsBetween(const Road& road, const VTable& table, size_t start, s
   return true;
 }
 
-std::string AggregationOfWord(std::string_view word) {
-  if (word == "average" || word == "mean") return "avg";
-  if (word == "median") return "median";
-  if (word == "highest" || word == "maximum" || word == "max") return "max";
-  return "min";
-}
-
 }  // namespace
 
 void ReadFigureOfPlace(Road& road, const VTable* table) {
@@ -74,7 +67,7 @@ void ReadFigureOfPlace(Road& road, const VTable* table) {
     if (at < figure_at && road.Free(at, at + word.size()) &&
         OnlyNameWordsBetween(road, *table, at + word.size(), figure_at)) {
       road.Take(at, at + word.size());
-      measure.agg = AggregationOfWord(std::string_view(word.data(), word.size()));
+      measure.agg = AggregationOf(std::string_view(word.data(), word.size()));
       road.out.hints.push_back(
           StrCat("“", road.question.substr(at, word.size()), "” takes ", measure.column));
       return;

@@ -18,11 +18,15 @@ namespace {
 constexpr int64_t kFewestKeyRows = 20;
 
 bool KeyColumn(const VTable& table, const VColumn& column) {
-  return table.rows >= kFewestKeyRows && column.kind == "text" && !column.personal &&
-         column.distinct == table.rows && column.filled == table.rows;
+  return table.rows >= kFewestKeyRows && HoldsOneValueARow(table, column) && !column.personal &&
+         column.filled == table.rows;
 }
 
 }  // namespace
+
+bool HoldsOneValueARow(const VTable& table, const VColumn& column) {
+  return column.kind == "text" && table.rows > 0 && column.distinct == table.rows;
+}
 
 void CountKeyColumnNamed(Road& road, const VTable* table) {
   Parsed& out = road.out;

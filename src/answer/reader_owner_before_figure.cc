@@ -12,11 +12,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when the text column holds a different value on every row of its table.
-bool TellsRowsApart(const VTable& table, const VColumn& column) {
-  return column.kind == "text" && !column.hidden && table.rows > 0 && column.distinct == table.rows;
-}
-
 // True when the bytes from `start` to `end` hold only read words and white space: one term.
 bool OnlyReadBetween(const Road& road, size_t start, size_t end) {
   for (size_t at = start; at < end; ++at) {
@@ -37,7 +32,8 @@ void ReadOwnerBeforeFigure(Road& road, const VTable* table) {
   const std::string& owner = choices.groupings.front().column;
   const VColumn* column = table->Column(owner);
   const auto grouped = road.out.group_at.find(owner);
-  if (column == nullptr || !TellsRowsApart(*table, *column) || grouped == road.out.group_at.end()) {
+  if (column == nullptr || column->hidden || !HoldsOneValueARow(*table, *column) ||
+      grouped == road.out.group_at.end()) {
     return;
   }
   const size_t owner_at = grouped->second;

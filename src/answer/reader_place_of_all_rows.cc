@@ -12,6 +12,7 @@
 #include "answer/ascii.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -51,18 +52,6 @@ CountryWords WordsOfCountry(std::string_view cell) {
   return words;
 }
 
-// True when `word` stands in `text` as whole words.
-bool HoldsWord(std::string_view text, std::string_view word) {
-  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-    const size_t end = at + word.size();
-    if ((at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(text[at - 1]))) &&
-        (end == text.size() || !absl::ascii_isalnum(static_cast<unsigned char>(text[end])))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<Term> PlaceOfAllRowsTerms(const Road& road) {
@@ -86,10 +75,10 @@ std::vector<Term> PlaceOfAllRowsTerms(const Road& road) {
       CountryWords words = WordsOfCountry(cell);
       // A code is said in capitals ("US"); in lower case it is often a word ("us").
       for (const std::string& typed : words.typed) {
-        if (HoldsWord(road.question, typed)) words.lower.push_back(Lower(typed));
+        if (!WordIndex(road.question, typed).empty()) words.lower.push_back(Lower(typed));
       }
       for (std::string& said : words.lower) {
-        if (!HoldsWord(road.lowered, said) ||
+        if (WordIndex(road.lowered, said).empty() ||
             std::find(named.begin(), named.end(), said) != named.end()) {
           continue;
         }

@@ -333,6 +333,9 @@ std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_quest
 // The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
 // itself when its last word does not look plural.
 std::string Singular(std::string_view phrase);
+// The aggregation a word of one says: "avg" for average or mean, "median", "min" for minimum,
+// smallest or lowest, "max" for any other ("highest", "maximum").
+std::string AggregationOf(std::string_view word);
 // `phrase` in the singular with its blanks dropped, so that "bird strikes" meets "birdstrikes".
 std::string Joined(std::string_view phrase);
 // Adds a kRowNoun term of `table` for the phrase `name`, in the singular and as written.
@@ -747,6 +750,9 @@ void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>
 // Counts a key column, one value a row, named beside a condition for a share or two values set
 // against each other, rather than grouping by it (reader_key_counts.cc).
 void CountKeyColumnNamed(Road& road, const VTable* table);
+// True when the text column holds a different value on every row of its table
+// (reader_key_counts.cc).
+bool HoldsOneValueARow(const VTable& table, const VColumn& column);
 // Reads an average or median "per" or "across" a key column, one value a row, as over the rows
 // (reader_key_counts.cc).
 void AverageOverKeyRows(Road& road, const VTable* table);
