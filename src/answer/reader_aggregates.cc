@@ -1,6 +1,7 @@
 // How the question reader learns what to add up: the aggregation words before a measure
 // ("average", "max", "number of distinct"), the nouns that stand for a table's rows
 // ("orders", "tickets") and the words that ask for a count ("how many").
+#include <absl/container/flat_hash_set.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -214,12 +215,31 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
   });
 }
 
+// True when a figure of the table that adds up, or one said as a price or a rate, has the
+// table's name in the singular ("prices" with a column price): the word names the figure. A
+// number column so named that is no such figure may count the rows' things (a season number
+// beside seasons).
+bool NamesAFigureOfItsName(const VTable& table, std::string_view name) {
+  const std::string singular = Singular(name);
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "number" && (column.role == "measure" || GenericFigureHead(column)) &&
+           Singular(column.words) == singular;
+  });
+}
+
 }  // namespace
+
+bool GenericFigureHead(const VColumn& column) {
+  static const absl::flat_hash_set<std::string_view> kHeads = {"price",  "cost", "rate",   "value",
+                                                               "amount", "fee",  "charge", "score"};
+  return kHeads.contains(column.words);
+}
 
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
     const std::string words = Words(table.name);
+    const size_t first_of_table = terms.size();
     if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, words, terms);
     // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
     // figure of the table has that name ("hurricanes" for states_hurricanes and its column
@@ -238,6 +258,12 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     AddNameNouns(table, in_question, terms);
     AddNounBeforeFileWords(vocab, table, in_question, terms);
     AddLineNouns(table, in_question, terms);
+    // Nor does any noun name the rows that is the name of a figure said as a price or a rate
+    // ("prices" with a column price).
+    terms.erase(
+        std::remove_if(terms.begin() + static_cast<std::ptrdiff_t>(first_of_table), terms.end(),
+                       [&](const Term& term) { return NamesAFigureOfItsName(table, term.words); }),
+        terms.end());
   }
   for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));
   return terms;

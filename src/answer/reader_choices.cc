@@ -29,6 +29,9 @@ constexpr int kMentionBonus = 50;
 constexpr size_t kMeasurePrefixBytes = 12;
 constexpr size_t kScatterMeasures = 3;
 constexpr size_t kFromToBytes = 8;
+// A number column with more different values than this is a figure: its values are never
+// the groups of a breakdown unless the question says "by", "per" or "each" before it.
+constexpr int64_t kMostFigureGroups = 24;
 
 // A table's row noun ranks below a measure, so a measure named like a table stays a measure,
 // and above a column, so "customers" names the rows of customers, not its customer_name.
@@ -453,6 +456,48 @@ std::optional<CountWords> CountWordsBeforeValue(const Road& road, const Hit& hit
   return std::nullopt;
 }
 
+// True for a number column of too many values to group by (prices, weights), which is not a
+// column of years.
+bool FigureOfManyValues(const VColumn& column) {
+  return column.kind == "number" && column.distinct > kMostFigureGroups && !YearNumber(column);
+}
+
+// True when only blanks or a hyphen stand between the term of a figure already measured and
+// `hit`.
+bool RightAfterFigure(const Road& road, const Hit& hit) {
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  return std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+    if (figure.end > hit.a ||
+        std::none_of(measures.begin(), measures.end(),
+                     [&](const Measure& measure) { return measure.column == figure.column; })) {
+      return false;
+    }
+    const std::string_view between =
+        std::string_view(road.question).substr(figure.end, hit.a - figure.end);
+    return between.find_first_not_of(" -\t") == std::string_view::npos;
+  });
+}
+
+// True when the reading groups by a number column of many values that the question named
+// with no "by", "per", "each" or "which" before it: its values are no groups anyone asks for.
+bool GroupedByUnaskedFigure(const Road& road, const VTable* table) {
+  if (table == nullptr) return false;
+  return std::any_of(
+      road.out.choices.groupings.begin(), road.out.choices.groupings.end(),
+      [&](const Grouping& grouping) {
+        const VColumn* column = table->Column(grouping.column);
+        const auto at = road.out.group_at.find(grouping.column);
+        if (column == nullptr || !FigureOfManyValues(*column) || at == road.out.group_at.end()) {
+          return false;
+        }
+        static const RE2 kGroupedBy(
+            R"((?:\bby|\bper|\beach|\bevery)\s+(?:the\s+)?(?:(?:number|count)\s+of\s+)?$)");
+        const re2::StringPiece before(road.lowered.data(), at->second);
+        return !RE2::PartialMatch(before, kGroupedBy) &&
+               !AskedAmongRanked(road, PrefixBefore(road, at->second));
+      });
+}
+
 void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                  const std::vector<Hit>& values, bool rows_named) {
   Parsed& out = road.out;
@@ -526,6 +571,10 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                                  "” is the value '", *value_before, "' of ", column.name));
     } else if (AveragedPerRow(road, table, column, prefix)) {
       // "the average number of losses per coach" over a row per coach averages over the rows.
+    } else if (FigureOfManyValues(column) && !after_by && GenericFigureHead(column) &&
+               RightAfterFigure(road, hit)) {
+      // "the spot price of n2-standard-8" over spot and price: the figure's head noun.
+      road.figure_heads.push_back(&column);
     } else if (column.kind != "date") {
       // Said again ("which state has the highest state tax rate"), it is the same grouping.
       const bool grouped =
@@ -1252,13 +1301,13 @@ void ReadTerms(Road& road) {
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
-  road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
-                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
-                      !ValuesOfOneColumnApart(road) &&
-                      IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
-                      !OnlyPassedOver(road) && !road.counted_beside_counts &&
-                      !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
+  road.out.complete =
+      !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
+      !GroupedByUnaskedFigure(road, chosen.table) && !AnswersAnotherQuestion(road) &&
+      !DoubtfulReading(road, chosen.table) && !ValuesOfOneColumnApart(road) &&
+      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table) &&
+      !road.value_of_two_columns && !OnlyPassedOver(road) && !road.counted_beside_counts &&
+      !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
 }
 

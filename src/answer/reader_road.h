@@ -86,6 +86,9 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
+  // Number columns named only as the head noun of the figure before them ("price" in "the spot
+  // price" beside a column spot).
+  std::vector<const VColumn*> figure_heads;
   // Things asked by their noun were ranked by a code of theirs beside columns of their names
   // ("which species" over species_code and common_name): which name was meant is not known.
   bool ranked_by_code = false;
@@ -213,6 +216,10 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
 
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
+
+// True when the column's name is a word that ends the names of other figures too ("the spot
+// price", "the unit cost").
+bool GenericFigureHead(const VColumn& column);
 
 // One term of kind kRowNoun for each table whose name or label (singular, or as written when
 // its plural is irregular) may stand in the question.

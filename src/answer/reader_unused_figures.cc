@@ -31,7 +31,9 @@ bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted) {
     const auto among = [&](const std::vector<const VColumn*>& columns) {
       return std::find(columns.begin(), columns.end(), column) != columns.end();
     };
-    if (among(road.noun_columns) || among(road.identifiers_named)) continue;
+    if (among(road.noun_columns) || among(road.identifiers_named) || among(road.figure_heads)) {
+      continue;
+    }
     if (read.empty()) read = road.out.choices.Json();
     if (read.find(nlohmann::json(column->name).dump()) == std::string::npos) return true;
   }

@@ -1179,10 +1179,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // value said before the rows of a share
 // keeps the whole ("what percentage of NYSE-listed stocks ..."); a number of other rows per
 // place ("how many countries have one university", where the universities are the rows)
-// declines.
+// declines. "The spot price" over spot and price is the spot column, "total price" over
+// prices.csv adds up its price column, and a number column of many values named without "by"
+// or "per" ("the total spot of each price band") is no grouping: that declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 43);
+  EXPECT_GE(figures.answerable, 49);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
