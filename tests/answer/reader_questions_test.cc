@@ -1181,7 +1181,7 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // place ("how many countries have one university", where the universities are the rows)
 // declines. "The spot price" over spot and price is the spot column, "total price" over
 // prices.csv adds up its price column, and a number column of many values named without "by"
-// or "per" ("the total spot of each price band") is no grouping: that declines.
+// or "per" ("the total spot for price") is no grouping: that declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
   EXPECT_GE(figures.answerable, 49);
