@@ -272,14 +272,36 @@ bool HoldsRates(const VColumn& column) {
 // The aggregation of a measure read from a column: what the words before it ask for, else a
 // sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,
 // so "highest price by symbol" asks for the largest single one.
+// "max" or "min" when the figure's own term says it ("the maximum temperature" for temp_max,
+// "max price" for max_price): each row holds an extreme, and the one asked for is the extreme
+// of them, never their total nor their mean; empty otherwise.
+std::string ExtremeInTerm(const Road& road, const Hit& hit) {
+  static const absl::flat_hash_set<std::string_view> kHighest = {"max", "maximum", "highest",
+                                                                 "peak"};
+  static const absl::flat_hash_set<std::string_view> kLowest = {"min", "minimum", "lowest"};
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  for (const absl::string_view piece :
+       absl::StrSplit(absl::string_view(said.data(), said.size()), absl::ByAnyChar(" -_"))) {
+    const std::string_view word(piece.data(), piece.size());
+    if (kHighest.contains(word)) return "max";
+    if (kLowest.contains(word)) return "min";
+  }
+  return "";
+}
+
 std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
   if (!agg.empty()) return agg;
-  if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) return "sum";
+  const std::string in_term = ExtremeInTerm(road, hit);
+  if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) {
+    // A superlative said before it ("the highest max price") is read with the ranking.
+    return in_term.empty() || road.out.wants_rank ? "sum" : in_term;
+  }
   // "the total price of premium diamonds" adds the prices up, as said.
   if (TakeTotalBefore(road, hit.a)) return "sum";
   agg = TakeExtremeBefore(road, hit.a);
-  return agg.empty() ? "avg" : agg;
+  if (!agg.empty()) return agg;
+  return in_term.empty() ? "avg" : in_term;
 }
 
 // The measure a number column's term asks for. Rates and prices are never added up, so count

@@ -399,11 +399,13 @@ TEST(ReaderQuestions, PublicTablesSetStaysAboveItsFloors) {
 }
 
 // Column names in short forms or with the qualifier last ("temp_max", "tot_amt", "dept") asked
-// about in spoken words ("the maximum temperature"). A word two such columns share
-// ("temperature" over temp_max and temp_min) is declined.
+// about in spoken words ("the maximum temperature"), whose extreme word asks for the extreme of
+// the column with no other aggregation said ("what was the maximum temperature" is the highest
+// temp_max, never its mean). A word two such columns share ("temperature" over temp_max and
+// temp_min) is declined.
 TEST(ReaderQuestions, ShortNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_short_names.jsonl");
-  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kShortNamesCoverageFloor);
   EXPECT_GE(figures.precision, kShortNamesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
