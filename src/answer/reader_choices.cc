@@ -1226,6 +1226,7 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
+  ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);

@@ -217,6 +217,10 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
 
+// Reads two whole years set against each other on a changing figure ("how did sales change
+// from 2019 to 2021", "revenue in 2021 vs 2019") as the later year compared with the earlier.
+void ReadYearsCompared(Road& road);
+
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").
 bool GenericFigureHead(const VColumn& column);

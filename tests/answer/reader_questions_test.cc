@@ -1183,10 +1183,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // place ("how many countries have one university", where the universities are the rows)
 // declines. "The spot price" over spot and price is the spot column, "total price" over
 // prices.csv adds up its price column, and a number column of many values named without "by"
-// or "per" ("the total spot for price") is no grouping: that declines.
+// or "per" ("the total spot for price") is no grouping: that declines. A change "from 2001 to
+// 2017" or a year "vs 2001" compares the later year with the earlier one; a range said
+// backwards declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 49);
+  EXPECT_GE(figures.answerable, 54);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
