@@ -1258,6 +1258,7 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
+  ReadYearlyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);

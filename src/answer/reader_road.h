@@ -702,6 +702,10 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // Reads "average daily X" as one figure: the total of X divided by the number of different days
 // of the table's date, where that date holds days; left as read otherwise.
 void ReadDailyAverage(Road& road, const VTable* table);
+// Reads "the average number of X per year" and "how many X a year on average", where the
+// table's years are a number column and X adds up, as one figure: the total of X divided by the
+// number of different years.
+void ReadYearlyAverage(Road& road, const VTable* table);
 // Reads "aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5" as a condition on the
 // table's one age column.
 void ReadAged(Road& road, const VTable* table);

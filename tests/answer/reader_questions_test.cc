@@ -1185,10 +1185,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // prices.csv adds up its price column, and a number column of many values named without "by"
 // or "per" ("the total spot for price") is no grouping: that declines. A change "from 2001 to
 // 2017" or a year "vs 2001" compares the later year with the earlier one; a range said
-// backwards declines.
+// backwards declines. "The average number of deaths per year" over a column of years is one
+// figure, the total over the number of years; "average deaths by year" stays a trend.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 54);
+  EXPECT_GE(figures.answerable, 58);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
