@@ -1078,6 +1078,17 @@ bool PrepositionBeforeTaken(const Road& road, std::string_view word, std::string
   return seen;
 }
 
+// True when the reading already leaves out the rows of `value` as standing for all the others
+// (a "Total" row): the word "total" then asks for the sum those rows hold.
+bool LeftOutAsRowOfAll(const Choices& choices, std::string_view column, std::string_view value) {
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.column == column && filter.op == "not_in" && filter.from == "default" &&
+           std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& left) {
+             return left.is_string() && left.get<std::string>() == value;
+           });
+  });
+}
+
 bool SureOfPassedWords(Road& road, const VTable* table) {
   if (table == nullptr) return true;
   std::vector<std::string> passed;
@@ -1099,7 +1110,10 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
       const std::string_view value = Trim(sample);
       if (value.size() > longest) continue;
       for (const std::string& word : passed) {
-        if (!EqualFold(value, word) || PrepositionBeforeTaken(road, word, value)) continue;
+        if (!EqualFold(value, word) || PrepositionBeforeTaken(road, word, value) ||
+            LeftOutAsRowOfAll(road.out.choices, column.name, sample)) {
+          continue;
+        }
         road.out.hints.push_back(StrCat("“", word, "” may also be a value of ", column.name));
         return false;
       }

@@ -1186,10 +1186,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // or "per" ("the total spot for price") is no grouping: that declines. A change "from 2001 to
 // 2017" or a year "vs 2001" compares the later year with the earlier one; a range said
 // backwards declines. "The average number of deaths per year" over a column of years is one
-// figure, the total over the number of years; "average deaths by year" stays a trend.
+// figure, the total over the number of years; "average deaths by year" stays a trend. "Total
+// Q1 sales" over a file with a Total row adds up the other rows: the word is no value there.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 58);
+  EXPECT_GE(figures.answerable, 60);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
