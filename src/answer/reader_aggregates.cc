@@ -463,10 +463,43 @@ bool MoneyTheOtherWay(const Road& road, std::string_view word, const VColumn& ma
 
 }  // namespace
 
+namespace {
+
+// "total revenue" where the table's money column is called total: the money word said right
+// after the term that named its figure names that figure again.
+void TakeMeasureWordAfterItsFigure(Road& road, const VTable& table) {
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  const VColumn* main = MainMoney(table);
+  if (main == nullptr || measures.size() != 1 || measures.front().column != main->name) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, MeasureWordPattern(), &word)) {
+    const size_t start = road.OffsetOf(word);
+    const size_t end = start + word.size();
+    if (!road.Free(start, end)) continue;
+    const bool after_figure =
+        std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+          return figure.column == main->name && figure.end <= start &&
+                 road.lowered.find_first_not_of(' ', figure.end) == start;
+        });
+    if (!after_figure) continue;
+    road.Take(start, end);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                    "” is the main figure of ", table.ref, ", ", main->name));
+    return;
+  }
+}
+
+}  // namespace
+
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || !choices.measures.empty() || out.wants_list) return;
+  if (table == nullptr || out.wants_list) return;
+  if (!choices.measures.empty()) {
+    TakeMeasureWordAfterItsFigure(road, *table);
+    return;
+  }
   const auto is_noun = [&](size_t start, size_t end) {
     return std::any_of(nouns.begin(), nouns.end(),
                        [&](const Hit& noun) { return noun.a == start && noun.b == end; });
