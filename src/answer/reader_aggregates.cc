@@ -140,10 +140,6 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
 }
 
-namespace {
-
-// The table's main money figure: its main measure, else its only measure, when that holds
-// money; null otherwise (a population or a head count is no revenue).
 const VColumn* MainMoney(const VTable& table) {
   const VColumn* only = nullptr;
   const VColumn* main = nullptr;
@@ -158,8 +154,6 @@ const VColumn* MainMoney(const VTable& table) {
   if (figure == nullptr || figure->ColumnFormat().format != "money") return nullptr;
   return figure;
 }
-
-}  // namespace
 
 // The one text column that names each row ("Name", "Title"); null when there is none or two.
 const VColumn* DisplayNameColumn(const VTable& table) {
@@ -443,25 +437,38 @@ namespace {
 // True when the money asked for runs the other way from the main money column: money coming in
 // ("revenue", "what X made", "earned money") over a column of money going out ("Production
 // Budget", "cost"), or spending over a column of takings.
+const RE2& GoingOutName() {
+  static const RE2 kGoingOut(
+      R"(\b(?:budgets?|costs?|expenses?|expenditure|spend|spent|spending|price|fees?|paid|payments?|salary|salaries|wages?)\b)");
+  return kGoingOut;
+}
+
+const RE2& CameInName() {
+  static const RE2 kCameIn(
+      R"(\b(?:gross|revenues?|sales|income|earnings|takings|turnover|proceeds|receipts)\b)");
+  return kCameIn;
+}
+
 bool MoneyTheOtherWay(const Road& road, std::string_view word, const VColumn& main) {
   static const RE2 kComingIn(
       R"(^(?:revenues?|sales|turnover|takings|income|earnings|proceeds|gmv)$)");
   static const RE2 kEarningVerb(
       R"(\b(?:made|make|makes|making|earned|earn|earns|earning|grossed|gross|brought\s+in|took\s+in|takes\s+in)\b)");
-  static const RE2 kGoingOut(
-      R"(\b(?:budgets?|costs?|expenses?|expenditure|spend|spent|spending|price|fees?|paid|payments?|salary|salaries|wages?)\b)");
-  static const RE2 kCameIn(
-      R"(\b(?:gross|revenues?|sales|income|earnings|takings|turnover|proceeds|receipts)\b)");
   const std::string name = Words(main.name);
   const bool coming_in =
       RE2::FullMatch(word, kComingIn) || ((word == "money" || word.starts_with("amount")) &&
                                           RE2::PartialMatch(road.lowered, kEarningVerb));
-  if (coming_in) return RE2::PartialMatch(name, kGoingOut);
+  if (coming_in) return RE2::PartialMatch(name, GoingOutName());
   const bool going_out = word == "spend" || word == "spending";
-  return going_out && RE2::PartialMatch(name, kCameIn);
+  return going_out && RE2::PartialMatch(name, CameInName());
 }
 
 }  // namespace
+
+bool MoneyOfNoDirection(const VColumn& column) {
+  const std::string name = Words(column.name);
+  return !RE2::PartialMatch(name, GoingOutName()) && !RE2::PartialMatch(name, CameInName());
+}
 
 namespace {
 

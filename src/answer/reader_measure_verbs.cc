@@ -19,10 +19,11 @@ namespace {
 
 // Past forms whose stem is not the figure's ("sold" is what sales count).
 constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
-    {"sold", "sale"},   {"sell", "sale"},    {"sells", "sale"}, {"won", "win"},
-    {"lost", "loss"},   {"spent", "spend"},  {"paid", "pay"},   {"kill", "death"},
-    {"kills", "death"}, {"killed", "death"}, {"die", "death"},  {"died", "death"},
-    {"dies", "death"},  {"drew", "draw"}};
+    {"sold", "sale"},   {"sell", "sale"},    {"sells", "sale"},  {"won", "win"},
+    {"lost", "loss"},   {"spent", "spend"},  {"paid", "pay"},    {"kill", "death"},
+    {"kills", "death"}, {"killed", "death"}, {"die", "death"},   {"died", "death"},
+    {"dies", "death"},  {"drew", "draw"},    {"spend", "spend"}, {"spends", "spend"},
+    {"pay", "pay"},     {"pays", "pay"},     {"earn", "earn"},   {"earns", "earn"}};
 
 // The stem a figure's name shares with the verb: "generated" → "generat", "scores" → "scor";
 // empty for a word that is no verb form or too short to say anything.
@@ -41,6 +42,15 @@ std::string VerbStem(std::string_view verb) {
     return "";
   }
   return stem.size() >= 4 ? stem : std::string();
+}
+
+// True for a verb of money changing hands, whose amount is a table's money figure whatever
+// that figure is called.
+bool MoneyVerb(std::string_view verb) {
+  static constexpr std::string_view kMoney[] = {"spent", "spend", "spends", "spending",
+                                                "paid",  "pay",   "pays",   "earned",
+                                                "earn",  "earns", "billed", "charged"};
+  return std::find(std::begin(kMoney), std::end(kMoney), verb) != std::end(kMoney);
 }
 
 // True for a verb of dying: the people it counts are the deaths a figure holds, so "how many
@@ -76,7 +86,7 @@ const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
   static const RE2 kVerb(
-      R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid|kill|kills|die|died|dies|drew)\b)");
+      R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|spend|spends|paid|pay|pays|earn|earns|kill|kills|die|died|dies|drew)\b)");
   // The people a verb of dying counts, said after it ("kill the most people").
   static const RE2 kPeople(
       R"(^\s+(?:the\s+)?(?:most|fewest|least|more|fewer)?\s*(people|persons|lives)\b)");
@@ -106,6 +116,12 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
       continue;
     }
     const VColumn* figure = FigureOfStem(*table, stem);
+    // "which customer spent the most": money paid or earned is the table's money figure, when
+    // its name says nothing of which way the money went (spending is no store's takings).
+    if (figure == nullptr && MoneyVerb(said)) {
+      figure = MainMoney(*table);
+      if (figure != nullptr && !MoneyOfNoDirection(*figure)) figure = nullptr;
+    }
     if (figure == nullptr) continue;
     road.Take(start, start + verb.size());
     re2::StringPiece people;

@@ -221,6 +221,13 @@ inline constexpr std::string_view kRowNoun = "rows";
 // from 2019 to 2021", "revenue in 2021 vs 2019") as the later year compared with the earlier.
 void ReadYearsCompared(Road& road);
 
+// The table's main money figure: its main measure, else its only measure, when that holds
+// money; null otherwise (a population or a head count is no revenue).
+const VColumn* MainMoney(const VTable& table);
+// True when a money column's name says neither that the money came in (sales, takings) nor
+// that it went out (cost, salary): "total", "amount", "value".
+bool MoneyOfNoDirection(const VColumn& column);
+
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").
 bool GenericFigureHead(const VColumn& column);
