@@ -1078,14 +1078,18 @@ bool PrepositionBeforeTaken(const Road& road, std::string_view word, std::string
   return seen;
 }
 
-// True when the reading already leaves out the rows of `value` as standing for all the others
-// (a "Total" row): the word "total" then asks for the sum those rows hold.
+// True when the reading already leaves out the rows of `value` (a "Total" row), as standing
+// for all the others or by keeping other values of its column: the word "total" then asks for
+// the sum of the rows kept.
 bool LeftOutAsRowOfAll(const Choices& choices, std::string_view column, std::string_view value) {
   return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-    return filter.column == column && filter.op == "not_in" && filter.from == "default" &&
-           std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& left) {
-             return left.is_string() && left.get<std::string>() == value;
-           });
+    const bool holds =
+        std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& cell) {
+          return cell.is_string() && cell.get<std::string>() == value;
+        });
+    if (filter.column != column) return false;
+    if (filter.op == "not_in") return filter.from == "default" && holds;
+    return (filter.op == "=" || filter.op == "in") && !holds;
   });
 }
 
@@ -1339,6 +1343,7 @@ void ReadTerms(Road& road) {
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
+  ReadTotalOfRowOfAll(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !AnswersAnotherQuestion(road) &&

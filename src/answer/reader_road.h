@@ -334,6 +334,9 @@ bool RanksRowsOfOneEach(const Road& road, const VTable* table);
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);
+// Reads "total" over a table whose row for all the others is "Total", asked of the whole table
+// ("what were total Q1 sales"), as that row: the file's own total.
+void ReadTotalOfRowOfAll(Road& road, const VTable* table);
 
 // Terms for the one text column that says what kind of thing each row is: "type of disaster"
 // over a table of disasters whose only text column is Entity, and "industry" over

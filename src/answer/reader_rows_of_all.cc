@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -67,6 +69,37 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table) {
     road.out.hints.push_back(
         StrCat(said, " of ", column.name, " is left out: it stands for all the others"));
   }
+}
+
+void ReadTotalOfRowOfAll(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.filters.size() != 1 || !choices.groupings.empty() ||
+      choices.period || choices.top || choices.measures.size() != 1 ||
+      choices.measures.front().agg != "sum" || choices.measures.front().column == "*") {
+    return;
+  }
+  Filter& left_out = choices.filters.front();
+  if (left_out.op != "not_in" || left_out.from != "default") return;
+  static const RE2 kTotal(R"(\b(totals?)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kTotal, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size())) return;
+  const auto said =
+      std::find_if(left_out.values.begin(), left_out.values.end(), [&](const nlohmann::json& cell) {
+        return cell.is_string() && EqualFold(TrimAsciiSpace(cell.get<std::string>()),
+                                             std::string_view(word.data(), word.size()));
+      });
+  if (said == left_out.values.end()) return;
+  // The file's own total row says the whole; a sum of the other rows may differ from it where
+  // the file leaves rows out or rounds them.
+  const nlohmann::json cell = *said;
+  road.Take(start, start + word.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” is the row ",
+                                  cell.get<std::string>(), " of ", left_out.column));
+  left_out.op = "=";
+  left_out.values = {cell};
+  left_out.from = "user";
 }
 
 }  // namespace ks::answer::internal

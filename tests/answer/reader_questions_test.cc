@@ -1187,12 +1187,13 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // 2017" or a year "vs 2001" compares the later year with the earlier one; a range said
 // backwards declines. "The average number of deaths per year" over a column of years is one
 // figure, the total over the number of years; "average deaths by year" stays a trend. "Total
-// Q1 sales" over a file with a Total row adds up the other rows: the word is no value there.
+// Q1 sales" over a file with a Total row reads that row, the file's own total; "total Q1 for
+// North" adds up North's rows.
 // "Total revenue" where the money column is called total is that column, said twice, and so is
 // a verb of paying or spending ("which region spent the most").
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 64);
+  EXPECT_GE(figures.answerable, 65);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
