@@ -272,6 +272,20 @@ bool HoldsRates(const VColumn& column) {
 // The aggregation of a measure read from a column: what the words before it ask for, else a
 // sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,
 // so "highest price by symbol" asks for the largest single one.
+// Gives the figures whose own term said an extreme ("the maximum temperature") that extreme,
+// once the reading is whole: two named rows set against each other keep each row's own figure.
+void ReadExtremesInTerms(Road& road) {
+  if (road.two_rows_read) return;
+  for (Measure& measure : road.out.choices.measures) {
+    for (const auto& [column, extreme] : road.extremes_in_terms) {
+      if (measure.column == column && (measure.agg == "sum" || measure.agg == "avg") &&
+          measure.per.empty() && measure.over.empty()) {
+        measure.agg = extreme;
+      }
+    }
+  }
+}
+
 // "max" or "min" when the figure's own term says it ("the maximum temperature" for temp_max,
 // "max price" for max_price): each row holds an extreme, and the one asked for is the extreme
 // of them, never their total nor their mean; empty otherwise.
@@ -294,14 +308,21 @@ std::string SumUnlessSaid(Road& road, const Hit& hit) {
   if (!agg.empty()) return agg;
   const std::string in_term = ExtremeInTerm(road, hit);
   if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) {
-    // A superlative said before it ("the highest max price") is read with the ranking.
-    return in_term.empty() || road.out.wants_rank ? "sum" : in_term;
+    // A superlative said before it ("the highest max price") is read with the ranking, a total
+    // ("the total max price") adds up as said.
+    static const RE2 kTotalBefore(R"((?:^|\W)(?:total|sum\s+of(?:\s+the)?|combined)\s+$)");
+    if (!in_term.empty() && !road.out.wants_rank && hit.term->col != nullptr &&
+        !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kTotalBefore)) {
+      road.extremes_in_terms.emplace_back(hit.term->col->name, in_term);
+    }
+    return "sum";
   }
   // "the total price of premium diamonds" adds the prices up, as said.
   if (TakeTotalBefore(road, hit.a)) return "sum";
   agg = TakeExtremeBefore(road, hit.a);
   if (!agg.empty()) return agg;
-  return in_term.empty() ? "avg" : in_term;
+  if (!in_term.empty()) road.extremes_in_terms.emplace_back(hit.term->col->name, in_term);
+  return "avg";
 }
 
 // The measure a number column's term asks for. Rates and prices are never added up, so count
@@ -1344,6 +1365,7 @@ void ReadTerms(Road& road) {
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
+  ReadExtremesInTerms(road);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !AnswersAnotherQuestion(road) &&

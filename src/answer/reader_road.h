@@ -89,6 +89,9 @@ struct Road {
   // Number columns named only as the head noun of the figure before them ("price" in "the spot
   // price" beside a column spot).
   std::vector<const VColumn*> figure_heads;
+  // Figures whose own term said an extreme with no aggregation word before it ("the maximum
+  // temperature" for temp_max), with that extreme ("max" or "min").
+  std::vector<std::pair<std::string, std::string>> extremes_in_terms;
   // Things asked by their noun were ranked by a code of theirs beside columns of their names
   // ("which species" over species_code and common_name): which name was meant is not known.
   bool ranked_by_code = false;
