@@ -561,9 +561,10 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
 namespace {
 
 // True when the question opens by asking for a thing rather than a figure ("which river ...",
-// "who won ...", "what is the mouth of ...").
+// "who won ...", "what is the mouth of ...", "on what date was ...").
 bool AsksForAThing(const Road& road) {
-  static const RE2 kOpening(R"(^\s*(?:what|which|who|whom|whose|where|when|name)\b)");
+  static const RE2 kOpening(
+      R"(^\s*(?:on\s+(?:what|which)|what|which|who|whom|whose|where|when|name)\b)");
   return RE2::PartialMatch(road.lowered, kOpening);
 }
 

@@ -145,9 +145,11 @@ void ReadWhoDoes(Road& road, const VTable& table) {
   if (column != nullptr) AskFor(road, *column, start, start + said.size());
 }
 
-// "when was the domaincrawler pattern added": the date column of the deed.
+// "when was the domaincrawler pattern added", "on what date was the X policy created": the date
+// column of the deed.
 void ReadWhenDone(Road& road, const VTable& table) {
-  static const RE2 kWhen(R"(^\s*(when\s+(?:was|were|is|are))\s.*?\b([a-z]+ed)\s*\?*\s*$)");
+  static const RE2 kWhen(
+      R"(^\s*((?:when|(?:on\s+)?(?:what|which)\s+date)\s+(?:was|were|is|are))\s.*?\b([a-z]+ed)\s*\?*\s*$)");
   re2::StringPiece opening, participle;
   if (!RE2::PartialMatch(road.lowered, kWhen, &opening, &participle)) return;
   const size_t start = road.OffsetOf(opening);
@@ -156,8 +158,8 @@ void ReadWhenDone(Road& road, const VTable& table) {
       !road.Free(verb_at, verb_at + participle.size())) {
     return;
   }
-  const std::string_view verb(participle.data(), participle.size());
-  const VColumn* column = DeedDateColumn(table, verb, StemsOfParticiple(verb));
+  const VColumn* column =
+      DateOfParticiple(table, std::string_view(participle.data(), participle.size()));
   if (column == nullptr) return;
   AskFor(road, *column, start, start + opening.size());
   road.Take(verb_at, verb_at + participle.size());
@@ -210,6 +212,11 @@ void ReadWhichHas(Road& road, const VTable& table, const std::vector<Hit>& nouns
 }
 
 }  // namespace
+
+const VColumn* DateOfParticiple(const VTable& table, std::string_view verb) {
+  const std::vector<std::string> stems = StemsOfParticiple(verb);
+  return stems.empty() ? nullptr : DeedDateColumn(table, verb, stems);
+}
 
 void ReadAttributeByVerb(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   if (table == nullptr || !PlainReading(road)) return;

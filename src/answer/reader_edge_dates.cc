@@ -17,7 +17,22 @@
 namespace ks::answer::internal {
 namespace {
 
-bool Earliest(std::string_view word) { return word == "first" || word == "earliest"; }
+bool Earliest(std::string_view word) {
+  return word == "first" || word == "earliest" || word == "oldest";
+}
+
+// True when one edge word of the question is free: an edge word within a column's name ("the
+// latest last updated date") was read as that name.
+bool OneFreeEdgeWord(const Road& road) {
+  static const RE2 kEdge(R"(\b(first|earliest|last|latest|oldest|newest|most\s+recent)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  int free = 0;
+  while (RE2::FindAndConsume(&rest, kEdge, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (road.Free(start, start + word.size())) ++free;
+  }
+  return free == 1;
+}
 
 // True when the question says one edge word only: "the first and the last" asks for two things.
 bool OneEdgeWord(const Road& road) {
@@ -26,16 +41,30 @@ bool OneEdgeWord(const Road& road) {
   return RE2::FindAndConsume(&rest, kEdge) && !RE2::PartialMatch(rest, kEdge);
 }
 
-// True when nothing but the rows picked (and the date column named) is read so far.
-bool NothingWorkedOut(const Road& road, const VColumn& date) {
+// True when the reading only counts the rows and ranks them, as "the most recent ... of any
+// policy" is first read: "most" there is of the edge, and the rows' noun says which rows.
+bool RowsCountedForMost(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+         choices.measures.front().agg == "count" && choices.groupings.empty() && !choices.top;
+}
+
+// True when nothing but the rows picked (and the date column named) is read so far; with
+// `most_said`, the rows counted and ranked for "most recent" are let go.
+bool NothingWorkedOut(const Road& road, const VColumn& date, bool most_said) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
+  // "the latest date for each policy" wants one date a group, not one date.
+  static const RE2 kEachGroup(R"(\b(?:by|each|every|per)\b)");
+  if (RE2::PartialMatch(road.lowered, kEachGroup)) return false;
+  const bool counted_for_most =
+      most_said && (choices.measures.empty() || RowsCountedForMost(choices));
   const bool grouped_by_other =
       std::any_of(choices.groupings.begin(), choices.groupings.end(),
                   [&](const Grouping& grouping) { return !EqualFold(grouping.column, date.name); });
-  return out.shortcut.empty() && choices.measures.empty() && !grouped_by_other && !choices.top &&
-         !choices.row_place && !choices.period && !choices.compare && choices.share_of.empty() &&
-         choices.columns.empty() && !out.wants_rank && !out.wants_share && !out.wants_change &&
+  return out.shortcut.empty() && (choices.measures.empty() || counted_for_most) &&
+         !grouped_by_other && !choices.top && !choices.row_place && !choices.period &&
+         !choices.compare && choices.share_of.empty() && choices.columns.empty() &&
+         (!out.wants_rank || counted_for_most) && !out.wants_share && !out.wants_change &&
          !out.wants_trend && !road.row_order_asked;
 }
 
@@ -47,11 +76,11 @@ const VColumn* YearGroupedAlone(const Road& road, const VTable& table) {
   return column != nullptr && YearNumber(*column) ? column : nullptr;
 }
 
-// "what|which was the first|last <date column>": the earliest or latest value of that column,
-// when the column's own words follow the edge word.
+// "what|which was the first|last|most recent <date column>": the earliest or latest value of
+// that column, when the column's own words follow the edge word.
 void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   static const RE2 kAsked(
-      R"(^\s*(?:what|which)\s+(?:was|is|were|are)\s+the\s+(first|earliest|last|latest)\s+)");
+      R"(^\s*(?:what|which)\s+(?:was|is|were|are)\s+the\s+(first|earliest|last|latest|oldest|newest|most\s+recent)\s+)");
   Choices& choices = road.out.choices;
   const VColumn* date = choices.date_column.empty() ? nullptr : table.Column(choices.date_column);
   // A year kept as a number is read as a grouping ("the earliest model year").
@@ -59,8 +88,8 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   if (date == nullptr) date = year;
   re2::StringPiece word;
   if (date == nullptr || (date->kind != "date" && !YearNumber(*date)) || date->hidden ||
-      !OneEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word) ||
-      !NothingWorkedOut(road, *date)) {
+      !OneFreeEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word) ||
+      !NothingWorkedOut(road, *date, word.starts_with("most"))) {
     return;
   }
   const size_t start = road.OffsetOf(word);
@@ -77,6 +106,7 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   if (!road.Free(start, end) || (!follows && !said_after)) return;
   road.Take(start, end);
   const bool earliest = Earliest(word);
+  road.out.wants_rank = false;
   choices.groupings.clear();
   road.out.group_at.clear();
   choices.date_column.clear();

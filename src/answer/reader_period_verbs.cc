@@ -33,6 +33,9 @@ constexpr std::string_view kReleaseVerbs =
     "debuted|premiered";
 // Verbs whose own word names the date they stand for ("added" over "date added").
 constexpr std::string_view kNamingVerbs = "added|founded|opened|joined";
+// Any other past participle ("created", "updated", "registered"): it names a date only where
+// the date's name holds it or a noun of its deed (DateOfParticiple), and names nothing else.
+constexpr std::string_view kParticiple = "[a-z]{3,}ed";
 
 // The beginnings of the words of a date column's name that a start, an end or a release names.
 constexpr std::string_view kStartStems[] = {"begin", "start", "first", "open"};
@@ -41,18 +44,20 @@ constexpr std::string_view kReleaseStems[] = {"releas", "launch", "publish",
                                               "issue",  "debut",  "premier"};
 
 // The date verbs that a column's words are matched against.
-enum class VerbKind { kStart, kEnd, kRelease, kNaming };
+enum class VerbKind { kStart, kEnd, kRelease, kNaming, kParticiple };
 
 // The kind of date `verb` (one of the verbs above, as matched) stands for.
 VerbKind KindOf(std::string_view verb) {
   static const RE2 kStart(StrCat("^(?:", kStartVerbs, ")$"));
   static const RE2 kEnd(StrCat("^(?:", kEndVerbs, ")$"));
   static const RE2 kNaming(StrCat("^(?:", kNamingVerbs, ")$"));
+  static const RE2 kRelease(StrCat("^(?:", kReleaseVerbs, ")$"));
   const re2::StringPiece piece(verb.data(), verb.size());
   if (RE2::FullMatch(piece, kStart)) return VerbKind::kStart;
   if (RE2::FullMatch(piece, kEnd)) return VerbKind::kEnd;
   if (RE2::FullMatch(piece, kNaming)) return VerbKind::kNaming;
-  return VerbKind::kRelease;
+  if (RE2::FullMatch(piece, kRelease)) return VerbKind::kRelease;
+  return VerbKind::kParticiple;
 }
 
 // True when a word of `column`'s name begins with a stem of the verb's kind; a verb that names
@@ -71,6 +76,8 @@ bool NamedFor(const VColumn& column, std::string_view verb, VerbKind kind) {
         return std::any_of(std::begin(kReleaseStems), std::end(kReleaseStems), stem_of);
       case VerbKind::kNaming:
         return word.starts_with(own_stem);
+      case VerbKind::kParticiple:
+        return false;
     }
     return false;
   });
@@ -88,6 +95,7 @@ bool PlainDate(const VColumn& column) {
 // only visible date when its name says only when; null otherwise.
 const VColumn* DateNamedBy(const VTable& table, std::string_view verb, bool rows_named) {
   const VerbKind kind = KindOf(verb);
+  if (kind == VerbKind::kParticiple) return DateOfParticiple(table, verb);
   const std::vector<const VColumn*> dates = table.DateColumns();
   const VColumn* found = nullptr;
   for (const VColumn* column : dates) {
@@ -147,9 +155,9 @@ void TakeNamingDate(Road& road, size_t start, size_t end, const VColumn& date) {
 // already be read as what the rows did; it still says which date the period is on. Over several
 // dates, a verb of a date that names none of them leaves the period unplaced.
 void TakeVerbBeforePeriod(Road& road, const VTable& table) {
-  static const RE2 kVerbBefore(
-      StrCat(R"(\b()", kStartVerbs, "|", kEndVerbs, "|", kReleaseVerbs, "|", kNamingVerbs,
-             R"()\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)"));
+  static const RE2 kVerbBefore(StrCat(
+      R"(\b()", kStartVerbs, "|", kEndVerbs, "|", kReleaseVerbs, "|", kNamingVerbs, "|",
+      kParticiple, R"()\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)"));
   Choices& choices = road.out.choices;
   if (!choices.period || road.period_unplaced) return;
   for (const Found& found : road.out.periods) {
@@ -164,6 +172,8 @@ void TakeVerbBeforePeriod(Road& road, const VTable& table) {
     const VColumn* date =
         DateNamedBy(table, std::string_view(verb.data(), verb.size()), RowNounBefore(road, start));
     if (date == nullptr) {
+      // Another past participle may say what the rows are ("orders placed"), not which date.
+      if (KindOf(std::string_view(verb.data(), verb.size())) == VerbKind::kParticiple) continue;
       if (table.DateColumns().size() >= 2 && choices.date_column_from != "user") {
         road.period_unplaced = true;
         road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
@@ -195,21 +205,56 @@ bool AsksForDate(const Choices& choices, const VColumn& date) {
          EqualFold(measure.column, date.name);
 }
 
-// "when was the earliest patch in the list released?": the verb closing a question that asks for
-// the date it names.
-void TakeVerbClosingDateAsked(Road& road, const VTable& table) {
-  static const RE2 kClosing(StrCat(R"(\b()", kStartVerbs, "|", kReleaseVerbs, R"()\s*[?.!]*\s*$)"));
+// The one grouping of the reading when it is by periods of a date ("which year"); null otherwise.
+Grouping* PeriodGrouping(Choices& choices) {
+  if (choices.groupings.size() != 1 || choices.groupings.front().grain.empty()) return nullptr;
+  return &choices.groupings.front();
+}
+
+// True when the reading groups by periods of `date`. Periods of the date taken by default yield
+// to the date the verb names ("in which year were the most policies updated" over a creation
+// date and an update date).
+bool GroupsByPeriodsOf(Road& road, const VTable& table, const VColumn& date) {
+  Choices& choices = road.out.choices;
+  Grouping* grouping = PeriodGrouping(choices);
+  if (grouping == nullptr) return false;
+  if (EqualFold(grouping->column, date.name)) return true;
+  const VColumn* grouped = table.Column(grouping->column);
+  const bool by_default = grouped != nullptr && grouped->kind == "date" &&
+                          EqualFold(choices.date_column, grouped->name) &&
+                          choices.date_column_from == "default";
+  if (!by_default) return false;
+  grouping->column = date.name;
+  choices.date_column = date.name;
+  choices.date_column_from = "user";
+  return true;
+}
+
+// The verb of a date closing the question, not negated and free (or, unless `free`, taken);
+// empty when there is none.
+re2::StringPiece ClosingDateVerb(const Road& road, bool free = true) {
+  static const RE2 kClosing(StrCat(R"(\b()", kStartVerbs, "|", kReleaseVerbs, "|", kNamingVerbs,
+                                   "|", kParticiple, R"()\s*[?.!]*\s*$)"));
   re2::StringPiece verb;
-  if (!RE2::PartialMatch(road.lowered, kClosing, &verb)) return;
+  if (!RE2::PartialMatch(road.lowered, kClosing, &verb)) return {};
+  const size_t start = road.OffsetOf(verb);
+  if ((free && !road.Free(start, start + verb.size())) || NegatedBefore(road, start)) return {};
+  return verb;
+}
+
+// "when was the earliest patch in the list released?", "in which year were the most policies
+// created?": the verb closing a question that asks for the date it names, or ranks its periods.
+void TakeVerbClosingDateAsked(Road& road, const VTable& table) {
+  const re2::StringPiece verb = ClosingDateVerb(road);
+  if (verb.empty()) return;
   const size_t start = road.OffsetOf(verb);
   const size_t end = start + verb.size();
   // The date asked is the rows' own where the question names them ("the earliest patch").
   const VColumn* date =
       DateNamedBy(table, std::string_view(verb.data(), verb.size()), !road.row_nouns.empty());
-  if (date == nullptr || !AsksForDate(road.out.choices, *date) || !road.Free(start, end) ||
-      NegatedBefore(road, start)) {
-    return;
-  }
+  if (date == nullptr) return;
+  const bool ranks_periods = road.out.choices.top && GroupsByPeriodsOf(road, table, *date);
+  if (!ranks_periods && !AsksForDate(road.out.choices, *date)) return;
   TakeNamingDate(road, start, end, *date);
 }
 
@@ -252,6 +297,18 @@ void TakeReleasesAfterRowNoun(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+const VColumn* DateOfClosingVerb(const Road& road, const VTable& table) {
+  const re2::StringPiece verb = ClosingDateVerb(road, /*free=*/false);
+  if (verb.empty()) return nullptr;
+  const VColumn* date =
+      DateNamedBy(table, std::string_view(verb.data(), verb.size()), !road.row_nouns.empty());
+  // A verb already read must have been read as that date ("when was ... opened" for opened_on).
+  const size_t start = road.OffsetOf(verb);
+  const bool read_as_date = road.Free(start, start + verb.size()) ||
+                            (road.noun_columns.size() == 1 && road.noun_columns.front() == date);
+  return read_as_date ? date : nullptr;
+}
 
 const VColumn* DateOfStartOrEnd(const VTable& table, std::string_view verb) {
   const VerbKind kind = KindOf(verb);

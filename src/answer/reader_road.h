@@ -826,6 +826,14 @@ void ReadGroupCounts(Road& road, const VTable* table);
 // beside an end date; "ended" the end date); null for another verb, or when none or several
 // dates are so named (reader_period_verbs.cc).
 const VColumn* DateOfStartOrEnd(const VTable& table, std::string_view verb);
+// The one date the verb closing the question names ("when was the last policy updated":
+// last_updated_date), the verb free or read as that date; null when there is no such verb or it
+// names none or several dates (reader_period_verbs.cc).
+const VColumn* DateOfClosingVerb(const Road& road, const VTable& table);
+// The one visible date whose name holds the past participle `verb` or a noun of its deed
+// ("created" created_date, "added" addition_date); null when none or several
+// (reader_attribute_of.cc).
+const VColumn* DateOfParticiple(const VTable& table, std::string_view verb);
 // True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
 bool FiguresWritten(const VColumn& column);
 // Lets go of the column whose cells a condition searches as a column to show or group by: it

@@ -56,6 +56,14 @@ std::optional<Span> OneFreeEdge(const Road& road, bool* earliest) {
   return found;
 }
 
+// True when "when" at [start, end) is free, or was read as asking for `time` alone ("when was
+// the earliest patch released", the verb naming the date).
+bool WhenFreeOrOfTime(const Road& road, const VColumn& time, size_t start, size_t end) {
+  return road.Free(start, end) ||
+         (road.noun_columns.size() == 1 && road.noun_columns.front() == &time &&
+          road.out.choices.columns.empty());
+}
+
 // "when ..." with an edge word anywhere, or "what|which was the first year|date ...", "in what
 // year was the last ...", where the year or date named is the time column's.
 std::optional<AskedEdge> AskedForEdge(const Road& road, const VColumn& time) {
@@ -66,7 +74,7 @@ std::optional<AskedEdge> AskedForEdge(const Road& road, const VColumn& time) {
   re2::StringPiece word;
   if (RE2::PartialMatch(road.lowered, kWhen, &word)) {
     asked.asks = {road.OffsetOf(word), road.OffsetOf(word) + word.size()};
-    if (!road.Free(asked.asks.start, asked.asks.end)) return std::nullopt;
+    if (!WhenFreeOrOfTime(road, time, asked.asks.start, asked.asks.end)) return std::nullopt;
   } else if (RE2::PartialMatch(road.lowered, kWhatTime, &word)) {
     // The year or date named must be the column that orders the rows.
     const bool year_asked = word == "year";
@@ -81,8 +89,19 @@ std::optional<AskedEdge> AskedForEdge(const Road& road, const VColumn& time) {
   return asked;
 }
 
+// True when `column` is named by the rows' noun ("the latest policy" and policy_name): the noun
+// says what the rows are, not a column asked for.
+bool NamedByRowNoun(const Road& road, const VColumn& column) {
+  const std::string words = StrCat(Words(column.name), " ");
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    if (noun.second > road.lowered.size()) return false;
+    const std::string said = road.lowered.substr(noun.first, noun.second - noun.first);
+    return words == StrCat(said, " ") || words == StrCat(said, " name ");
+  });
+}
+
 // True when the reading so far is rows picked and perhaps nouns of the columns they are picked
-// by, or of the time column itself: nothing else is asked for.
+// by, of the rows, or of the time column itself: nothing else is asked for.
 bool OnlyRowsPicked(const Road& road, const VColumn& time) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
@@ -104,7 +123,7 @@ bool OnlyRowsPicked(const Road& road, const VColumn& time) {
   }
   if (!choices.groupings.empty() && RE2::PartialMatch(road.lowered, kEachGroup)) return false;
   for (const VColumn* column : road.noun_columns) {
-    if (!picked_or_time(column->name)) return false;
+    if (!picked_or_time(column->name) && !NamedByRowNoun(road, *column)) return false;
   }
   return road.identifiers_named.empty();
 }
@@ -113,7 +132,9 @@ bool OnlyRowsPicked(const Road& road, const VColumn& time) {
 
 void ReadEdgeOfTime(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  // Over several dates, the verb closing the question says which one orders the rows.
   const VColumn* time = TimeColumn(*table);
+  if (time == nullptr) time = DateOfClosingVerb(road, *table);
   if (time == nullptr || time->hidden) return;
   // "the first year with deaths from floods": the rows that have some of the figure.
   Choices& picked = road.out.choices;

@@ -867,13 +867,27 @@ TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
 // most orders", "the total quantity ordered", "which exchange is LGNS traded on"), a noun naming
 // the kind of the column before it ("freight charge"), "the biggest single sale" as one row's
 // figure, "in percent" after a share, ordinal quarters, "the exact job title X" and empty cells
-// said in words ("not shipped yet", "no fax number"). Other verbs, a negated verb, a verb that
-// may name another date, "sold" over a catalogue with no date or over rows that hold counts, a
-// column no name says or that writes "N/A", a single sale per group and "exact" beside a part of
-// cells are declined.
+// said in words ("not shipped yet", "no fax number"); a verb a date's name holds reads that date
+// ("received" over received_date). Other verbs, a negated verb, "sold" over a catalogue with no
+// date or over rows that hold counts, a column no name says or that writes "N/A", a single sale
+// per group and "exact" beside a part of cells are declined.
 TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_event_verbs.jsonl");
   EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The verb or the extreme that says which date is meant: a past participle whose word (or the
+// noun of its deed) a date's name holds ("created" created_date, "updated" last_updated_date,
+// "added" addition_date) picks it for a period, a ranking of its periods, a look-up ("on what date
+// was X created") and its earliest or latest ("when was the latest policy created", "the most
+// recent last updated date"). A verb naming no date, "created" beside a creator column, a negated
+// verb, two edge words and an edge asked for each group are declined.
+TEST(ReaderQuestions, DateVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_date_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 24);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
