@@ -1290,6 +1290,7 @@ void ReadTerms(Road& road) {
   ReadAggregateWords(road, chosen.table, chosen.accepted);
   ReadExtremeOfAny(road);
   ReadWhich(road);
+  ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMakingVerb(road, nouns);
   ReadCompassExtreme(road, chosen.table, nouns);

@@ -95,6 +95,10 @@ struct Road {
   // Things asked by their noun were ranked by a code of theirs beside columns of their names
   // ("which species" over species_code and common_name): which name was meant is not known.
   bool ranked_by_code = false;
+  // A ranking was also grouped by a column said after "across" ("which age group had the
+  // highest average rate across states"): that column is averaged over, not ranked, so the
+  // reading is unsure.
+  bool ranked_across = false;
   // A yes or no column's noun was said of the rows in a way that cannot be read surely ("how
   // many cities" over a table of cities with a city flag, "are not cities").
   bool flag_noun_unsure = false;
@@ -541,6 +545,9 @@ bool ValuesOfOneColumnApart(const Road& road);
 
 // Reads "the total X of all Y" as one total over every Y, not one per Y.
 void ReadTotalOfAll(Road& road);
+// Marks unsure a ranking by one column "across" another that reads both as groupings
+// (reader_average_across.cc).
+void ReadAverageAcrossRanked(Road& road);
 // Reads "combined" before a sum, a leading "on average" and "among" before a value or the rows'
 // noun, which say how the figure is taken over the rows (reader_aggregate_words.cc).
 void ReadAggregateWords(Road& road, const VTable* table, const std::vector<Hit>& accepted);

@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
+#include "answer/figure_phrase_names.h"
 #include "answer/filter_values.h"
 #include "answer/head_word_names.h"
 #include "answer/place_names.h"
@@ -191,6 +192,10 @@ class TermSink {
   // none is, or when no question is given.
   std::string_view WordExtending(std::string_view prefix, size_t more) const {
     return only_in_ == nullptr ? std::string_view() : only_in_->WordExtending(prefix, more);
+  }
+  // The lowered question; empty when none is given.
+  std::string_view Question() const {
+    return only_in_ == nullptr ? std::string_view() : only_in_->Lowered();
   }
 
  private:
@@ -700,8 +705,13 @@ void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_
 }
 
 void VisitColumns(const VTable& table, TermSink& sink) {
+  // Worked out once per table: the phrase is weighed against all its figures.
+  const std::vector<FigurePhraseName> phrase_names = FigurePhraseNames(table, sink.Question());
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
+    for (const FigurePhraseName& name : phrase_names) {
+      if (name.column == &column) VisitName(table, column, name.words, sink);
+    }
     const bool named_by_twin = LeavesNameToWordTwin(table, column);
     if (!named_by_twin) VisitName(table, column, column.chat, sink);
     const NameForms& forms = FormsOf(column.name);

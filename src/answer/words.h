@@ -114,6 +114,8 @@ class QuestionText {
   // The first word of the question that begins with `prefix` and is at least `more` bytes
   // longer ("expectancy" for "expect"); empty when none is.
   std::string_view WordExtending(std::string_view prefix, size_t more) const;
+  // The lowered question as given.
+  std::string_view Lowered() const { return lowered_; }
 
  private:
   static constexpr size_t kPairBits = 64;

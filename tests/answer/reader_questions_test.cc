@@ -1343,4 +1343,19 @@ TEST(ReaderQuestions, AllListedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A figure named after an aggregation word in other words than its name: units ("per million
+// tokens", "in tokens"), a synonym of a word of the name ("price" for a cost, "rate" for a
+// percent or a count per 100K, "value" after a one-letter name), a word of the table's name, and
+// a qualifier many columns share or a compound the table says nothing of ("base", "on-demand").
+// Two figures that fit alike, a unit another column is named by, a plain word the table does not
+// know ("national"), a word of a long name alone, and a ranking averaged "across" a second
+// grouping decline.
+TEST(ReaderQuestions, FigurePhraseSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_figure_phrases.jsonl");
+  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
