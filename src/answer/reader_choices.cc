@@ -1375,6 +1375,7 @@ void ReadTerms(Road& road) {
       !road.value_of_two_columns && !OnlyPassedOver(road) && !road.counted_beside_counts &&
       !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
+  if (road.row_subject_unsure) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -1,11 +1,11 @@
 // Words that say only which rows a figure is over, or that a cell is filled in.
 //
-// "where population is given", "that have an abundance recorded": the column named holds
-// something, so the rows kept are those whose cell is filled in; a measure or grouping read from
-// the column's name there is no figure of the question. "cities marked as primary capitals",
-// "metro areas flagged as highlighted": the verb only says the rows hold the value the reading
-// took. "across the whole history", "in the price history" over a dated table of prices, and "on
-// record" say the rows are the table's own.
+// "where population is given", "that have an abundance recorded", "are priced": the column
+// named holds something, so the rows kept are those whose cell is filled in; a measure or
+// grouping read from the column's name there is no figure of the question. "cities marked as
+// primary capitals", "metro areas flagged as highlighted": the verb only says the rows hold the
+// value the reading took. "across the whole history", "in the price history" over a dated table of
+// prices, "on record" and "in the voyage log" say the rows are the table's own.
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -81,35 +81,40 @@ bool DropReadingsOfName(Road& road, const VColumn& column, size_t start, size_t 
   return true;
 }
 
-// Keeps the rows whose cell of the column named at [name_start, name_end) is filled in
+// Keeps the rows whose cell of the column, named at [name_start, name_end), is filled in
 // (`op` "not_null") or empty ("is_null"), the condition said at [start, end).
-void KeepNamedFilled(Road& road, const VTable& table, const std::vector<Hit>& values, size_t start,
-                     size_t end, size_t name_start, size_t name_end,
-                     std::string_view op = "not_null") {
+void KeepFilled(Road& road, const VColumn& column, const std::vector<Hit>& values, size_t start,
+                size_t end, size_t name_start, size_t name_end, std::string_view op) {
   // "listed as Japan", "recorded by the agency": the words after say more than presence.
   static const RE2 kSaysMore(R"(^\s+(?:as|by|to|under|against)\b)");
-  const std::string_view said =
-      std::string_view(road.lowered).substr(name_start, name_end - name_start);
-  const VColumn* column = ColumnNamed(table, said);
   Choices& choices = road.out.choices;
   // A value read from the name's words is a condition of its own.
   const bool value_read = std::any_of(values.begin(), values.end(), [&](const Hit& hit) {
     return hit.a < name_end && hit.b > name_start;
   });
-  if (column == nullptr || value_read || !FreeBesideName(road, start, end, name_start, name_end) ||
+  if (value_read || !FreeBesideName(road, start, end, name_start, name_end) ||
       NegatedBefore(road, start) || choices.compare || choices.top ||
       RE2::PartialMatch(std::string_view(road.lowered).substr(end), kSaysMore)) {
     return;
   }
-  const bool kept =
-      std::any_of(choices.filters.begin(), choices.filters.end(),
-                  [&](const Filter& filter) { return filter.column == column->name; });
-  if (kept || !DropReadingsOfName(road, *column, name_start, name_end)) return;
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  if (kept || !DropReadingsOfName(road, column, name_start, name_end)) return;
   road.Take(start, end);
-  choices.filters.push_back(Filter{.column = column->name, .op = std::string(op), .from = "user"});
+  choices.filters.push_back(Filter{.column = column.name, .op = std::string(op), .from = "user"});
   road.out.hints.push_back(StrCat("“", TrimSpace(road.question.substr(start, end - start)),
-                                  "” keeps the rows whose ", column->name,
+                                  "” keeps the rows whose ", column.name,
                                   op == "is_null" ? " is empty" : " is filled in"));
+}
+
+// KeepFilled for the column the words at [name_start, name_end) name.
+void KeepNamedFilled(Road& road, const VTable& table, const std::vector<Hit>& values, size_t start,
+                     size_t end, size_t name_start, size_t name_end,
+                     std::string_view op = "not_null") {
+  const std::string_view said =
+      std::string_view(road.lowered).substr(name_start, name_end - name_start);
+  const VColumn* column = ColumnNamed(table, said);
+  if (column != nullptr) KeepFilled(road, *column, values, start, end, name_start, name_end, op);
 }
 
 // "(where population is given)", "with a price listed", "whose elevation is known".
@@ -166,6 +171,39 @@ void ReadHavingGiven(Road& road, const VTable& table, const std::vector<Hit>& va
     }
     KeepNamedFilled(road, table, values, start, start + said.size(), road.OffsetOf(name),
                     road.OffsetOf(name) + name.size(), none ? "is_null" : "not_null");
+  }
+}
+
+// The price column a participle is made from ("priced" of price); null when none. Other
+// figures' participles say more than that a figure is given: "delayed" flights have a delay
+// above zero, "highlighted" ones a flag set.
+const VColumn* ColumnOfParticiple(const VTable& table, std::string_view participle) {
+  const std::string_view stem = participle.substr(0, participle.size() - 1);
+  if (stem != "price" && stem != "fee") return nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && column.kind == "number" && column.words == stem) return &column;
+  }
+  return nullptr;
+}
+
+// "how many machine types are priced": said of the rows, the participle of their price's name
+// says they have one, so the rows kept are those whose cell is filled in. "Priced at 5" or
+// "priced above 5" says more, and is left to the conditions.
+void ReadParticipleOfFigure(Road& road, const VTable& table, const std::vector<Hit>& values) {
+  static const RE2 kParticiple(R"(\b(?:is|are|was|were|be|been)\s+([a-z]{3,}d)\b)");
+  static const RE2 kSaysMore(
+      R"(^\s+(?:at|as|by|to|under|over|above|below|between|from|more|less|higher|lower|than|for)\b)");
+  re2::StringPiece rest(road.lowered), participle;
+  while (RE2::FindAndConsume(&rest, kParticiple, &participle)) {
+    const size_t start = road.OffsetOf(participle);
+    const size_t end = start + participle.size();
+    const VColumn* column =
+        ColumnOfParticiple(table, std::string_view(participle.data(), participle.size()));
+    if (column == nullptr ||
+        RE2::PartialMatch(std::string_view(road.lowered).substr(end), kSaysMore)) {
+      continue;
+    }
+    KeepFilled(road, *column, values, start, end, start, end, "not_null");
   }
 }
 
@@ -303,12 +341,46 @@ void PassOverPlaceVerbs(Road& road, const VTable& table) {
   }
 }
 
+// True when the bytes [start, end) are all free or all within a span read as the rows' noun.
+bool FreeOrRowNoun(const Road& road, size_t start, size_t end) {
+  return road.Free(start, end) ||
+         std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                     [&](const auto& span) { return span.first <= start && end <= span.second; });
+}
+
+// "in the voyages log", "in the Zephyr.js release list", "in the vessel voyage table": the
+// list named by the rows' noun, a word of the table's name or a subject of every row is the
+// table itself.
+void PassOverRowsListSaid(Road& road, const VTable& table) {
+  static const RE2 kList(
+      R"(\b((?:in|from|on|across|throughout|within)\s+(?:the|this|its)\s+)((?:[a-z0-9][a-z0-9.\-]*\s+){0,3})(?:log|list|table|history|register|file|records|data)\b)");
+  re2::StringPiece rest(road.lowered), opening, words;
+  while (RE2::FindAndConsume(&rest, kList, &opening, &words)) {
+    const size_t start = road.OffsetOf(opening);
+    const size_t words_at = road.OffsetOf(words);
+    const size_t end = road.OffsetOf(rest);
+    if (!road.Free(start, words_at) || !road.Free(words_at + words.size(), end)) continue;
+    bool named = true;
+    size_t at = words_at;
+    for (const absl::string_view part :
+         absl::StrSplit(absl::string_view(words.data(), words.size()), ' ', absl::SkipEmpty())) {
+      const std::string_view word(part.data(), part.size());
+      at = road.lowered.find(word, at);
+      named = named && FreeOrRowNoun(road, at, at + word.size()) &&
+              (SaysTheRowsNoun(road, table, word) || NamesEveryRow(table, word));
+      at += word.size();
+    }
+    if (named) PassOver(road, start, end, "is the table itself");
+  }
+}
+
 }  // namespace
 
 void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& values) {
   if (table == nullptr) return;
   ReadWhereGiven(road, *table, values);
   ReadHavingGiven(road, *table, values);
+  ReadParticipleOfFigure(road, *table, values);
 }
 
 void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& values) {
@@ -333,6 +405,7 @@ void PassOverFillerWords(Road& road, const VTable* table) {
   PassOverHistory(road, *table);
   PassOverOnRecord(road, *table);
   PassOverPlaceVerbs(road, *table);
+  PassOverRowsListSaid(road, *table);
 }
 
 }  // namespace ks::answer::internal

@@ -2,6 +2,13 @@
 // "the median age of the customers", "which sector has the most stocks". A free plural in such
 // a place names the things the rows stand for, unless the table itself says the word (a cell of
 // "swimming" beside "swimmers"), when it names only some of the rows.
+//
+// A column of an attribute each thing has once ("voyage date", "voyage notes") confirms its
+// noun as the rows' anywhere in the question, unless another column names the noun otherwise
+// or dates another thing. A subject said before the rows' noun names every row when it is a
+// word of the table's name or begins every value of a column ("Zephyr.js releases" over a
+// product of "zephyrjs"); a value that begins other values of its column too ("aurora" beside
+// "aurora_ii") may name them all or itself alone, and the reading declines.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
@@ -101,15 +108,126 @@ bool NamesEachThing(const VTable& table, const VColumn& column, std::string_view
          (column.distinct > 0 && table.rows > 0 && column.distinct >= table.rows);
 }
 
+// True when the word says when a row was kept or what befell it ("created", "start",
+// "updated"), not what the row is.
+bool WordOfTheRecord(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kOfTheRecord = {
+      "start", "end",   "due",   "created", "updated", "modified",  "last",     "first",
+      "birth", "entry", "added", "expiry",  "change",  "effective", "deadline", "report"};
+  return kOfTheRecord.contains(word) || word.ends_with("ed") || word.ends_with("ing");
+}
+
+// True when the column is named as a thing's attribute that each such thing has once
+// ("release date", "release notes", "hire date"): each row is one of the things.
+bool AttributeOfEachThing(const VColumn& column, std::string_view plural) {
+  static const RE2 kAttribute(R"(^([a-z]+) (?:date|time|notes|url|year|status|version)$)");
+  std::string thing;
+  return !column.hidden && RE2::FullMatch(Words(column.name), kAttribute, &thing) &&
+         !WordOfTheRecord(thing) && thing == Singular(plural);
+}
+
+bool NamesStem(const VColumn& column, std::string_view plural) {
+  return AnyWordOfWholeStem(Words(column.name), plural) || AnyWordOfWholeStem(column.chat, plural);
+}
+
 // True when a column's name says the stem ("customer tier" beside "customers"): the word may
 // name whatever that column sorts or names, not the rows. A column naming each of the things
-// on its own row says they are the rows.
+// on its own row, or an attribute each of them has once, says they are the rows.
 bool ColumnNameOfStem(const VTable& table, std::string_view plural) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return !column.hidden && !NamesEachThing(table, column, plural) &&
-           (AnyWordOfWholeStem(Words(column.name), plural) ||
-            AnyWordOfWholeStem(column.chat, plural));
+           !AttributeOfEachThing(column, plural) && NamesStem(column, plural);
   });
+}
+
+// True when a date column is named for something other than the thing ("event date" beside
+// "purchase date", "budget year" beside "forecast year"): each row may then stand for either. Words
+// of when a row was kept say nothing of what it is.
+bool OtherThingDated(const VTable& table, std::string_view plural) {
+  static const RE2 kDated(R"(^([a-z]+) (?:date|time|year)$)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    std::string thing;
+    return !column.hidden && RE2::FullMatch(Words(column.name), kDated, &thing) &&
+           thing != Singular(plural) && !WordOfTheRecord(thing);
+  });
+}
+
+// True when a column names an attribute of the things the plural names, each row having its
+// own, and no column names them otherwise (a "voyage type" of kinds, a "voyage" of names):
+// the table's rows are those things even where its name calls them something else
+// ("voyages" over vessels with voyage_date).
+bool ColumnsConfirmRowNoun(const VTable& table, std::string_view plural) {
+  const auto confirms = [&](const VColumn& column) { return AttributeOfEachThing(column, plural); };
+  return std::any_of(table.Columns().begin(), table.Columns().end(), confirms) &&
+         !ColumnNameOfStem(table, plural) && !OtherThingDated(table, plural);
+}
+
+// True when a word of a sampled text cell begins with the stem, the columns that confirm the
+// rows' noun left out: their cells may say it of the row itself (".../voyage-notes/...").
+bool CellOfStemBesideConfirming(const VTable& table, std::string_view plural) {
+  const std::string_view stem = StemOf(plural);
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal ||
+        AttributeOfEachThing(column, plural)) {
+      continue;
+    }
+    for (const std::string& sample : column.samples) {
+      if (AnyWordOfStem(sample, stem)) return true;
+    }
+  }
+  return false;
+}
+
+// The words of a text, lower-cased, its signs left out: "Zephyr.js" gives "zephyr", "js".
+std::vector<std::string> WordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  for (const WordRun& run : WordRuns(text, true)) {
+    words.push_back(Lower(text.substr(run.start, run.end - run.start)));
+  }
+  return words;
+}
+
+// True when the cell begins with the subject's letters at the end of one of its words:
+// "zephyrjs" begins "zephyrjs", "aurora" begins "aurora-ii", never "auroral".
+bool CellBeginsWith(std::string_view cell, std::string_view letters) {
+  std::string joined;
+  for (const std::string& word : WordsOf(cell)) {
+    joined += word;
+    if (joined == letters) return true;
+    if (joined.size() >= letters.size()) return false;
+  }
+  return false;
+}
+
+// True when every cell of the column was sampled and every row has one.
+bool WhollySampledOnEveryRow(const VTable& table, const VColumn& column) {
+  return !column.hidden && !column.personal && column.kind == "text" && column.distinct > 0 &&
+         static_cast<size_t>(column.distinct) <= column.samples.size() && table.rows > 0 &&
+         column.filled == table.rows;
+}
+
+// The column whose every value begins with the subject's letters ("zephyrjs" on every row), so
+// that the subject names every row; null when none.
+const VColumn* ColumnOfEveryRow(const VTable& table, std::string_view letters) {
+  for (const VColumn& column : table.Columns()) {
+    if (WhollySampledOnEveryRow(table, column) &&
+        std::all_of(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& cell) { return CellBeginsWith(cell, letters); })) {
+      return &column;
+    }
+  }
+  return nullptr;
+}
+
+// True when another sampled value of the column begins with the value ("aurora_ii" beside
+// "aurora"): a subject said so may name them all or that one alone.
+bool BeginsOtherValues(const VColumn& column, std::string_view value) {
+  std::string letters;
+  for (const std::string& word : WordsOf(value)) letters += word;
+  return !letters.empty() &&
+         std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+           return Lower(cell) != Lower(value) && CellBeginsWith(cell, letters);
+         });
 }
 
 bool IsPlural(std::string_view word) {
@@ -218,25 +336,52 @@ std::string PluralOf(std::string_view singular) {
   return StrCat(singular, "s");
 }
 
-// True when the plural is a word for any row or a word of the table's own name.
+// True when the plural is a word for any row, a word of the table's own name or a noun its
+// columns confirm.
 bool OwnRowNoun(const VTable& table, std::string_view plural) {
-  if (AnyRowWord(plural)) return true;
+  if (AnyRowWord(plural) || ColumnsConfirmRowNoun(table, plural)) return true;
   const std::string singular = Singular(plural);
   const std::vector<std::string> name = TableNameWords(table);
   return std::any_of(name.begin(), name.end(),
                      [&](const std::string& word) { return Singular(word) == singular; });
 }
 
-// True when the free plural at [start, end) may name the rows of `table`.
-bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
-  const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
+// True when the table's name calls its rows by another plural ("shares" over prices).
+bool TableNamesRowsOtherwise(const VTable& table, std::string_view plural) {
+  const std::string singular = Singular(plural);
+  const std::vector<std::string> name = TableNameWords(table);
+  return std::any_of(name.begin(), name.end(), [&](const std::string& word) {
+    return IsPlural(word) && !word.ends_with("us") && !word.ends_with("is") &&
+           Singular(word) != singular;
+  });
+}
+
+// True when the free word at [start, end), said as `word` in the plural, may name the rows of
+// `table`.
+bool RowWordAt(const Road& road, const VTable& table, size_t start, size_t end,
+               std::string_view word) {
   // A word written with a capital inside the question is a name ("the population of Lagos"),
   // never what the rows are called.
   const bool name =
       start > 0 && absl::ascii_isupper(static_cast<unsigned char>(road.question[start]));
-  return !name && IsPlural(word) && !IsStopWord(word) && road.Free(start, end) &&
-         !CountedWithinRows(word) && !NamesRowsOfAKind(table, word) &&
-         !CellOfStem(table, StemOf(word)) && !ColumnNameOfStem(table, word);
+  if (name || !IsPlural(word) || IsStopWord(word) || !road.Free(start, end) ||
+      CountedWithinRows(word)) {
+    return false;
+  }
+  // A noun its columns confirm may still name the rows of one sex or of one kind of a column;
+  // kinds of rows in another column ("mobile", "desktop") are kinds of those things.
+  if (ColumnsConfirmRowNoun(table, word)) {
+    return !SexWordOver(table, word) && !NamesAKindOfAColumn(table, word) &&
+           !CellOfStemBesideConfirming(table, word);
+  }
+  return !NamesRowsOfAKind(table, word) && !CellOfStem(table, StemOf(word)) &&
+         !ColumnNameOfStem(table, word);
+}
+
+// True when the free plural at [start, end) may name the rows of `table`.
+bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
+  return RowWordAt(road, table, start, end,
+                   std::string_view(road.lowered).substr(start, end - start));
 }
 
 bool FigureRead(const Choices& choices) {
@@ -379,6 +524,28 @@ void ReadNounsAfterOver(Road& road, const VTable& table) {
   TakeRowNoun(road, table, start, start + word.size());
 }
 
+// The kept condition of the value hit on its own column; filters' end when there is none.
+std::vector<Filter>::iterator KeptValueOf(Road& road, const Hit& hit) {
+  std::vector<Filter>& filters = road.out.choices.filters;
+  return std::find_if(filters.begin(), filters.end(), [&](const Filter& filter) {
+    return filter.column == hit.term->col->name && filter.op == "=" && filter.values.size() == 1 &&
+           filter.values.front().is_string();
+  });
+}
+
+// True when the value kept begins every value of its column ("zephyrjs" on every row).
+bool NamesEveryRowOfItsColumn(Road& road, const VTable& table, const Hit& hit) {
+  const auto kept = KeptValueOf(road, hit);
+  if (kept == road.out.choices.filters.end()) return false;
+  std::string letters;
+  for (const std::string& word : WordsOf(kept->values.front().get<std::string>())) {
+    letters += word;
+  }
+  return ColumnOfEveryRow(table, letters) == hit.term->col;
+}
+
+bool SubjectOfRowsUnsure(Road& road, const VTable& table, const Hit& hit);
+
 // "married customers": the word right after a value read as a filter.
 void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit>& values) {
   static const RE2 kNextWord(R"(^\s+([a-z]+)\b)");
@@ -392,10 +559,38 @@ void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit
     const re2::StringPiece rest(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
     if (!RE2::PartialMatch(rest, kNextWord, &word)) continue;
     const size_t start = road.OffsetOf(word);
-    if (RowNounAt(road, table, start, start + word.size())) {
-      TakeRowNoun(road, table, start, start + word.size());
+    const size_t end = start + word.size();
+    // Said after one of several names, a plural the table's name does not give names what
+    // those rows are about ("Apple shares" over prices), unless the value names every row.
+    const std::string_view plural = std::string_view(road.lowered).substr(start, end - start);
+    if (!RowWordAt(road, table, start, end, plural) ||
+        (TableNamesRowsOtherwise(table, plural) && !NamesEveryRowOfItsColumn(road, table, hit) &&
+         !ColumnsConfirmRowNoun(table, plural))) {
+      continue;
     }
+    if (SubjectOfRowsUnsure(road, table, hit)) return;
+    TakeRowNoun(road, table, start, end);
   }
+}
+
+// True when the value read right before the rows' noun may name all of them as well as those
+// it keeps ("Aurora voyages" where vessel holds aurora and aurora_ii):
+// the reading is marked unsure. A value every cell of its column begins with names every row:
+// its condition is dropped.
+bool SubjectOfRowsUnsure(Road& road, const VTable& table, const Hit& hit) {
+  const VColumn& column = *hit.term->col;
+  const auto kept = KeptValueOf(road, hit);
+  if (kept == road.out.choices.filters.end()) return false;
+  const std::string value = kept->values.front().get<std::string>();
+  if (NamesEveryRowOfItsColumn(road, table, hit)) {
+    road.out.choices.filters.erase(kept);
+    road.out.hints.push_back(
+        StrCat("“", TextOf(road, hit), "” begins every ", column.name, ", so it names every row"));
+    return false;
+  }
+  if (!BeginsOtherValues(column, value)) return false;
+  road.row_subject_unsure = true;
+  return true;
 }
 
 // True when a figure the reading took ends right before `at`, white space between.
@@ -439,6 +634,158 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
   }
 }
 
+// Why the subject (a word or two as said) names every row of the table: a word of its name or
+// label, or the start of every value of a column; empty when it does not.
+std::string SubjectOfEveryRow(const VTable& table, std::string_view text) {
+  std::string letters;
+  for (const std::string& word : WordsOf(text)) letters += word;
+  if (letters.empty()) return "";
+  const std::string singular = Singular(letters);
+  std::vector<std::string> names = TableNameWords(table);
+  for (std::string& word : WordsOf(table.label)) names.push_back(std::move(word));
+  for (const std::string& name : names) {
+    if (name == letters || Singular(name) == singular) return "is a word of the table's name";
+  }
+  const VColumn* column = ColumnOfEveryRow(table, letters);
+  return column == nullptr ? "" : StrCat("begins every ", column->name);
+}
+
+// "How many Zephyr.js releases came out", "the first Draco voyage", "vessel voyages": a free
+// noun its columns confirm as the rows' noun, or one said right after a subject naming every
+// row, names the rows wherever it stands.
+class NamedRowsReader {
+ public:
+  NamedRowsReader(Road& road, const VTable& table, const std::vector<Hit>& values)
+      : road_(road), table_(table), values_(values), runs_(WordRuns(road.lowered, false)) {}
+
+  void Read() {
+    for (size_t at = 0; at < runs_.size(); ++at) {
+      if (road_.row_subject_unsure) return;
+      ReadNounAt(at);
+    }
+  }
+
+ private:
+  std::string_view Word(size_t at) const {
+    return std::string_view(road_.lowered).substr(runs_[at].start, runs_[at].end - runs_[at].start);
+  }
+  bool Free(size_t at) const { return road_.Free(runs_[at].start, runs_[at].end); }
+  bool InRowNoun(size_t at) const {
+    return std::any_of(road_.row_nouns.begin(), road_.row_nouns.end(), [&](const auto& span) {
+      return span.first <= runs_[at].start && runs_[at].end <= span.second;
+    });
+  }
+  // Only the bytes `between` stand between the token and the one before it.
+  bool JoinedBefore(size_t at, std::string_view between) const {
+    const std::string_view gap =
+        std::string_view(road_.lowered)
+            .substr(runs_[at - 1].end, runs_[at].start - runs_[at - 1].end);
+    return between.find(gap) != std::string_view::npos;
+  }
+
+  bool NumberAt(size_t at) const {
+    return at < runs_.size() && absl::ascii_isdigit(static_cast<unsigned char>(Word(at)[0]));
+  }
+
+  // The plural the word at `at` says the rows by, said so or in the singular where the columns
+  // confirm it; empty when it says none. A number beside the singular makes it a column's
+  // value ("the 1998 forecast" of forecast_year).
+  std::string PluralAt(size_t at) const {
+    const std::string_view word = Word(at);
+    if (IsPlural(word)) return std::string(word);
+    const std::string plural = PluralOf(word);
+    if (word.size() < kShortestStem || Singular(plural) != word || IsStopWord(word) ||
+        (at > 0 && NumberAt(at - 1)) || NumberAt(at + 1) ||
+        !ColumnsConfirmRowNoun(table_, plural)) {
+      return "";
+    }
+    return plural;
+  }
+
+  // The first token of the free subject naming every row right before `at` ("Zephyr.js"), or
+  // `at` when there is none; `why` says why it names every row.
+  size_t SubjectStart(size_t at, std::string& why) const {
+    constexpr size_t kMostSubjectWords = 2;
+    for (size_t words = kMostSubjectWords; words >= 1; --words) {
+      if (at < words) continue;
+      const size_t first = at - words;
+      bool joined = JoinedBefore(at, " ");
+      for (size_t part = first; part < at; ++part) {
+        joined = joined && Free(part) && (part == first || JoinedBefore(part, ".-"));
+      }
+      if (!joined || (words == 1 && IsStopWord(Word(first)))) continue;
+      const size_t start = runs_[first].start;
+      why = SubjectOfEveryRow(
+          table_, std::string_view(road_.lowered).substr(start, runs_[at - 1].end - start));
+      if (!why.empty()) return first;
+    }
+    return at;
+  }
+
+  // The value hit ending right before the token at `at`, read as a kept value; null when none.
+  const Hit* ValueBefore(size_t at) const {
+    for (const Hit& hit : values_) {
+      if (hit.term == nullptr || hit.term->col == nullptr || hit.b > runs_[at].start ||
+          road_.Free(hit.a, hit.b)) {
+        continue;
+      }
+      const std::string_view gap =
+          std::string_view(road_.lowered).substr(hit.b, runs_[at].start - hit.b);
+      if (!gap.empty() && gap.find_first_not_of(' ') == std::string_view::npos) return &hit;
+    }
+    return nullptr;
+  }
+
+  // "Zephyr.js runtimes" over runtimes: a subject naming every row before a noun already read
+  // as the rows' is taken with it.
+  void ReadSubjectBeforeRowNoun(size_t at) {
+    std::string why;
+    const size_t first = SubjectStart(at, why);
+    if (first == at) return;
+    const size_t start = runs_[first].start;
+    road_.Take(start, runs_[at - 1].end);
+    road_.row_nouns.emplace_back(start, runs_[at].end);
+    road_.out.hints.push_back(StrCat("“", road_.question.substr(start, runs_[at - 1].end - start),
+                                     "” ", why, ", so it names every row"));
+  }
+
+  void ReadNounAt(size_t at) {
+    static const absl::flat_hash_set<std::string_view> kMost = {"most", "fewest", "least"};
+    if (at > 0 && !Free(at) && InRowNoun(at) && Free(at - 1)) {
+      ReadSubjectBeforeRowNoun(at);
+      return;
+    }
+    // After "the most" the ranking reads the rows' noun itself.
+    if (!Free(at) || (at > 0 && kMost.contains(Word(at - 1)))) return;
+    const std::string plural = PluralAt(at);
+    if (plural.empty()) return;
+    std::string why;
+    const size_t first = at > 0 && (Free(at - 1) || InRowNoun(at - 1)) ? SubjectStart(at, why) : at;
+    if (!RowWordAt(road_, table_, runs_[at].start, runs_[at].end, plural)) return;
+    const bool confirmed = ColumnsConfirmRowNoun(table_, plural);
+    const size_t start = runs_[first].start;
+    if (first < at) {
+      road_.out.hints.push_back(StrCat("“", road_.question.substr(start, runs_[at - 1].end - start),
+                                       "” ", why, ", so it names every row"));
+    } else if (at > 0 && !Free(at - 1) && !InRowNoun(at - 1)) {
+      // A value before the noun keeps the rows of that value, unless it may name them all.
+      const Hit* value = ValueBefore(at);
+      if (value == nullptr || !confirmed || SubjectOfRowsUnsure(road_, table_, *value)) return;
+    } else if (!confirmed) {
+      return;
+    }
+    road_.Take(start, runs_[at].end);
+    road_.row_nouns.emplace_back(start, runs_[at].end);
+    road_.out.hints.push_back(StrCat("“", road_.question.substr(start, runs_[at].end - start),
+                                     "” are the rows of ", table_.ref));
+  }
+
+  Road& road_;
+  const VTable& table_;
+  const std::vector<Hit>& values_;
+  const std::vector<WordRun> runs_;
+};
+
 }  // namespace
 
 bool RowsCountedOnly(const Choices& choices) {
@@ -480,6 +827,21 @@ bool JoinedKindDropped(const Road& road) {
   return false;
 }
 
+bool NamesEveryRow(const VTable& table, std::string_view text) {
+  return !SubjectOfEveryRow(table, text).empty();
+}
+
+bool SaysTheRowsNoun(const Road& road, const VTable& table, std::string_view word) {
+  const std::string singular = Singular(word);
+  const bool said =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& span) {
+        const std::vector<std::string> words =
+            WordsOf(std::string_view(road.lowered).substr(span.first, span.second - span.first));
+        return !words.empty() && Singular(words.back()) == singular;
+      });
+  return said || ColumnsConfirmRowNoun(table, PluralOf(singular));
+}
+
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values) {
   if (table == nullptr) return;
   ReadNounsAfterValues(road, *table, values);
@@ -487,6 +849,7 @@ void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& v
   ReadNounsAfterShare(road, *table);
   ReadSecondCountedNoun(road, *table);
   ReadNounsAfterOver(road, *table);
+  NamedRowsReader(road, *table, values).Read();
 }
 
 std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,

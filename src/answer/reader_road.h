@@ -72,6 +72,9 @@ struct Road {
   bool place_unsure = false;
   // A value stands in two columns and nothing said which one it is.
   bool value_of_two_columns = false;
+  // A value said right before the rows' noun may name all of them as well as those it keeps
+  // ("Aurora voyages" beside aurora and aurora_ii).
+  bool row_subject_unsure = false;
   // The opening said that one row alone meets the condition ("who was the only player to").
   bool one_claimed = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
@@ -308,14 +311,15 @@ bool PresenceTailSure(const Road& road, const VTable& table, const VColumn& coun
 // Passes over verbs and phrases that say only that the rows are in the table ("are scheduled in
 // the trips file", "according to the list", "does the file record") beside words already read.
 void PassOverPresenceWords(Road& road, const VTable* table);
-// Reads "where population is given", "that have an abundance recorded" as the column's cells
-// filled in, dropping the measure or grouping read from its name there; `values` are the value
-// hits, none of which may be read from the name.
+// Reads "where population is given", "that have an abundance recorded" and "are priced" as the
+// column's cells filled in, dropping the measure or grouping read from its name there; `values`
+// are the value hits, none of which may be read from the name.
 void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& values);
 // Takes "marked as" or "flagged as" before a value kept from `values` (the value hits), and a
 // gloss in brackets between that value and its column's name.
 void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& values);
-// Passes over "across the whole history", "in the price history" and "on record".
+// Passes over "across the whole history", "in the price history", "on record" and the list
+// named by the rows' noun ("in the voyage log").
 void PassOverFillerWords(Road& road, const VTable* table);
 
 // A run of word bytes in a text, as its byte offsets.
@@ -980,6 +984,12 @@ bool RowsRepeatPerThing(const VTable& table);
 // average weight per entry"), and a second kind joined to the rows counted ("how many stations
 // and stops").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
+// True when the words, a subject said before the rows' noun ("Zephyr.js", "vessel"), name every
+// row: a word of the table's name or label, or the start of every value of a column.
+bool NamesEveryRow(const VTable& table, std::string_view text);
+// True when the word, in the singular or the plural, is the rows' noun: one the question read
+// as such, or one the table's columns confirm ("voyage" beside voyage_date).
+bool SaysTheRowsNoun(const Road& road, const VTable& table, std::string_view word);
 // True when the reading counts the rows and nothing else.
 bool RowsCountedOnly(const Choices& choices);
 

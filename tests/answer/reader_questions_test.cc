@@ -1358,4 +1358,19 @@ TEST(ReaderQuestions, FigurePhraseSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows called by a noun no table name gives: a column of an attribute each row has once
+// ("voyage date") confirms the noun, and a subject before it that begins every value of a
+// column ("Zephyr.js") names every row; the list named by them is the table. A subject that
+// begins other values of its column too ("aurora" beside "aurora_ii"), a second dated thing
+// (event and purchase dates), a column of the noun's kinds ("hire type"), a table named for
+// other rows ("shares" over prices) and an order id on many rows decline or keep their reading.
+// The participle of a figure's name ("priced") keeps the rows that have one.
+TEST(ReaderQuestions, RowNounsNamedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_nouns_named.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
