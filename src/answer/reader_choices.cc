@@ -17,6 +17,7 @@
 #include "answer/check.h"
 #include "answer/place_names.h"
 #include "answer/reader_either.h"
+#include "answer/reader_flags.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -1273,6 +1274,7 @@ void ReadTerms(Road& road) {
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);
+  ReadFlagWords(road, chosen.table, values);
   ReadHowRowsCame(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
@@ -1355,6 +1357,7 @@ void ReadTerms(Road& road) {
   TakeClosingCountVerbs(road, chosen.table);
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);
+  PassOverValueGlosses(road, chosen.table, values);
   ReadBlanksLeftOut(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);

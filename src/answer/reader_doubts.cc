@@ -115,10 +115,11 @@ bool CountsSingleRows(const Choices& choices, const VTable& table) {
 }
 
 // True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
-// "Gold*", "Won [a]") that the filter does not keep too: the data writes the value more than
-// one way, and a filter on the bare value would miss the others.
+// "Gold*", "Won [a]") or a hyphened kind ("electron-nightly" beside "electron") that the filter
+// does not keep too: the data writes the value more than one way, or the word said may name the
+// whole family, and a filter on the bare value would miss the others.
 bool WrittenSeveralWays(const VColumn& column, std::string_view value, const Filter& filter) {
-  constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021"};
+  constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021", "-", "_"};
   return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
     if (std::find(filter.values.begin(), filter.values.end(), cell) != filter.values.end()) {
       return false;

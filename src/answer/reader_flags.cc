@@ -4,6 +4,8 @@
 // whose flag is set. A yes or no column is also read by the noun it names: "customers with a
 // loan", "have a housing loan", "in default", "without a loan"; and by that noun in the plural
 // said as what the rows are: "how many of them are cities", "how many territories are there".
+#include "answer/reader_flags.h"
+
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -20,6 +22,43 @@
 #include "base/text.h"
 
 namespace ks::answer::internal {
+
+std::string FlagWords(const VColumn& column) {
+  std::string words = Words(column.name);
+  for (const std::string_view lead : {"is ", "has ", "was "}) {
+    if (words.starts_with(lead)) words = words.substr(lead.size());
+  }
+  return words;
+}
+
+std::optional<Filter> YesNoCondition(const VColumn& column, bool yes) {
+  Filter filter{.column = column.name, .op = "=", .from = "user"};
+  if (column.kind == "bool") {
+    filter.values = {yes};
+    return filter;
+  }
+  if (column.kind != "text" || column.personal || column.samples.empty()) return std::nullopt;
+  static constexpr std::string_view kYes[] = {"yes", "y", "true", "t", "1"};
+  static constexpr std::string_view kNo[] = {"no", "n", "false", "f", "0"};
+  const auto among = [](std::string_view word, const auto& words) {
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](std::string_view one) { return word == one; });
+  };
+  bool said_yes = false;
+  bool said_no = false;
+  for (const std::string& sample : column.samples) {
+    const std::string lower = Lower(TrimSpace(sample));
+    const bool is_yes = among(lower, kYes);
+    if (!is_yes && !among(lower, kNo)) return std::nullopt;
+    said_yes = said_yes || is_yes;
+    said_no = said_no || !is_yes;
+    if (is_yes == yes) filter.values.push_back(sample);
+  }
+  if (!said_yes || !said_no) return std::nullopt;
+  if (filter.values.size() > 1) filter.op = "in";
+  return filter;
+}
+
 namespace {
 
 bool SetWord(std::string_view cell) {
@@ -32,15 +71,6 @@ bool UnsetWord(std::string_view cell) {
   const std::string lower = Lower(TrimSpace(cell));
   return lower == "0" || lower == "false" || lower == "no" || lower == "n" || lower == "f" ||
          lower.empty();
-}
-
-// The flag's name as words, without "is", "has" or "was" before it ("taxi rank" of hasTaxiRank).
-std::string FlagWords(const VColumn& column) {
-  std::string words = Words(column.name);
-  for (const std::string_view lead : {"is ", "has ", "was "}) {
-    if (words.starts_with(lead)) words = words.substr(lead.size());
-  }
-  return words;
 }
 
 // The flag's name as one word, without "is", "has" or "was" before it; empty for a longer name.
@@ -159,6 +189,11 @@ std::optional<std::pair<std::pair<size_t, size_t>, FlagRead>> FlagBeforeNoun(
     if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun.a), kLastWord, &word)) {
       continue;
     }
+    // "non-security releases" keeps the rows the flag is not set for: ReadFlagWords reads it.
+    static const RE2 kNon(R"(\bnon[- ]?$)");
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), road.OffsetOf(word)), kNon)) {
+      continue;
+    }
     if (std::optional<FlagRead> flag =
             FlagNamed(table, std::string_view(word.data(), word.size()))) {
       const size_t start = road.OffsetOf(word);
@@ -166,36 +201,6 @@ std::optional<std::pair<std::pair<size_t, size_t>, FlagRead>> FlagBeforeNoun(
     }
   }
   return std::nullopt;
-}
-
-// The condition that keeps the rows whose yes or no column says `yes` (or no); nullopt unless
-// the column surely holds only such words, both of them among its samples.
-std::optional<Filter> YesNoCondition(const VColumn& column, bool yes) {
-  Filter filter{.column = column.name, .op = "=", .from = "user"};
-  if (column.kind == "bool") {
-    filter.values = {yes};
-    return filter;
-  }
-  if (column.kind != "text" || column.personal || column.samples.empty()) return std::nullopt;
-  static constexpr std::string_view kYes[] = {"yes", "y", "true", "t", "1"};
-  static constexpr std::string_view kNo[] = {"no", "n", "false", "f", "0"};
-  const auto among = [](std::string_view word, const auto& words) {
-    return std::any_of(std::begin(words), std::end(words),
-                       [&](std::string_view one) { return word == one; });
-  };
-  bool said_yes = false;
-  bool said_no = false;
-  for (const std::string& sample : column.samples) {
-    const std::string lower = Lower(TrimSpace(sample));
-    const bool is_yes = among(lower, kYes);
-    if (!is_yes && !among(lower, kNo)) return std::nullopt;
-    said_yes = said_yes || is_yes;
-    said_no = said_no || !is_yes;
-    if (is_yes == yes) filter.values.push_back(sample);
-  }
-  if (!said_yes || !said_no) return std::nullopt;
-  if (filter.values.size() > 1) filter.op = "in";
-  return filter;
 }
 
 // The one yes or no column the noun phrase names: by its whole name ("housing loan" over
@@ -365,6 +370,7 @@ void ReadFlagNounOfRows(Road& road, const VTable& table) {
   // One word may stand between ("how many US territories"): left unread, it declines.
   static const RE2 kHowMany(R"(\bhow\s+many\s+(?:[a-z]+\s+)?$)");
   static const RE2 kGroupedBy(R"(\b(?:by|per|each)\s+$)");
+  static const RE2 kMarkedAs(R"(\b(?:marked|flagged|listed|labell?ed|tagged)\s+as\s+(?:an?\s+)?$)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   bool read = false;
@@ -381,6 +387,8 @@ void ReadFlagNounOfRows(Road& road, const VTable& table) {
       road.flag_noun_unsure = true;
       return;
     }
+    // "are marked as prereleases" is ReadFlagWords' to read, with its verb.
+    if (RE2::PartialMatch(before, kMarkedAs)) continue;
     if (!being && !RE2::PartialMatch(before, kHowMany)) {
       // "the total area of the territories" grouped by the flag answers for both of its values.
       const auto grouped = road.out.group_at.find(column->name);
@@ -459,6 +467,8 @@ void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& 
     start = road.OffsetOf(word);
     end = start + word.size();
     said_from = marked.empty() ? start : road.OffsetOf(marked);
+    // "UPI-enabled" is one word: ReadFlagWords reads it whole.
+    if (end < road.lowered.size() && road.lowered[end] == '-') return;
     flag = FlagNamed(*table, std::string_view(word.data(), word.size()));
   };
   flag_after(kAfterBeing, &negation);

@@ -1373,4 +1373,22 @@ TEST(ReaderQuestions, RowNounsNamedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Flags and counts said in everyday words: a yes or no column named after "marked as" or
+// "flagged as" in the plural, with its rows' noun or typed with O for 0 ("low CO2" over
+// low_c02), "non-" before a flag (its no), a column of names or "false" had ("have an LTS
+// codename", "LTS releases"), "a single version" over a count of versions, "priced" and "at
+// least one price", "currently" before a state kept and plain words in brackets glossing a
+// value. A bracket restating the condition before it is taken; one naming another column or
+// value, "non-" before a word that is no flag, "single" as a marital status, a price bounded
+// and a count that is no price decline or read as they would without the rule. A value said
+// bare beside hyphened kinds of it ("electron" beside "electron-nightly") may name them all and
+// declines.
+TEST(ReaderQuestions, FlagWordsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_flag_words.jsonl");
+  EXPECT_GE(figures.answerable, 29);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
