@@ -188,6 +188,18 @@ class TermSink {
     }
     return *sex_words_;
   }
+  // The question's word written with punctuation inside whose letters alone are `letters`;
+  // empty when none is, or when no question is given.
+  std::string_view PunctuatedWordOf(std::string_view letters) const {
+    return only_in_ == nullptr ? std::string_view() : only_in_->PunctuatedWordOf(letters);
+  }
+  bool HoldsPunctuatedWord() const {
+    return only_in_ != nullptr && only_in_->HoldsPunctuatedWord();
+  }
+  // The lowered question; empty when no question is given.
+  std::string_view Question() const {
+    return only_in_ == nullptr ? std::string_view() : only_in_->Lowered();
+  }
   // A word of the question that begins with `prefix` and is `more` bytes longer; empty when
   // none is, or when no question is given.
   std::string_view WordExtending(std::string_view prefix, size_t more) const {
@@ -704,6 +716,103 @@ void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_
   }
 }
 
+// The letters and digits of a cell, lower-cased, when it holds nothing else ("nodejs" of
+// "NodeJS"); empty otherwise.
+std::string PlainLetters(std::string_view cell) {
+  std::string letters;
+  for (const char c : cell) {
+    if (!absl::ascii_isalnum(static_cast<unsigned char>(c))) return {};
+    letters.push_back(absl::ascii_tolower(static_cast<unsigned char>(c)));
+  }
+  return letters;
+}
+
+// The letters and digits of a cell, lower-cased, without the punctuation between them.
+std::string LettersOf(std::string_view cell) {
+  std::string letters;
+  for (const char c : cell) {
+    if (absl::ascii_isalnum(static_cast<unsigned char>(c))) {
+      letters.push_back(absl::ascii_tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return letters;
+}
+
+// A cell written without the punctuation the question puts in it ("nodejs" said "Node.js"):
+// named by the question's word when their letters are the same and no other cell of the column,
+// every one of which is sampled, has those letters.
+void VisitPunctuatedForm(const VTable& table, const VColumn& column, const std::string& sample,
+                         TermSink& sink) {
+  if (!sink.HoldsPunctuatedWord()) return;  // most questions: no cost per cell
+  const std::string letters = PlainLetters(sample);
+  // A code of digits alone is no name: "20200105" is not the date 2020-01-05.
+  const bool named = std::any_of(letters.begin(), letters.end(), [](char c) {
+    return absl::ascii_isalpha(static_cast<unsigned char>(c));
+  });
+  if (letters.size() <= 2 || !named ||
+      column.distinct > static_cast<int64_t>(column.samples.size())) {
+    return;
+  }
+  const std::string_view said = sink.PunctuatedWordOf(letters);
+  if (said.empty()) return;
+  const auto same_letters =
+      std::count_if(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& other) { return LettersOf(other) == letters; });
+  if (same_letters == 1) EmitValue(table, column, sample, std::string(said), sink);
+}
+
+// True when `word` (lowered) ends a cell of a text column of `table` other than `column`, as
+// written or but for the punctuation the question puts in it ("safari" of "Safari", "node.js"
+// of "nodejs").
+bool EndsCellOfOtherColumn(const VTable& table, const VColumn& column, std::string_view word) {
+  const std::string letters = LettersOf(word);
+  if (letters.empty()) return false;
+  for (const VColumn& other : table.Columns()) {
+    if (&other == &column || other.kind != "text"sv || other.hidden) continue;
+    for (const std::string& sample : other.samples) {
+      const std::string normal = NormalPhrase(sample);
+      const std::string_view last = std::string_view(normal).substr(normal.rfind(' ') + 1);
+      if (last == word || (normal.find(' ') == std::string::npos && LettersOf(last) == letters)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// True when `number` is a cell of no text column of `table` but `column`.
+bool OnlyColumnHolding(const VTable& table, const VColumn& column, std::string_view number) {
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    return &other != &column && other.kind == "text"sv && !other.hidden &&
+           std::any_of(other.samples.begin(), other.samples.end(),
+                       [&](const std::string& sample) { return NormalPhrase(sample) == number; });
+  });
+}
+
+// A number said right after a cell of a name ("Safari 17", "Firefox 100"): the version of that
+// name, a cell of the one text column that holds the number whole, never a figure of its own.
+void VisitNumberAfterName(const VTable& table, const VColumn& column, const std::string& sample,
+                          const std::string& number, TermSink& sink) {
+  const std::string_view question = sink.Question();
+  const bool digits = std::all_of(number.begin(), number.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+  if (question.empty() || !digits) return;
+  for (const auto& [at, end] : WordIndex(question, number)) {
+    if (end != at + number.size() || at < 2 || question[at - 1] != ' ') continue;
+    const size_t start = question.find_last_of(" \t", at - 2);
+    const std::string_view before =
+        question.substr(start == std::string_view::npos ? 0 : start + 1,
+                        at - 1 - (start == std::string_view::npos ? 0 : start + 1));
+    // A comma or a stop between them parts the number from the name ("Safari, 17 of them").
+    if (before.empty() || !absl::ascii_isalnum(static_cast<unsigned char>(before.back()))) continue;
+    if (EndsCellOfOtherColumn(table, column, before) && OnlyColumnHolding(table, column, number)) {
+      EmitValue(table, column, sample, number, sink);
+      return;
+    }
+  }
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   // Worked out once per table: the phrase is weighed against all its figures.
   const std::vector<FigurePhraseName> phrase_names = FigurePhraseNames(table, sink.Question());
@@ -766,10 +875,12 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitWeatherAdjective(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
+        VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
         if (slugs) VisitSlugWords(table, column, sample, sink);
         continue;
       }
+      if (IsNumber(*words)) VisitNumberAfterName(table, column, sample, *words, sink);
       if (words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) continue;
       EmitValue(table, column, sample, *words, sink);
     }
@@ -791,6 +902,45 @@ QuestionText::QuestionText(std::string_view lowered)
                                static_cast<unsigned char>(lowered[at]));
     pairs_[pair / kPairBits] |= uint64_t{1} << (pair % kPairBits);
   }
+  // Words joined inside by . - _ / + ("node.js", "e-mail"): a cell may leave the punctuation out.
+  constexpr std::string_view kJoining = ".-_/+";
+  for (size_t at = 0; at < lowered.size();) {
+    if (!PlainAsciiWordByte(static_cast<unsigned char>(lowered[at]))) {
+      // A run right after a letter outside ASCII is the end of a word, not one of its own.
+      const bool inside_word = static_cast<unsigned char>(lowered[at]) >= 0x80;
+      ++at;
+      while (inside_word && at < lowered.size() &&
+             PlainAsciiWordByte(static_cast<unsigned char>(lowered[at]))) {
+        ++at;
+      }
+      continue;
+    }
+    size_t end = at;
+    bool joined = false;
+    std::string letters;
+    while (end < lowered.size()) {
+      const auto byte = static_cast<unsigned char>(lowered[end]);
+      if (PlainAsciiWordByte(byte)) {
+        letters.push_back(static_cast<char>(byte));
+      } else if (kJoining.find(static_cast<char>(byte)) != std::string_view::npos &&
+                 end + 1 < lowered.size() &&
+                 PlainAsciiWordByte(static_cast<unsigned char>(lowered[end + 1]))) {
+        joined = true;
+      } else {
+        break;
+      }
+      ++end;
+    }
+    if (joined) punctuated_.push_back({std::move(letters), lowered.substr(at, end - at)});
+    at = end;
+  }
+}
+
+std::string_view QuestionText::PunctuatedWordOf(std::string_view letters) const {
+  for (const Punctuated& punctuated : punctuated_) {
+    if (punctuated.letters == letters) return punctuated.word;
+  }
+  return {};
 }
 
 bool QuestionText::MayHoldWordsOf(std::string_view name) const {

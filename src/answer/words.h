@@ -114,14 +114,25 @@ class QuestionText {
   // The first word of the question that begins with `prefix` and is at least `more` bytes
   // longer ("expectancy" for "expect"); empty when none is.
   std::string_view WordExtending(std::string_view prefix, size_t more) const;
+  // The word of the question written with punctuation inside it ("node.js") whose letters and
+  // digits alone are `letters` ("nodejs"); empty when none is.
+  std::string_view PunctuatedWordOf(std::string_view letters) const;
+  bool HoldsPunctuatedWord() const { return !punctuated_.empty(); }
   // The lowered question as given.
   std::string_view Lowered() const { return lowered_; }
 
  private:
   static constexpr size_t kPairBits = 64;
 
+  // A word of the question with punctuation inside it, and its letters and digits alone.
+  struct Punctuated {
+    std::string letters;
+    std::string_view word;
+  };
+
   std::string_view lowered_;
   std::vector<uint64_t> pairs_;  // one bit by first byte * 256 + second byte
+  std::vector<Punctuated> punctuated_;
 
   static bool Blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

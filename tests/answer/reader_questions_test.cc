@@ -1092,6 +1092,19 @@ TEST(ReaderQuestions, CodeColumnSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
 }
 
+// Values written as the data writes codes and versions: a hyphenated code ("n2-standard-8"), a
+// tag with its "v" and a version without ("v20.0.0", "20.0.0"), a name said with punctuation the
+// cell leaves out ("Node.js" for nodejs), and a number said right after a name ("Safari 17") as
+// the one text column of versions holding it. A count ("top 10"), a year, a figure ("3.5 stars")
+// and a date keep their readings; a number no column holds, one parted from the name by a comma,
+// one two text columns hold, and a punctuated name two cells could be decline.
+TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_code_values.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+}
+
 // Superlatives and words of aggregation: "the highest life value on any leader card" is one
 // figure over the rows the noun names, not a ranking of their names; "the longest attack range"
 // and "the most expensive" rank the rows one by one; "combined" adds up, a leading "on average"

@@ -6,6 +6,7 @@
 #include "answer/engine/unsampled_values.h"
 
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
@@ -149,6 +150,59 @@ TEST_F(ManyValuesTest, FindsACellOfAColumnWithTooManyValuesToSample) {
   EXPECT_EQ(Ask("what is the population of Narnia?"), "declined");
   // Part of a cell only ("Nor" stands within Norway, Norzil, ...) names none.
   EXPECT_EQ(Ask("what is the population of Nor?"), "declined");
+}
+
+// Releases too many to sample: a tag with its "v", the same build without, a hyphenated machine
+// code, and a browser's version beside its engine's, which for Firefox is the same number and
+// for Safari another; Firefox's extended releases make the versions text.
+std::string ManyReleasesCsv() {
+  std::string csv = "browser,tag,build,version,engine_version,machine\n";
+  for (const char* browser : {"Safari", "Firefox"}) {
+    const bool safari = std::string_view(browser) == "Safari";
+    for (int major = 1; major <= 60; ++major) {
+      const std::string number = std::to_string(major);
+      const std::string build = number + (safari ? ".0.1" : ".0.2");
+      csv += absl::StrCat(browser, ",v", build, ",", build, ",", number, ",",
+                          safari ? "600." + number + ".1" : number, ",n", number, "-standard-",
+                          safari ? "8" : "4", "\n");
+    }
+  }
+  for (int major = 1; major <= 60; ++major) {
+    const std::string number = std::to_string(major);
+    csv += absl::StrCat("Firefox,v", number, ".0.0-esr,", number, ".0.0-esr,", number, " ESR,",
+                        number, " ESR,e", number, "-esr\n");
+  }
+  return csv;
+}
+
+TEST_F(ManyValuesTest, FindsCodesAndVersionsAsTheDataWritesThem) {
+  const int64_t releases = AddCsv(ManyReleasesCsv(), "releases.csv", "releases");
+  const auto ask = [&](const std::string& question) {
+    return AskedHeadline(question, releases, user_);
+  };
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"what is the build of v20.0.1?", "20.0.1"},
+      {"what is the tag of 20.0.1?", "v20.0.1"},
+      {"what is the tag of n20-standard-8?", "v20.0.1"},
+      // The version of Safari, though 20 is also the engine version of Firefox 20.
+      {"what is the build of Safari 20?", "20.0.1"},
+  };
+  for (const auto& c : cases) {
+    const std::string headline = ask(c.question);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << c.question << ": " << headline;
+  }
+  for (const char* question : {
+           // Version and engine version both of Firefox 20: which is meant is not known.
+           "what is the build of Firefox 20?",
+           // No such version, and a part of a code only.
+           "what is the build of Safari 99?",
+           "what is the tag of n20-standard?",
+       }) {
+    EXPECT_EQ(ask(question), "declined") << question;
+  }
 }
 
 // Job titles too many to sample, one of them on three rows and inside a longer title.
@@ -664,6 +718,72 @@ TEST(CandidatePhrases, TitlesRunOnAcrossColonsAndAmpersands) {
                        {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta"});
   EXPECT_EQ(std::count(cut.begin(), cut.end(), "alpha beta, gamma"), 0);
   EXPECT_EQ(std::count(cut.begin(), cut.end(), "gamma delta epsilon zeta eta"), 1);
+}
+
+// A value written as the data writes codes and versions is asked whole, whatever the reader
+// split it into; a number is asked as a cell only when said right after a value read.
+TEST(CandidatePhrases, CodesAndVersionsAreAskedWhole) {
+  struct Case {
+    std::string question;
+    std::vector<std::string> leftover;
+    std::vector<std::string> read_values;
+    std::vector<std::string> asked;
+    std::vector<std::string> not_asked;
+  };
+  const std::vector<Case> cases = {
+      {"What is the hourly price of n2-standard-8 in us-central1?",
+       {"hourly", "n2", "standard", "8"},
+       {},
+       {"n2-standard-8"},
+       {"8", "standard-8"}},
+      {"On what date was Electron v20.0.0 published?",
+       {"v20", "0", "0", "published"},
+       {},
+       {"v20.0.0", "20.0.0", "electron v20.0.0"},
+       {"v20", "0"}},
+      // A version whose numbers alone were left over is one value, with its tag's "v" too.
+      {"Which Chrome version is bundled with Electron 20.0.0?",
+       {"bundled", "20", "0", "0"},
+       {},
+       {"20.0.0", "v20.0.0"},
+       {"20", "v20"}},
+      // A call keeps its brackets; the question mark after it is no part of it.
+      {"When did AbortSignal.timeout() become available?",
+       {"AbortSignal", "timeout", "become"},
+       {},
+       {"abortsignal.timeout()"},
+       {"abortsignal.timeout()?"}},
+      {"When was the AmazonS3FullAccess policy created?",
+       {"AmazonS3FullAccess"},
+       {},
+       {"amazons3fullaccess"},
+       {}},
+      {"price of e2 machines", {"e2"}, {}, {"e2"}, {}},
+      {"What is the release date of Safari 17 (desktop)?", {"17"}, {"safari"}, {"17"}, {"v17"}},
+      {"What is the LTS codename of the Node.js 20 line?",
+       {"codename", "20", "line"},
+       {"nodejs"},
+       {"20"},
+       {}},
+      // Near misses: a number after no value read, or parted from it, a year and a figure.
+      {"What is the release date of Safari 17?", {"17"}, {}, {}, {"17"}},
+      {"What is the price of Safari, 17 of them?", {"17"}, {"safari"}, {}, {"17"}},
+      {"top 10 products", {"10"}, {}, {}, {"10"}},
+      {"sales of Toyota in 2020", {"2020"}, {"Toyota"}, {}, {"2020"}},
+      {"films with 3.5 or more stars", {"3", "5"}, {}, {}, {"3.5", "v3.5"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> phrases =
+        CandidatePhrases(c.question, c.leftover, c.read_values);
+    const auto has = [&](const std::string& phrase) {
+      return std::find(phrases.begin(), phrases.end(), phrase) != phrases.end();
+    };
+    for (const std::string& phrase : c.asked)
+      EXPECT_TRUE(has(phrase)) << c.question << ": " << phrase;
+    for (const std::string& phrase : c.not_asked) {
+      EXPECT_FALSE(has(phrase)) << c.question << ": " << phrase;
+    }
+  }
 }
 
 TEST(CandidatePhrases, AskAtMostAFewDozen) {

@@ -41,6 +41,16 @@ constexpr std::string_view kClosing = "\"')]}>,;:?!.";
 constexpr std::string_view kTypographic[] = {"\u201c", "\u201d", "\u2018",
                                              "\u2019", "\u00ab", "\u00bb"};
 
+// True when the closing bracket at the end of `text` closes one opened inside it: the call of
+// a name written as code ("AbortSignal.timeout()", "f(x)") keeps it.
+bool ClosesInnerBracket(std::string_view text) {
+  if (text.size() < 2) return false;
+  const char closing = text.back();
+  const char opening = closing == ')' ? '(' : closing == ']' ? '[' : '\0';
+  return opening != '\0' && text.find(opening, 1) != std::string_view::npos &&
+         text.front() != opening;
+}
+
 std::string_view TrimPunctuation(std::string_view text) {
   bool trimmed = true;
   while (trimmed && !text.empty()) {
@@ -50,7 +60,8 @@ std::string_view TrimPunctuation(std::string_view text) {
       text.remove_prefix(1);
       trimmed = true;
     }
-    if (!text.empty() && kClosing.find(text.back()) != std::string_view::npos) {
+    if (!text.empty() && kClosing.find(text.back()) != std::string_view::npos &&
+        !ClosesInnerBracket(text)) {
       text.remove_suffix(1);
       trimmed = true;
     }
@@ -96,15 +107,69 @@ bool CodeWord(std::string_view word) {
   return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
 }
 
-// True when a part of the `word` hyphened or joined by colons ("US-TX", "de:11000:9001") is one
+// The punctuation inside a word that the reader splits it at but a cell may hold ("n2-standard-8",
+// "v20.0.0", "de:11000:9001", "AbortSignal.timeout()").
+constexpr std::string_view kInnerPunctuation = ".-_/:+()";
+
+// The parts of a word written with inner punctuation; empty for a word without any.
+std::vector<absl::string_view> PartsOf(std::string_view word) {
+  if (word.find_first_of(kInnerPunctuation) == std::string_view::npos) return {};
+  return absl::StrSplit(ToAbsl(word), absl::ByAnyChar(ToAbsl(kInnerPunctuation)),
+                        absl::SkipEmpty());
+}
+
+// True when a part of the word written with inner punctuation ("US-TX", "de:11000:9001") is one
 // of `valued`.
-bool HyphenPartIn(std::string_view word, const absl::flat_hash_set<std::string>& valued) {
-  if (word.find_first_of("-:") == std::string_view::npos) return false;
-  for (absl::string_view part :
-       absl::StrSplit(ToAbsl(word), absl::ByAnyChar("-:"), absl::SkipEmpty())) {
-    if (valued.contains(part)) return true;
+bool PartIn(std::string_view word, const absl::flat_hash_set<std::string>& valued) {
+  const std::vector<absl::string_view> parts = PartsOf(word);
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](absl::string_view part) { return valued.contains(part); });
+}
+
+// True when every part of the word written with inner punctuation is one of `left`: a version
+// ("20.0.0") whose numbers alone the reading left over is one value, not three figures.
+bool AllPartsIn(std::string_view word, const absl::flat_hash_set<std::string>& left) {
+  const std::vector<absl::string_view> parts = PartsOf(word);
+  return !parts.empty() && std::all_of(parts.begin(), parts.end(),
+                                       [&](absl::string_view part) { return left.contains(part); });
+}
+
+// True for a word written as code of letters and digits mixed ("n2", "e2", "S3") or in
+// CamelCase ("AmazonS3FullAccess", "AbortSignal.timeout()"): a name as the data writes it, asked
+// however short.
+bool MixedCodeWord(std::string_view word) {
+  if (word.size() < 2) return false;
+  bool letters = false;
+  bool digits = false;
+  bool camel = false;
+  for (size_t at = 0; at < word.size(); ++at) {
+    const auto c = static_cast<unsigned char>(word[at]);
+    letters = letters || absl::ascii_isalpha(c);
+    digits = digits || absl::ascii_isdigit(c);
+    camel = camel || (at > 0 && absl::ascii_isupper(c) &&
+                      absl::ascii_islower(static_cast<unsigned char>(word[at - 1])));
   }
-  return false;
+  // "2nd", "10th" are ordinals, not codes.
+  const bool ordinal = absl::ascii_isdigit(static_cast<unsigned char>(word.front())) &&
+                       (word.ends_with("st") || word.ends_with("nd") || word.ends_with("rd") ||
+                        word.ends_with("th"));
+  return !ordinal && ((letters && digits) || camel);
+}
+
+// The same version with its leading "v" taken off or put on ("v20.0.0" and "20.0.0"): a column
+// of tags writes the one, a column of versions the other. Empty for a word that is no version.
+std::string OtherVersionForm(std::string_view word) {
+  const auto digit = [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); };
+  const auto dotted = [&](std::string_view digits) {
+    return digits.size() >= 3 && digit(digits.front()) && digit(digits.back()) &&
+           digits.find('.') != std::string_view::npos &&
+           std::all_of(digits.begin(), digits.end(), [&](char c) { return digit(c) || c == '.'; });
+  };
+  if (word.size() >= 2 && (word.front() == 'v' || word.front() == 'V') && digit(word[1])) {
+    return dotted(word.substr(1)) ? std::string(word.substr(1)) : std::string();
+  }
+  // A figure with one point ("3.5") is no version.
+  return dotted(word) && !IsNumber(word) ? absl::StrCat("v", ToAbsl(word)) : std::string();
 }
 
 // True for a word after which a code is said ("code 341", "the slug FCMB", "id 7").
@@ -135,12 +200,13 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     word.abbreviated =
         after.starts_with('.') && (after.size() > 1 || core.find('.') != std::string_view::npos);
     // The reader splits a word at its hyphens ("US-TX"): a part left over leaves the word.
-    word.leftover = valued.contains(word.core) || HyphenPartIn(word.core, valued);
-    word.code = word.leftover && CodeWord(core);
+    word.leftover =
+        valued.contains(word.core) || PartIn(word.core, valued) || AllPartsIn(word.core, any_left);
+    word.code = word.leftover && (CodeWord(core) || MixedCodeWord(core));
     // "zip code 880", "the stop with id de:11000:9001": said as a code by the noun before it.
     if (words.size() >= 2 && NamesACode(words[words.size() - 2].core) &&
         !words[words.size() - 2].closes &&
-        (any_left.contains(word.core) || HyphenPartIn(word.core, any_left))) {
+        (any_left.contains(word.core) || PartIn(word.core, any_left))) {
       word.leftover = true;
       word.code = true;
     }
@@ -610,11 +676,51 @@ void AddTitles(const std::vector<Word>& words, const Add& add) {
   }
 }
 
+// The form of a word with its punctuation left out ("nodejs" of "Node.js").
+std::string WithoutPunctuation(std::string_view word) {
+  std::string letters;
+  for (const char c : NormalPhrase(word)) {
+    if (kInnerPunctuation.find(c) == std::string_view::npos) letters.push_back(c);
+  }
+  return letters;
+}
+
+// Marks a number the reading left over said right after a value it read ("Safari 17", "Firefox
+// 100", "Node.js 20 line") as a code of its own: a version of that name, which a text column of
+// versions may hold as a whole cell.
+void MarkNumbersAfterValues(const std::vector<std::string>& read_values,
+                            const std::vector<std::string>& leftover, std::vector<Word>& words) {
+  if (read_values.empty()) return;
+  absl::flat_hash_set<std::string> ends;  // the last word of each value read
+  for (const std::string& value : read_values) {
+    const std::string normal = NormalPhrase(value);
+    ends.insert(WithoutPunctuation(normal.substr(normal.rfind(' ') + 1)));
+  }
+  absl::flat_hash_set<std::string> numbers;
+  for (const std::string& word : leftover) {
+    if (IsNumber(word)) numbers.insert(NormalPhrase(word));
+  }
+  for (size_t at = 1; at < words.size(); ++at) {
+    const Word& before = words[at - 1];
+    Word& word = words[at];
+    if (before.closes || word.opens || !numbers.contains(word.core) ||
+        !std::all_of(word.core.begin(), word.core.end(),
+                     [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }) ||
+        !ends.contains(WithoutPunctuation(before.core))) {
+      continue;
+    }
+    word.leftover = true;
+    word.code = true;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CandidatePhrases(std::string_view question,
-                                          const std::vector<std::string>& leftover) {
-  const std::vector<Word> words = WordsOf(question, leftover);
+                                          const std::vector<std::string>& leftover,
+                                          const std::vector<std::string>& read_values) {
+  std::vector<Word> words = WordsOf(question, leftover);
+  MarkNumbersAfterValues(read_values, leftover, words);
   std::vector<std::string> phrases;
   absl::flat_hash_set<std::string> seen;
   const auto add = [&](std::string phrase, bool code = false) {
@@ -635,6 +741,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
       if (!holds_leftover) continue;
       std::string phrase = PhraseOf(words, first, last);
       if (words[last].abbreviated) add(absl::StrCat(phrase, "."));
+      if (last == first) add(OtherVersionForm(phrase));
       for (std::string_view possessive : {"'s", "\u2019s"}) {
         if (phrase.ends_with(possessive)) add(phrase.substr(0, phrase.size() - possessive.size()));
       }
@@ -742,6 +849,79 @@ std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& sourc
     same[phrase] = CountOf((*row)[at]) == found[FirstHoldingColumn(found, phrase)][phrase].rows;
   }
   return same;
+}
+
+// True for a phrase of digits alone: a number is asked as a cell only when said after a code's
+// noun or a value read.
+bool DigitsOnly(std::string_view phrase) {
+  return !phrase.empty() && std::all_of(phrase.begin(), phrase.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// The reading's conditions that keep to one cell of a text column of `table` ("browser =
+// safari").
+std::vector<Filter> ValueConditions(const VTable& table, const Choices& choices) {
+  std::vector<Filter> kept;
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column != nullptr && column->kind == "text" && filter.op == "=" &&
+        filter.values.size() == 1 && filter.values.front().is_string()) {
+      kept.push_back(filter);
+    }
+  }
+  return kept;
+}
+
+// A number said after a value read ("Safari 17") is a cell of the column that holds it on the
+// rows of that value: another holds it of other names (17, the engine version of another
+// browser), and one that holds it on none of them names no row the question keeps. Of such a
+// number, the columns that hold it on none of those rows are taken as holding nothing, unless
+// two others do. One query; `found` stays as it was when it fails.
+void KeepNumbersToReadRows(const Context& ctx, const plugin::Source& source,
+                           const SqlDialect& dialect, const VTable& table,
+                           const std::vector<const VColumn*>& columns,
+                           const std::vector<std::string>& phrases, const Choices& choices,
+                           std::vector<std::vector<PhraseFound>>& found) {
+  const std::vector<Filter> read = ValueConditions(table, choices);
+  if (read.empty()) return;
+  const std::string on_read_rows = absl::StrJoin(dialect.Conditions(read, nullptr), " AND ");
+  std::vector<std::pair<size_t, size_t>> asked;  // phrase, column
+  std::vector<std::string> figures;
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    if (!DigitsOnly(phrases[phrase])) continue;
+    std::vector<size_t> holding;
+    for (size_t column = 0; column < columns.size(); ++column) {
+      if (found[column][phrase].rows > 0) holding.push_back(column);
+    }
+    if (holding.empty()) continue;
+    for (const size_t column : holding) {
+      figures.push_back(absl::StrCat(
+          "COUNT(CASE WHEN ", TrimmedLower(dialect, columns[column]->name), " = ",
+          dialect.Str(phrases[phrase]), " AND ", on_read_rows, " THEN 1 END) AS k", asked.size()));
+      asked.emplace_back(phrase, column);
+    }
+  }
+  if (asked.empty()) return;
+  const std::optional<plugin::Row> row =
+      FiguresOf(ctx, source,
+                absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                             dialect.TableName(table.schema, table.name)),
+                asked.size());
+  if (!row) return;
+  for (size_t first = 0; first < asked.size();) {
+    const size_t phrase = asked[first].first;
+    size_t end = first;
+    size_t there = 0;
+    while (end < asked.size() && asked[end].first == phrase) {
+      if (CountOf((*row)[end]) > 0) ++there;
+      ++end;
+    }
+    for (size_t at = first; at < end && there <= 1; ++at) {
+      if (CountOf((*row)[at]) == 0) found[asked[at].second][phrase] = PhraseFound{};
+    }
+    first = end;
+  }
 }
 
 // A name said without the generic words of its cell ("Charles de Gaulle airport"): the phrase
@@ -888,6 +1068,17 @@ bool PassedNameListed(std::string_view question, const std::vector<std::string>&
   return false;
 }
 
+// The cells the reading's conditions name.
+std::vector<std::string> ValuesRead(const Choices& choices) {
+  std::vector<std::string> values;
+  for (const Filter& filter : choices.filters) {
+    for (const nlohmann::json& value : filter.values) {
+      if (value.is_string()) values.push_back(value.get<std::string>());
+    }
+  }
+  return values;
+}
+
 // The reading left unsure because a name it passed over is a cell: the name may be a condition.
 Parsed UnsureOfPassedNames(const Parsed& parsed) {
   Parsed unsure = parsed;
@@ -916,7 +1107,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   if (!names_passed) {
     asked_words.insert(asked_words.end(), parsed.leftover.begin(), parsed.leftover.end());
   }
-  std::vector<std::string> phrases = CandidatePhrases(question, asked_words);
+  std::vector<std::string> phrases =
+      CandidatePhrases(question, asked_words, ValuesRead(parsed.choices));
   if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
   if (phrases.empty()) return std::nullopt;
   std::vector<const VColumn*> columns = ColumnsToLookUp(*table, sees_personal, phrases);
@@ -949,6 +1141,9 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     found.push_back(*std::move(held));
   }
   if (names_passed && !AnyWholeCell(found)) return std::nullopt;
+  if (!names_passed) {
+    KeepNumbersToReadRows(ctx, source, *dialect, *table, columns, phrases, parsed.choices, found);
+  }
   const std::vector<bool> same_rows =
       HeldOnSameRows(ctx, source, *dialect, *table, columns, phrases, found);
   LookedUp asked{.table = *table,

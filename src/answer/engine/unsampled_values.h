@@ -61,9 +61,16 @@ inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
 // code's noun ("zip code 880", "id de:11000:9001"), is a phrase of its own however short. A run
 // ending in an abbreviation ("Banco da Serra S.A.?") is asked with its full stop too. A run never
 // reaches across a comma, a question mark or other punctuation that ends a phrase. In question
-// order, without repeats, at most kMaxLookUpPhrases.
+// order, without repeats, at most kMaxLookUpPhrases. A word written with inner punctuation
+// (. - _ / : + ( ), "n2-standard-8", "20.0.0", "AbortSignal.timeout()") is asked whole when a part
+// of it is left over, or all its parts are, numbers too; a version is also asked with its leading
+// "v" taken off or put on ("v20.0.0", "20.0.0"); a left-over word of letters and digits mixed or
+// in CamelCase ("n2", "AmazonS3FullAccess") is a phrase however short; and a left-over whole
+// number said right after a word that ends one of the `read_values` (the cells the reading read:
+// "Safari 17") is asked as a cell of its own.
 std::vector<std::string> CandidatePhrases(std::string_view question,
-                                          const std::vector<std::string>& leftover);
+                                          const std::vector<std::string>& leftover,
+                                          const std::vector<std::string>& read_values = {});
 
 // The one query that asks what `column` of `table` holds of `phrases`: one row with five
 // figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase
