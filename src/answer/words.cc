@@ -205,10 +205,6 @@ class TermSink {
   std::string_view WordExtending(std::string_view prefix, size_t more) const {
     return only_in_ == nullptr ? std::string_view() : only_in_->WordExtending(prefix, more);
   }
-  // The lowered question; empty when none is given.
-  std::string_view Question() const {
-    return only_in_ == nullptr ? std::string_view() : only_in_->Lowered();
-  }
 
  private:
   template <class Words>
