@@ -884,10 +884,11 @@ TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
 // "added" addition_date) picks it for a period, a ranking of its periods, a look-up ("on what date
 // was X created") and its earliest or latest ("when was the latest policy created", "the most
 // recent last updated date"). A verb naming no date, "created" beside a creator column, a negated
-// verb, two edge words and an edge asked for each group are declined.
+// verb, two edge words and an edge asked for each group are declined, and so is a name that
+// begins other values of its column too ("electron" beside "electron-nightly").
 TEST(ReaderQuestions, DateVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_date_verbs.jsonl");
-  EXPECT_GE(figures.answerable, 24);
+  EXPECT_GE(figures.answerable, 23);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
