@@ -1,9 +1,11 @@
 // A wide table keeps one column per period ("POP_1980", "POP_2015", "pop2015", "Sales 2019",
-// "2019_sales") and no date: "the population in 2015" names the column of that year whose stem is
-// the figure word, and the year is then spent on the column, not left as a period the table has
-// no date for. Only where one stem names the word, in at least two years, one of them the year
-// asked; a word two stems answer to, or a year no column holds, is left as it was read.
+// "2019_sales", or "2015" alone in a table named for its figure) and no date: "the population in
+// 2015" names the column of that year whose stem is the figure word, and the year is then spent on
+// the column, not left as a period the table has no date for. Only where one stem names the word,
+// in at least two years, one of them the year asked; a word two stems answer to, or a year no
+// column holds, is left as it was read.
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_join.h>
 
 #include <algorithm>
 #include <optional>
@@ -90,6 +92,19 @@ std::optional<Stemmed> StemAndYear(std::string_view words) {
   return out;
 }
 
+// The year a column named by a year alone ("2015") is kept for; nullopt for any other name.
+std::optional<int> BareYear(std::string_view words) {
+  int year = 0;
+  if (!IsYear(words, year)) return std::nullopt;
+  return year;
+}
+
+// The year a column of a wide table is kept for, whether its name has a stem or not.
+std::optional<int> YearOfColumn(std::string_view words) {
+  if (std::optional<Stemmed> stemmed = StemAndYear(words)) return stemmed->year;
+  return BareYear(words);
+}
+
 // The names a stem answers to in the question: itself, its short forms written out, and a cut
 // word the question writes in full ("population" for "pop", a figure's usual short form).
 std::vector<std::string> SpokenStems(const std::string& stem, const QuestionText& in_question) {
@@ -125,7 +140,7 @@ void AddCandidate(std::vector<Candidate>& candidates, std::string name, const VC
 bool PlainColumnCalled(const VTable& table, std::string_view name) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     const std::string words = Words(column.name);
-    return !StemAndYear(words) && (words == name || EqualFold(column.chat, name));
+    return !YearOfColumn(words) && (words == name || EqualFold(column.chat, name));
   });
 }
 
@@ -142,11 +157,19 @@ void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
     Stemmed stemmed;
     const VColumn* column = nullptr;
   };
+  // Columns named by their year alone ("1990", "2000") keep the figure the table is named for
+  // ("population" over pop.csv).
+  const std::string table_stem = absl::StrJoin(TableNameWords(table), " ");
+  const bool named_for_figure = std::any_of(table_stem.begin(), table_stem.end(),
+                                            [](char c) { return c >= 'a' && c <= 'z'; });
   std::vector<Kept> kept;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.personal) continue;
-    if (std::optional<Stemmed> stemmed = StemAndYear(Words(column.name))) {
+    const std::string words = Words(column.name);
+    if (std::optional<Stemmed> stemmed = StemAndYear(words)) {
       kept.push_back({.stemmed = std::move(*stemmed), .column = &column});
+    } else if (const std::optional<int> bare = BareYear(words); bare && named_for_figure) {
+      kept.push_back({.stemmed = {.stem = table_stem, .year = *bare}, .column = &column});
     }
   }
   if (kept.empty() || !KeptByPeriodColumns(vocab, table)) return;
@@ -163,8 +186,11 @@ void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
   }
   for (Candidate& candidate : candidates) {
     if (candidate.shared || PlainColumnCalled(table, candidate.name)) continue;
+    // A year's column of a table named for its figure is that figure, above the table's noun.
+    const bool figure =
+        candidate.column->role == "measure" || BareYear(Words(candidate.column->name));
     terms.push_back(Term{.words = NormalPhrase(candidate.name),
-                         .kind = candidate.column->role == "measure" ? "measure" : "column",
+                         .kind = figure ? "measure" : "column",
                          .table = &table,
                          .col = candidate.column,
                          .from = "user"});
@@ -176,10 +202,10 @@ void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
 std::optional<int> YearOfUsedColumns(const Choices& choices, bool& clash) {
   std::optional<int> year;
   const auto use = [&](const std::string& column) {
-    const std::optional<Stemmed> stemmed = StemAndYear(Words(column));
-    if (!stemmed) return;
-    clash = clash || (year && *year != stemmed->year);
-    year = stemmed->year;
+    const std::optional<int> kept = YearOfColumn(Words(column));
+    if (!kept) return;
+    clash = clash || (year && *year != *kept);
+    year = kept;
   };
   for (const Measure& measure : choices.measures) use(measure.column);
   for (const Filter& filter : choices.filters) use(filter.column);

@@ -1218,10 +1218,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // Q1 sales" over a file with a Total row reads that row, the file's own total; "total Q1 for
 // North" adds up North's rows.
 // "Total revenue" where the money column is called total is that column, said twice, and so is
-// a verb of paying or spending ("which region spent the most").
+// a verb of paying or spending ("which region spent the most"). Over gdp.csv with a column per
+// year named by the year alone, "the GDP of Norway in 2010" is the 2010 column; another figure's
+// name or a year no column holds declines.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 65);
+  EXPECT_GE(figures.answerable, 67);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
