@@ -615,6 +615,15 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     }
     return;
   }
+  // "orders by month" counts orders; a singular name said alone ("cpi in 2015", "the gdp of
+  // Norway") names no rows to count.
+  if (!AsksForCount(road) && !out.wants_rank && !out.wants_share && choices.groupings.empty() &&
+      !GroupedByWord(road) && std::none_of(nouns.begin(), nouns.end(), [&](const Hit& noun) {
+        const std::string_view said = TextOf(road, noun);
+        return !said.empty() && (said.back() == 's' || said.back() == 'S');
+      })) {
+    return;
+  }
   // "how many different jobs" over the table jobs and its column job counts the jobs named.
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
   for (const Hit& noun : nouns) {

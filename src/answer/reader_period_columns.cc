@@ -5,6 +5,7 @@
 // in at least two years, one of them the year asked; a word two stems answer to, or a year no
 // column holds, is left as it was read.
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
 #include <algorithm>
@@ -215,22 +216,145 @@ std::optional<int> YearOfUsedColumns(const Choices& choices, bool& clash) {
   return year;
 }
 
+// The month (1 to 12) a column is named for ("jan", "March"); nullopt for any other name.
+std::optional<int> MonthOfName(std::string_view words) {
+  static constexpr std::string_view kShort[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                "jul", "aug", "sep", "oct", "nov", "dec"};
+  static constexpr std::string_view kLong[] = {"january",   "february", "march",    "april",
+                                               "may",       "june",     "july",     "august",
+                                               "september", "october",  "november", "december"};
+  for (int month = 0; month < 12; ++month) {
+    if (words == kShort[month] || words == kLong[month] || (month == 8 && words == "sept")) {
+      return month + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// The year and month of the question's only period, when it is one whole calendar month.
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+};
+std::optional<YearMonth> OneWholeMonth(const Period& period) {
+  int year = 0;
+  int month = 0;
+  if (period.relative || period.start.size() != 10 || !period.start.ends_with("-01") ||
+      !absl::SimpleAtoi(ToAbsl(period.start.substr(0, kYearDigits)), &year) ||
+      !absl::SimpleAtoi(ToAbsl(period.start.substr(5, 2)), &month) || month < 1 || month > 12) {
+    return std::nullopt;
+  }
+  const int next_year = month == 12 ? year + 1 : year;
+  const int next_month = month == 12 ? 1 : month + 1;
+  if (period.end != absl::StrFormat("%04d-%02d-01", next_year, next_month)) return std::nullopt;
+  return YearMonth{.year = year, .month = month};
+}
+
+std::optional<YearMonth> AskedMonth(const std::vector<Found>& periods) {
+  std::optional<YearMonth> asked;
+  for (const Found& found : periods) {
+    if (found.as_of || !found.marker.empty()) return std::nullopt;
+    if (!found.period) continue;
+    const std::optional<YearMonth> one = OneWholeMonth(*found.period);
+    if (!one || asked) return std::nullopt;
+    asked = one;
+  }
+  return asked;
+}
+
+// The one column of years of a table that keeps a row per year and a column per month
+// ("Year, JAN, FEB ... DEC") and no date; null for any other table.
+const VColumn* YearOfMonthColumns(const Vocab& vocab, const VTable& table) {
+  if (DefaultDate(vocab, table) != nullptr) return nullptr;
+  const VColumn* year = nullptr;
+  std::vector<bool> months(12, false);
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number") continue;
+    if (YearNumber(column)) {
+      if (year != nullptr) return nullptr;
+      year = &column;
+    } else if (const std::optional<int> month = MonthOfName(Words(column.name))) {
+      months[*month - 1] = true;
+    }
+  }
+  constexpr int kFewestMonths = 6;
+  return std::count(months.begin(), months.end(), true) >= kFewestMonths ? year : nullptr;
+}
+
+// "the CPI in March 2015" over cpi.csv with a row per year and a column per month: the stem of
+// the table's name (or its initials) names the month's column.
+void AddMonthTerms(const Vocab& vocab, const VTable& table, const YearMonth& asked,
+                   const QuestionText& in_question, std::vector<Term>& terms) {
+  if (YearOfMonthColumns(vocab, table) == nullptr) return;
+  const std::vector<std::string> words = TableNameWords(table);
+  if (words.empty()) return;
+  std::vector<std::string> names = SpokenStems(absl::StrJoin(words, " "), in_question);
+  if (words.size() > 1) {
+    std::string initials;
+    for (const std::string& word : words) initials.push_back(word.front());
+    names.push_back(initials);
+  }
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" ||
+        MonthOfName(Words(column.name)) != asked.month) {
+      continue;
+    }
+    for (const std::string& name : names) {
+      if (!in_question.MayHold(name) || PlainColumnCalled(table, name)) continue;
+      terms.push_back(Term{.words = NormalPhrase(name),
+                           .kind = "measure",
+                           .table = &table,
+                           .col = &column,
+                           .from = "user"});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question) {
   std::vector<Term> terms;
   const std::optional<int> year = AskedYear(road.out.periods);
-  if (!year) return terms;
+  if (!year) {
+    if (const std::optional<YearMonth> month = AskedMonth(road.out.periods)) {
+      for (const VTable& table : road.vocab.Tables()) {
+        AddMonthTerms(road.vocab, table, *month, in_question, terms);
+      }
+    }
+    return terms;
+  }
   for (const VTable& table : road.vocab.Tables()) {
     AddTableTerms(road.vocab, table, *year, in_question, terms);
   }
   return terms;
 }
 
+namespace {
+
+// "the CPI in March 2015" read over the March column: the year is the row's, kept by a filter.
+void ReadMonthInColumns(Road& road, const VTable& table) {
+  Choices& choices = road.out.choices;
+  const VColumn* year = YearOfMonthColumns(road.vocab, table);
+  const std::optional<YearMonth> asked = OneWholeMonth(*choices.period);
+  if (year == nullptr || !asked || choices.measures.size() != 1) return;
+  const VColumn* figure = table.Column(choices.measures.front().column);
+  if (figure == nullptr || MonthOfName(Words(figure->name)) != asked->month) return;
+  const std::string said =
+      choices.period->phrase.empty() ? choices.period->label : choices.period->phrase;
+  choices.filters.push_back(Filter{
+      .column = year->name, .op = "=", .values = {nlohmann::json(asked->year)}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", said, "” is read in the column ", figure->name, " of ", asked->year));
+  choices.period.reset();
+}
+
+}  // namespace
+
 void ReadPeriodInColumns(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
-  if (table == nullptr || !choices.period || choices.compare ||
-      !KeptByPeriodColumns(road.vocab, *table)) {
+  if (table == nullptr || !choices.period || choices.compare) return;
+  if (!KeptByPeriodColumns(road.vocab, *table)) {
+    ReadMonthInColumns(road, *table);
     return;
   }
   const std::optional<int> asked = OneWholeYear(*choices.period);
