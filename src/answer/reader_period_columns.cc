@@ -262,6 +262,25 @@ std::optional<YearMonth> AskedMonth(const std::vector<Found>& periods) {
   return asked;
 }
 
+// True for a text column called year whose cells are years but for a row of all the others
+// ("Total" under the years of a spreadsheet export), which made it text.
+bool YearsBesideTotal(const VColumn& column) {
+  if (column.kind != "text" || column.samples.empty()) return false;
+  const std::string words = Words(column.name);
+  if (words != "year" && words != "yr") return false;
+  bool year_seen = false;
+  for (const std::string& sample : column.samples) {
+    int year = 0;
+    const std::string cell = Lower(sample);
+    if (IsYear(cell, year)) {
+      year_seen = true;
+    } else if (cell != "total" && cell != "totals" && cell != "all" && cell != "average") {
+      return false;
+    }
+  }
+  return year_seen;
+}
+
 // The one column of years of a table that keeps a row per year and a column per month
 // ("Year, JAN, FEB ... DEC") and no date; null for any other table.
 const VColumn* YearOfMonthColumns(const Vocab& vocab, const VTable& table) {
@@ -269,6 +288,11 @@ const VColumn* YearOfMonthColumns(const Vocab& vocab, const VTable& table) {
   const VColumn* year = nullptr;
   std::vector<bool> months(12, false);
   for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && YearsBesideTotal(column)) {
+      if (year != nullptr) return nullptr;
+      year = &column;
+      continue;
+    }
     if (column.hidden || column.kind != "number") continue;
     if (YearNumber(column)) {
       if (year != nullptr) return nullptr;
@@ -341,8 +365,10 @@ void ReadMonthInColumns(Road& road, const VTable& table) {
   if (figure == nullptr || MonthOfName(Words(figure->name)) != asked->month) return;
   const std::string said =
       choices.period->phrase.empty() ? choices.period->label : choices.period->phrase;
-  choices.filters.push_back(Filter{
-      .column = year->name, .op = "=", .values = {nlohmann::json(asked->year)}, .from = "user"});
+  const nlohmann::json value = year->kind == "text" ? nlohmann::json(std::to_string(asked->year))
+                                                    : nlohmann::json(asked->year);
+  choices.filters.push_back(
+      Filter{.column = year->name, .op = "=", .values = {value}, .from = "user"});
   road.out.hints.push_back(
       StrCat("“", said, "” is read in the column ", figure->name, " of ", asked->year));
   choices.period.reset();
@@ -353,10 +379,11 @@ void ReadMonthInColumns(Road& road, const VTable& table) {
 void ReadPeriodInColumns(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.period || choices.compare) return;
-  if (!KeptByPeriodColumns(road.vocab, *table)) {
+  if (YearOfMonthColumns(road.vocab, *table) != nullptr) {
     ReadMonthInColumns(road, *table);
     return;
   }
+  if (!KeptByPeriodColumns(road.vocab, *table)) return;
   const std::optional<int> asked = OneWholeYear(*choices.period);
   bool clash = false;
   const std::optional<int> used = YearOfUsedColumns(choices, clash);

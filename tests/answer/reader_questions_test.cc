@@ -1221,11 +1221,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // a verb of paying or spending ("which region spent the most"). Over gdp.csv with a column per
 // year named by the year alone, "the GDP of Norway in 2010" is the 2010 column; another figure's
 // name or a year no column holds declines. Over cpi.csv with a row per year and a column per
-// month, "the CPI in March 2015" is the March column of the 2015 row; the table's singular name
-// said alone ("cpi in 2015", "the gdp of Norway") counts no rows.
+// month, "the CPI in March 2015" is the March column of the 2015 row, also where a Total row
+// made the years text and the table is named in full ("consumer price index"); the table's
+// singular name said alone ("cpi in 2015", "the gdp of Norway") counts no rows.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 69);
+  EXPECT_GE(figures.answerable, 70);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
