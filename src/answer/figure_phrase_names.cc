@@ -1,9 +1,12 @@
 #include "answer/figure_phrase_names.h"
 
+#include <absl/strings/ascii.h>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
 
+#include "answer/ascii.h"
 #include "answer/words.h"
 
 namespace ks::answer {
@@ -120,6 +123,9 @@ std::string_view Singular(std::string_view word, std::string& kept) {
 
 // True when the two words say the same thing in other forms ("movement" and "move").
 bool SameStem(std::string_view x, std::string_view y) {
+  // The singular keeps the first letter: words that differ there share no stem. Most pairs end
+  // here, before any singular is made.
+  if (x.empty() || y.empty() || x.front() != y.front()) return false;
   std::string x_kept;
   std::string y_kept;
   x = Singular(x, x_kept);
@@ -156,6 +162,13 @@ bool HoldsStem(const std::vector<std::string>& words, std::string_view word) {
                      [&](const std::string& own) { return SameStem(own, word); });
 }
 
+// The span of a phrase: its word tokens, then the unit tokens it ends with.
+struct Phrase {
+  size_t first = 0;  // token index
+  size_t words_end = 0;
+  size_t end = 0;  // past the unit tokens
+};
+
 // What the table says that a phrase is weighed against, worked out once per question.
 struct TableWords {
   struct Figure {
@@ -165,15 +178,65 @@ struct TableWords {
   std::vector<Figure> figures;                   // the visible number columns
   std::vector<std::vector<std::string>> names;   // the words of every visible column
   std::unordered_set<std::string> whole_names;   // the names of the columns of no figure
-  std::unordered_set<std::string> value_words;   // the words of the short text cells
-  std::unordered_set<std::string> whole_values;  // the short text cells
+  std::unordered_set<std::string> value_words;   // the question's words short text cells hold
+  std::unordered_set<std::string> whole_values;  // the question's words that are whole cells
   std::vector<std::string> table_words;          // the words of the table's name and label
   bool has_time = false;                         // a date or time column
 };
 
-TableWords WordsOf(const VTable& table) {
-  constexpr size_t kLongestCategory = 3;  // a cell of more words is prose, not a category
+// A cell of more words than this is prose, not a category.
+constexpr size_t kLongestCategory = 3;
+
+// Calls `visit` with each word of a cell split as column names are, and with whether the cell
+// is that one word; does nothing for a cell of prose. Allocates nothing: it runs for every cell.
+template <class Visit>
+void CategoryWords(std::string_view cell, const Visit& visit) {
+  constexpr std::string_view kBreaks = " -_.\t";
+  size_t count = 0;
+  for (size_t start = 0; start <= cell.size();) {
+    const size_t stop = std::min(cell.find_first_of(kBreaks, start), cell.size());
+    if (stop > start && ++count > kLongestCategory) return;
+    start = stop + 1;
+  }
+  for (size_t start = 0; start <= cell.size();) {
+    const size_t stop = std::min(cell.find_first_of(kBreaks, start), cell.size());
+    if (stop > start) visit(cell.substr(start, stop - start), count == 1);
+    start = stop + 1;
+  }
+}
+
+// The table's words a phrase is weighed against. Of the short text cells only the phrases'
+// own words are kept: every cell's words made into sets on every question cost more than the
+// reading itself.
+TableWords WordsOf(const VTable& table, const std::vector<Token>& tokens,
+                   const std::vector<Phrase>& phrases) {
   TableWords out;
+  // The phrases' words, and the parts of their hyphened ones ("on-demand"), as asked about.
+  std::vector<std::string> asked;
+  std::vector<bool> first_letters(256, false);
+  for (const Phrase& phrase : phrases) {
+    for (size_t at = phrase.first; at < phrase.end; ++at) {
+      const std::string_view text = tokens[at].text;
+      asked.emplace_back(text);
+      if (text.find_first_of("-'") != std::string_view::npos) {
+        for (std::string& part : SplitAt(text, "-'")) asked.push_back(std::move(part));
+      }
+    }
+  }
+  for (const std::string& word : asked) {
+    if (!word.empty()) first_letters[static_cast<unsigned char>(word.front())] = true;
+  }
+  const auto note_word = [&](std::string_view word, bool whole) {
+    if (!first_letters[static_cast<unsigned char>(
+            absl::ascii_tolower(static_cast<unsigned char>(word.front())))]) {
+      return;
+    }
+    for (const std::string& one : asked) {
+      if (!EqualFold(word, one)) continue;
+      out.value_words.insert(one);
+      if (whole) out.whole_values.insert(one);
+    }
+  };
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     std::vector<std::string> words = SplitWords(column.words);
@@ -190,13 +253,7 @@ TableWords WordsOf(const VTable& table) {
     }
     out.names.push_back(std::move(words));
     if (column.kind != "text"sv || column.personal) continue;
-    for (const std::string& sample : column.samples) {
-      const std::string cell = NormalPhrase(sample);
-      const std::vector<std::string> cell_words = SplitWords(cell);
-      if (cell_words.empty() || cell_words.size() > kLongestCategory) continue;
-      out.whole_values.insert(cell);
-      for (const std::string& word : cell_words) out.value_words.insert(word);
-    }
+    for (const std::string& sample : column.samples) CategoryWords(sample, note_word);
   }
   for (std::string_view name : {std::string_view(table.name), std::string_view(table.label)}) {
     for (std::string& word : SplitWords(NormalPhrase(Words(name)))) {
@@ -242,12 +299,6 @@ bool IsMoneyWord(const TableWords& table, std::string_view word) {
          ColumnsHolding(table, word) == 0;
 }
 
-// The span of a phrase: its word tokens, then the unit tokens it ends with.
-struct Phrase {
-  size_t first = 0;  // token index
-  size_t words_end = 0;
-  size_t end = 0;  // past the unit tokens
-};
 
 // The tokens of "per <amount> [<things>]" from `at` (the "per"); `at` when there are none.
 size_t PerUnitEnd(const std::vector<Token>& tokens, size_t at) {
@@ -440,17 +491,23 @@ const VColumn* FigureNamed(const TableWords& table, const std::vector<Token>& to
 std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string_view lowered) {
   std::vector<FigurePhraseName> names;
   const std::vector<Token> tokens = Tokens(lowered);
-  std::optional<TableWords> words;
+  // One word alone is a name the column's own terms read, or too little to go by.
+  std::vector<Phrase> phrases;
   for (size_t at = 0; at < tokens.size(); ++at) {
     if (!In(kAggregationWords, tokens[at].text)) continue;
-    Phrase phrase = PhraseAfter(tokens, at);
-    if (!words) words = WordsOf(table);
-    while (phrase.first < phrase.words_end && HasOwnReading(*words, tokens[phrase.first].text)) {
+    const Phrase phrase = PhraseAfter(tokens, at);
+    if (phrase.first < phrase.words_end && phrase.end - phrase.first >= 2) {
+      phrases.push_back(phrase);
+    }
+  }
+  if (phrases.empty()) return names;
+  const TableWords words = WordsOf(table, tokens, phrases);
+  for (Phrase phrase : phrases) {
+    while (phrase.first < phrase.words_end && HasOwnReading(words, tokens[phrase.first].text)) {
       ++phrase.first;
     }
-    // One word alone is a name the column's own terms read, or too little to go by.
     if (phrase.first == phrase.words_end || phrase.end - phrase.first < 2) continue;
-    const VColumn* column = FigureNamed(*words, tokens, phrase);
+    const VColumn* column = FigureNamed(words, tokens, phrase);
     if (column == nullptr) continue;
     std::string said(
         lowered.substr(tokens[phrase.first].a, tokens[phrase.end - 1].b - tokens[phrase.first].a));

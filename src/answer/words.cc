@@ -196,6 +196,9 @@ class TermSink {
   bool HoldsPunctuatedWord() const {
     return only_in_ != nullptr && only_in_->HoldsPunctuatedWord();
   }
+  bool HoldsPunctuatedWordOfSize(size_t letters) const {
+    return only_in_ != nullptr && only_in_->HoldsPunctuatedWordOfSize(letters);
+  }
   // The lowered question; empty when no question is given.
   std::string_view Question() const {
     return only_in_ == nullptr ? std::string_view() : only_in_->Lowered();
@@ -739,7 +742,8 @@ std::string LettersOf(std::string_view cell) {
 // every one of which is sampled, has those letters.
 void VisitPunctuatedForm(const VTable& table, const VColumn& column, const std::string& sample,
                          TermSink& sink) {
-  if (!sink.HoldsPunctuatedWord()) return;  // most questions: no cost per cell
+  // Most questions and most cells: no cost per cell.
+  if (!sink.HoldsPunctuatedWord() || !sink.HoldsPunctuatedWordOfSize(sample.size())) return;
   const std::string letters = PlainLetters(sample);
   // A code of digits alone is no name: "20200105" is not the date 2020-01-05.
   const bool named = std::any_of(letters.begin(), letters.end(), [](char c) {
@@ -927,9 +931,20 @@ QuestionText::QuestionText(std::string_view lowered)
       }
       ++end;
     }
-    if (joined) punctuated_.push_back({std::move(letters), lowered.substr(at, end - at)});
+    // Digits alone ("3.5", "2024-25") are figures and spans, never a name written without them.
+    const bool named = std::any_of(letters.begin(), letters.end(), [](char c) {
+      return absl::ascii_isalpha(static_cast<unsigned char>(c));
+    });
+    if (joined && named) {
+      punctuated_.push_back({std::move(letters), lowered.substr(at, end - at)});
+    }
     at = end;
   }
+}
+
+bool QuestionText::HoldsPunctuatedWordOfSize(size_t letters) const {
+  return std::any_of(punctuated_.begin(), punctuated_.end(),
+                     [&](const Punctuated& punctuated) { return punctuated.letters.size() == letters; });
 }
 
 std::string_view QuestionText::PunctuatedWordOf(std::string_view letters) const {

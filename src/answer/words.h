@@ -118,6 +118,9 @@ class QuestionText {
   // digits alone are `letters` ("nodejs"); empty when none is.
   std::string_view PunctuatedWordOf(std::string_view letters) const;
   bool HoldsPunctuatedWord() const { return !punctuated_.empty(); }
+  // True when such a word has `letters` letters and digits: a cell of another length, as it
+  // stands, cannot be that word without its punctuation.
+  bool HoldsPunctuatedWordOfSize(size_t letters) const;
   // The lowered question as given.
   std::string_view Lowered() const { return lowered_; }
 
