@@ -1282,10 +1282,12 @@ void ReadTerms(Road& road) {
   ReadLabelOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
+  ReadWhoEarnsTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
   ReadValueNamingItsColumn(road, chosen.table);
   ReadMostOfAValue(road, chosen.table, values);
   ReadOutput(road);
+  ShowRowsByTheirName(road, chosen.table);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
   ReadTotalOfAll(road);

@@ -749,7 +749,12 @@ void ReadFiscalYearColumn(Road& road, const VTable* table);
 // "who has the biggest loan", "which TV show has the most seasons": the one row at the extreme
 // of its own figure, named by the name column (reader_who_has.cc).
 void ReadWhoHasTheMost(Road& road, const VTable* table);
+// Reads "who earns the most" as the top row by the table's one figure of pay, named as above.
+void ReadWhoEarnsTheMost(Road& road, const VTable* table);
 void ReadWhichValueHasTheMost(Road& road, const VTable* table);
+// Groups the rows asked by their noun ("which employee") by the name column where the noun hit
+// only the rows' key, an ID (reader_people_lists.cc).
+void ShowRowsByTheirName(Road& road, const VTable* table);
 // "which year had the most public holidays": groups ranked by their rows of the value said
 // (reader_most_of_a_value.cc).
 void ReadMostOfAValue(Road& road, const VTable* table, const std::vector<Hit>& values);

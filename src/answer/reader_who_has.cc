@@ -1,7 +1,9 @@
 // The one row at an extreme of a figure, named by the table's name column: "who has the biggest
 // loan" over a table of people with a Name and a Loan Amount, "which TV show has the most
 // seasons" over titles of two types, one of them "TV Show". Each row is one thing, so its figure
-// is its own largest or smallest, never a total over the rows that share a name.
+// is its own largest or smallest, never a total over the rows that share a name. "Who earns the
+// most" asks the same of the table's one figure of pay. The names may be personal: the answer's
+// rows are masked for whoever may not see them, as every result is.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -17,6 +19,22 @@ namespace {
 
 bool LowRank(std::string_view rank) {
   return rank == "smallest" || rank == "lowest" || rank == "fewest" || rank == "least";
+}
+
+// The one figure of what each row is paid (a salary, pay, wage, income or earnings column);
+// null when none or several are: which of two pays is meant is not sure.
+const VColumn* PayFigure(const VTable& table) {
+  static const RE2 kPay(R"(\b(?:salary|salaries|pay|wage|wages|income|earnings)\b)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" ||
+        !RE2::PartialMatch(Words(column.name), kPay)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
 }
 
 // True when nothing of the reading stands against a ranking of single rows.
@@ -95,8 +113,7 @@ void ReadWhoHasTheMost(Road& road, const VTable* table) {
   }
   const VColumn* names = NamingColumn(*table);
   const size_t rank_at = road.OffsetOf(rank);
-  if (names == nullptr || names->personal ||
-      !road.Free(road.OffsetOf(who), road.OffsetOf(who) + 3) ||
+  if (names == nullptr || !road.Free(road.OffsetOf(who), road.OffsetOf(who) + 3) ||
       !road.Free(rank_at, rank_at + rank.size())) {
     return;
   }
@@ -107,6 +124,31 @@ void ReadWhoHasTheMost(Road& road, const VTable* table) {
   road.Take(rank_at, rank_at + rank.size());
   RankRows(road, *figure, *names, LowRank(std::string_view(rank.data(), rank.size())),
            road.OffsetOf(who));
+}
+
+void ReadWhoEarnsTheMost(Road& road, const VTable* table) {
+  static const RE2 kWhoEarns(
+      R"(^\s*(who)\s+(earns|earned|makes|made|(?:is|was|gets|got)\s+paid)\s+(?:the\s+)?)"
+      R"((most|least|highest|lowest)\s*[?.!]?\s*$)");
+  re2::StringPiece who, verb, rank;
+  if (table == nullptr || !PlainReading(road) || !road.out.choices.measures.empty() ||
+      !RE2::FullMatch(road.lowered, kWhoEarns, &who, &verb, &rank)) {
+    return;
+  }
+  const size_t who_at = road.OffsetOf(who);
+  const size_t verb_at = road.OffsetOf(verb);
+  const size_t rank_at = road.OffsetOf(rank);
+  const VColumn* names = NamingColumn(*table);
+  const VColumn* pay = PayFigure(*table);
+  if (names == nullptr || pay == nullptr || !road.Free(who_at, who_at + who.size()) ||
+      !road.Free(verb_at, verb_at + verb.size()) || !road.Free(rank_at, rank_at + rank.size())) {
+    return;
+  }
+  road.Take(who_at, who_at + who.size());
+  road.Take(verb_at, verb_at + verb.size());
+  road.Take(rank_at, rank_at + rank.size());
+  road.out.hints.push_back(StrCat("what a row earns is its ", pay->name));
+  RankRows(road, *pay, *names, LowRank(std::string_view(rank.data(), rank.size())), who_at);
 }
 
 void ReadWhichValueHasTheMost(Road& road, const VTable* table) {

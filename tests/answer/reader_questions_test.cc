@@ -1410,4 +1410,16 @@ TEST(ReaderQuestions, FlagWordsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Questions about people in a staff list: "who earns the most" ranks the rows by the table's one
+// figure of pay, named by the name column; "which employee" and "list the employees" show the
+// rows by their names where the noun hit only the rows' ID. Two figures of pay, no name column,
+// and names shared by several rows are declined.
+TEST(ReaderQuestions, PeopleListSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_people_lists.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

@@ -132,6 +132,23 @@ TEST_F(QueriesTest, PersonalColumnsAreMaskedForEveryoneButAdministrators) {
   EXPECT_FALSE(admin.columns[0].masked);
 }
 
+// The readings that show rows by a personal column: the top row by a figure, grouped by the
+// name, and the rows listed by their names. Whoever may not see the column sees it masked.
+TEST_F(QueriesTest, PersonalNamesOfRankingsAndListsAreMasked) {
+  const std::string ranking =
+      "SELECT email AS \"email\", MAX(n) AS \"largest_n\"\nFROM people\nWHERE email IS NOT NULL\n"
+      "GROUP BY email\nHAVING MAX(n) = (SELECT MAX(best) FROM (SELECT MAX(n) AS best\nFROM people\n"
+      "GROUP BY email) top_ties_groups)\nORDER BY \"largest_n\" DESC, \"email\"\nLIMIT 10";
+  const std::string list = "SELECT DISTINCT email AS \"email\"\nFROM people\nORDER BY \"email\"";
+  for (const std::string& sql : {ranking, list}) {
+    SCOPED_TRACE(sql);
+    const Ran plain = Run(user_, sql);
+    EXPECT_TRUE(plain.columns[0].masked);
+    EXPECT_NE(plain.rows[0][0], "alice@example.com");
+    EXPECT_FALSE(Run(admin_, sql).columns[0].masked);
+  }
+}
+
 TEST_F(QueriesTest, WholeNumbersBeyondTwoTo53TravelAsText) {
   Ran ran = Run(admin_);
   EXPECT_EQ(ran.rows[0][2], json(kTwoTo53));
