@@ -500,6 +500,23 @@ std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string
       phrases.push_back(phrase);
     }
   }
+  // A figure fits only a phrase that says a word of its name: the table's cells are looked
+  // through only for a phrase that does, which most phrases over most tables do not.
+  const auto says_a_figure = [&](const Phrase& phrase) {
+    for (size_t at = phrase.first; at < phrase.words_end; ++at) {
+      for (const VColumn& column : table.Columns()) {
+        if (column.hidden || column.kind != "number"sv || column.role == "id"sv ||
+            column.personal) {
+          continue;
+        }
+        if (HoldsStem(SplitWords(column.words), tokens[at].text)) return true;
+      }
+    }
+    return false;
+  };
+  phrases.erase(std::remove_if(phrases.begin(), phrases.end(),
+                               [&](const Phrase& phrase) { return !says_a_figure(phrase); }),
+                phrases.end());
   if (phrases.empty()) return names;
   const TableWords words = WordsOf(table, tokens, phrases);
   for (Phrase phrase : phrases) {
