@@ -12,6 +12,8 @@
 #include "files/core/unicode.h"
 #include "files/quality/checks.h"
 #include "files/quality/checks_support.h"
+#include "files/readers/date.h"
+#include "files/readers/number.h"
 
 namespace ks::files::quality {
 namespace {
@@ -55,6 +57,39 @@ bool OneValueRepeated(const ColumnCheck& check, const Mask& invalid) {
   return repeats >= kRepeats;
 }
 
+// The value after a comparison sign at the start of a cell ("15" of "≤15"); empty when the cell
+// starts with none.
+std::string_view AfterBoundSign(std::string_view cell) {
+  // Two-character signs before the one-character signs they start with.
+  for (std::string_view sign : {"<=", ">=", "\u2264", "\u2265", "\u2a7d", "\u2a7e", "<", ">"}) {
+    if (cell.starts_with(sign)) return core::TrimSpace(cell.substr(sign.size()));
+  }
+  return {};
+}
+
+// True when every cell that is not of the type is a value of it behind a comparison sign ("≤15"
+// among browser versions, "≤2020-03-24" among dates): a figure the source only bounds, not a
+// slip, so its row is data and must count. The bound is no exact value to add up or compare, so
+// only the cell is left blank.
+bool OnlyBoundedValues(const ColumnCheck& check, const std::string& word, const Mask& invalid) {
+  if (word != "numbers" && word != "dates") return false;
+  const core::Rows& rows = *check.internals.rows;
+  const int position = rows.Col(check.guess.original_name);
+  if (position < 0) return false;
+  bool any = false;
+  for (size_t row = 0; row < invalid.size() && row < rows.Len(); ++row) {
+    if (!invalid[row]) continue;
+    const std::string_view value =
+        AfterBoundSign(core::TrimSpace(rows.data[row][static_cast<size_t>(position)]));
+    if (value.empty()) return false;
+    const bool read = word == "numbers" ? readers::ParseNumber(value).has_value()
+                                        : readers::ParseDate(value, "").has_value();
+    if (!read) return false;
+    any = true;
+  }
+  return any;
+}
+
 // The fix offered first for cells that are not of the column's type.
 std::string RecommendedForInvalid(const ColumnCheck& check, const std::string& word,
                                   const Mask* invalid) {
@@ -64,7 +99,10 @@ std::string RecommendedForInvalid(const ColumnCheck& check, const std::string& w
   if (word == "numbers" && (CodeNamed(check.guess.original_name) || ZerosMarkACode(check))) {
     return "text";
   }
-  if (invalid != nullptr && OneValueRepeated(check, *invalid)) return "blank";
+  if (invalid != nullptr &&
+      (OneValueRepeated(check, *invalid) || OnlyBoundedValues(check, word, *invalid))) {
+    return "blank";
+  }
   return "quarantine";
 }
 

@@ -50,6 +50,32 @@ TEST(DirectAdd, RecommendedFixesShapeTheLoad) {
   engine->Close();
 }
 
+// A version or date the file only bounds ("≤15": 15 or earlier) keeps its row: every row counts,
+// and only that cell is left blank.
+TEST(DirectAdd, BoundedValuesKeepTheirRows) {
+  ks::testing::TempDir dir;
+  std::shared_ptr<Engine> engine = Engine::Open((dir.path() / "files").string());
+  std::string csv = "id,kind,chrome,since\n";
+  // Few enough that the columns stay a number and a date.
+  for (int i = 1; i <= 400; i++) {
+    const bool bounded = i == 9 || i == 270;
+    absl::StrAppend(&csv, "f", i, ",feature,", bounded ? "\u2264" : "", 20 + i, ",",
+                    bounded ? "\u2264" : "", "2020-03-", 10 + i % 18, "\n");
+  }
+
+  const LoadReport report = engine->Load(Context(), csv, "features.csv", "", {.actor = "ana"});
+  EXPECT_EQ(report.rows_loaded, 400);
+  EXPECT_EQ(report.rows_set_aside, 0);
+
+  store::Store& st = engine->St();
+  const Context ctx;
+  EXPECT_EQ(st.Int(ctx, "SELECT COUNT(*) FROM ds_1_features WHERE kind = 'feature'"), 400);
+  EXPECT_EQ(st.Int(ctx, "SELECT COUNT(*) FROM ds_1_features WHERE chrome IS NULL"), 2);
+  EXPECT_EQ(st.Int(ctx, "SELECT COUNT(*) FROM ds_1_features WHERE since IS NULL"), 2);
+  EXPECT_EQ(st.Int(ctx, "SELECT MAX(chrome) FROM ds_1_features"), 420);
+  engine->Close();
+}
+
 // Rows set aside in the middle of the file, a row the load refuses and a grand total at the
 // end are left out of the rows loaded where they lie: every other row keeps its place, values
 // and blanks, and the rows kept beside the dataset keep their numbers among the data rows.

@@ -144,6 +144,40 @@ TEST(InvalidValuesIssue, OneWordRepeatedKeepsItsRowsBlank) {
   }
 }
 
+TEST(InvalidValuesIssue, BoundedValuesKeepTheirRowsBlank) {
+  // "≤15" among browser versions is a version the source only bounds: its row is data and stays,
+  // the cell left blank. A sign before no value, or a slip beside a bound, still sets rows aside.
+  struct Case {
+    const char* type;
+    std::vector<std::string> cells;
+    const char* recommended;
+  } cases[] = {
+      {"BIGINT", {"1", "\u226415", "2", "\u22644", "5"}, "blank"},
+      {"DOUBLE", {"1.5", "<0.5", "2", ">= 100", "\u22653.2"}, "blank"},
+      {"DATE", {"2021-04-02", "\u22642020-03-24", "2022-09-24"}, "blank"},
+      {"BIGINT", {"1", "\u2264", "2"}, "quarantine"},
+      {"BIGINT", {"1", "\u226415", "2", "n/a?", "5"}, "quarantine"},
+      {"BIGINT", {"1", "\u2264abc", "2"}, "quarantine"},
+      {"DATE", {"2021-04-02", "\u2264soon", "2022-09-24"}, "quarantine"},
+  };
+  for (const Case& c : cases) {
+    ColumnFixture column("chrome");
+    column.type = c.type;
+    column.SetCells(c.cells);
+    Mask mask(c.cells.size(), false);
+    int64_t invalid = 0;
+    for (size_t row = 0; row < c.cells.size(); ++row) {
+      mask[row] = !std::isdigit(static_cast<unsigned char>(c.cells[row][0]));
+      invalid += mask[row] ? 1 : 0;
+    }
+    column.internals.invalid["chrome"] = mask;
+    column.profile = {{"invalid", invalid}, {"conforming_pct", 50}};
+    const Issues issues = column.Run(InvalidValuesIssue);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.type << " " << c.cells[1];
+  }
+}
+
 TEST(InvalidValuesIssue, WordsOptionsAndMask) {
   const Issues issues = InvalidAmounts(3, 1).Run(InvalidValuesIssue);
   ASSERT_EQ(issues.size(), 1u);
