@@ -191,17 +191,24 @@ constexpr size_t kLongestCategory = 3;
 // is that one word; does nothing for a cell of prose. Allocates nothing: it runs for every cell.
 template <class Visit>
 void CategoryWords(std::string_view cell, const Visit& visit) {
-  constexpr std::string_view kBreaks = " -_.\t";
+  const auto breaks = [](char c) {
+    return c == ' ' || c == '-' || c == '_' || c == '.' || c == '\t';
+  };
   size_t count = 0;
-  for (size_t start = 0; start <= cell.size();) {
-    const size_t stop = std::min(cell.find_first_of(kBreaks, start), cell.size());
-    if (stop > start && ++count > kLongestCategory) return;
-    start = stop + 1;
+  bool in_word = false;
+  for (const char c : cell) {
+    if (breaks(c)) {
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      if (++count > kLongestCategory) return;
+    }
   }
-  for (size_t start = 0; start <= cell.size();) {
-    const size_t stop = std::min(cell.find_first_of(kBreaks, start), cell.size());
-    if (stop > start) visit(cell.substr(start, stop - start), count == 1);
-    start = stop + 1;
+  size_t start = 0;
+  for (size_t at = 0; at <= cell.size(); ++at) {
+    if (at < cell.size() && !breaks(cell[at])) continue;
+    if (at > start) visit(cell.substr(start, at - start), count == 1);
+    start = at + 1;
   }
 }
 
@@ -298,7 +305,6 @@ bool IsMoneyWord(const TableWords& table, std::string_view word) {
   return In(kMoneyWords, word) && !table.value_words.contains(std::string(word)) &&
          ColumnsHolding(table, word) == 0;
 }
-
 
 // The tokens of "per <amount> [<things>]" from `at` (the "per"); `at` when there are none.
 size_t PerUnitEnd(const std::vector<Token>& tokens, size_t at) {
@@ -504,6 +510,8 @@ std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string
   // through only for a phrase that does, which most phrases over most tables do not.
   const auto says_a_figure = [&](const Phrase& phrase) {
     for (size_t at = phrase.first; at < phrase.words_end; ++at) {
+      // A number or a stop word names no figure of its own ("3" of price_3, "of").
+      if (IsNumber(tokens[at].text) || IsStopWord(tokens[at].text)) continue;
       for (const VColumn& column : table.Columns()) {
         if (column.hidden || column.kind != "number"sv || column.role == "id"sv ||
             column.personal) {

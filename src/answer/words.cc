@@ -943,8 +943,9 @@ QuestionText::QuestionText(std::string_view lowered)
 }
 
 bool QuestionText::HoldsPunctuatedWordOfSize(size_t letters) const {
-  return std::any_of(punctuated_.begin(), punctuated_.end(),
-                     [&](const Punctuated& punctuated) { return punctuated.letters.size() == letters; });
+  return std::any_of(punctuated_.begin(), punctuated_.end(), [&](const Punctuated& punctuated) {
+    return punctuated.letters.size() == letters;
+  });
 }
 
 std::string_view QuestionText::PunctuatedWordOf(std::string_view letters) const {
