@@ -114,6 +114,26 @@ TEST(InvalidValuesIssue, CodesKeepTheirRowsAsText) {
   }
 }
 
+// The fix recommended for a column of `type` whose cells that do not begin with a digit fail
+// to convert; "" when the check raises no single issue.
+std::string RecommendedForInvalid(const char* name, const char* type,
+                                  const std::vector<std::string>& cells) {
+  ColumnFixture column(name);
+  column.type = type;
+  column.SetCells(cells);
+  Mask mask(cells.size(), false);
+  int64_t invalid = 0;
+  for (size_t row = 0; row < cells.size(); ++row) {
+    mask[row] = !std::isdigit(static_cast<unsigned char>(cells[row][0]));
+    invalid += mask[row] ? 1 : 0;
+  }
+  column.internals.invalid[name] = mask;
+  column.profile = {{"invalid", invalid}, {"conforming_pct", 50}};
+  const Issues issues = column.Run(InvalidValuesIssue);
+  if (issues.size() != 1) return "";
+  return issues[0].j["fix"]["recommended"].get<std::string>();
+}
+
 TEST(InvalidValuesIssue, OneWordRepeatedKeepsItsRowsBlank) {
   // "X" on rows of a column of icons 1 to 5 is a value the column holds: its rows stay, the cell
   // left blank; different slips, or one written fewer than three times, set their rows aside.
@@ -127,20 +147,8 @@ TEST(InvalidValuesIssue, OneWordRepeatedKeepsItsRowsBlank) {
       {{"1", "n/a?", "2", "4..5", "5", "7,5"}, "quarantine"},
   };
   for (const Case& c : cases) {
-    ColumnFixture column("block_icon");
-    column.type = "BIGINT";
-    column.SetCells(c.cells);
-    Mask mask(c.cells.size(), false);
-    int64_t invalid = 0;
-    for (size_t row = 0; row < c.cells.size(); ++row) {
-      mask[row] = !std::isdigit(static_cast<unsigned char>(c.cells[row][0]));
-      invalid += mask[row] ? 1 : 0;
-    }
-    column.internals.invalid["block_icon"] = mask;
-    column.profile = {{"invalid", invalid}, {"conforming_pct", 50}};
-    const Issues issues = column.Run(InvalidValuesIssue);
-    ASSERT_EQ(issues.size(), 1u);
-    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.cells[1] << c.cells[3];
+    EXPECT_EQ(RecommendedForInvalid("block_icon", "BIGINT", c.cells), c.recommended)
+        << c.cells[1] << c.cells[3];
   }
 }
 
@@ -161,20 +169,8 @@ TEST(InvalidValuesIssue, BoundedValuesKeepTheirRowsBlank) {
       {"DATE", {"2021-04-02", "\u2264soon", "2022-09-24"}, "quarantine"},
   };
   for (const Case& c : cases) {
-    ColumnFixture column("chrome");
-    column.type = c.type;
-    column.SetCells(c.cells);
-    Mask mask(c.cells.size(), false);
-    int64_t invalid = 0;
-    for (size_t row = 0; row < c.cells.size(); ++row) {
-      mask[row] = !std::isdigit(static_cast<unsigned char>(c.cells[row][0]));
-      invalid += mask[row] ? 1 : 0;
-    }
-    column.internals.invalid["chrome"] = mask;
-    column.profile = {{"invalid", invalid}, {"conforming_pct", 50}};
-    const Issues issues = column.Run(InvalidValuesIssue);
-    ASSERT_EQ(issues.size(), 1u);
-    EXPECT_EQ(issues[0].j["fix"]["recommended"], c.recommended) << c.type << " " << c.cells[1];
+    EXPECT_EQ(RecommendedForInvalid("chrome", c.type, c.cells), c.recommended)
+        << c.type << " " << c.cells[1];
   }
 }
 
