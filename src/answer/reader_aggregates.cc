@@ -2,6 +2,7 @@
 // ("average", "max", "number of distinct"), the nouns that stand for a table's rows
 // ("orders", "tickets") and the words that ask for a count ("how many").
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -499,6 +500,46 @@ void TakeMeasureWordAfterItsFigure(Road& road, const VTable& table) {
 
 }  // namespace
 
+namespace {
+
+// The row noun said right before `at` with only blanks between ("order" in "order value").
+const Hit* RowNounRightBefore(const Road& road, const std::vector<Hit>& nouns, size_t at) {
+  for (const Hit& noun : nouns) {
+    if (noun.b <= at && road.lowered.find_first_not_of(' ', noun.b) == at) return &noun;
+  }
+  return nullptr;
+}
+
+// The bytes of the word right before `at`, with only blanks between; nullopt at the start.
+std::optional<std::pair<size_t, size_t>> WordRightBefore(const Road& road, size_t at) {
+  const size_t end = road.lowered.find_last_not_of(' ', at == 0 ? 0 : at - 1);
+  if (at == 0 || end == std::string::npos || end + 1 == at) return std::nullopt;
+  size_t start = end + 1;
+  while (start > 0 && absl::ascii_isalpha(static_cast<unsigned char>(road.lowered[start - 1]))) {
+    --start;
+  }
+  if (start == end + 1) return std::nullopt;
+  return std::pair(start, end + 1);
+}
+
+// The column that numbers the things the rows' noun names ("order_id" for "order"), when it
+// repeats over the rows; null when each row is one such thing or no column numbers them.
+const VColumn* KeyOfRowNoun(const VTable& table, std::string_view noun) {
+  static const RE2 kKey(R"(^([a-z]+) (?:id|no|number|num|key|code)$)");
+  const std::string singular = Singular(Lower(noun));
+  for (const VColumn& column : table.Columns()) {
+    std::string thing;
+    if (column.hidden || !RE2::FullMatch(Words(column.name), kKey, &thing) ||
+        Singular(thing) != singular) {
+      continue;
+    }
+    return column.distinct > 0 && column.distinct < table.rows ? &column : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -542,11 +583,39 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
       return;
     }
     if (called != nullptr) start = TakeOwnerOfGenericFigure(road, *table, *called, start);
+    // "the average order value": the money of each of the rows' things, averaged over them.
+    const Hit* owner = called == nullptr ? RowNounRightBefore(road, nouns, start) : nullptr;
+    // Over order lines the orders are told apart by their number: each order's total first.
+    const VColumn* key = nullptr;
+    if (owner != nullptr) {
+      key = KeyOfRowNoun(*table, TextOf(road, *owner));
+      start = owner->a;
+    } else if (called == nullptr) {
+      const std::optional<std::pair<size_t, size_t>> word = WordRightBefore(road, start);
+      if (word)
+        key = KeyOfRowNoun(*table, road.lowered.substr(word->first, word->second - word->first));
+      if (key != nullptr) {
+        start = word->first;
+        // The word named the key column, read as its grouping: it says whose money it is.
+        const auto grouped = out.group_at.find(key->name);
+        if (grouped != out.group_at.end() && grouped->second == word->first) {
+          out.group_at.erase(grouped);
+          std::erase_if(choices.groupings,
+                        [&](const Grouping& grouping) { return grouping.column == key->name; });
+          if (choices.groupings.empty() && choices.output == "ranking") choices.output = "number";
+        }
+      }
+    }
     std::string agg = TakeAggregationBefore(road, start);
     road.Take(start, end);
-    choices.measures.push_back(Measure{.column = main->name,
-                                       .agg = agg.empty() ? "sum" : agg,
-                                       .from = called != nullptr ? "user" : "default"});
+    Measure measure{.column = main->name,
+                    .agg = agg.empty() ? "sum" : agg,
+                    .from = called != nullptr ? "user" : "default"};
+    if (key != nullptr && agg == "avg") {
+      measure.agg = "sum";
+      measure.per = key->name;
+    }
+    choices.measures.push_back(std::move(measure));
     if (called != nullptr) {
       road.figures.push_back({.start = start, .end = end, .column = main->name});
       road.measure_at.emplace_back(main->name, start);

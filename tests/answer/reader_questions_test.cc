@@ -1223,10 +1223,12 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // name or a year no column holds declines. Over cpi.csv with a row per year and a column per
 // month, "the CPI in March 2015" is the March column of the 2015 row, also where a Total row
 // made the years text and the table is named in full ("consumer price index"); the table's
-// singular name said alone ("cpi in 2015", "the gdp of Norway") counts no rows.
+// singular name said alone ("cpi in 2015", "the gdp of Norway") counts no rows. "The average
+// order value" averages the money of each order: over the rows of orders, or over order lines
+// the total of each order number.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 70);
+  EXPECT_GE(figures.answerable, 72);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
