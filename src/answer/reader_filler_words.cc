@@ -207,19 +207,6 @@ void ReadParticipleOfFigure(Road& road, const VTable& table, const std::vector<H
   }
 }
 
-// The value hit that begins at `at`, read as a kept value of its column; null when none.
-const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at) {
-  for (const Hit& hit : values) {
-    if (hit.a != at || hit.term == nullptr || hit.term->col == nullptr) continue;
-    const std::string& column = hit.term->col->name;
-    const bool kept = std::any_of(
-        road.out.choices.filters.begin(), road.out.choices.filters.end(),
-        [&](const Filter& filter) { return filter.column == column && filter.op == "="; });
-    if (kept) return &hit;
-  }
-  return nullptr;
-}
-
 // True when every cell of the column was sampled: a word that is none of them is no value of it.
 bool AllCellsSampled(const VColumn& column) {
   return column.distinct > 0 && static_cast<size_t>(column.distinct) <= column.samples.size();
@@ -406,6 +393,20 @@ void PassOverFillerWords(Road& road, const VTable* table) {
   PassOverOnRecord(road, *table);
   PassOverPlaceVerbs(road, *table);
   PassOverRowsListSaid(road, *table);
+}
+
+const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at) {
+  for (const Hit& hit : values) {
+    if (hit.a != at || hit.term == nullptr || hit.term->col == nullptr) continue;
+    const std::string& column = hit.term->col->name;
+    const bool kept =
+        std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                    [&](const Filter& filter) {
+                      return filter.column == column && (filter.op == "=" || filter.op == "in");
+                    });
+    if (kept) return &hit;
+  }
+  return nullptr;
 }
 
 }  // namespace ks::answer::internal

@@ -498,22 +498,10 @@ void ReadPriced(Road& road, const VTable& table) {
   }
 }
 
-// True when a filter keeps the value hit that begins at `at`.
-bool KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at) {
-  return std::any_of(values.begin(), values.end(), [&](const Hit& hit) {
-    if (hit.a != at || hit.term == nullptr || hit.term->col == nullptr) return false;
-    return std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
-                       [&](const Filter& filter) {
-                         return filter.column == hit.term->col->name &&
-                                (filter.op == "=" || filter.op == "in");
-                       });
-  });
-}
-
 // The value hit kept that ends at `at`; null when none.
 const Hit* KeptValueEndingAt(const Road& road, const std::vector<Hit>& values, size_t at) {
   for (const Hit& hit : values) {
-    if (hit.b == at && KeptValueAt(road, values, hit.a)) return &hit;
+    if (hit.b == at && KeptValueAt(road, values, hit.a) != nullptr) return &hit;
   }
   return nullptr;
 }
@@ -524,7 +512,8 @@ void PassOverCurrently(Road& road, const std::vector<Hit>& values) {
   re2::StringPiece rest(road.lowered), word, next;
   while (RE2::FindAndConsume(&rest, kCurrently, &word, &next)) {
     const size_t start = road.OffsetOf(word);
-    if (!road.Free(start, start + word.size()) || !KeptValueAt(road, values, road.OffsetOf(next))) {
+    if (!road.Free(start, start + word.size()) ||
+        KeptValueAt(road, values, road.OffsetOf(next)) == nullptr) {
       continue;
     }
     road.Take(start, start + word.size());

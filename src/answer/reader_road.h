@@ -231,6 +231,9 @@ inline constexpr std::string_view kRowNoun = "rows";
 // from 2019 to 2021", "revenue in 2021 vs 2019") as the later year compared with the earlier.
 void ReadYearsCompared(Road& road);
 
+// The value hit that begins at `at`, read as a value its column keeps; null when none.
+const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at);
+
 // The table's main money figure: its main measure, else its only measure, when that holds
 // money; null otherwise (a population or a head count is no revenue).
 const VColumn* MainMoney(const VTable& table);
