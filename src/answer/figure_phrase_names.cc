@@ -508,16 +508,18 @@ std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string
   }
   // A figure fits only a phrase that says a word of its name: the table's cells are looked
   // through only for a phrase that does, which most phrases over most tables do not.
+  std::vector<std::vector<std::string>> figure_names;
+  for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && column.kind == "number"sv && column.role != "id"sv && !column.personal) {
+      figure_names.push_back(SplitWords(column.words));
+    }
+  }
   const auto says_a_figure = [&](const Phrase& phrase) {
     for (size_t at = phrase.first; at < phrase.words_end; ++at) {
       // A number or a stop word names no figure of its own ("3" of price_3, "of").
       if (IsNumber(tokens[at].text) || IsStopWord(tokens[at].text)) continue;
-      for (const VColumn& column : table.Columns()) {
-        if (column.hidden || column.kind != "number"sv || column.role == "id"sv ||
-            column.personal) {
-          continue;
-        }
-        if (HoldsStem(SplitWords(column.words), tokens[at].text)) return true;
+      for (const std::vector<std::string>& name : figure_names) {
+        if (HoldsStem(name, tokens[at].text)) return true;
       }
     }
     return false;

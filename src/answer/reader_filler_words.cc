@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/everyday_column_names.h"
+#include "answer/reader_flags.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -180,10 +181,7 @@ void ReadHavingGiven(Road& road, const VTable& table, const std::vector<Hit>& va
 const VColumn* ColumnOfParticiple(const VTable& table, std::string_view participle) {
   const std::string_view stem = participle.substr(0, participle.size() - 1);
   if (stem != "price" && stem != "fee") return nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!column.hidden && column.kind == "number" && column.words == stem) return &column;
-  }
-  return nullptr;
+  return PriceColumnOf(table, participle, true);
 }
 
 // "how many machine types are priced": said of the rows, the participle of their price's name

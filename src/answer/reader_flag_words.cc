@@ -435,20 +435,6 @@ bool PriceColumn(const VColumn& column) {
   return column.kind == "number" && !column.hidden && RE2::FullMatch(Words(column.name), kPrice);
 }
 
-// The one price column named by `word`, or by its participle with `participle` ("priced");
-// null for none or several.
-const VColumn* PriceColumnOf(const VTable& table, std::string_view word, bool participle) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!PriceColumn(column)) continue;
-    const std::string name = Words(column.name);
-    if (participle ? word != name + "d" && word != name + "ed" : word != name) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // "priced machine types" and "have at least one machine type price": a price given.
 void ReadPriced(Road& road, const VTable& table) {
   // "priced at 5" and "priced above 10" bound the price: those are conditions of their own.
@@ -585,6 +571,20 @@ void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit
   if (table == nullptr) return;
   PassOverCurrently(road, values);
   PassOverValueGloss(road, *table, values);
+}
+
+// The one price column named by `word`, or by its participle with `participle` ("priced");
+// null for none or several.
+const VColumn* PriceColumnOf(const VTable& table, std::string_view word, bool participle) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!PriceColumn(column)) continue;
+    const std::string name = Words(column.name);
+    if (participle ? word != name + "d" && word != name + "ed" : word != name) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
 }
 
 }  // namespace ks::answer::internal

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
@@ -16,6 +17,10 @@ std::string FlagWords(const VColumn& column);
 // The condition that keeps the rows whose yes or no column says `yes` (or no); nullopt unless
 // the column surely holds only such words, both of them among its samples.
 std::optional<Filter> YesNoCondition(const VColumn& column, bool yes);
+
+// The one price, cost or fee column named by `word`, or by its participle with `participle`
+// ("priced"); null for none or several.
+const VColumn* PriceColumnOf(const VTable& table, std::string_view word, bool participle);
 
 // Flags and counts said in everyday words: "marked as prereleases", "flagged as low CO2" (a
 // yes or no column by its words, plural or typed with O for 0), "non-prerelease" (the flag

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/calendar.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/short_names.h"
@@ -37,12 +38,11 @@ std::optional<int> YearAtEdge(std::string_view edge) {
   return year;
 }
 
-// The one calendar year a period covers whole; nullopt for any other period.
+// The one calendar year a period covers whole, said as a year ("in 2015"); nullopt for any
+// other period, and for one worked out from today ("last year").
 std::optional<int> OneWholeYear(const Period& period) {
-  const std::optional<int> first = YearAtEdge(period.start);
-  const std::optional<int> after = YearAtEdge(period.end);
-  if (period.relative || !first || !after || *after != *first + 1) return std::nullopt;
-  return first;
+  if (period.relative) return std::nullopt;
+  return CalendarYearOf(period);
 }
 
 // The year of the question's only period, when it is one whole calendar year.
@@ -216,21 +216,6 @@ std::optional<int> YearOfUsedColumns(const Choices& choices, bool& clash) {
   return year;
 }
 
-// The month (1 to 12) a column is named for ("jan", "March"); nullopt for any other name.
-std::optional<int> MonthOfName(std::string_view words) {
-  static constexpr std::string_view kShort[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                "jul", "aug", "sep", "oct", "nov", "dec"};
-  static constexpr std::string_view kLong[] = {"january",   "february", "march",    "april",
-                                               "may",       "june",     "july",     "august",
-                                               "september", "october",  "november", "december"};
-  for (int month = 0; month < 12; ++month) {
-    if (words == kShort[month] || words == kLong[month] || (month == 8 && words == "sept")) {
-      return month + 1;
-    }
-  }
-  return std::nullopt;
-}
-
 // The year and month of the question's only period, when it is one whole calendar month.
 struct YearMonth {
   int year = 0;
@@ -297,7 +282,7 @@ const VColumn* YearOfMonthColumns(const Vocab& vocab, const VTable& table) {
     if (YearNumber(column)) {
       if (year != nullptr) return nullptr;
       year = &column;
-    } else if (const std::optional<int> month = MonthOfName(Words(column.name))) {
+    } else if (const std::optional<int> month = MonthNumber(Words(column.name))) {
       months[*month - 1] = true;
     }
   }
@@ -320,7 +305,7 @@ void AddMonthTerms(const Vocab& vocab, const VTable& table, const YearMonth& ask
   }
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.kind != "number" ||
-        MonthOfName(Words(column.name)) != asked.month) {
+        MonthNumber(Words(column.name)) != asked.month) {
       continue;
     }
     for (const std::string& name : names) {
@@ -335,6 +320,13 @@ void AddMonthTerms(const Vocab& vocab, const VTable& table, const YearMonth& ask
 }
 
 }  // namespace
+
+std::optional<int> CalendarYearOf(const Period& period) {
+  const std::optional<int> first = YearAtEdge(period.start);
+  const std::optional<int> after = YearAtEdge(period.end);
+  if (!first || !after || *after != *first + 1) return std::nullopt;
+  return first;
+}
 
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question) {
   std::vector<Term> terms;
@@ -362,7 +354,7 @@ void ReadMonthInColumns(Road& road, const VTable& table) {
   const std::optional<YearMonth> asked = OneWholeMonth(*choices.period);
   if (year == nullptr || !asked || choices.measures.size() != 1) return;
   const VColumn* figure = table.Column(choices.measures.front().column);
-  if (figure == nullptr || MonthOfName(Words(figure->name)) != asked->month) return;
+  if (figure == nullptr || MonthNumber(Words(figure->name)) != asked->month) return;
   const std::string said =
       choices.period->phrase.empty() ? choices.period->label : choices.period->phrase;
   const nlohmann::json value = year->kind == "text" ? nlohmann::json(std::to_string(asked->year))

@@ -901,6 +901,9 @@ void ReadListedAsSaid(Road& road, const VTable* table);
 // "than" or "as" and ends the question, and one figure column is sure; else left as read.
 void ReadThanNamedRow(Road& road, const VTable* table);
 
+// The calendar year a period covers whole (1 January to 1 January); nullopt for any other.
+std::optional<int> CalendarYearOf(const Period& period);
+
 // Terms naming the column of a wide table kept for the question's one whole year by its stem
 // ("population" for POP_2015 in "the population in 2015"), over tables with no date or year.
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question);

@@ -34,17 +34,6 @@ Period YearPeriod(const Road& road, int year) {
                             absl::CivilDay(year + 1, 1, 1));
 }
 
-// The whole calendar year a period is, or nullopt.
-std::optional<int> WholeYear(const Period& period) {
-  int year = 0;
-  if (period.start.size() != 10 || !period.start.ends_with("-01-01") ||
-      !absl::SimpleAtoi(period.start.substr(0, 4), &year) ||
-      period.end != std::to_string(year + 1) + "-01-01") {
-    return std::nullopt;
-  }
-  return year;
-}
-
 }  // namespace
 
 void ReadYearsCompared(Road& road) {
@@ -71,7 +60,7 @@ void ReadYearsCompared(Road& road) {
   // where a change is asked.
   static const RE2 kAgainst(R"(\b(?:vs\.?|versus|compared\s+(?:with|to)|against)\s+(\d{4})\b)");
   static const RE2 kOver(R"(\bover\s+(\d{4})\b)");
-  const std::optional<int> read = WholeYear(*choices.period);
+  const std::optional<int> read = CalendarYearOf(*choices.period);
   re2::StringPiece other;
   if (!read || !(RE2::PartialMatch(road.lowered, kAgainst, &other) ||
                  (road.out.wants_change && RE2::PartialMatch(road.lowered, kOver, &other)))) {
