@@ -113,7 +113,9 @@ bool Server::RunsInline(std::string_view method, std::string_view target) {
 void Server::Middleware(const Router& router, Call& call) {
   auto start = call.admission ? call.admission->start : std::chrono::steady_clock::now();
   if (!Front(call)) return;
-  if (call.body_too_large) {
+  // A path no route serves reads no body at all, so its body always counts as too large; the
+  // caller is told the route is unknown instead, which is the mistake to mend.
+  if (call.body_too_large && router.Serves(call.method(), call.path())) {
     if (options_.app.app != nullptr &&
         (call.path() == "/api/files" || call.path() == "/api/files/preview")) {
       // The direct file routes accept bodies up to the upload limit: past it, the file is.

@@ -233,6 +233,11 @@ TEST_F(ApiTest, OversizedBodiesAreRefusedBeforeAnyRoute) {
   EXPECT_EQ(reply.Code(), "KS3-5002");
 }
 
+TEST_F(ApiTest, ABodySentWhereNoRouteIsSaysTheRouteIsUnknown) {
+  Reply reply = Post("/api/nowhere", {{"username", "x"}}, {.body_too_large = true});
+  EXPECT_EQ(reply.status, 404);
+}
+
 struct ClientCase {
   std::string peer;
   std::string forwarded_for;  // "" for none
