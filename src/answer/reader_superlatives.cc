@@ -13,6 +13,7 @@
 
 #include "answer/check.h"
 #include "answer/quantity_names.h"
+#include "answer/question_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -189,13 +190,37 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   return words == 1 && most_of;
 }
 
+// The number of rows a superlative asks for when a count stands free right before it ("the
+// five heaviest") or after "which/what/list/show" earlier on ("which 3 stations are the
+// busiest"), taking its bytes; 1 when none does. Counts of more than a hundred are years or
+// figures, not a number of rows.
+int TakeCountOfRanked(Road& road, size_t superlative_at) {
+  static const RE2 kRightBefore(R"((?:^|\s)(\d{1,3}|[a-z]+)\s+(?:the\s+)?$)");
+  static const RE2 kAfterWhich(R"(\b(?:which|what|list|show)\s+(?:the\s+)?(\d{1,3}|[a-z]+)\b)");
+  const re2::StringPiece before(road.lowered.data(), superlative_at);
+  for (const RE2* pattern : {&kRightBefore, &kAfterWhich}) {
+    re2::StringPiece said;
+    if (!RE2::PartialMatch(before, *pattern, &said)) continue;
+    const std::string_view word(said.data(), said.size());
+    const std::string_view digits = NumberWord(word);
+    const std::string_view number = digits.empty() ? word : digits;
+    if (number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const int n = std::stoi(std::string(number));
+    const size_t start = road.OffsetOf(said);
+    if (n < 2 || n > 100 || !road.Free(start, start + word.size())) continue;
+    road.Take(start, start + word.size());
+    return n;
+  }
+  return 1;
+}
+
 // Ranks the reading's groups by its one figure, the one with the largest (or, `low`, the
-// smallest) on top.
-void RankTopOne(Road& road, bool low) {
+// smallest) on top; `n` rows when a count before the superlative at `superlative_at` says so.
+void RankTop(Road& road, bool low, size_t superlative_at) {
   Choices& choices = road.out.choices;
   choices.output = "ranking";
   choices.output_from = "user";
-  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  choices.top = Top{.n = TakeCountOfRanked(road, superlative_at), .asc = low, .from = "user"};
   road.out.wants_rank = true;
   road.out.rank_asc = low;
 }
@@ -238,7 +263,7 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
     road.Take(start, start + word.size());
     measure.agg = low ? "min" : "max";
     choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
-    RankTopOne(road, low);
+    RankTop(road, low, start);
     out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks ",
                                label->name, " by ", low ? "the smallest " : "the largest ",
                                column->name));
@@ -297,7 +322,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
                                                     : "avg";
     choices.measures = {Measure{.column = figure->name, .agg = agg, .from = "user"}};
     road.measure_at.emplace_back(figure->name, start);
-    RankTopOne(road, low);
+    RankTop(road, low, start);
     out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks by ",
                                low ? "the smallest " : "the largest ", figure->name));
     return;
