@@ -25,17 +25,20 @@ struct AskedBy {
 };
 
 // Each pattern holds one group: the word that names what is asked.
-constexpr std::array<AskedBy, 10> kAskedBy = {{
+constexpr std::array<AskedBy, 11> kAskedBy = {{
     {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
      R"(price|cost|fee|fare)"},
     {R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+(cost)\s+of\b)", R"(price|cost|fee|fare)"},
     {R"(^\s*(where)\s+(?:is|was|are|were)\b)", R"(location|city|venue|place|town|site)"},
-    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(born)\b)", R"(born|birth|birthdate|dob)", true},
-    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(founded|established|formed)\b)",
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(born)\b)",
+     R"(born|birth|birthdate|dob)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(die)\b)", R"(death|died|dod)",
+     true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(founded|established|formed)\b)",
      R"(founded|established|formed|foundation)", true},
-    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(released|published|launched|issued)\b)",
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(released|published|launched|issued)\b)",
      R"(release|released|published|publication|launch|launched|issued)", true},
-    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(built|opened|completed)\b)",
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(built|opened|completed)\b)",
      R"(built|opened|opening|completed|constructed)", true},
     {R"(^\s*(?:who|which\s+\w+)\s+(directed)\b)", R"(director|directed)"},
     {R"(^\s*(?:who|which\s+\w+)\s+(wrote)\b)", R"(writer|author|written)"},
@@ -94,10 +97,23 @@ void ReadAskedInWords(Road& road, const VTable* table) {
     if (!RE2::PartialMatch(road.lowered, *compiled.question, &word)) continue;
     const size_t start = road.OffsetOf(word);
     const bool in_time = kAskedBy[index].in_time;
-    // The opening "when" says the asked column is a time ("when were Rovers founded").
-    const size_t when = in_time ? road.lowered.find("when") : std::string::npos;
+    // The opening "when" or "in what year" says the asked column is a time ("when were Rovers
+    // founded").
+    static const RE2 kWhen(R"(^\s*(when|(?:in\s+)?(?:what|which)\s+year)\b)");
+    re2::StringPiece opening;
+    const bool when = in_time && RE2::PartialMatch(road.lowered, kWhen, &opening);
     const auto take_when = [&] {
-      if (when != std::string::npos) road.Take(when, when + 4);
+      if (!when) return;
+      const size_t at = road.OffsetOf(opening);
+      road.Take(at, at + opening.size());
+      // "in what year was X born" asks for X's year, not for a breakdown by years the table
+      // has no date for.
+      if (road.period_unplaced && road.grain_at >= at && road.grain_end <= at + opening.size()) {
+        road.period_unplaced = false;
+        std::erase_if(road.out.hints, [](const std::string& hint) {
+          return hint.find("” is a time grain, but ") != std::string::npos;
+        });
+      }
     };
     if (!road.Free(start, start + word.size())) {
       // The word names a column itself ("founded" for Founded).

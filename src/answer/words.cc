@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
+#include "answer/field_tail_names.h"
 #include "answer/figure_phrase_names.h"
 #include "answer/filter_values.h"
 #include "answer/head_word_names.h"
@@ -816,9 +817,13 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
 void VisitColumns(const VTable& table, TermSink& sink) {
   // Worked out once per table: the phrase is weighed against all its figures.
   const std::vector<FigurePhraseName> phrase_names = FigurePhraseNames(table, sink.Question());
+  const std::vector<FieldTailName> tail_names = FieldTailNames(table, sink.Question());
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     for (const FigurePhraseName& name : phrase_names) {
+      if (name.column == &column) VisitName(table, column, name.words, sink);
+    }
+    for (const FieldTailName& name : tail_names) {
       if (name.column == &column) VisitName(table, column, name.words, sink);
     }
     const bool named_by_twin = LeavesNameToWordTwin(table, column);

@@ -1225,10 +1225,13 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // made the years text and the table is named in full ("consumer price index"); the table's
 // singular name said alone ("cpi in 2015", "the gdp of Norway") counts no rows. "The average
 // order value" averages the money of each order: over the rows of orders, or over order lines
-// the total of each order number.
+// the total of each order number. Columns flattened from one record (life_birth_year beside
+// life_death_year) answer to the rest of their name ("the birth year") unless another column
+// ends in it (home_score beside away_score); "in what year was X born / did X die" asks for
+// X's year of that kind.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 72);
+  EXPECT_GE(figures.answerable, 77);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -32,6 +32,9 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.text_date = in.value("text_date", "");
   column.distinct = in.value("distinct", int64_t{-1});
   column.filled = in.value("filled", int64_t{-1});
+  // What the engine's look-up of unsampled cells leaves on a column for one question.
+  column.looked_up = in.value("looked_up", false);
+  column.one_row_each = in.value("one_row_each", false);
   return column;
 }
 

@@ -1,0 +1,72 @@
+// Names of flattened record fields without the record's name.
+#include "answer/field_tail_names.h"
+
+#include <algorithm>
+
+#include "answer/ascii.h"
+#include "answer/words.h"
+
+namespace ks::answer {
+namespace {
+
+// The words after the first, when the column has at least two; empty otherwise.
+std::string_view Tail(const VColumn& column) {
+  const std::string_view words = column.words;
+  const size_t space = words.find(' ');
+  return space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+}
+
+std::string_view Head(const VColumn& column) {
+  const std::string_view words = column.words;
+  return words.substr(0, words.find(' '));
+}
+
+// A tail that means something alone: letters in it, and not a stop word said alone.
+bool MeansSomething(std::string_view tail) {
+  if (tail.size() < 3 || !std::any_of(tail.begin(), tail.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+      })) {
+    return false;
+  }
+  return tail.find(' ') != std::string_view::npos || !IsStopWord(tail);
+}
+
+bool EndsWithWords(std::string_view words, std::string_view tail) {
+  return words == tail || (words.size() > tail.size() && words.ends_with(tail) &&
+                           words[words.size() - tail.size() - 1] == ' ');
+}
+
+// True when a text column holds `words` as a cell ("str" of primary_attr beside base_str): said,
+// the words mean that cell.
+bool HoldsCell(const VColumn& column, std::string_view words) {
+  return column.kind == "text" &&
+         std::any_of(column.samples.begin(), column.samples.end(),
+                     [&](const std::string& sample) { return EqualFold(sample, words); });
+}
+
+}  // namespace
+
+std::vector<FieldTailName> FieldTailNames(const VTable& table, std::string_view lowered) {
+  std::vector<FieldTailName> names;
+  const std::vector<VColumn>& columns = table.Columns();
+  for (const VColumn& column : columns) {
+    const std::string_view tail = Tail(column);
+    if (column.hidden || tail.empty() || !MeansSomething(tail) ||
+        (!lowered.empty() && lowered.find(tail) == std::string_view::npos)) {
+      continue;
+    }
+    const std::string_view head = Head(column);
+    bool grouped = false;
+    bool clashes = false;
+    for (const VColumn& other : columns) {
+      if (&other == &column) continue;
+      grouped = grouped || Head(other) == head;
+      clashes = clashes || EndsWithWords(other.words, tail) || EqualFold(other.chat, tail) ||
+                HoldsCell(other, tail);
+    }
+    if (grouped && !clashes) names.push_back({&column, std::string(tail)});
+  }
+  return names;
+}
+
+}  // namespace ks::answer
