@@ -77,6 +77,15 @@ void ReadOnAverage(Road& road, const VTable& table) {
                                   column->name, " over the rows"));
 }
 
+// True when every byte from `from` up to the row noun at `noun_at` is taken or blank: the words
+// between were all read as the condition.
+bool RowNounRightAfterTaken(const Road& road, size_t from, size_t noun_at) {
+  for (size_t at = from; at < noun_at; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return false;
+  }
+  return true;
+}
+
 // "the highest dividend yield among NASDAQ stocks", "among items that ...": "among" before a
 // value read as a condition or before the rows' own noun says which rows the figure is over.
 void ReadAmong(Road& road, const std::vector<Hit>& accepted) {
@@ -87,9 +96,18 @@ void ReadAmong(Road& road, const std::vector<Hit>& accepted) {
     const bool names_rows = std::any_of(accepted.begin(), accepted.end(), [&](const Hit& hit) {
       return hit.a == next_at && (hit.term->kind == "value" || hit.term->kind == kRowNoun);
     });
+    // "among the 4-star characters": a condition read by its own step, then the rows' noun.
+    const bool rows_after_condition =
+        std::any_of(accepted.begin(), accepted.end(), [&](const Hit& hit) {
+          return hit.a > next_at && hit.term->kind == kRowNoun &&
+                 road.lowered.find_first_of(",;?", next_at) > hit.a &&
+                 !road.Free(next_at, next_at + 1) && RowNounRightAfterTaken(road, next_at, hit.a);
+        });
     const bool grouped = std::any_of(road.out.group_at.begin(), road.out.group_at.end(),
                                      [&](const auto& entry) { return entry.second == next_at; });
-    if (!names_rows || grouped || road.Free(next_at, next_at + 1)) continue;
+    if (!(names_rows || rows_after_condition) || grouped || road.Free(next_at, next_at + 1)) {
+      continue;
+    }
     const size_t start = road.OffsetOf(word);
     TakeIfFree(road, start, start + word.size());
   }
