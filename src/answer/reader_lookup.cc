@@ -32,6 +32,12 @@ const VColumn* AskedColumn(const Road& road, const VTable& table) {
   }
   asked.insert(asked.end(), road.identifiers_named.begin(), road.identifiers_named.end());
   asked.insert(asked.end(), road.noun_columns.begin(), road.noun_columns.end());
+  const Choices& choices = road.out.choices;
+  if (asked.empty() && choices.date_column_from == "user" && !choices.period) {
+    // "what was the end date of the Season of Belonging": a date named with no period to bound
+    // is the date asked for.
+    asked.push_back(table.Column(choices.date_column));
+  }
   return asked.size() == 1 ? asked.front() : nullptr;
 }
 
@@ -101,6 +107,10 @@ void ReadLookup(Road& road, const VTable* table) {
   road.identifiers_named.clear();
   road.noun_columns.clear();
   choices.columns = {asked->name};
+  if (EqualFold(choices.date_column, asked->name)) {
+    choices.date_column.clear();
+    choices.date_column_from.clear();
+  }
   choices.output = "list";
   choices.output_from = "user";
   road.out.hints.push_back(StrCat(asked->name, " is shown for the rows the values pick"));
