@@ -76,6 +76,17 @@ const VColumn* YearGroupedAlone(const Road& road, const VTable& table) {
   return column != nullptr && YearNumber(*column) ? column : nullptr;
 }
 
+// True when `words` stand in `text` at `at`, a hyphen there standing for a blank between two
+// words ("last-updated date").
+bool WordsStandAt(std::string_view text, size_t at, std::string_view words) {
+  if (at > text.size() || text.size() - at < words.size()) return false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const char said = text[at + i];
+    if (said != words[i] && !(words[i] == ' ' && said == '-' && i > 0)) return false;
+  }
+  return true;
+}
+
 // "what|which was the first|last|most recent <date column>": the earliest or latest value of
 // that column, when the column's own words follow the edge word.
 void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
@@ -98,7 +109,7 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   std::vector<std::string> names = DateEventNames(table, *date);
   names.push_back(Words(date->name));
   const bool follows = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-    return road.lowered.compare(end, name.size() + 1, StrCat(" ", name)) == 0;
+    return WordsStandAt(road.lowered, end, StrCat(" ", name));
   });
   const auto said_at = road.out.group_at.find(date->name);
   const bool said_after =

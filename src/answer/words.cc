@@ -539,6 +539,30 @@ void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink
   }
 }
 
+// A name of several words also answers to them joined by a hyphen where the question joins
+// them so ("last-updated date" for lastUpdatedDate, "step-free access" for step_free_access).
+void VisitHyphenated(const VTable& table, const VColumn& column, std::string_view words,
+                     TermSink& sink) {
+  const std::string_view question = sink.Question();
+  if (question.find('-') == std::string_view::npos || words.find(' ') == std::string_view::npos) {
+    return;
+  }
+  std::string joined(words);
+  bool changed = false;
+  for (size_t space = words.find(' '); space != std::string_view::npos;
+       space = words.find(' ', space + 1)) {
+    const size_t left = words.rfind(' ', space - 1);
+    const size_t from = left == std::string_view::npos || space == 0 ? 0 : left + 1;
+    const size_t right = std::min(words.find(' ', space + 1), words.size());
+    std::string pair(words.substr(from, right - from));
+    pair[space - from] = '-';
+    if (question.find(pair) == std::string_view::npos) continue;
+    joined[space] = '-';
+    changed = true;
+  }
+  if (changed) VisitName(table, column, joined, sink);
+}
+
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
@@ -856,6 +880,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitName(table, column, name, sink);
     }
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
+    VisitHyphenated(table, column, forms.words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
