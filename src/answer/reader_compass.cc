@@ -121,6 +121,18 @@ bool RowsOnlyNamed(const Road& road) {
          measures.front().agg == "count" && !RE2::PartialMatch(road.lowered, kCount);
 }
 
+// "which station lies furthest west", "stations that lie east of -73.8": a verb of lying
+// somewhere before a direction says no more than the direction; its bytes are taken with it.
+void TakePlaceVerbBefore(Road& road, size_t direction_at) {
+  static const RE2 kPlaceVerb(
+      R"(\b((?:is|are|was|were)\s+(?:located|situated)|lies|lie|lying|located|situated|sits|sit)\s+$)");
+  re2::StringPiece verb;
+  const re2::StringPiece before(road.lowered.data(), direction_at);
+  if (!RE2::PartialMatch(before, kPlaceVerb, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
 }  // namespace
 
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -161,6 +173,7 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
   }
   if (ranked == nullptr || ranked == figure) return;
   road.Take(start, end);
+  TakePlaceVerbBefore(road, start);
   choices.groupings = {Grouping{.column = ranked->name, .from = "user"}};
   choices.measures = {
       Measure{.column = figure->name, .agg = direction.low ? "min" : "max", .from = "user"}};
@@ -213,6 +226,7 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
   std::erase_if(measures, inside);
   std::erase_if(columns, inside);
   road.Take(start, end);
+  TakePlaceVerbBefore(road, start);
   road.out.choices.filters.push_back(Filter{.column = figure->name,
                                             .op = direction.low ? "<" : ">",
                                             .values = {JsonNumber(value)},

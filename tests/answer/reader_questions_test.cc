@@ -744,7 +744,8 @@ TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
 }
 
 // A month said without its year is that month of every year on the table's one date; compass
-// words rank or bound a latitude or a longitude, and "which state capital" ranks the capitals;
+// words rank or bound a latitude or a longitude ("lies furthest north", "lie west of -100"),
+// and "which state capital" ranks the capitals;
 // a sign said of the rows bounds their figure at zero; a flag's adjective keeps the rows it
 // marks. Two months, a day, two dates, a month that is a cell or a column, a longitude without
 // its side, a sign of no one figure and a flag whose cells say nothing are declined.
