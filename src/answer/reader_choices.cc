@@ -1221,6 +1221,7 @@ void ReadTerms(Road& road) {
   ReadWordConditions(road, chosen.table);
   ReadHyphenCounts(road, chosen.table, measures, columns);
   ReadTradeConditions(road, chosen.table, measures, columns);
+  DropColumnRestatingValue(road, columns, values);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());

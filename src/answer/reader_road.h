@@ -300,6 +300,11 @@ void ReadBlanksLeftOut(Road& road, const VTable* table);
 
 // Takes a word of a value's column name said right before the value ("gram positive").
 void ReadColumnWordBeforeValue(Road& road, const VTable* table);
+// "have Springfield as their city": a column named right after one of its values with "as
+// their" between says only which column the value is in; its term is dropped from `columns`
+// and the words between are taken.
+void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
+                              const std::vector<Hit>& values);
 
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);

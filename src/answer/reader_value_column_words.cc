@@ -2,6 +2,7 @@
 // Gram_Staining, "status assigned" over Status. The value names the rows already; the word only
 // says which column it is in, so it is taken with it.
 #include <absl/strings/str_split.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
@@ -27,6 +28,23 @@ size_t WordBefore(std::string_view text, size_t at, std::string_view word) {
 }
 
 }  // namespace
+
+void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
+                              const std::vector<Hit>& values) {
+  static const RE2 kAsTheir(R"(^\s+as\s+(?:their|its|his|her|the)\s+$)");
+  std::erase_if(columns, [&](const Hit& column) {
+    return std::any_of(values.begin(), values.end(), [&](const Hit& value) {
+      if (value.term->col != column.term->col || value.b >= column.a) return false;
+      const std::string_view between =
+          std::string_view(road.lowered).substr(value.b, column.a - value.b);
+      if (!RE2::FullMatch(re2::StringPiece(between.data(), between.size()), kAsTheir)) {
+        return false;
+      }
+      road.Take(value.b, column.a);
+      return true;
+    });
+  });
+}
 
 void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
   if (table == nullptr) return;

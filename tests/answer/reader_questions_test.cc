@@ -1231,10 +1231,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // ends in it (home_score beside away_score); "in what year was X born / did X die" asks for
 // X's year of that kind. "Among the 4-star characters" keeps the rows of that condition. "The
 // end date of the Season of Belonging" is that season's end date. A hyphen may join the words
-// of a column's name ("the most recent last-updated date").
+// of a column's name ("the most recent last-updated date"). "Have Springfield as their city" is
+// the value of that column.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 82);
+  EXPECT_GE(figures.answerable, 83);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
