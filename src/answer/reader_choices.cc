@@ -1368,6 +1368,7 @@ void ReadTerms(Road& road) {
   CountKeyColumnNamed(road, chosen.table);
   AverageOverKeyRows(road, chosen.table);
   ReadFigureOfPlace(road, chosen.table);
+  ReadFigureOfThing(road, chosen.table);
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadLeftovers(road, chosen.table);
@@ -1382,6 +1383,7 @@ void ReadTerms(Road& road) {
       !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
+  if (road.summed_levels) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -328,6 +328,10 @@ std::optional<int> CalendarYearOf(const Period& period) {
   return first;
 }
 
+bool NamesAPeriod(std::string_view words) {
+  return YearOfColumn(words).has_value() || MonthNumber(words).has_value();
+}
+
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question) {
   std::vector<Term> terms;
   const std::optional<int> year = AskedYear(road.out.periods);

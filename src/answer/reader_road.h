@@ -95,6 +95,9 @@ struct Road {
   // Figures whose own term said an extreme with no aggregation word before it ("the maximum
   // temperature" for temp_max), with that extreme ("max" or "min").
   std::vector<std::pair<std::string, std::string>> extremes_in_terms;
+  // A figure no one adds up (a temperature of a table of ThingColumns) was left summed over
+  // more than one day, with no word saying how its days are taken.
+  bool summed_levels = false;
   // Things asked by their noun were ranked by a code of theirs beside columns of their names
   // ("which species" over species_code and common_name): which name was meant is not known.
   bool ranked_by_code = false;
@@ -912,6 +915,17 @@ std::optional<int> CalendarYearOf(const Period& period);
 // Terms naming the column of a wide table kept for the question's one whole year by its stem
 // ("population" for POP_2015 in "the population in 2015"), over tables with no date or year.
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question);
+// True when a column name (as lower-case words) says the period its figures are kept for: a
+// year ("pop 2015", "2015") or a month ("jan").
+bool NamesAPeriod(std::string_view words);
+// The number columns of a table kept a row per date or year whose every number column names a
+// thing of one kind ("new york", "austin"; reader_entity_columns.cc), three at least; empty for
+// any other table.
+std::vector<const VColumn*> ThingColumns(const Vocab& vocab, const VTable& table);
+// Reads an aggregation said before the table's words and a thing's column ("the median
+// temperature in Austin"), and a ranking of periods by a temperature word ("which month was
+// warmest in Austin"), over a table of ThingColumns.
+void ReadFigureOfThing(Road& road, const VTable* table);
 // Terms for a column named by words run together ("budgetyear") where the question writes them
 // apart ("budget year"), unless another column is called so.
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question);

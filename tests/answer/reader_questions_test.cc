@@ -771,6 +771,21 @@ TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Wide tables with a row per date or year and a column per thing of one kind ("New York,
+// San Francisco, Austin" of city temperatures, fruits of fruit sales, countries of GDP growth):
+// an aggregation before the table's words takes the thing's column ("the median daily
+// temperature in Austin", "the highest temperature recorded in San Francisco"), a month is ranked
+// by a temperature word ("which month was coldest in New York"). Temperatures summed over many
+// days, a ranking across the things' columns, a temperature word over another figure and tables
+// whose columns are figures (sales, cost, profit; open, high, low, close) are declined.
+TEST(ReaderQuestions, EntityColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_entity_columns.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Figures named by their head words ("dividend yield" over "Dividend yield %, Trailing 12
 // months"), business terms said short or in full ("market cap", "P/E ratio", "return on
 // equity" over ROE), a period run into a name ("1 week performance" over perf1w) and the event
