@@ -1364,6 +1364,7 @@ void ReadTerms(Road& road) {
   ReadBlanksLeftOut(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
+  ReadCountWords(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
   AverageOverKeyRows(road, chosen.table);

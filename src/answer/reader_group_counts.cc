@@ -155,9 +155,12 @@ bool ThresholdAsRowCondition(const VTable& table, const Filter& filter, const st
 }
 
 // True when nothing else was read that a condition on the groups' counts would leave aside.
-bool NothingElseRead(const Choices& choices, Span group, Span counted, const Road& road) {
-  if (!choices.filters.empty() || choices.period || choices.compare || !choices.share_of.empty() ||
-      !choices.columns.empty() || choices.row_place) {
+// Conditions on the rows stay beside "at least one": a group has one of the rows kept exactly
+// when it is among the groups of those rows ("cities with at least one UK code").
+bool NothingElseRead(const Choices& choices, Span group, Span counted, const Road& road,
+                     bool at_least_one) {
+  if ((!choices.filters.empty() && !at_least_one) || choices.period || choices.compare ||
+      !choices.share_of.empty() || !choices.columns.empty() || choices.row_place) {
     return false;
   }
   for (const Grouping& grouping : choices.groupings) {
@@ -177,12 +180,17 @@ void ReadGroupCounts(Road& road, const VTable* table) {
       R"(^\s*(which|what|list|how\s+many)\s+([a-z0-9][a-z0-9 ]*?)\s+)"
       R"((?:have|has|had|hold|holds|contain|contains|include|includes|got|count)\s+)"
       R"((?:(fewer\s+than|less\s+than|more\s+than|over|under|at\s+least|at\s+most|no\s+more\s+than|no\s+fewer\s+than|no\s+less\s+than|exactly|only|just)\s+([0-9]+|[a-z]+)|((?:only\s+|just\s+)?a\s+single|only\s+one|just\s+one|exactly\s+one))\s+)"
-      R"(([a-z0-9][a-z0-9 ]*?)(?:\s+(?:in|on)\s+(?:the|this)\s+(?:[a-z]+\s+)?(?:list|file|table|data|dataset))?\s*[?.!]*\s*$)");
+      R"(([a-z0-9][a-z0-9 ]*?)(?:\s+(?:listed|recorded|registered))?(?:\s+(?:in|on)\s+(?:the|this)\s+(?:[a-z]+\s+)?(?:list|file|table|data|dataset))?\s*[?.!]*\s*$)");
   re2::StringPiece asked, group_words, comparison, number, single, counted_words;
   if (table == nullptr || !RE2::FullMatch(road.lowered, kGroupCount, &asked, &group_words,
                                           &comparison, &number, &single, &counted_words)) {
     return;
   }
+  // "how many distinct cities have ...": the groups are different by being groups.
+  static const RE2 kDistinct(R"(^((?:distinct|different|unique)\s+)\S)");
+  re2::StringPiece distinct;
+  if (RE2::PartialMatch(group_words, kDistinct, &distinct))
+    group_words.remove_prefix(distinct.size());
   const Span group = SpanOf(road, group_words);
   const Span counted = SpanOf(road, counted_words);
   const std::string_view group_said(group_words.data(), group_words.size());
@@ -214,7 +222,7 @@ void ReadGroupCounts(Road& road, const VTable* table) {
   std::erase_if(choices.filters, [&](const Filter& filter) {
     return ThresholdAsRowCondition(*table, filter, op, value);
   });
-  if (!NothingElseRead(choices, group, counted, road)) {
+  if (!NothingElseRead(choices, group, counted, road, op == ">=" && value == 1)) {
     choices.filters = std::move(filters);
     return;
   }

@@ -849,6 +849,10 @@ void ReadTextPatterns(Road& road, const VTable* table);
 // "which routes have fewer than 60 trips", "how many states have only one entry": the groups of
 // a column kept by how many rows or different values they have.
 void ReadGroupCounts(Road& road, const VTable* table);
+// "how many countries are in the population density list", "have a life expectancy figure",
+// "how many distinct communes (by commune code)": words around a count that name the file, a
+// figure filled in or the column counted, not a group or a total beside the count.
+void ReadCountWords(Road& road, const VTable* table);
 // The one date a verb of beginning or ending names ("started" the start date, or the plain date
 // beside an end date; "ended" the end date); null for another verb, or when none or several
 // dates are so named (reader_period_verbs.cc).

@@ -1446,4 +1446,20 @@ TEST(ReaderQuestions, PeopleListSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Everyday words around a count: the file said by its name or after a verb of presence ("in the
+// literacy rate list", "appear in the post office data") leaves the count alone, a column's
+// words alone ("in the state list") decline; "have a literacy rate figure" keeps the rows whose
+// figure is filled in, with a condition after it declining; "at least one German SWIFT code"
+// (counted or listed) keeps conditions on the rows beside the groups, other thresholds with
+// them decline; "(by commune code)" names the column counted, unless more is asked of it; "post
+// office entries" and "postal code and commune rows" count the rows, and compared or qualified
+// rows ("more Kerala entries than", "duplicate records") decline.
+TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_count_words.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
