@@ -189,8 +189,9 @@ void ReadGroupCounts(Road& road, const VTable* table) {
   // "how many distinct cities have ...": the groups are different by being groups.
   static const RE2 kDistinct(R"(^((?:distinct|different|unique)\s+)\S)");
   re2::StringPiece distinct;
-  if (RE2::PartialMatch(group_words, kDistinct, &distinct))
+  if (RE2::PartialMatch(group_words, kDistinct, &distinct)) {
     group_words.remove_prefix(distinct.size());
+  }
   const Span group = SpanOf(road, group_words);
   const Span counted = SpanOf(road, counted_words);
   const std::string_view group_said(group_words.data(), group_words.size());
