@@ -21,14 +21,21 @@ std::string_view Head(const VColumn& column) {
   return words.substr(0, words.find(' '));
 }
 
-// A tail that means something alone: letters in it, and not a stop word said alone.
+// A tail that means something alone: letters in it, and, said as one word, neither a stop word
+// nor a word that every kind of record has ("commune_name" is no more "the name" than any other
+// name a question may ask for).
 bool MeansSomething(std::string_view tail) {
   if (tail.size() < 3 || !std::any_of(tail.begin(), tail.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
       })) {
     return false;
   }
-  return tail.find(' ') != std::string_view::npos || !IsStopWord(tail);
+  static constexpr std::string_view kEveryRecords[] = {
+      "name",  "code", "number", "type", "kind",   "date", "year", "value", "count",
+      "total", "text", "label",  "key",  "status", "url",  "link", "title", "desc"};
+  if (tail.find(' ') != std::string_view::npos) return true;
+  return !IsStopWord(tail) && std::find(std::begin(kEveryRecords), std::end(kEveryRecords), tail) ==
+                                  std::end(kEveryRecords);
 }
 
 bool EndsWithWords(std::string_view words, std::string_view tail) {
