@@ -1343,6 +1343,7 @@ void ReadTerms(Road& road) {
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   ReadEmptyCells(road, chosen.table);
+  ReadCellsHeldOrLacking(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);
   PassOverCollectionNames(road, chosen.table);
@@ -1372,6 +1373,7 @@ void ReadTerms(Road& road) {
   ReadFigureOfThing(road, chosen.table);
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
+  PlaceValueInCountedColumn(road);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -269,6 +269,12 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
     }
     if (meant == nullptr) {
       road.value_of_two_columns = true;
+      if (!of_pair) {
+        Road::UnplacedValue& unplaced = road.unplaced_values.emplace_back();
+        unplaced.a = hit.a;
+        unplaced.b = hit.b;
+        for (const Holder& h : holders) unplaced.holders.emplace_back(h.column, h.value);
+      }
       std::vector<std::string> names;
       for (const VColumn* column : holding) names.push_back(column->name);
       road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is a value of ",

@@ -73,7 +73,7 @@ bool SamplesMatch(const VColumn& column, const RE2& pattern, bool every) {
 // True when a sampled cell of the column writes "nothing" as a word ("N/A", "none"): there an
 // empty cell is not how a missing one is kept, and IS NULL would miss them.
 bool WritesNothingAsWord(const VColumn& column) {
-  static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|\?)\s*$)");
+  static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|—+|–+|\?)\s*$)");
   return SamplesMatch(column, kNothing, false);
 }
 

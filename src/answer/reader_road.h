@@ -72,6 +72,13 @@ struct Road {
   bool place_unsure = false;
   // A value stands in two columns and nothing said which one it is.
   bool value_of_two_columns = false;
+  // Each such value: where it was said and the columns holding it, with the cell each stores.
+  struct UnplacedValue {
+    size_t a = 0;
+    size_t b = 0;
+    std::vector<std::pair<const VColumn*, std::string>> holders;
+  };
+  std::vector<UnplacedValue> unplaced_values;
   // A value said right before the rows' noun may name all of them as well as those it keeps
   // ("Aurora voyages" beside aurora and aurora_ii).
   bool row_subject_unsure = false;
@@ -287,6 +294,12 @@ void ReadRestatedForms(Road& road, const VTable* table);
 
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
+// Reads "do not have featured guests", "have no lower zip code" at the close of a count as the
+// rows whose cell of the column named is empty, and "have featured guests" as those filled in.
+void ReadCellsHeldOrLacking(Road& road, const VTable* table);
+// Places a value of several columns in the one a count of the rows is grouped by ("how many
+// times did Yvan Muller have pole position"): the rows holding it there are counted.
+void PlaceValueInCountedColumn(Road& road);
 // Words that leave the blank cells out ("not counting blanks", "(ignoring blanks)", "not
 // counting groups with no kind given"), as a pattern without groups.
 std::string_view BlankWordsPattern();

@@ -721,9 +721,15 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
 // the figure does not count, a verb its name does not hold and goals over a Total are declined.
 // A comparative that names its figure bounds it ("taller than 700 feet" over Height (ft),
 // "younger than 22" over Age); a unit the column's name does not give is declined.
+// Rows that have, or lack, a cell of a column named in words at the close of a count: "do not
+// have featured guests" over a header's "(s)", "have no lower zip code", "don't have listed
+// songwriters", "have slogans". Near misses decline: a column with no empty cells, one that
+// writes "unknown" or a dash for nothing, a count of names that repeat, and a lacking said beside
+// a condition the words leave unread. A name standing in several columns is the one a count of
+// the rows names ("how many times did X have pole position"), not one it is split "by".
 TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_counts.jsonl");
-  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.answerable, 21);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -1,0 +1,193 @@
+// Counts of the rows that have, or lack, a cell of a column named in words at the close of the
+// question: "how many tracks do not have featured guests" over Featured guest(s), "how many
+// places have no lower zip code", "how many titles don't have listed songwriters", "how many
+// tracks have featured guests". ReadEmptyCells reads one-word names said with "a" or "no"; this
+// reads the longer names, plural ones and names whose header ends in "(s)". The column must hold
+// empty cells and write no "none" of its own, so that an empty cell is how a lacking one is kept.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// "do not have", "don't have", "never had", "have no", "without", then the column's words.
+const RE2& LackSaid() {
+  static const RE2 kLack(
+      R"(\b((?:(?:do|does|did)\s+not|(?:do|does|did)n['’]?t|never)\s+(?:have|has|had)(?:\s+any|\s+an?)?|)"
+      R"((?:have|has|had)\s+no|without(?:\s+any|\s+an?)?)\s+((?:listed\s+)?)([a-z][a-z ]*?))"
+      R"(((?:\s+(?:listed|given|credited|recorded))?)\s*[?.!]?\s*$)");
+  return kLack;
+}
+
+// "have featured guests": the column's words in the plural right after "have".
+const RE2& HoldSaid() {
+  static const RE2 kHold(R"(\b((?:have|has|had)(?:\s+any)?)\s+((?:listed\s+)?)([a-z][a-z ]*?s))"
+                         R"(((?:\s+(?:listed|given|credited|recorded))?)\s*[?.!]?\s*$)");
+  return kHold;
+}
+
+// A column's name as words, without the "s" a header's "(s)" leaves ("featured guest s").
+std::string NameWords(const VColumn& column) {
+  std::string words = Words(column.name);
+  if (words.ends_with(" s")) words.resize(words.size() - 2);
+  return words;
+}
+
+// The one visible text column `said` names, in the singular or the plural; null when none or
+// several do.
+const VColumn* TextColumnSaid(const VTable& table, std::string_view said) {
+  const std::string named = Singular(said);
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text") continue;
+    const std::string words = NameWords(column);
+    if (words != named && Singular(words) != named) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when some rows of the table leave the column empty and some fill it in, and no sampled
+// cell writes "nothing" as a word ("none", "n/a", "—"), which an empty cell would then not be.
+bool EmptyMeansLacking(const VTable& table, const VColumn& column) {
+  static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|—+|–+|\?)\s*$)");
+  if (table.rows <= 0 || column.filled <= 0 || column.filled >= table.rows) return false;
+  return std::none_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+    return RE2::FullMatch(Lower(cell), kNothing);
+  });
+}
+
+// True when the counted column names each row once: "how many places" over place names that
+// repeat would count some rows' names as one, while the rows lacking the cell may be told apart
+// by another column, so which count is meant is unsure.
+bool NamesEachRowOnce(const VTable& table, std::string_view counted) {
+  const VColumn* column = table.Column(counted);
+  return column != nullptr && column->distinct >= 0 && column->distinct == table.rows &&
+         column->filled == table.rows;
+}
+
+// True when the reading counts rows (or the different things of another column, one a row)
+// with nothing else said of the column but a grouping by it, which the words named.
+bool CountsRowsOnly(const VTable& table, const Choices& choices, const VColumn& column) {
+  if (choices.measures.size() != 1) return false;
+  const Measure& measure = choices.measures.front();
+  const bool counted = (measure.column == "*" && measure.agg == "count") ||
+                       (measure.agg == "count_distinct" && measure.column != column.name &&
+                        NamesEachRowOnce(table, measure.column));
+  const bool grouped_elsewhere =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return grouping.column != column.name; });
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  return counted && !grouped_elsewhere && !kept && !choices.period && !choices.compare &&
+         !choices.top && !choices.having;
+}
+
+// True when the column's words at [start, end) are free or were read as the grouping by it.
+bool NameFreeOrGrouped(const Road& road, const VColumn& column, size_t start, size_t end) {
+  if (road.Free(start, end)) return true;
+  const auto at = road.out.group_at.find(column.name);
+  return at != road.out.group_at.end() && at->second >= start && at->second < end;
+}
+
+// Reads the words `said` matches as the rows whose cell of the named column is empty (`op`
+// "is_null") or filled in ("not_null").
+void ReadCellsSaid(Road& road, const VTable& table, const RE2& said, std::string_view op) {
+  re2::StringPiece opener, listed, name, after;
+  if (!RE2::PartialMatch(road.lowered, said, &opener, &listed, &name, &after)) return;
+  const VColumn* column = TextColumnSaid(table, std::string_view(name.data(), name.size()));
+  if (column == nullptr || !EmptyMeansLacking(table, *column)) return;
+  Choices& choices = road.out.choices;
+  if (!CountsRowsOnly(table, choices, *column)) return;
+  const size_t start = road.OffsetOf(opener);
+  const size_t name_start = road.OffsetOf(name);
+  const size_t name_end = name_start + name.size();
+  if (!road.Free(start, name_start) || !NameFreeOrGrouped(road, *column, name_start, name_end)) {
+    return;
+  }
+  // A count may have taken a closing "listed" already; it says nothing more here.
+  const size_t end = after.empty() ? name_end : road.OffsetOf(after) + after.size();
+  road.Take(start, end);
+  choices.groupings.clear();
+  road.out.group_at.erase(column->name);
+  road.out.wants_rank = false;
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.filters.push_back(Filter{.column = column->name, .op = std::string(op), .from = "user"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” keeps the rows whose ", column->name,
+                                  op == "is_null" ? " is empty" : " is filled in"));
+}
+
+// The column of `value`'s holders that the reading counts the rows by, alone: the one grouping
+// of a count of the rows ("how many times did Yvan Muller have pole position"). Null otherwise.
+// A grouping asked for with "by", "per" or "each" ("by pole position") is one the count is
+// split by, and names no column for the value.
+const VColumn* CountedHolder(const Road& road, const Road::UnplacedValue& value) {
+  static const RE2 kSplitWord(R"(\b(?:by|per|each|every)$)");
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || choices.groupings.size() != 1 || choices.having ||
+      choices.top) {
+    return nullptr;
+  }
+  const Measure& measure = choices.measures.front();
+  const std::string& grouped = choices.groupings.front().column;
+  const auto at = road.out.group_at.find(grouped);
+  if (measure.column != "*" || measure.agg != "count" || at == road.out.group_at.end() ||
+      RE2::PartialMatch(PrefixBefore(road, at->second), kSplitWord)) {
+    return nullptr;
+  }
+  for (const auto& [column, stored] : value.holders) {
+    if (column->name == grouped) return column;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReadCellsHeldOrLacking(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  ReadCellsSaid(road, *table, LackSaid(), "is_null");
+  ReadCellsSaid(road, *table, HoldSaid(), "not_null");
+}
+
+void PlaceValueInCountedColumn(Road& road) {
+  const auto asks_which = [](const std::string& hint) { return hint.ends_with(": say which one"); };
+  // One value alone, and no other left unplaced (a side of a pair keeps no holders here): two
+  // would each need their own column.
+  if (road.unplaced_values.size() != 1 ||
+      std::count_if(road.out.hints.begin(), road.out.hints.end(), asks_which) != 1) {
+    return;
+  }
+  const Road::UnplacedValue& value = road.unplaced_values.front();
+  Choices& choices = road.out.choices;
+  const VColumn* column = CountedHolder(road, value);
+  if (column == nullptr) return;
+  const auto held = std::find_if(value.holders.begin(), value.holders.end(),
+                                 [&](const auto& holder) { return holder.first == column; });
+  road.out.hints.erase(std::remove_if(road.out.hints.begin(), road.out.hints.end(), asks_which),
+                       road.out.hints.end());
+  road.value_of_two_columns = false;
+  choices.groupings.clear();
+  road.out.group_at.erase(column->name);
+  road.out.wants_rank = false;
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.filters.push_back(
+      Filter{.column = column->name, .op = "=", .values = {held->second}, .from = "user"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(value.a, value.b - value.a),
+                                  "” is the value '", held->second, "' of ", column->name,
+                                  ", which the rows are counted by"));
+  road.unplaced_values.clear();
+}
+
+}  // namespace ks::answer::internal
