@@ -1307,6 +1307,7 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
+  ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);
   ReadYearlyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);

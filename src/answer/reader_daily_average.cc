@@ -67,6 +67,38 @@ void ReadDailyAverage(Road& road, const VTable* table) {
                                   " divided by the number of different days of ", day->name));
 }
 
+void ReadDailyFigureOfRows(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || road.grain_word != "daily" || choices.measures.size() != 1 ||
+      choices.top || choices.groupings.size() != 1) {
+    return;
+  }
+  static const RE2 kAggregation(R"((?:^|\W)(average|mean|avg|median)\s+$)");
+  re2::StringPiece word;
+  const re2::StringPiece before(road.lowered.data(), road.grain_at);
+  if (!RE2::PartialMatch(before, kAggregation, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  const VColumn* day = DayColumn(road, *table);
+  // A day's figure is its one row's only where the table keeps a row a day.
+  if (!road.Free(start, start + word.size()) || figure == nullptr || figure->kind != "number" ||
+      measure.agg != "avg" || !measure.per.empty() || !measure.over.empty() || day == nullptr ||
+      table->rows <= 0 || day->distinct != table->rows ||
+      choices.groupings.front().grain != "day" || choices.groupings.front().column != day->name) {
+    return;
+  }
+  road.Take(start, start + word.size());
+  choices.groupings.clear();
+  road.out.group_at.erase(day->name);
+  measure.agg = AggregationOf(std::string_view(word.data(), word.size()));
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_trend = false;
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, road.grain_end - start),
+                                  "” is over the rows of ", figure->name, ", one a day"));
+}
+
 void ReadDailyTotal(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || road.grain_word != "daily" || choices.measures.size() != 1 ||

@@ -740,6 +740,9 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 void ReadDailyAverage(Road& road, const VTable* table);
 // Reads "the sum of the daily X" as one total of X over the rows, where the date holds days and
 // each day's X is its one row's or X adds up; left as read otherwise.
+// Reads "the average daily price" and "the median daily price", X averaged over each day, as
+// that aggregation of X over the rows where the table keeps a row a day; left as read otherwise.
+void ReadDailyFigureOfRows(Road& road, const VTable* table);
 void ReadDailyTotal(Road& road, const VTable* table);
 // "how many daily prices are recorded" over a table of one row a day: takes the count words
 // and "daily", which then asks for no grouping by day, and keeps the rows where the figure
