@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -87,6 +88,40 @@ void AddPriceNames(std::string_view words, std::vector<std::string>& names) {
     if (name.column != words) continue;
     names.push_back(StrCat(name.said, " price"));
     names.push_back(StrCat(name.said, " prices"));
+  }
+}
+
+// True when a word of the table's name or label, as words, is one of `words`.
+bool NameSaysAny(const VTable& table, std::initializer_list<std::string_view> words) {
+  for (const std::string& name : {Words(table.name), Words(table.label)}) {
+    for (std::string_view word : words) {
+      if ((" " + name + " ").find(StrCat(" ", word, " ")) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// "the closing price" over a lone close of appleStock.csv, "the closing value" over the close
+// of fundValue.csv: the figure of a verb said by its participle before the kind of figure the
+// table's name says its rows hold, where no other column is that kind of figure. A table of
+// prices with open, high, low and close reads them so already.
+void AddParticipleNames(const VTable& table, std::string_view words,
+                        std::vector<std::string>& names) {
+  static constexpr std::array kParticiples = {
+      SaidName{"close", "closing"},  SaidName{"open", "opening"}, SaidName{"settle", "settling"},
+      SaidName{"start", "starting"}, SaidName{"end", "ending"},
+  };
+  const auto verb = std::find_if(kParticiples.begin(), kParticiples.end(),
+                                 [&](const SaidName& name) { return name.column == words; });
+  if (verb == kParticiples.end() || IsPriceTable(table)) return;
+  const bool priced = NameSaysAny(
+      table, {"price", "prices", "stock", "stocks", "quote", "quotes", "share", "shares"});
+  const bool valued = NameSaysAny(table, {"value", "values"});
+  for (const auto& [kind, said] : {std::pair{"price"sv, priced}, std::pair{"value"sv, valued}}) {
+    const std::string kinds = StrCat(kind, "s");
+    if (!said || AnyColumnHoldsWord(table, kind) || AnyColumnHoldsWord(table, kinds)) continue;
+    names.push_back(StrCat(verb->said, " ", kind));
+    names.push_back(StrCat(verb->said, " ", kinds));
   }
 }
 
@@ -450,6 +485,7 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
              ((*said)("price") || (*said)("prices"))) {
     AddPriceOf(table, words, names);
   }
+  AddParticipleNames(table, words, names);
   AddPopulation(table, column, words, names);
   AddCountedThings(table, column, words, names);
   AddHowAdjective(table, column, words, names);

@@ -330,9 +330,14 @@ std::string SumUnlessSaid(Road& road, const Hit& hit) {
 // words before one count the rows that hold it ("how many prices for IBM").
 Measure FigureMeasure(Road& road, const Hit& hit) {
   const VColumn& column = *hit.term->col;
-  if (HoldsRates(column)) {
+  // "closing prices" over close are prices as well.
+  const std::string_view said = hit.term->words;
+  if (HoldsRates(column) || said.ends_with(" price") || said.ends_with(" prices")) {
     if (const std::optional<CountWords> count = CountWordsBefore(road, hit.a)) {
       road.Take(count->start, count->end);
+      return Measure{.column = "*", .agg = "count", .from = "user"};
+    }
+    if (TakeCountOfDailyFigures(road, hit)) {
       return Measure{.column = "*", .agg = "count", .from = "user"};
     }
   }
@@ -1303,6 +1308,8 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
+  ReadDailyFigureOfRows(road, chosen.table);
+  ReadDailyTotal(road, chosen.table);
   ReadYearlyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
@@ -1387,6 +1394,7 @@ void ReadTerms(Road& road) {
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;
+  if (road.daily_total_unsure) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

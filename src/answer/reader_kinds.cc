@@ -19,6 +19,7 @@
 
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
+#include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -154,18 +155,24 @@ void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
   }
 }
 
-}  // namespace
-
-std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question) {
-  std::vector<Term> terms;
-  for (const VTable& table : vocab.Tables()) {
-    AddNamedBeforeColumns(table, in_question, terms);
-    const std::vector<std::string> said = TableNameWords(table);
-    for (const std::string& word : said) {
-      if (word.size() < 4 || IsStopWord(word) || !in_question.MayHold(word)) continue;
-      for (const VColumn& column : table.Columns()) {
-        if (column.kind != "number" || column.hidden || column.role == "id") continue;
-        const std::string phrase = StrCat(word, " ", Words(column.name));
+// "the bitcoin price", "the apple stock closing price": the words of the table's name from
+// `first` on, one or more in their order, right before a name of a number column.
+void AddFiguresAfterName(const VTable& table, const std::vector<std::string>& said, size_t first,
+                         const QuestionText& in_question, std::vector<Term>& terms) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+    std::vector<std::string> names = {Words(column.name)};
+    // "the Apple closing price" as well as "the Apple close".
+    for (std::string& name : EverydayColumnNames(table, column, column.words, nullptr)) {
+      names.push_back(std::move(name));
+    }
+    std::string subject;
+    for (size_t last = first; last < said.size(); ++last) {
+      if (last > first && !NameWordSaysOnlyTable(table, said[last])) break;
+      subject += (last > first ? " " : "") + said[last];
+      if (!in_question.Holds(subject)) break;
+      for (const std::string& name : names) {
+        const std::string phrase = StrCat(subject, " ", name);
         if (!in_question.Holds(phrase)) continue;
         terms.push_back(Term{.words = phrase,
                              .kind = column.role == "measure" ? "measure" : "column",
@@ -173,6 +180,23 @@ std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& 
                              .col = &column,
                              .from = "user"});
       }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question) {
+  std::vector<Term> terms;
+  for (const VTable& table : vocab.Tables()) {
+    AddNamedBeforeColumns(table, in_question, terms);
+    const std::vector<std::string> said = TableNameWords(table);
+    for (size_t first = 0; first < said.size(); ++first) {
+      const std::string& word = said[first];
+      if (word.size() < 4 || IsStopWord(word) || !in_question.MayHold(word)) continue;
+      // A word a cell or another column says may be a condition ("bitcoin" of a coin column).
+      if (!NameWordSaysOnlyTable(table, word)) continue;
+      AddFiguresAfterName(table, said, first, in_question, terms);
     }
   }
   return terms;

@@ -82,6 +82,9 @@ struct Road {
   // A value said right before the rows' noun may name all of them as well as those it keeps
   // ("Aurora voyages" beside aurora and aurora_ii).
   bool row_subject_unsure = false;
+  // A total of a daily figure was asked ("the sum of the daily prices") that the days' own
+  // figures may not add up to: no reading answers it surely.
+  bool daily_total_unsure = false;
   // The opening said that one row alone meets the condition ("who was the only player to").
   bool one_claimed = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
@@ -324,6 +327,10 @@ void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
 
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);
+// True when a word of the table's name is no word of another column's name nor of a sampled
+// cell, and no text column holds unsampled cells that might say it: said before a figure
+// ("the bitcoin price" of bitcoinPrice.csv) it names what every row is about, not a condition.
+bool NameWordSaysOnlyTable(const VTable& table, std::string_view word);
 
 // The words after "how many different X" that say only that the X are in the table ("appear in
 // the ZIP code list", "do the trips run on"), perhaps with its blanks left out ("not counting
@@ -378,8 +385,9 @@ void ReadTotalOfRowOfAll(Road& road, const VTable* table);
 // unemployment_across_industries whose only text column is series.
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question);
 
-// Terms for a figure said after a word of its table's name: "unemployment rate" over the column
-// rate of unemployment_across_industries.
+// Terms for a figure, by its name or an everyday one, said after words of its table's name that
+// no column or cell says: "unemployment rate" over the column rate of
+// unemployment_across_industries, "the Apple closing price" over close of appleStock.csv.
 std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question);
 
 // Terms of kind kRowNoun for "matches", "games" and "fixtures" over a table whose rows have a
@@ -410,8 +418,9 @@ void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
 // Adds "order lines", "lines" and "line items" for a table of an order's details or items
 // (reader_line_nouns.cc).
 void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
-// The words of a table's name as people say it: without the prefix of a loaded file's table
-// ("ds 1") and without trailing numbers (a year, a version, a size such as "2k").
+// The words of a table's name as people say it: parted as the file's name as uploaded parts
+// them ("bitcoin price" of bitcoinPrice.csv), without the prefix of a loaded file's table
+// ("ds 1") and without numbers at either end (a year, a version, a size such as "2k").
 std::vector<std::string> TableNameWords(const VTable& table);
 // The table's one whole-number column named as a count ("count", "n", "freq"): each row then
 // stands for that many things; null when there is none or several.
@@ -750,6 +759,16 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // Reads "average daily X" as one figure: the total of X divided by the number of different days
 // of the table's date, where that date holds days; left as read otherwise.
 void ReadDailyAverage(Road& road, const VTable* table);
+// Reads "the sum of the daily X" as one total of X over the rows, where the date holds days and
+// each day's X is its one row's or X adds up; left as read otherwise.
+// Reads "the average daily price" and "the median daily price", X averaged over each day, as
+// that aggregation of X over the rows where the table keeps a row a day; left as read otherwise.
+void ReadDailyFigureOfRows(Road& road, const VTable* table);
+void ReadDailyTotal(Road& road, const VTable* table);
+// "how many daily prices are recorded" over a table of one row a day: takes the count words
+// and "daily", which then asks for no grouping by day, and keeps the rows where the figure
+// `hit` names is filled; false, taking nothing, otherwise.
+bool TakeCountOfDailyFigures(Road& road, const Hit& hit);
 // Reads "the average number of X per year" and "how many X a year on average", where the
 // table's years are a number column and X adds up, as one figure: the total of X divided by the
 // number of different years.

@@ -116,6 +116,19 @@ bool OtherTableNamed(const Vocab& vocab, const VTable& table, std::string_view s
   });
 }
 
+// The name's words as the label parts them, where the label spells the same name with its
+// case kept and a file's ending after it ("bitcoinPrice.csv" for ds_1_bitcoinprice): the stored
+// name lost the capitals that parted its words.
+std::vector<std::string> SpelledAsLabelled(const VTable& table, std::vector<std::string> words) {
+  std::vector<std::string> labelled = absl::StrSplit(Words(table.label), ' ', absl::SkipEmpty());
+  if (labelled.size() <= words.size()) return words;
+  const std::string joined = absl::StrJoin(words, "");
+  if (absl::StrJoin(labelled, "") == joined) return labelled;
+  labelled.pop_back();
+  if (labelled.size() > words.size() && absl::StrJoin(labelled, "") == joined) return labelled;
+  return words;
+}
+
 }  // namespace
 
 void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
@@ -141,10 +154,12 @@ std::vector<std::string> TableNameWords(const VTable& table) {
   if (words.size() > 2 && words[0] == "ds" && AllDigits(words[1])) {
     words.erase(words.begin(), words.begin() + 2);
   }
-  // A trailing number or size ("2019", "2k", "10k") says which cut of the rows it is.
+  words = SpelledAsLabelled(table, std::move(words));
+  // A number or size ("2019", "2k", "10k") at either end says which cut of the rows it is.
   while (!words.empty() && absl::ascii_isdigit(static_cast<unsigned char>(words.back()[0]))) {
     words.pop_back();
   }
+  while (words.size() > 1 && AllDigits(words.front())) words.erase(words.begin());
   // What follows a preposition is what the rows are broken down by, not what they are:
   // "unemployment across industries", "sales by region".
   static const absl::flat_hash_set<std::string_view> kBreakdown = {

@@ -1,12 +1,17 @@
 // The table's own name said in words that spell it apart: "the S&P 500" over a file named
 // sp500. The question only names what the whole table is about, so the words are passed over.
+// Likewise a word of the name said before a figure ("the bitcoin price" of bitcoinPrice.csv)
+// is what every row is about, unless a column or a cell says it too.
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -28,7 +33,43 @@ bool NameToMatch(std::string_view word) {
          absl::ascii_isalpha(static_cast<unsigned char>(word.front()));
 }
 
+// The most words of a sampled cell whose words may be values a question names; a longer cell
+// is running text.
+constexpr size_t kMostCellWords = 4;
+
+bool SaysWord(std::string_view text, std::string_view singular) {
+  for (const absl::string_view word :
+       absl::StrSplit(absl::string_view(text.data(), text.size()), ' ', absl::SkipEmpty())) {
+    if (Singular(std::string_view(word.data(), word.size())) == singular) return true;
+  }
+  return false;
+}
+
+// True when some cell of the text column may say the word: a short sampled cell does, or the
+// samples are not all its cells.
+bool CellMaySay(const VColumn& column, std::string_view singular) {
+  if (column.personal || column.samples.empty() || column.distinct < 0 ||
+      static_cast<size_t>(column.distinct) > column.samples.size()) {
+    return true;
+  }
+  return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    const std::string words = Words(cell);
+    return std::count(words.begin(), words.end(), ' ') <
+               static_cast<std::ptrdiff_t>(kMostCellWords) &&
+           SaysWord(words, singular);
+  });
+}
+
 }  // namespace
+
+bool NameWordSaysOnlyTable(const VTable& table, std::string_view word) {
+  const std::string singular = Singular(Lower(word));
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden) return false;
+    if (SaysWord(column.words, singular) || SaysWord(Lower(column.chat), singular)) return true;
+    return column.kind == "text" && CellMaySay(column, singular);
+  });
+}
 
 std::vector<WordRun> WordRuns(std::string_view text, bool other_bytes) {
   const auto word_byte = [other_bytes](char c) {

@@ -1197,6 +1197,21 @@ TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The subject a file's name gives every row, its words parted where the name as uploaded
+// capitalised them ("bitcoinPrice.csv"), said before a figure ("the bitcoin price", "the Apple
+// closing price"); a lone verb's figure said by its participle ("closing price" over close of
+// a stock file); "the sum of", "the median" or "the average daily prices" and "how many daily
+// prices" over a row a day.
+// Another subject, a figure the table lacks, a name word that a cell or a column says (the
+// gold of a metal column), and daily figures over many rows a day decline or stay conditions.
+TEST(ReaderQuestions, TableSubjectsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_subjects.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The rows and the whole table named in words: a word of a file's name as the rows' noun
 // ("cards" of cards.extra, "stocks" of stock-data, "hero" of heroes), the whole table said as a
 // list or file ("in the bank marketing file", "in the screener") and a proper name before a
