@@ -1288,6 +1288,7 @@ void ReadTerms(Road& road) {
   ReadLabelOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
+  ReadRowWithTheMost(road, chosen.table);
   ReadWhoEarnsTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
   ReadValueNamingItsColumn(road, chosen.table);
@@ -1323,6 +1324,7 @@ void ReadTerms(Road& road) {
   ReadPlaceBound(road, chosen.table);
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
+  TakeVerbBeforeNeighbour(road);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);

@@ -213,6 +213,18 @@ const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
 // of the table's name, or a free noun the table says nowhere beside a name column), taking a
 // free noun; null otherwise.
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns);
+// True for a noun of what rows belong to or are sorted by ("country", "team"), never the rows'
+// own things; and true when no column's name nor sampled cell says `word`, nor its singular
+// (reader_top_rows.cc).
+bool NamesAGroupOfRows(std::string_view word);
+bool SaidNowhereInTable(const VTable& table, std::string_view word);
+// "who had the most caps", "which batter has the most runs": the one row at the extreme of its
+// own figure over a table of one row per thing, named by the column naming them
+// (reader_table_lookups.cc).
+void ReadRowWithTheMost(Road& road, const VTable* table);
+// Takes the verb in the past right before the words asking for a neighbouring row ("which
+// opponent was played before X").
+void TakeVerbBeforeNeighbour(Road& road);
 // Reads "which <rows' noun> has the highest <figure>" as a grouping by RowLabelColumn.
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.

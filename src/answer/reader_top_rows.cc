@@ -25,6 +25,8 @@ namespace {
 // own (one in two).
 constexpr int64_t kRowsPerLabel = 2;
 
+}  // namespace
+
 // Nouns of what rows belong to or are sorted by, never the rows' own things: a table of players
 // asked "which country" has the country in a column whose name may not say so.
 bool NamesAGroupOfRows(std::string_view word) {
@@ -38,6 +40,8 @@ bool NamesAGroupOfRows(std::string_view word) {
   return std::find(kGroups.begin(), kGroups.end(), word) != kGroups.end();
 }
 
+namespace {
+
 // True when a word of `text` begins with `word` ("alkali metal" beside "metal").
 bool AnyWordBeginsWith(std::string_view text, std::string_view word) {
   const std::string lower = Lower(text);
@@ -46,6 +50,8 @@ bool AnyWordBeginsWith(std::string_view text, std::string_view word) {
   }
   return false;
 }
+
+}  // namespace
 
 // True when no column's name and no sampled cell says the word, nor its singular: it then names
 // nothing the table holds but may name what its rows are.
@@ -63,6 +69,8 @@ bool SaidNowhereInTable(const VTable& table, std::string_view word) {
   }
   return true;
 }
+
+namespace {
 
 bool OfTableName(const VTable& table, std::string_view word) {
   const std::string singular = Singular(word);

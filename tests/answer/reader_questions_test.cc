@@ -1483,4 +1483,18 @@ TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Look-ups over tables of one row per thing: "who had the most caps" and "which summit has the
+// greatest height" rank the rows by their own figure, named by the name column, the one column of
+// people's names (for "who" only) or the one column holding a value per row; "which opponent was
+// played before X" takes the verb before a neighbouring row's words. Names shared by rows, codes,
+// a total row, a figure that places the rows (grid), a noun of a group ("team", "country"), a
+// noun over people's names and a verb of an outcome before the neighbour's words decline.
+TEST(ReaderQuestions, TableLookupSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_lookups.jsonl");
+  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

@@ -1,0 +1,215 @@
+// The one row at an extreme of its own figure, asked by "who" or by a noun of the rows: "who had
+// the most caps", "which batter has the most runs", "what player had the highest number of goals"
+// over a table of one row per person. Each row is one thing, so "the most" of a figure is its
+// own largest cell, and the row is named by the one column that tells the rows apart. Any doubt
+// (names shared by rows, codes, a total row, a figure that ranks the rows, a noun that may name a
+// group of them) leaves the reading as it was. Also the verb said before a neighbouring row's
+// words ("which opponent was played before X"), which says only how the rows came in order.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool LowRank(std::string_view rank) {
+  return rank == "fewest" || rank == "least" || rank == "lowest" || rank == "smallest";
+}
+
+// True when each row holds a value of its own in `column`: sampled whole, or counted as many
+// different values as rows (the names of people, whose cells are not sampled).
+bool OneNamePerRow(const VTable& table, const VColumn& column) {
+  if (column.kind != "text" || column.hidden || table.rows <= 1) return false;
+  return OneRowPerValue(table, column) || (!column.looked_up && column.distinct == table.rows);
+}
+
+// True when a sampled cell reads as the label of a total row ("Total", "Total batting", "Grand
+// total"), which would top every figure.
+bool HoldsTotalRow(const VTable& table) {
+  static const RE2 kTotal(
+      R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& sample : column.samples) {
+      if (RE2::FullMatch(sample, kTotal)) return true;
+    }
+  }
+  return false;
+}
+
+// True when the cells are written like codes ("E001", "B-12") or the column is a key: they tell
+// the rows apart but are not what people call them.
+bool HoldsCodes(const VColumn& column) {
+  if (column.role == "id") return true;
+  const auto code = [](const std::string& cell) {
+    return std::any_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::none_of(cell.begin(), cell.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  return !column.samples.empty() && std::all_of(column.samples.begin(), column.samples.end(), code);
+}
+
+// The column that names the rows: the name or title column, else the one column of people's
+// names, else the one text column holding a value per row; null when none or several could.
+const VColumn* RowNames(const VTable& table) {
+  if (const VColumn* naming = NamingColumn(table)) {
+    return OneNamePerRow(table, *naming) ? naming : nullptr;
+  }
+  const VColumn* person = nullptr;
+  const VColumn* other = nullptr;
+  int persons = 0;
+  int others = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (!OneNamePerRow(table, column) || HoldsCodes(column)) continue;
+    if (column.personal) {
+      person = &column;
+      ++persons;
+    } else {
+      other = &column;
+      ++others;
+    }
+  }
+  if (persons == 1) return person;
+  return persons == 0 && others == 1 ? other : nullptr;
+}
+
+// True for a figure that places the rows rather than measures them ("rank", "position"): its
+// highest is the row at the bottom, which "the highest" does not surely mean.
+bool PlacesRows(const VColumn& figure) {
+  static const RE2 kPlace(
+      R"(^(?:rank|ranking|position|pos|place|placing|no|number|seed|grid|pick|year|season)$)");
+  return RE2::FullMatch(Words(figure.name), kPlace);
+}
+
+// True when the noun after "which" or "what" may name the rows: a free noun the table says
+// nowhere that names no group of rows ("batter", not "country"). A noun of the rows read as such
+// is left to the readings of the table's own nouns.
+bool NounMayNameRows(Road& road, const VTable& table, size_t start, size_t end) {
+  const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
+  if (!road.Free(start, end) || IsStopWord(word) || NamesAGroupOfRows(Singular(word)) ||
+      !SaidNowhereInTable(table, word)) {
+    return false;
+  }
+  road.Take(start, end);
+  return true;
+}
+
+// The one figure read in [start, end), as a plain sum of a number column.
+const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start, size_t end) {
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || road.measure_at.size() != 1 ||
+      choices.measures.front().agg != "sum") {
+    return nullptr;
+  }
+  const size_t at = road.measure_at.front().second;
+  if (at < start || at >= end) return nullptr;
+  const VColumn* figure = table.Column(choices.measures.front().column);
+  return figure != nullptr && figure->kind == "number" && !figure->hidden && figure->role != "id" &&
+                 !PlacesRows(*figure)
+             ? figure
+             : nullptr;
+}
+
+// True when nothing of the reading stands against showing one row at the figure's extreme.
+bool PlainReading(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return choices.groupings.empty() && choices.filters.empty() && !choices.top && !choices.compare &&
+         !choices.period && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
+         !out.wants_trend && choices.columns.empty() && choices.share_of.empty() &&
+         !choices.row_place;
+}
+
+void TakeIfFree(Road& road, size_t start, size_t end) {
+  if (end > start && road.Free(start, end)) road.Take(start, end);
+}
+
+// True for a verb of an outcome ("defeated", "eliminated"): said of the rows it keeps only those
+// that had it, which the neighbouring row need not be.
+bool SaysAnOutcome(std::string_view verb) {
+  static const RE2 kOutcome(
+      R"(^(?:defeated|tied|eliminated|disqualified|retired|injured|relegated|promoted|)"
+      R"(qualified|advanced|failed|crashed|resigned|died|killed|banned|suspended|replaced)$)");
+  return RE2::FullMatch(re2::StringPiece(verb.data(), verb.size()), kOutcome);
+}
+
+}  // namespace
+
+void ReadRowWithTheMost(Road& road, const VTable* table) {
+  static const RE2 kAsked(
+      R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+)"
+      R"((has|had|have|holds|held|got|won|scored|received|earned|recorded|collected|gained|)"
+      R"(achieved|posted|made)\s+(?:the\s+)?)"
+      R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
+      R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?)\s*[?.!]?\s*$)");
+  re2::StringPiece who, noun, verb, rank, amount, figure_words;
+  if (table == nullptr || !PlainReading(road) || HoldsTotalRow(*table) ||
+      !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words)) {
+    return;
+  }
+  const size_t rank_at = road.OffsetOf(rank);
+  const size_t verb_at = road.OffsetOf(verb);
+  const size_t figure_at = amount.empty() ? road.OffsetOf(figure_words) : road.OffsetOf(amount);
+  const size_t figure_end = road.OffsetOf(figure_words) + figure_words.size();
+  if (!road.Free(rank_at, rank_at + rank.size())) return;
+  const VColumn* figure = FigureReadIn(road, *table, figure_at, figure_end);
+  const VColumn* names = RowNames(*table);
+  if (figure == nullptr || names == nullptr) return;
+  const size_t asked_at = who.empty() ? road.OffsetOf(noun) : road.OffsetOf(who);
+  // The names of people are ranked only for "who": a noun may name things whose column was taken
+  // for people's names, which are shown to few.
+  if (who.empty() &&
+      (names->personal || !NounMayNameRows(road, *table, asked_at, asked_at + noun.size()))) {
+    return;
+  }
+  if (!who.empty()) TakeIfFree(road, asked_at, asked_at + who.size());
+  TakeIfFree(road, verb_at, verb_at + verb.size());
+  TakeIfFree(road, rank_at, rank_at + rank.size());
+  if (!amount.empty()) {
+    const size_t amount_at = road.OffsetOf(amount);
+    TakeIfFree(road, amount_at, amount_at + amount.size());
+  }
+  const bool low = LowRank(std::string_view(rank.data(), rank.size()));
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = figure->name, .agg = low ? "min" : "max", .from = "user"}};
+  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  road.out.group_at.try_emplace(names->name, asked_at);
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  road.out.wants_rank = true;
+  road.out.rank_asc = low;
+  road.out.hints.push_back(
+      StrCat("the rows are ranked by their own ", figure->name, ", named by ", names->name));
+}
+
+void TakeVerbBeforeNeighbour(Road& road) {
+  const std::optional<RowPlace>& place = road.out.choices.row_place;
+  if (!place || place->value.empty()) return;
+  // "which opponent was played before X", "who was selected after X": a verb in the past right
+  // before the neighbour's words says only how the rows came in their order.
+  static const RE2 kVerbThenPlace(
+      R"(\b([a-z]{3,}ed)\s+(?:(?:directly|immediately|right|just)\s+)?)"
+      R"((?:after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind)\s)");
+  re2::StringPiece rest(road.lowered), verb;
+  int found = 0;
+  size_t verb_at = 0;
+  size_t verb_end = 0;
+  while (RE2::FindAndConsume(&rest, kVerbThenPlace, &verb)) {
+    ++found;
+    verb_at = road.OffsetOf(verb);
+    verb_end = verb_at + verb.size();
+  }
+  const std::string_view said = std::string_view(road.lowered).substr(verb_at, verb_end - verb_at);
+  if (found != 1 || !road.Free(verb_at, verb_end) || SaysAnOutcome(said)) return;
+  road.Take(verb_at, verb_end);
+}
+
+}  // namespace ks::answer::internal
