@@ -589,6 +589,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                     [&](const Measure& measure) { return measure.column == column.name; });
     if (measured && !after_by) {
       road.column_named_twice = true;
+      road.column_named_twice_at = hit.a;
     } else if (column.kind == "number" && !identifier && !YearNumber(column) && room &&
                (!after_by || ranked_by) && !counted && !AskedAmongRanked(road, prefix)) {
       // A column of years is never added up: it falls through to a grouping below.

@@ -183,8 +183,13 @@ void PassOverFileOfTheRows(Road& road, const VTable& table) {
   }
   const Choices before = road.out.choices;
   if (!DropReadInside(road, words)) return;
-  if (road.out.choices == before) return;
+  // "how many countries are in the country literacy rate file": the file's name says the column
+  // counted again without asking for it twice.
+  const bool counted_named_inside =
+      road.column_named_twice && words.Holds(road.column_named_twice_at);
+  if (road.out.choices == before && !counted_named_inside) return;
   road.Take(phrase.start, phrase.end);
+  if (counted_named_inside) road.column_named_twice = false;
   road.out.hints.push_back(StrCat("“",
                                   road.question.substr(phrase.start, phrase.end - phrase.start),
                                   "” names the file, not a group or a figure"));

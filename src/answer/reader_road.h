@@ -62,6 +62,8 @@ struct Road {
   // A column already counted or added up was named again without "by" ("how many publications
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
+  // Where the column measured already was named again, when it was.
+  size_t column_named_twice_at = 0;
   // The question asks for the file's own row order ("listed first", "the last team in the
   // table") in a way ReadRowOrder could not read: no reading answers it.
   bool row_order_asked = false;
