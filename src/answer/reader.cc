@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -429,6 +430,13 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   if (WritesData(question)) {
     out.writes_data = true;
     return out;
+  }
+  // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
+  // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
+  std::string folded;
+  if (MayHoldAccents(question)) {
+    folded = FoldAccents(question);
+    question = folded;
   }
   const internal::AskedAs asked = internal::AsWhichQuestion(question);
   Road road(vocab, asked.text, calendar, out);

@@ -1194,7 +1194,8 @@ std::string PrefixBefore(const Road& road, size_t at) {
 void ReadTerms(Road& road) {
   const std::vector<const VTable*> views = NamedViews(road.vocab, road.lowered);
   const TermHits found = FindHits(road, views);
-  const Chosen chosen = ChooseTable(road, views, found.hits);
+  Chosen chosen = ChooseTable(road, views, found.hits);
+  KeepCollectionNamesFree(road, chosen.table, chosen.accepted);
   DropGrainInsideName(road, chosen.accepted);
   DropShareInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);

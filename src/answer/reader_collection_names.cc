@@ -273,7 +273,85 @@ class CollectionReader {
   const std::vector<WordRun> tokens_;
 };
 
+// True when the token opens with a capital in the question as typed.
+bool CapitalAt(const Road& road, const WordRun& token) {
+  return absl::ascii_isupper(static_cast<unsigned char>(road.question[token.start]));
+}
+
+// True when only spaces stand between the two tokens.
+bool OnlySpacesBetween(const Road& road, const WordRun& before, const WordRun& after) {
+  for (size_t byte = before.end; byte < after.start; ++byte) {
+    if (road.question[byte] != ' ') return false;
+  }
+  return true;
+}
+
+// The spans that may name the collection the rows belong to: two words or more whose last is in
+// no sampled cell, between "in the" and a noun for the whole table ("in the Pokémon TCG Pocket
+// card list"), or capitalised before a plural noun of the rows ("Pokémon TCG Pocket cards"). A
+// single word there ("Pokémon cards", "the Ranged list") names a kind of rows.
+std::vector<std::pair<size_t, size_t>> CollectionNameSpans(const Road& road, const VTable& table,
+                                                           const std::vector<Hit>& accepted) {
+  const std::vector<WordRun> tokens = WordRuns(road.lowered, true);
+  const auto word = [&](size_t at) {
+    return std::string_view(road.lowered)
+        .substr(tokens[at].start, tokens[at].end - tokens[at].start);
+  };
+  std::optional<TableWords> table_words;
+  const auto last_in_cell = [&](size_t at) {
+    if (!table_words) table_words.emplace(table);
+    return table_words->InCell(word(at));
+  };
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (size_t at = 0; at + 3 < tokens.size(); ++at) {
+    if (!OpensCollection(word(at)) || word(at + 1) != "the") continue;
+    const size_t name = at + 2;
+    for (size_t noun = name + 1; noun < tokens.size() && noun <= name + kMostNameWords; ++noun) {
+      if (!CollectionNoun(word(noun))) {
+        // "of the German cities in the list": a name never runs across a stop word.
+        if (IsStopWord(word(noun))) break;
+        continue;
+      }
+      if (noun > name + 1 && !last_in_cell(noun - 1))
+        spans.emplace_back(tokens[name].start, tokens[noun - 1].end);
+      break;
+    }
+  }
+  for (const Hit& noun : accepted) {
+    if (noun.term->kind != kRowNoun) continue;
+    const std::string_view said = std::string_view(road.lowered).substr(noun.a, noun.b - noun.a);
+    if (Singular(said) == said) continue;
+    size_t at = 0;
+    while (at < tokens.size() && tokens[at].start != noun.a) ++at;
+    if (at == tokens.size()) continue;
+    size_t first = at;
+    while (first > 1 && OnlySpacesBetween(road, tokens[first - 1], tokens[first]) &&
+           CapitalAt(road, tokens[first - 1])) {
+      --first;
+    }
+    if (at - first < 2 || last_in_cell(at - 1)) continue;
+    spans.emplace_back(tokens[first].start, tokens[at - 1].end);
+  }
+  return spans;
+}
+
 }  // namespace
+
+void KeepCollectionNamesFree(const Road& road, const VTable* table, std::vector<Hit>& accepted) {
+  if (table == nullptr) return;
+  const std::vector<std::pair<size_t, size_t>> spans = CollectionNameSpans(road, *table, accepted);
+  if (spans.empty()) return;
+  std::erase_if(accepted, [&](const Hit& hit) {
+    const bool capitalised = hit.a < road.question.size() &&
+                             absl::ascii_isupper(static_cast<unsigned char>(road.question[hit.a]));
+    // Only a cell said as written: a demonym ("South African") names its place.
+    const bool as_written = hit.term->words == NormalPhrase(hit.term->value);
+    return hit.term->kind == "value" && capitalised && as_written &&
+           std::any_of(spans.begin(), spans.end(), [&](const auto& span) {
+             return span.first <= hit.a && hit.b <= span.second;
+           });
+  });
+}
 
 bool RanksRowsOfOneEach(const Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;

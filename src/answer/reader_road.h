@@ -381,6 +381,10 @@ std::vector<WordRun> WordRuns(std::string_view text, bool other_bytes);
 // ("One Piece cards"), unless a sampled cell or a column's name says them; records them in
 // Parsed::passed_names (reader_collection_names.cc).
 void PassOverCollectionNames(Road& road, const VTable* table);
+// Leaves free the capitalised values said inside what may name such a collection ("Pokémon" of
+// "the Pokémon TCG Pocket cards" over a type of "pokemon"), so that PassOverCollectionNames
+// decides on them: passed over with their name, or left over.
+void KeepCollectionNamesFree(const Road& road, const VTable* table, std::vector<Hit>& accepted);
 
 // True when the reading ranks the groups of a column that holds one row per value by their
 // rows counted ("which symbol has the most stocks"): every group counts one, and the top one is

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -150,7 +151,8 @@ void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
 }
 
 std::vector<std::string> TableNameWords(const VTable& table) {
-  std::vector<std::string> words = absl::StrSplit(Words(table.name), ' ', absl::SkipEmpty());
+  std::vector<std::string> words =
+      absl::StrSplit(FoldedLower(Words(table.name)), ' ', absl::SkipEmpty());
   if (words.size() > 2 && words[0] == "ds" && AllDigits(words[1])) {
     words.erase(words.begin(), words.begin() + 2);
   }

@@ -365,6 +365,15 @@ std::string SqlDialect::WithPer(std::string figure, std::string_view per) const 
   return figure;
 }
 
+std::string SqlDialect::WithoutAccents(std::string_view lowered_text) const {
+  return StrCat("strip_accents(", lowered_text, ")");
+}
+
+std::string SqlDialect::HoldsText(std::string_view lowered_text, std::string_view part) const {
+  const std::string pattern = "%" + LikePrefix(part, /*brackets=*/engine_ == SqlEngine::kMsSql);
+  return StrCat(lowered_text, " LIKE ", Str(pattern), " ESCAPE '!'");
+}
+
 std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) const {
   const std::string& op = filter.op;
   const size_t needed = ValuesNeeded(op);
@@ -390,10 +399,11 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
   if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
   if (op == "starts_with" || op == "contains") {
-    std::string pattern =
+    const std::string lowered = StrCat("LOWER(", column, ")");
+    if (op == "contains") return HoldsText(lowered, ValueText(filter.values[0]));
+    const std::string pattern =
         LikePrefix(ValueText(filter.values[0]), /*brackets=*/engine_ == SqlEngine::kMsSql);
-    if (op == "contains") pattern = "%" + pattern;
-    return StrCat("LOWER(", column, ") LIKE ", Str(pattern), " ESCAPE '!'");
+    return StrCat(lowered, " LIKE ", Str(pattern), " ESCAPE '!'");
   }
   throw InvalidArgument(StrCat("unknown filter operator ", ks::Quote(op)));
 }

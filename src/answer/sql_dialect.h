@@ -92,6 +92,16 @@ class SqlDialect {
   // The key expression of a grouping; `fy_start` is the financial-year start month (1-12).
   std::string KeyExpr(const Grouping& grouping, int fy_start) const;
 
+  // True when this dialect can fold the accents of text in every installation (DuckDB's
+  // strip_accents). PostgreSQL's unaccent is an extension that may be missing, and MySQL's
+  // collations fold accents in comparisons by themselves.
+  bool FoldsAccents() const { return engine_ == SqlEngine::kDuckDB; }
+  // The lower-cased text expression with the marks of its letters stripped ("île" to "ile"), as
+  // FoldAccents folds a text that FoldsByMarksOnly. REQUIRES: FoldsAccents().
+  std::string WithoutAccents(std::string_view lowered_text) const;
+  // The condition that the lower-cased text expression holds `part`, lower-cased, anywhere.
+  std::string HoldsText(std::string_view lowered_text, std::string_view part) const;
+
   // The direction of a descending sort: " DESC NULLS LAST" where the dialect sorts NULL first
   // otherwise, else " DESC".
   std::string_view Descending() const;

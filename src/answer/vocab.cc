@@ -12,6 +12,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/prompt_quote.h"
 #include "answer/text_date_forms.h"
@@ -154,7 +155,7 @@ VColumn::Shown VColumn::ColumnFormat() const {
 }
 
 void VTable::AddColumn(VColumn column) {
-  column.words = Words(column.name);
+  column.words = FoldedLower(Words(column.name));
   by_name_[Lower(column.name)] = columns_.size();
   columns_.push_back(std::move(column));
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
 #include "answer/field_tail_names.h"
@@ -92,8 +93,9 @@ void AppendUtf8(std::string& out, UChar32 c) {
   if (!error) out.append(buffer, static_cast<size_t>(length));
 }
 
-// The normal form of a text with characters outside ASCII.
-void NormalUnicodeInto(std::string_view text, std::string& out) {
+// The normal form of a text with characters outside ASCII: Latin accents folded too, so that a
+// word matches whether it is written with them or without.
+void NormalUnicodeInto(std::string_view text, std::string& out, bool fold_accents = true) {
   out.clear();
   bool pending_blank = false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -110,8 +112,15 @@ void NormalUnicodeInto(std::string_view text, std::string& out) {
     pending_blank = false;
     if (c < 0) {
       out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+      continue;
+    }
+    const auto lower = static_cast<char32_t>(u_tolower(c));
+    if (fold_accents && CombiningAccent(lower)) continue;
+    if (const std::string_view plain = fold_accents ? FoldedLetter(lower) : std::string_view();
+        !plain.empty()) {
+      out.append(plain);
     } else {
-      AppendUtf8(out, u_tolower(c));
+      AppendUtf8(out, static_cast<UChar32>(lower));
     }
   }
 }
@@ -362,7 +371,7 @@ const NameForms& FormsOf(std::string_view name) {
   const absl::string_view key(name.data(), name.size());
   if (const auto found = kept.find(key); found != kept.end()) return found->second;
   NameForms forms;
-  forms.words = Words(name);
+  forms.words = FoldedLower(Words(name));
   forms.spelled_out = SpelledOutNames(forms.words);
   forms.without_unit = WordsWithoutUnit(forms.words);
   forms.may_have_head_words = MayHaveHeadWordNames(name);
@@ -1012,6 +1021,16 @@ std::string_view QuestionText::WordExtending(std::string_view prefix, size_t mor
 std::string NormalPhrase(std::string_view text) {
   std::string out;
   NormalInto(text, out);
+  return out;
+}
+
+std::string NormalPhraseKeepingAccents(std::string_view text) {
+  std::string out;
+  if (!MayHoldAccents(text)) {
+    NormalInto(text, out);
+  } else {
+    NormalUnicodeInto(text, out, /*fold_accents=*/false);
+  }
   return out;
 }
 

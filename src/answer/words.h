@@ -48,8 +48,12 @@ struct Hit {
 // Taken marks: one flag per byte of the question.
 using Marks = std::vector<char>;
 
-// Lower-cased (Unicode), runs of white space made one blank, ends trimmed.
+// Lower-cased (Unicode), Latin accents folded ("Région" -> "region", see FoldAccents), runs of
+// white space made one blank, ends trimmed: the form words are matched by.
 std::string NormalPhrase(std::string_view text);
+
+// The same with the accents kept: a phrase as typed, for a source that compares cells as stored.
+std::string NormalPhraseKeepingAccents(std::string_view text);
 
 // Lower-cased character by character with the simple mapping; a character whose lower-case form
 // has another UTF-8 length, and every invalid byte, is copied unchanged. Same length as `text`.

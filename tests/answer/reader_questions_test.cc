@@ -1215,9 +1215,11 @@ TEST(ReaderQuestions, TableSubjectsSetStaysAboveItsFloors) {
 // The rows and the whole table named in words: a word of a file's name as the rows' noun
 // ("cards" of cards.extra, "stocks" of stock-data, "hero" of heroes), the whole table said as a
 // list or file ("in the bank marketing file", "in the screener") and a proper name before a
-// plural row noun ("One Piece cards", "Dota 2 heroes"). A word a sampled cell or a column says
-// ("red cards", "Pokémon cards" over a type of pokemon, "the loan list"), a participle, a number
-// standing alone and a name before a singular row noun decline.
+// plural row noun ("One Piece cards", "Dota 2 heroes"). A lone word a sampled cell says, with or
+// without its accents, is a condition ("Pokémon cards" over a type of pokemon, "the Ranged
+// list"); a name of several words holding it is still the collection's ("the Pokémon TCG Pocket
+// cards"). A word a column says ("red cards", "the loan list"), a participle, a number standing
+// alone and a name before a singular row noun decline.
 TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_collection_names.jsonl");
   EXPECT_GE(figures.answerable, 28);
@@ -1492,6 +1494,20 @@ TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, TableLookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_lookups.jsonl");
   EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Words written with and without accents meet: a question typed in plain letters over a file's
+// heads and cells in French or Spanish ("poblacion" for Población, "Malaga" for the cell
+// Málaga, "by ano" for año), an accented question over a plain file ("Pokémon" over
+// pokemon.csv, "Cádiz" for the cell Cadiz), and capitals with accents ("CÓRDOBA"). The filter
+// keeps the cell as stored. Part of a cell ("Ile", "Cadi"), a misspelling ("Bretagna",
+// "Cordova") and a cell with more words decline.
+TEST(ReaderQuestions, AccentsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_accents.jsonl");
+  EXPECT_GE(figures.answerable, 18);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

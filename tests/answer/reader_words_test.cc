@@ -112,7 +112,7 @@ TEST(LowerKeepOffsets, KeepsEveryByteOffset) {
 TEST(NormalPhrase, LowersAndFoldsWhiteSpace) {
   EXPECT_EQ(NormalPhrase("  Net \t Sales  "), "net sales");
   EXPECT_EQ(NormalPhrase("   "), "");
-  EXPECT_EQ(NormalPhrase("ÄPFEL"), "äpfel");
+  EXPECT_EQ(NormalPhrase("ÄPFEL"), "apfel");
 }
 
 TEST(SplitWords, SkipsTakenBytes) {

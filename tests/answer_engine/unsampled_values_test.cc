@@ -659,8 +659,6 @@ TEST_F(LookedUpFilterTest, DeclinesWhatTheCellsFoundDoNotSettle) {
            "what is the total price of Tesla and Ford cars?",
            // Beside a name the data lacks, the cell found is not all that was asked.
            "what is the total price of Tesla and Lucid cars?",
-           // The source matched another spelling than the one said.
-           "what is the total price of cars from Zurich?",
            // No cell is the name.
            "what is the total price of cars from Narnia?",
        }) {
@@ -811,13 +809,18 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
            "END) AS w0,\n",
            " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS l0,\n",
            " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS h0,\n",
-           // A phrase of one word is asked as written only.
-           "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS l1,\n",
+           // A phrase of one word is asked as written only; typed with accents, it and the cells
+           // are folded.
+           "  MIN(CASE WHEN strip_accents(LOWER(TRIM(\"Name\"))) = 'zoe_50%' THEN \"Name\" END) "
+           "AS l1,\n",
            "LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
-           "LOWER(\"Name\") LIKE '%; zoë!_50!%%' ESCAPE '!')) THEN 1 END) AS j1\nFROM runners",
+           "strip_accents(LOWER(\"Name\")) LIKE '%; zoe!_50!%%' ESCAPE '!')) THEN 1 END) AS "
+           "j1\nFROM runners",
            // A sentence that mentions a name lists nothing.
-           "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (LOWER(\"Name\") LIKE '%zoë!_50!% & %'",
-           "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n",
+           "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (strip_accents(LOWER(\"Name\")) LIKE "
+           "'%zoe!_50!% & %'",
+           "  COUNT(CASE WHEN strip_accents(LOWER(\"Name\")) LIKE '%zoe!_50!%%' ESCAPE '!' THEN 1 "
+           "END) AS w1,\n",
        }) {
     EXPECT_NE(sql.find(part), std::string::npos) << part << "\n" << sql;
   }

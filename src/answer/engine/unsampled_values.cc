@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "access/visibility.h"
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/engine/names_said_short.h"
@@ -76,7 +77,8 @@ std::string_view TrimPunctuation(std::string_view text) {
 // One word of the question as written, with what stands around it.
 struct Word {
   std::string_view written;
-  std::string core;       // lower-cased, punctuation around it trimmed
+  std::string core;       // lower-cased, punctuation around it trimmed, accents folded
+  std::string typed;      // the same with its accents kept: what a phrase asks
   bool opens = false;     // punctuation before it: no phrase reaches back across it
   bool closes = false;    // punctuation after it other than a full stop: none reaches past it
   bool leftover = false;  // a word the reading left over that could name a value
@@ -194,6 +196,7 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     Word& word = words.emplace_back();
     word.written = written;
     word.core = NormalPhrase(core);
+    word.typed = NormalPhraseKeepingAccents(core);
     word.opens = core.data() != written.data();
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
@@ -214,12 +217,13 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
   return words;
 }
 
-// The run of words [first, last] as one phrase, punctuation around it trimmed.
+// The run of words [first, last] as one phrase, punctuation around it trimmed, accents as typed.
 std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) {
-  if (first == last) return words[first].core;
+  if (first == last) return words[first].typed;
   const char* start = words[first].written.data();
   const char* end = words[last].written.data() + words[last].written.size();
-  return NormalPhrase(TrimPunctuation(std::string_view(start, static_cast<size_t>(end - start))));
+  return NormalPhraseKeepingAccents(
+      TrimPunctuation(std::string_view(start, static_cast<size_t>(end - start))));
 }
 
 // What one column holds of one phrase.
@@ -262,11 +266,12 @@ std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
   return singulars;
 }
 
-// True when the cell is the phrase as the look-up asks it: the same but for case and the blanks
-// around it, its slug said in words ("master-ball" as "master ball"), or, for a phrase of several
-// words, its plural. A source whose comparison folds accents or ignores blanks at the end may
-// match another spelling ("Zürich" for "zurich"), which the question did not write.
-bool CellIsPhrase(std::string_view cell, std::string_view phrase) {
+// True when the cell is the phrase as the look-up asks it: the same but for case, accents and the
+// blanks around it ("Zürich" for "zurich"), its slug said in words ("master-ball" as "master
+// ball"), or, for a phrase of several words, its plural. A source that ignores blanks at the end
+// may match another spelling, which the question did not write.
+bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
+  const std::string phrase = NormalPhrase(typed_phrase);
   const std::string lower = NormalPhrase(cell);
   std::string spaced = lower;
   std::replace_if(
@@ -327,8 +332,9 @@ bool PartlySampled(const VColumn& column) {
 // True when each phrase is a sample of the column already: a look-up would find nothing new.
 bool SamplesHoldEvery(const VColumn& column, const std::vector<std::string>& phrases) {
   return std::all_of(phrases.begin(), phrases.end(), [&](const std::string& phrase) {
-    return std::any_of(column.samples.begin(), column.samples.end(),
-                       [&](const std::string& sample) { return NormalPhrase(sample) == phrase; });
+    return std::any_of(
+        column.samples.begin(), column.samples.end(),
+        [&](const std::string& sample) { return NormalPhrase(sample) == NormalPhrase(phrase); });
   });
 }
 
@@ -585,11 +591,49 @@ bool ShowsPersonalOfNamedRowsOnly(const Choices& choices, const VTable& table, c
   });
 }
 
-// The cell as compared with a phrase: trimmed, lower-cased.
-std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
+// A phrase as the look-up compares cells with it. Where the dialect folds accents and the phrase
+// is typed with accents that fold to plain letters, the phrase and the cells are compared
+// folded: "amazônia" finds "Amazônia" and "Amazonia". Any other phrase is compared as typed: a
+// plain one as the look-up always asked it, one with other letters as the source keeps them
+// (folded, the cells of other scripts would lose marks of their own, and strip_accents leaves
+// "ß").
+struct Compared {
+  std::string phrase;
+  bool folded = false;  // the cells are compared folded too
+};
+
+Compared ComparedOf(const SqlDialect& dialect, std::string_view phrase) {
+  if (!dialect.FoldsAccents() || !MayHoldAccents(phrase) || !FoldsByMarksOnly(phrase)) {
+    return {std::string(phrase), false};
+  }
+  std::string folded = FoldedLower(std::string(phrase));
+  if (MayHoldAccents(folded)) return {std::string(phrase), false};
+  return {std::move(folded), true};
+}
+
+// The cell as compared with a phrase: lower-cased, trimmed when `trimmed`, folded when the
+// phrase is.
+std::string CellSql(const SqlDialect& dialect, std::string_view column, const Compared& compared,
+                    bool trimmed = true) {
   const std::string name = dialect.Ident(column);
-  return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
-                                               : absl::StrCat("LOWER(TRIM(", name, "))");
+  std::string lower = !trimmed ? absl::StrCat("LOWER(", name, ")")
+                      : dialect.engine() == SqlEngine::kMsSql
+                          ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                          : absl::StrCat("LOWER(TRIM(", name, "))");
+  return compared.folded ? dialect.WithoutAccents(lower) : lower;
+}
+
+// The condition that the trimmed cell is the phrase.
+std::string CellIsSql(const SqlDialect& dialect, std::string_view column, std::string_view phrase) {
+  const Compared compared = ComparedOf(dialect, phrase);
+  return absl::StrCat(CellSql(dialect, column, compared), " = ", dialect.Str(compared.phrase));
+}
+
+// The condition that the cell holds the phrase anywhere.
+std::string CellHoldsSql(const SqlDialect& dialect, std::string_view column,
+                         std::string_view phrase) {
+  const Compared compared = ComparedOf(dialect, phrase);
+  return dialect.HoldsText(CellSql(dialect, column, compared, /*trimmed=*/false), compared.phrase);
 }
 
 // The condition that the cell is the phrase: as written; for a phrase of several words, the
@@ -597,8 +641,10 @@ std::string TrimmedLower(const SqlDialect& dialect, std::string_view column) {
 // ("master-ball", "large_airport"), its words said with blanks, the last one also in the plural
 // ("master balls"), as a sampled slug is read.
 std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
-                        std::string_view phrase) {
-  const std::string trimmed = TrimmedLower(dialect, column);
+                        std::string_view typed_phrase) {
+  const Compared compared = ComparedOf(dialect, typed_phrase);
+  const std::string_view phrase = compared.phrase;
+  const std::string trimmed = CellSql(dialect, column, compared);
   const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
   if (phrase.find(' ') == std::string_view::npos) return as_written;
   const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
@@ -619,13 +665,10 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
 // singular: every cell IsPhraseSql finds is among them.
 std::string HoldsPhraseSql(const SqlDialect& dialect, std::string_view column,
                            std::string_view phrase) {
-  std::vector<Filter> within = {
-      Filter{.column = std::string(column), .op = "contains", .values = {std::string(phrase)}}};
+  std::vector<std::string> conditions = {CellHoldsSql(dialect, column, phrase)};
   for (std::string_view singular : SingularsOfPhrase(phrase)) {
-    within.push_back(
-        Filter{.column = std::string(column), .op = "contains", .values = {std::string(singular)}});
+    conditions.push_back(CellHoldsSql(dialect, column, singular));
   }
-  const std::vector<std::string> conditions = dialect.Conditions(within, nullptr);
   return conditions.size() == 1 ? conditions[0]
                                 : absl::StrCat("(", absl::StrJoin(conditions, " OR "), ")");
 }
@@ -639,15 +682,14 @@ std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::s
   const std::string length =
       absl::StrCat(dialect.engine() == SqlEngine::kMsSql ? "LEN(" : "LENGTH(",
                    dialect.Ident(column), ") <= ", kLongestList);
-  std::vector<Filter> listed;
+  std::vector<std::string> listed;
   for (std::string_view joiner : {" & ", " and ", ", ", "; "}) {
     for (std::string text :
          {std::string(phrase) + std::string(joiner), std::string(joiner) + std::string(phrase)}) {
-      listed.push_back(Filter{.column = std::string(column), .op = "contains", .values = {text}});
+      listed.push_back(CellHoldsSql(dialect, column, text));
     }
   }
-  return absl::StrCat("(", length, " AND (",
-                      absl::StrJoin(dialect.Conditions(listed, nullptr), " OR "), "))");
+  return absl::StrCat("(", length, " AND (", absl::StrJoin(listed, " OR "), "))");
 }
 
 // True when the word ends in a colon and nothing else ("Epps:"): a title's parts go on past it.
@@ -733,7 +775,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
     phrases.push_back(std::move(phrase));
   };
   for (size_t first = 0; first < words.size(); ++first) {
-    if (words[first].code) add(words[first].core, true);
+    if (words[first].code) add(words[first].typed, true);
     bool holds_leftover = false;
     for (size_t last = first; last < words.size() && last - first < kMaxPhraseWords; ++last) {
       if (last > first && (words[last].opens || words[last - 1].closes)) break;
@@ -787,12 +829,11 @@ std::optional<std::vector<const VColumn*>> ColumnsHoldingAny(
     const size_t end = std::min(columns.size(), first + kColumnsPerSweep);
     std::vector<std::string> figures;
     for (size_t at = first; at < end; ++at) {
-      std::vector<Filter> within;
+      std::vector<std::string> within;
       for (const std::string& phrase : phrases) {
-        within.push_back(Filter{.column = columns[at]->name, .op = "contains", .values = {phrase}});
+        within.push_back(CellHoldsSql(dialect, columns[at]->name, phrase));
       }
-      figures.push_back(absl::StrCat("COUNT(CASE WHEN ",
-                                     absl::StrJoin(dialect.Conditions(within, nullptr), " OR "),
+      figures.push_back(absl::StrCat("COUNT(CASE WHEN ", absl::StrJoin(within, " OR "),
                                      " THEN 1 END) AS c", at - first));
     }
     const std::optional<plugin::Row> row =
@@ -829,8 +870,7 @@ std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& sourc
       if (here.rows <= 0) continue;
       equal = equal && here.rows == found[FirstHoldingColumn(found, phrase)][phrase].rows;
       paired = paired || PairOf(table, *columns[column]).has_value();
-      conditions.push_back(absl::StrCat(TrimmedLower(dialect, columns[column]->name), " = ",
-                                        dialect.Str(phrases[phrase])));
+      conditions.push_back(CellIsSql(dialect, columns[column]->name, phrases[phrase]));
     }
     if (conditions.size() < 2 || !equal || paired) continue;
     asked.push_back(phrase);
@@ -896,9 +936,9 @@ void KeepNumbersToReadRows(const Context& ctx, const plugin::Source& source,
     }
     if (holding.empty()) continue;
     for (const size_t column : holding) {
-      figures.push_back(absl::StrCat(
-          "COUNT(CASE WHEN ", TrimmedLower(dialect, columns[column]->name), " = ",
-          dialect.Str(phrases[phrase]), " AND ", on_read_rows, " THEN 1 END) AS k", asked.size()));
+      figures.push_back(absl::StrCat("COUNT(CASE WHEN ",
+                                     CellIsSql(dialect, columns[column]->name, phrases[phrase]),
+                                     " AND ", on_read_rows, " THEN 1 END) AS k", asked.size()));
       asked.emplace_back(phrase, column);
     }
   }
@@ -953,11 +993,8 @@ std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source&
       continue;
     }
     const std::string& name = asked.columns[column]->name;
-    figures.push_back(absl::StrCat(
-        "MIN(CASE WHEN ",
-        dialect.Conditions({Filter{.column = name, .op = "contains", .values = {phrases[phrase]}}},
-                           nullptr)[0],
-        " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
+    figures.push_back(absl::StrCat("MIN(CASE WHEN ", CellHoldsSql(dialect, name, phrases[phrase]),
+                                   " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
     candidates.emplace_back(column, phrase);
   }
   if (candidates.empty()) return std::nullopt;
