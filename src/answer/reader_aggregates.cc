@@ -96,6 +96,24 @@ bool MatchBefore(const Road& road, size_t at, const RE2& re,
 
 }  // namespace
 
+bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
+                         const std::function<bool(size_t, size_t, std::string_view)>& keep) {
+  size_t at = start;
+  while (at < end) {
+    if (road.lowered[at] == ' ' || !road.Free(at, at + 1)) {
+      ++at;
+      continue;
+    }
+    size_t word_end = at;
+    while (word_end < end && road.lowered[word_end] != ' ') ++word_end;
+    if (!keep(at, word_end, std::string_view(road.lowered).substr(at, word_end - at))) {
+      return false;
+    }
+    at = word_end;
+  }
+  return true;
+}
+
 std::string AggregationOf(std::string_view word) {
   if (word.starts_with("av") || word.starts_with("mean")) return "avg";
   if (word.starts_with("median")) return "median";

@@ -19,18 +19,6 @@
 namespace ks::answer::internal {
 namespace {
 
-struct Span {
-  size_t start = 0;
-  size_t end = 0;
-
-  bool Holds(size_t at) const { return at >= start && at < end; }
-};
-
-Span SpanOf(const Road& road, const re2::StringPiece& piece) {
-  const size_t start = road.OffsetOf(piece);
-  return {start, start + piece.size()};
-}
-
 bool OpensWithHowMany(const Road& road) {
   static const RE2 kHowMany(R"(^\s*how\s+many\b)");
   return RE2::PartialMatch(road.lowered, kHowMany);
@@ -41,20 +29,20 @@ bool IsCount(const Measure& measure) {
 }
 
 // True when the measure was read from a term that begins inside `span`.
-bool MeasureSaidIn(const Road& road, const Measure& measure, Span span) {
+bool MeasureSaidIn(const Road& road, const Measure& measure, ByteSpan span) {
   return std::any_of(road.measure_at.begin(), road.measure_at.end(), [&](const auto& said) {
     return EqualFold(said.first, measure.column) && span.Holds(said.second);
   });
 }
 
-bool GroupingSaidIn(const Road& road, const Grouping& grouping, Span span) {
+bool GroupingSaidIn(const Road& road, const Grouping& grouping, ByteSpan span) {
   const auto at = road.out.group_at.find(grouping.column);
   return at != road.out.group_at.end() && span.Holds(at->second);
 }
 
 // True when every word in `span` was read already, is a stop word or a word of the table's
 // name: the words say which file, and nothing the reading has not seen.
-bool WordsAllRead(const Road& road, const VTable& table, Span span) {
+bool WordsAllRead(const Road& road, const VTable& table, ByteSpan span) {
   const std::string_view text =
       std::string_view(road.lowered).substr(span.start, span.end - span.start);
   const std::vector<std::string> name = TableNameWords(table);
@@ -95,7 +83,7 @@ std::string LettersAndDigits(std::string_view text) {
 // True when the words say the table by its name: a word of the name ("the population density
 // list" of country-by-population-density), or the whole name written apart ("ISO 639-3" of
 // iso6393). A column's words alone ("the state list") may name a list of its values.
-bool SaysTableName(const Road& road, const VTable& table, Span span) {
+bool SaysTableName(const Road& road, const VTable& table, ByteSpan span) {
   const std::string_view text =
       std::string_view(road.lowered).substr(span.start, span.end - span.start);
   const std::vector<std::string> name = AllNameWords(table);
@@ -116,7 +104,7 @@ bool SaysTableName(const Road& road, const VTable& table, Span span) {
 
 // True when a word of `span` is a word of another table's name ("the customers file" asked of
 // orders): the words may say where the rows are not.
-bool SaysOtherTable(const Road& road, const VTable& table, Span span) {
+bool SaysOtherTable(const Road& road, const VTable& table, ByteSpan span) {
   const std::string_view text =
       std::string_view(road.lowered).substr(span.start, span.end - span.start);
   for (const VTable& other : road.vocab.Tables()) {
@@ -145,7 +133,7 @@ bool PresenceVerbBefore(const Road& road, size_t at) {
 
 // The count that words outside `span` asked for stays; figures and groups read inside the span
 // go. False, changing nothing, when no count said outside the span would stay.
-bool DropReadInside(Road& road, Span span) {
+bool DropReadInside(Road& road, ByteSpan span) {
   Choices& choices = road.out.choices;
   const auto stays = [&](const Measure& measure) {
     return IsCount(measure) && !MeasureSaidIn(road, measure, span);
@@ -175,8 +163,8 @@ void PassOverFileOfTheRows(Road& road, const VTable& table) {
       R"(\s*[?.!]*\s*$)");
   re2::StringPiece said, place;
   if (!RE2::PartialMatch(road.lowered, kFile, &said, &place)) return;
-  const Span phrase = SpanOf(road, said);
-  const Span words = SpanOf(road, place);
+  const ByteSpan phrase = road.SpanOf(said);
+  const ByteSpan words = road.SpanOf(place);
   if (!WordsAllRead(road, table, words) || SaysOtherTable(road, table, words) ||
       (!SaysTableName(road, table, words) && !PresenceVerbBefore(road, phrase.start))) {
     return;
@@ -203,8 +191,8 @@ void ReadFigureFilledIn(Road& road, const VTable& table) {
       R"(\s*(?:(?:given|listed|recorded|shown)\s*)?[?.!]*\s*$)");
   re2::StringPiece said, figure_words;
   if (!RE2::PartialMatch(road.lowered, kFigure, &said, &figure_words)) return;
-  const Span phrase = SpanOf(road, said);
-  const Span words = SpanOf(road, figure_words);
+  const ByteSpan phrase = road.SpanOf(said);
+  const ByteSpan words = road.SpanOf(figure_words);
   Choices& choices = road.out.choices;
   // The one number column read from the figure's words, as a total or as groups.
   std::vector<std::string> read;
@@ -255,7 +243,7 @@ void ReadCountedByColumn(Road& road, const VTable& table) {
       !IsCount(choices.measures.front()) || !choices.filters.empty()) {
     return;
   }
-  const Span words = SpanOf(road, column_words);
+  const ByteSpan words = road.SpanOf(column_words);
   const Grouping grouping = choices.groupings.front();
   const VColumn* column = table.Column(grouping.column);
   if (!GroupingSaidIn(road, grouping, words) || !grouping.grain.empty() || column == nullptr ||
@@ -269,7 +257,7 @@ void ReadCountedByColumn(Road& road, const VTable& table) {
   choices.output = "number";
   choices.output_from = "user";
   road.out.wants_rank = false;
-  const Span said = SpanOf(road, distinct.empty() ? noun : distinct);
+  const ByteSpan said = road.SpanOf(distinct.empty() ? noun : distinct);
   road.Take(said.start, road.OffsetOf(close) + close.size());
   if (!tail.empty()) road.Take(road.OffsetOf(tail), road.OffsetOf(tail) + tail.size());
   road.out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
@@ -277,7 +265,7 @@ void ReadCountedByColumn(Road& road, const VTable& table) {
 
 // True when every word in `span` was read, or joins two that were ("and"): no verb nor
 // preposition stands between "how many" and the row word.
-bool QualifiersRead(const Road& road, Span span) {
+bool QualifiersRead(const Road& road, ByteSpan span) {
   const std::string_view text =
       std::string_view(road.lowered).substr(span.start, span.end - span.start);
   const std::vector<WordRun> runs = WordRuns(text, true);
@@ -298,7 +286,7 @@ void ReadRowsOfWhatTheyHold(Road& road, const VTable& table) {
   if (!RE2::PartialMatch(road.lowered, kRows, &qualifiers, &row_word)) return;
   static const RE2 kCompared(R"(\b(?:more|fewer|less|than|per|each|every)\b)");
   if (RE2::PartialMatch(qualifiers, kCompared)) return;
-  const Span said = SpanOf(road, qualifiers);
+  const ByteSpan said = road.SpanOf(qualifiers);
   Choices& choices = road.out.choices;
   const bool grouped_outside =
       std::any_of(choices.groupings.begin(), choices.groupings.end(),

@@ -135,20 +135,11 @@ bool NameWord(const std::vector<std::string>& name, std::string_view word) {
 bool OnlyNameWordsBetween(const Road& road, const VTable& table, size_t start, size_t end,
                           std::vector<std::pair<size_t, size_t>>& spent) {
   const std::vector<std::string> name = TableNameWords(table);
-  size_t at = start;
-  while (at < end) {
-    if (road.lowered[at] == ' ' || !road.Free(at, at + 1)) {
-      ++at;
-      continue;
-    }
-    size_t word_end = at;
-    while (word_end < end && road.lowered[word_end] != ' ') ++word_end;
-    const std::string_view word = std::string_view(road.lowered).substr(at, word_end - at);
+  return EachFreeWordBetween(road, start, end, [&](size_t from, size_t to, std::string_view word) {
     if (!NameWord(name, word)) return false;
-    if (!IsStopWord(word)) spent.emplace_back(at, word_end);
-    at = word_end;
-  }
-  return true;
+    if (!IsStopWord(word)) spent.emplace_back(from, to);
+    return true;
+  });
 }
 
 // True when a table's name or a column's says its figures are temperatures.

@@ -22,19 +22,9 @@ namespace {
 // figure after them.
 bool OnlyNameWordsBetween(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string name = StrCat(" ", Lower(Words(table.label)), " daily ");
-  size_t at = start;
-  while (at < end) {
-    if (road.lowered[at] == ' ' || !road.Free(at, at + 1)) {
-      ++at;
-      continue;
-    }
-    size_t word_end = at;
-    while (word_end < end && road.lowered[word_end] != ' ') ++word_end;
-    const std::string_view bare = std::string_view(road.lowered).substr(at, word_end - at);
-    if (!IsStopWord(bare) && name.find(StrCat(" ", bare, " ")) == std::string::npos) return false;
-    at = word_end;
-  }
-  return true;
+  return EachFreeWordBetween(road, start, end, [&](size_t, size_t, std::string_view bare) {
+    return IsStopWord(bare) || name.find(StrCat(" ", bare, " ")) != std::string::npos;
+  });
 }
 
 }  // namespace

@@ -19,19 +19,6 @@
 namespace ks::answer::internal {
 namespace {
 
-struct Span {
-  size_t start = 0;
-  size_t end = 0;
-
-  bool Holds(size_t at) const { return at >= start && at < end; }
-  bool Meets(size_t a, size_t b) const { return a < end && b > start; }
-};
-
-Span SpanOf(const Road& road, const re2::StringPiece& piece) {
-  const size_t start = road.OffsetOf(piece);
-  return {start, start + piece.size()};
-}
-
 std::optional<double> CountSaid(std::string_view said) {
   static constexpr std::array<std::string_view, 13> kWords = {
       "zero",  "one",   "two",  "three", "four",   "five",  "six",
@@ -68,7 +55,7 @@ bool PlainRowWord(std::string_view words) {
 }
 
 // The one grouping read from words inside `span`; null when none or several.
-const Grouping* GroupingIn(const Road& road, Span span) {
+const Grouping* GroupingIn(const Road& road, ByteSpan span) {
   const Grouping* found = nullptr;
   for (const Grouping& grouping : road.out.choices.groupings) {
     const auto at = road.out.group_at.find(grouping.column);
@@ -82,7 +69,7 @@ const Grouping* GroupingIn(const Road& road, Span span) {
 // What each group counts when `counted` says it: the different values of a column read there,
 // or the rows when it names them; nullopt when it says something else, a number column above
 // all, which is a condition on each row.
-std::optional<Measure> CountedBy(const Road& road, const VTable& table, Span counted,
+std::optional<Measure> CountedBy(const Road& road, const VTable& table, ByteSpan counted,
                                  const Grouping& group) {
   for (const Road::Figure& figure : road.figures) {
     if (counted.Meets(figure.start, figure.end)) return std::nullopt;
@@ -123,8 +110,8 @@ bool WordsNameColumn(std::string_view words, const VColumn& column) {
 
 // The grouping of "how many <groups>", which the reading took as a count of the different
 // values of the column the words name; nullopt when it did not.
-std::optional<Grouping> CountedGroups(const Road& road, const VTable& table, Span group,
-                                      Span counted) {
+std::optional<Grouping> CountedGroups(const Road& road, const VTable& table, ByteSpan group,
+                                      ByteSpan counted) {
   const Choices& choices = road.out.choices;
   const bool grouped_outside =
       std::any_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
@@ -157,7 +144,7 @@ bool ThresholdAsRowCondition(const VTable& table, const Filter& filter, const st
 // True when nothing else was read that a condition on the groups' counts would leave aside.
 // Conditions on the rows stay beside "at least one": a group has one of the rows kept exactly
 // when it is among the groups of those rows ("cities with at least one UK code").
-bool NothingElseRead(const Choices& choices, Span group, Span counted, const Road& road,
+bool NothingElseRead(const Choices& choices, ByteSpan group, ByteSpan counted, const Road& road,
                      bool at_least_one) {
   if ((!choices.filters.empty() && !at_least_one) || choices.period || choices.compare ||
       !choices.share_of.empty() || !choices.columns.empty() || choices.row_place) {
@@ -192,8 +179,8 @@ void ReadGroupCounts(Road& road, const VTable* table) {
   if (RE2::PartialMatch(group_words, kDistinct, &distinct)) {
     group_words.remove_prefix(distinct.size());
   }
-  const Span group = SpanOf(road, group_words);
-  const Span counted = SpanOf(road, counted_words);
+  const ByteSpan group = road.SpanOf(group_words);
+  const ByteSpan counted = road.SpanOf(counted_words);
   const std::string_view group_said(group_words.data(), group_words.size());
   // "states or territories", "cities and towns": which column holds the groups is not sure;
   // "share of routes", "of the states": the groups are not what is asked for.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ class RE2;
 }  // namespace re2
 
 namespace ks::answer::internal {
+
+// Bytes [start, end) of the lowered question.
+struct ByteSpan {
+  size_t start = 0;
+  size_t end = 0;
+
+  bool Holds(size_t at) const { return at >= start && at < end; }
+  bool Meets(size_t a, size_t b) const { return a < end && b > start; }
+};
 
 struct Road {
   Road(const Vocab& vocab_in, std::string_view question_in, const Calendar& calendar_in,
@@ -164,6 +174,11 @@ struct Road {
   template <class Piece>
   size_t OffsetOf(const Piece& part) const {
     return static_cast<size_t>(part.data() - lowered.data());
+  }
+  // The bytes a piece of `lowered` stands on.
+  template <class Piece>
+  ByteSpan SpanOf(const Piece& part) const {
+    return {OffsetOf(part), OffsetOf(part) + part.size()};
   }
   void Take(size_t start, size_t end) {
     end = std::min(end, taken.size());
@@ -332,6 +347,13 @@ const VColumn* ColumnNamed(const VTable& table, std::string_view said);
 void ReadBlanksLeftOut(Road& road, const VTable* table);
 
 // Takes a word of a value's column name said right before the value ("gram positive").
+// True when `keep` holds for every free word in the bytes [start, end) of the question, called
+// with each word's place and its lowered text; words already read and blanks are passed over.
+bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
+                         const std::function<bool(size_t, size_t, std::string_view)>& keep);
+// Ranks the rows by `figure`, one each, labelled by `names`, the largest (or, `low`, the
+// smallest) on top; `at` is where the rows were asked for.
+void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at);
 void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 // "have Springfield as their city": a column named right after one of its values with "as
 // their" between says only which column the value is in; its term is dropped from `columns`

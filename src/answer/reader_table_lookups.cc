@@ -176,18 +176,7 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
     const size_t amount_at = road.OffsetOf(amount);
     TakeIfFree(road, amount_at, amount_at + amount.size());
   }
-  const bool low = LowRank(std::string_view(rank.data(), rank.size()));
-  Choices& choices = road.out.choices;
-  choices.measures = {Measure{.column = figure->name, .agg = low ? "min" : "max", .from = "user"}};
-  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
-  road.out.group_at.try_emplace(names->name, asked_at);
-  choices.output = "ranking";
-  choices.output_from = "user";
-  choices.top = Top{.n = 1, .asc = low, .from = "user"};
-  road.out.wants_rank = true;
-  road.out.rank_asc = low;
-  road.out.hints.push_back(
-      StrCat("the rows are ranked by their own ", figure->name, ", named by ", names->name));
+  RankRows(road, *figure, *names, LowRank(std::string_view(rank.data(), rank.size())), asked_at);
 }
 
 void TakeVerbBeforeNeighbour(Road& road) {

@@ -69,21 +69,6 @@ const VColumn* FigureSaidBy(const VTable& table, std::string_view word) {
   return found;
 }
 
-// Ranks the rows of `table` by `figure`, one each, labelled by `names`.
-void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {
-  Choices& choices = road.out.choices;
-  choices.measures = {Measure{.column = figure.name, .agg = low ? "min" : "max", .from = "user"}};
-  choices.groupings = {Grouping{.column = names.name, .from = "user"}};
-  road.out.group_at.try_emplace(names.name, at);
-  choices.output = "ranking";
-  choices.output_from = "user";
-  choices.top = Top{.n = 1, .asc = low, .from = "user"};
-  road.out.wants_rank = true;
-  road.out.rank_asc = low;
-  road.out.hints.push_back(
-      StrCat("the rows are ranked by their own ", figure.name, ", named by ", names.name));
-}
-
 // The figure the words at [start, end) name: the one measure read there, or the one figure
 // said by a free word alone; null otherwise. Takes the free word.
 const VColumn* FigureAt(Road& road, const VTable& table, size_t start, size_t end) {
@@ -101,6 +86,20 @@ const VColumn* FigureAt(Road& road, const VTable& table, size_t start, size_t en
 }
 
 }  // namespace
+
+void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = figure.name, .agg = low ? "min" : "max", .from = "user"}};
+  choices.groupings = {Grouping{.column = names.name, .from = "user"}};
+  road.out.group_at.try_emplace(names.name, at);
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  road.out.wants_rank = true;
+  road.out.rank_asc = low;
+  road.out.hints.push_back(
+      StrCat("the rows are ranked by their own ", figure.name, ", named by ", names.name));
+}
 
 void ReadWhoHasTheMost(Road& road, const VTable* table) {
   static const RE2 kWho(
