@@ -1399,6 +1399,7 @@ void ReadTerms(Road& road) {
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;
   if (road.daily_total_unsure) road.out.complete = false;
+  if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -1081,6 +1081,10 @@ bool RowWord(std::string_view noun);
 // True when a figure a term of `accepted` names (a number column, no identifier or year) stands
 // nowhere in the reading: the answer would be of other rows or another figure than asked.
 bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted);
+// True when the reading counts the different cells of a text column named in the plural whose
+// cells are not known to be words ("Airports" holding "157 (2013)", or not sampled): such cells
+// say how many things a row has, so counting them answers another question.
+bool CountsCellsOfAPluralColumn(const Road& road, const VTable* table);
 // True when the rows plainly repeat per thing (two text columns crossed, a name column with few
 // names): a free plural counted may not be the rows.
 bool RowsRepeatPerThing(const VTable& table);

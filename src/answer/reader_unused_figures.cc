@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/check.h"
@@ -38,6 +39,46 @@ bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted) {
     if (read.find(nlohmann::json(column->name).dump()) == std::string::npos) return true;
   }
   return false;
+}
+
+namespace {
+
+// True when the last word of a column's name is a plural of things ("Airports", "railways"):
+// unless its cells are words, each says how many or how much of them a row has, often as text
+// ("157 (2013)"), never one thing's name.
+bool NamedInPlural(const VColumn& column) {
+  static constexpr std::string_view kNotPlural[] = {
+      "species",  "series", "news",   "status",  "address",  "class",   "business",
+      "analysis", "basis",  "bus",    "gas",     "virus",    "census",  "campus",
+      "canvas",   "alias",  "access", "process", "progress", "success", "loss",
+      "boss",     "glass",  "grass",  "mass",    "pass",     "plus",    "bonus",
+      "focus",    "radius", "genus",  "corpus",  "thesis",   "axis"};
+  const std::string_view words = column.words;
+  const std::string_view last = words.substr(words.rfind(' ') + 1);
+  if (last.size() < 4 || !last.ends_with('s') || last.ends_with("ss") || last.ends_with("us") ||
+      last.ends_with("is")) {
+    return false;
+  }
+  return std::find(std::begin(kNotPlural), std::end(kNotPlural), last) == std::end(kNotPlural);
+}
+
+}  // namespace
+
+bool CountsCellsOfAPluralColumn(const Road& road, const VTable* table) {
+  if (table == nullptr) return false;
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  return std::any_of(measures.begin(), measures.end(), [&](const Measure& measure) {
+    if (measure.agg != "count_distinct") return false;
+    const VColumn* column = table->Column(measure.column);
+    if (column == nullptr || column->kind != "text" || column->role == "id" ||
+        !NamedInPlural(*column)) {
+      return false;
+    }
+    // Sampled cells in words ("public", "private") are kinds a count of different ones answers.
+    return std::all_of(column->samples.begin(), column->samples.end(), [](const std::string& cell) {
+      return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
+    });
+  });
 }
 
 }  // namespace ks::answer::internal

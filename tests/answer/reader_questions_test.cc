@@ -1270,7 +1270,8 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // X's year of that kind. "Among the 4-star characters" keeps the rows of that condition. "The
 // end date of the Season of Belonging" is that season's end date. A hyphen may join the words
 // of a column's name ("the most recent last-updated date"). "Have Springfield as their city" is
-// the value of that column.
+// the value of that column. A text column named in the plural whose cells are not words
+// ("Airports" holding "157 (2013)") is never counted as things.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
   EXPECT_GE(figures.answerable, 83);
