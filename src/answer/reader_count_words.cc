@@ -183,6 +183,23 @@ void PassOverFileOfTheRows(Road& road, const VTable& table) {
                                   "” names the file, not a group or a figure"));
 }
 
+// "how many dates have a USEU value" over a table of one row a date: with no count read yet, the
+// dates the table keeps are counted.
+void CountDatesAsked(Road& road, const VTable& table) {
+  static const RE2 kDates(R"(^\s*how\s+many\s+(dates|days)\b)");
+  re2::StringPiece noun;
+  Choices& choices = road.out.choices;
+  if (std::any_of(choices.measures.begin(), choices.measures.end(), IsCount) ||
+      !RE2::PartialMatch(road.lowered, kDates, &noun)) {
+    return;
+  }
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  if (dates.size() != 1) return;
+  choices.measures.push_back(
+      Measure{.column = dates.front()->name, .agg = "count_distinct", .from = "user"});
+  road.Take(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size());
+}
+
 // "how many countries have a life expectancy figure": the figure named is filled in, not added
 // up. Only a number column read from the words said right before the noun of a figure.
 void ReadFigureFilledIn(Road& road, const VTable& table) {
@@ -202,11 +219,22 @@ void ReadFigureFilledIn(Road& road, const VTable& table) {
   for (const Grouping& grouping : choices.groupings) {
     if (GroupingSaidIn(road, grouping, words)) read.push_back(grouping.column);
   }
+  if (read.empty()) {
+    // A figure named beside a count of days is read by no step: it is the one whose name the
+    // words say ("how many days in 2024 have a USEU value").
+    const std::string said_words(figure_words.data(), figure_words.size());
+    for (const VColumn& column : table.Columns()) {
+      if (column.kind == "number" && !column.hidden && EqualFold(column.words, said_words)) {
+        read.push_back(column.name);
+      }
+    }
+  }
   if (read.size() != 1) return;
   const VColumn* column = table.Column(read.front());
   if (column == nullptr || column->kind != "number") return;
   if (!WordsAllRead(road, table, words)) return;
   const std::string name = column->name;
+  CountDatesAsked(road, table);
   if (!DropReadInside(road, words)) return;
   choices.filters.push_back(Filter{.column = name, .op = "not_null", .from = "user"});
   road.Take(phrase.start, phrase.end);

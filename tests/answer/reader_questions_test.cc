@@ -1271,10 +1271,11 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // end date of the Season of Belonging" is that season's end date. A hyphen may join the words
 // of a column's name ("the most recent last-updated date"). "Have Springfield as their city" is
 // the value of that column. A text column named in the plural whose cells are not words
-// ("Airports" holding "157 (2013)") is never counted as things.
+// ("Airports" holding "157 (2013)") is never counted as things. "How many dates have a USEU
+// value" counts the dates whose USEU is filled in.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 83);
+  EXPECT_GE(figures.answerable, 86);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
