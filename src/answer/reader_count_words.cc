@@ -205,7 +205,8 @@ void CountDatesAsked(Road& road, const VTable& table) {
 void ReadFigureFilledIn(Road& road, const VTable& table) {
   static const RE2 kFigure(
       R"(\b((?:have|has|had|with)\s+(?:a|an)\s+([a-z0-9][a-z0-9 \-]*?)\s+(?:figure|value))\b)"
-      R"(\s*(?:(?:given|listed|recorded|shown)\s*)?[?.!]*\s*$)");
+      R"(\s*(?:(?:given|listed|recorded|shown)\s*)?)"
+      R"((?:\s(?:in|on)\s+(?:the|this)\s+[^?.!,()]*?(?:list|file|table|data|dataset)\s*)?[?.!]*\s*$)");
   re2::StringPiece said, figure_words;
   if (!RE2::PartialMatch(road.lowered, kFigure, &said, &figure_words)) return;
   const ByteSpan phrase = road.SpanOf(said);

@@ -1275,7 +1275,7 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // value" counts the dates whose USEU is filled in.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
-  EXPECT_GE(figures.answerable, 86);
+  EXPECT_GE(figures.answerable, 87);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
