@@ -149,9 +149,25 @@ bool FinancialYear(const Calendar& cal, const Groups& g, Found& found) {
 
 bool YearPair(const Calendar& cal, const Groups& g, Found& found) {
   const int first = ToInt(g[1]);
-  if (ToInt(g[2]) != (first + 1) % 100) return false;
+  // A day after the pair ("2011-12-05") makes a date.
+  if (!g[3].empty() || ToInt(g[2]) != (first + 1) % 100) return false;
   const DayRange range = cal.FYRange(first);
   found.period = cal.Make(g[0], "fy", false, range.start, range.end);
+  return true;
+}
+
+// A year said as one ("in 1985", "from 1990 to 2000", "in the 1970s"), which may lie long
+// before the data of a sales table: a table of winners or censuses goes back further.
+bool NamedYear(int year) { return year >= kEarliestNamedYear && year <= kLatestYear; }
+
+// "in 2001-01", "for 1990-01": a month written as in ISO dates. A day after it ("2001-01-05")
+// makes a date, and a second part that is the next year ("2011-12") stays a financial year.
+bool IsoMonth(const Calendar& cal, const Groups& g, Found& found) {
+  const int year = ToInt(g[1]);
+  const int month = ToInt(g[2]);
+  if (!g[3].empty() || month == (year + 1) % 100 || !NamedYear(year)) return false;
+  const absl::CivilDay start(year, month, 1);
+  found.period = cal.Make(g[0], "month", false, start, AddMonths(start, 1));
   return true;
 }
 
@@ -220,10 +236,6 @@ bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
   found.period = cal.Make(g[0], "month", false, *month, AddMonths(*month, 1));
   return true;
 }
-
-// A year said as one ("in 1985", "from 1990 to 2000", "in the 1970s"), which may lie long
-// before the data of a sales table: a table of winners or censuses goes back further.
-bool NamedYear(int year) { return year >= kEarliestNamedYear && year <= kLatestYear; }
 
 // "in 2004", "during 1985", "of 1999": the calendar year. A financial year is read only where
 // the question says so ("FY 2004", "fiscal year 2004").
@@ -437,7 +449,8 @@ std::vector<PhrasePattern> BuildPatterns() {
        FinancialYear},
       {R"((?:from|between|in|during)?\s*((?:1[89]|20)\d{2})\s*[-–]\s*((?:1[89]|20)\d{2})\b)",
        YearDashRange},
-      {R"((20\d{2})\s*[-–]\s*(\d{2})\b)", YearPair},
+      {R"(\b((?:1[89]|20)\d{2})-(0[1-9]|1[0-2])(-\d+)?\b)", IsoMonth},
+      {R"((20\d{2})\s*[-–]\s*(\d{2})(-\d+)?\b)", YearPair},
       {R"(q([1-4])\s*(?:of\s+)?(\d{4})|(\d{4})\s*-?\s*q([1-4]))", CalendarQuarter},
       {R"((first|second|third|fourth|1st|2nd|3rd|4th)\s+quarter\s+(?:of\s+|in\s+)?((?:1[89]|20)\d{2})\b)",
        OrdinalQuarter},
