@@ -19,6 +19,13 @@
 namespace ks::answer::internal {
 namespace {
 
+// "in the ISO 639-3 list", "on this data": the file said by some words and its kind; the words
+// are the pattern's one group.
+constexpr std::string_view kFileSaid =
+    R"((?:in|on|from)\s+(?:the|this)\s+([^?.!,()]*?[a-z0-9])\s+)"
+    R"((?:list|file|table|data|dataset|database|directory|register|catalogue|catalog|sheet|)"
+    R"(spreadsheet))";
+
 bool OpensWithHowMany(const Road& road) {
   static const RE2 kHowMany(R"(^\s*how\s+many\b)");
   return RE2::PartialMatch(road.lowered, kHowMany);
@@ -157,10 +164,7 @@ bool DropReadInside(Road& road, ByteSpan span) {
 // file said by the words of its name or of its columns, closing the question. Conditions read
 // there ("German") stay: they may keep rows of a file that holds more.
 void PassOverFileOfTheRows(Road& road, const VTable& table) {
-  static const RE2 kFile(
-      R"(\b((?:in|on|from)\s+(?:the|this)\s+([^?.!,()]*?[a-z0-9])\s+)"
-      R"((?:list|file|table|data|dataset|database|directory|register|catalogue|catalog|sheet|spreadsheet)))"
-      R"(\s*[?.!]*\s*$)");
+  static const RE2 kFile(StrCat(R"(\b()", kFileSaid, R"()\s*[?.!]*\s*$)"));
   re2::StringPiece said, place;
   if (!RE2::PartialMatch(road.lowered, kFile, &said, &place)) return;
   const ByteSpan phrase = road.SpanOf(said);
@@ -203,10 +207,10 @@ void CountDatesAsked(Road& road, const VTable& table) {
 // "how many countries have a life expectancy figure": the figure named is filled in, not added
 // up. Only a number column read from the words said right before the noun of a figure.
 void ReadFigureFilledIn(Road& road, const VTable& table) {
-  static const RE2 kFigure(
+  static const RE2 kFigure(StrCat(
       R"(\b((?:have|has|had|with)\s+(?:a|an)\s+([a-z0-9][a-z0-9 \-]*?)\s+(?:figure|value))\b)"
-      R"(\s*(?:(?:given|listed|recorded|shown)\s*)?)"
-      R"((?:\s(?:in|on)\s+(?:the|this)\s+[^?.!,()]*?(?:list|file|table|data|dataset)\s*)?[?.!]*\s*$)");
+      R"(\s*(?:(?:given|listed|recorded|shown)\s*)?(?:\s)",
+      kFileSaid, R"(\s*)?[?.!]*\s*$)"));
   re2::StringPiece said, figure_words;
   if (!RE2::PartialMatch(road.lowered, kFigure, &said, &figure_words)) return;
   const ByteSpan phrase = road.SpanOf(said);
@@ -223,12 +227,9 @@ void ReadFigureFilledIn(Road& road, const VTable& table) {
   if (read.empty()) {
     // A figure named beside a count of days is read by no step: it is the one whose name the
     // words say ("how many days in 2024 have a USEU value").
-    const std::string said_words(figure_words.data(), figure_words.size());
-    for (const VColumn& column : table.Columns()) {
-      if (column.kind == "number" && !column.hidden && EqualFold(column.words, said_words)) {
-        read.push_back(column.name);
-      }
-    }
+    const VColumn* named =
+        ColumnNamed(table, std::string_view(figure_words.data(), figure_words.size()));
+    if (named != nullptr) read.push_back(named->name);
   }
   if (read.size() != 1) return;
   const VColumn* column = table.Column(read.front());
