@@ -1368,6 +1368,7 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
+  ReadMostOfThings(road, chosen.table, chosen.accepted);
   ReadMakingVerb(road, nouns);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);

@@ -196,22 +196,16 @@ void TakeVerbAfterFigure(Road& road) {
 // "which city received the most orders": one grouping ranked by the count of the rows, the verb
 // right before the most (or fewest) of the rows' noun.
 void TakeVerbBeforeRankedRows(Road& road, const VTable& table) {
-  static const RE2 kBeforeMost(
-      StrCat(R"(\b()", kEventVerbs, R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|)",
-             R"(largest\s+number\s+of)\s+$)"));
   const Choices& choices = road.out.choices;
   const bool rows_ranked = choices.groupings.size() == 1 && choices.measures.size() == 1 &&
                            choices.measures.front().column == "*" &&
                            choices.measures.front().agg == "count" && road.out.wants_rank;
-  if (!rows_ranked || !RecordsEvents(table)) return;
+  if (!rows_ranked) return;
   for (const auto& [start, end] : road.row_nouns) {
-    re2::StringPiece verb;
-    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kBeforeMost, &verb) ||
-        RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
+    if (RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
       continue;
     }
-    const size_t at = road.OffsetOf(verb);
-    TakeEventVerb(road, table, at, verb.size());
+    TakeEventVerbBeforeMost(road, table, start);
   }
 }
 
@@ -314,6 +308,18 @@ void ReadUnitsSold(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+void TakeEventVerbBeforeMost(Road& road, const VTable& table, size_t counted_at) {
+  static const RE2 kBeforeMost(
+      StrCat(R"(\b()", kEventVerbs, R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|)",
+             R"(largest\s+number\s+of)\s+$)"));
+  re2::StringPiece verb;
+  if (!RecordsEvents(table) ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), counted_at), kBeforeMost, &verb)) {
+    return;
+  }
+  TakeEventVerb(road, table, road.OffsetOf(verb), verb.size());
+}
 
 void ReadEventWords(Road& road, const VTable* table) {
   if (table == nullptr) return;

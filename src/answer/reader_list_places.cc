@@ -82,7 +82,7 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
 
 const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end) {
   static const RE2 kAsked(
-      R"(^\s*(?:what|who|which)\s+(?:is|was)\s+the\s+([a-z][a-z ]*?)\s+of\s+the\s+$)");
+      R"(^\s*(?:what|who|which)(?:\s+(?:is|was)|'s)\s+the\s+([a-z][a-z ]*?)\s+of\s+the\s+$)");
   std::string asked;
   if (!RE2::FullMatch(std::string_view(road.lowered).substr(0, start), kAsked, &asked)) {
     return nullptr;
@@ -96,8 +96,10 @@ const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t s
   if (label == nullptr || shown == nullptr || shown == label || shown->personal || shown->hidden) {
     return nullptr;
   }
-  // The words between the place and "on the list" must name the rows: their noun, or the label.
-  static const RE2 kPlaced(R"(^(?:first|last|top)\s+([a-z ]+?)\s+(?:on|in)\s+)");
+  // The words between the place and "on the list" or "listed" must name the rows: their noun,
+  // the label, or another column, whose cell on the row at the place is as good a name for it.
+  static const RE2 kPlaced(
+      R"(^(?:first|last|top)\s+([a-z ]+?)\s+(?:(?:on|in)\s+|(?:listed|shown|mentioned)\b))");
   std::string placed;
   if (!RE2::PartialMatch(std::string_view(road.lowered).substr(start, end - start), kPlaced,
                          &placed)) {
@@ -108,7 +110,13 @@ const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t s
   const bool names_rows =
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const std::pair<size_t, size_t>& span) { return span.first == placed_at; });
-  return names_rows || !WordIndex(label_said, placed).empty() ? shown : nullptr;
+  if (names_rows || !WordIndex(label_said, placed).empty()) return shown;
+  for (const VColumn& column : table.Columns()) {
+    if (&column == shown || column.kind != "text" || column.personal || column.hidden) continue;
+    const std::string said = LowerKeepOffsets(column.chat.empty() ? column.name : column.chat);
+    if (said == placed || LowerKeepOffsets(column.name) == placed) return shown;
+  }
+  return nullptr;
 }
 
 }  // namespace ks::answer::internal

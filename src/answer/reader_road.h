@@ -336,6 +336,10 @@ void TakeAfterMeasuredFigures(Road& road, const re2::RE2& after_figure);
 // Lets go of the verbs of how the rows came about ("orders placed in 2013", "which city received
 // the most orders") where the reading around them is whole (reader_event_verbs.cc).
 void ReadEventWords(Road& road, const VTable* table);
+// Takes the verb of how the rows came about said right before "the most" (or "fewest") that
+// closes at `counted_at`, where the things counted per group begin: "which city received the
+// most orders" (reader_event_verbs.cc).
+void TakeEventVerbBeforeMost(Road& road, const VTable& table, size_t counted_at);
 
 // Lets go of a noun that names the kind of the column before it ("freight charge").
 void ReadKindNouns(Road& road, const VTable* table);
@@ -691,6 +695,9 @@ void ReadExtremeOfAny(Road& road);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);
+// "Which state has the most customers": the plural after "most" counts the different values of a
+// text column, or of the id column of the things it names, per group (reader_most_things.cc).
+void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // "Which state has the most ZIP codes": the column before the counted noun is counted per group.
 void ReadColumnCountedUnderMost(Road& road, const std::vector<Hit>& accepted,
                                 const std::vector<Hit>& nouns);

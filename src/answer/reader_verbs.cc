@@ -6,9 +6,11 @@
 // "level" after a figure ("the CO2 level"), "caused" before one, and "the team" of a table that
 // is one team's record. Taken only where the reading around them is what the word means;
 // anywhere else they stay, and the question is left unread.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -111,26 +114,80 @@ void TakeCombinedTotal(Road& road) {
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
-// "rated" or "graded" right before a value the reading took of a column named for a rating or a
-// grade ("movies rated R", "wines graded A"): the verb names the column the value is of.
-void TakeRatedBeforeItsValue(Road& road, const VTable& table) {
-  static const RE2 kRated(R"(\b(rated|graded)\s+)");
+// The stems a verb in the past may come from: "shipped" from ship, "rated" from rate, "located"
+// from locate, "classified" from classify. Empty for a word that is no such verb.
+std::vector<std::string> StemsOfPast(std::string_view verb) {
+  std::vector<std::string> stems;
+  if (verb.size() < 5 || !verb.ends_with("ed")) return stems;
+  const std::string_view base = verb.substr(0, verb.size() - 2);
+  stems.emplace_back(base);
+  stems.push_back(StrCat(base, "e"));
+  if (base.size() >= 2 && base.back() == base[base.size() - 2]) {
+    stems.emplace_back(base.substr(0, base.size() - 1));
+  }
+  if (verb.ends_with("ied")) stems.push_back(StrCat(verb.substr(0, verb.size() - 3), "y"));
+  return stems;
+}
+
+// True when a word of `column`'s name comes from one of `stems`: they share all but the last
+// letter of the stem, three letters at the least ("rate" and rating, "locate" and location).
+bool NameComesFrom(const VColumn& column, const std::vector<std::string>& stems) {
+  const std::string words = Words(column.name);
+  for (const absl::string_view word : absl::StrSplit(words, ' ')) {
+    for (const std::string& stem : stems) {
+      size_t shared = 0;
+      while (shared < stem.size() && shared < word.size() && stem[shared] == word[shared]) {
+        ++shared;
+      }
+      if (shared >= 3 && shared + 1 >= stem.size()) return true;
+    }
+  }
+  return false;
+}
+
+// True when the lowered question holds, at `at`, the one text value of a filter of the reading
+// on a column whose name comes from `stems`.
+bool ValueOfNamedColumnAt(const Road& road, const VTable& table, size_t at,
+                          const std::vector<std::string>& stems) {
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || column->kind != "text" || (filter.op != "=" && filter.op != "in") ||
+        !NameComesFrom(*column, stems)) {
+      continue;
+    }
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      for (const std::string& said : {LowerKeepOffsets(value.get<std::string>()),
+                                      LowerKeepOffsets(BareCell(value.get<std::string>()))}) {
+        const size_t end = at + said.size();
+        if (!said.empty() && road.lowered.compare(at, said.size(), said) == 0 &&
+            (end == road.lowered.size() ||
+             std::isalnum(static_cast<unsigned char>(road.lowered[end])) == 0)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// A verb right before a value the reading keeps the rows to, the verb coming from the name of
+// the value's own column ("orders shipped by Standard Class" over Ship Mode, "movies rated R"
+// over Rating, "tickets assigned to Ana" over Assignee): the verb only names that column.
+void TakeVerbOfValueColumn(Road& road, const VTable& table) {
+  static const RE2 kVerb(
+      R"(\b([a-z]+ed)\s+(?:(?:by|in|on|at|to|as|with|from|under|via|for|into)\s+)?(?:the\s+)?)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
-  while (RE2::FindAndConsume(&rest, kRated, &verb)) {
+  while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
     const size_t start = road.OffsetOf(verb);
     const size_t value_at = road.OffsetOf(rest);
-    if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1)) continue;
-    const std::string_view stem = verb == "rated" ? "rating" : "grade";
-    const bool names_column =
-        std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
-                    [&](const Filter& filter) {
-                      const VColumn* column = table.Column(filter.column);
-                      return column != nullptr && column->kind == "text" && filter.op == "=" &&
-                             (" " + Words(column->name) + " ").find(StrCat(" ", stem, " ")) !=
-                                 std::string::npos;
-                    });
-    if (names_column && road.Free(start, start + verb.size())) {
+    if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1) ||
+        !road.Free(start, start + verb.size())) {
+      continue;
+    }
+    const std::vector<std::string> stems = StemsOfPast(std::string_view(verb.data(), verb.size()));
+    if (!stems.empty() && ValueOfNamedColumnAt(road, table, value_at, stems)) {
       road.Take(start, start + verb.size());
     }
   }
@@ -306,7 +363,7 @@ void TakeSubjectOfTable(Road& road, const VTable& table) {
 void ReadPlainVerbs(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeComeFrom(road, *table);
-  TakeRatedBeforeItsValue(road, *table);
+  TakeVerbOfValueColumn(road, *table);
   TakeAgentVerb(road, *table);
   TakeHeldIn(road, *table);
   TakePronounOfNamed(road, *table);

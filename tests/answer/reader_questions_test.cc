@@ -998,12 +998,12 @@ TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
 }
 
 // Places in the list asked without naming a column: the first, last or top row on the list (or
-// album) shown by the column that labels the rows, and the row next to one named by the words
-// its label begins or ends with ("before duval"). No label column, and words that two cells
-// hold, are declined.
+// album) shown by the column that labels the rows or asked of the row there ("the time of the
+// last name listed"), and the row next to one named by the words its label begins or ends with
+// ("before duval"). No label column, and words that two cells hold, are declined.
 TEST(ReaderQuestions, ListPlaceSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_list_places.jsonl");
-  EXPECT_GE(figures.answerable, 7);
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -1780,6 +1780,19 @@ TEST(ReaderQuestions, RowNounColumnSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, RowDatesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_dates.jsonl");
   EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Groups ranked by how many different things they have, said after "most" or "fewest": the
+// different values of a text column ("the most customers") or of the id column of the things
+// named ("the most orders" over Order ID), a verb of how the rows came about before it, and a
+// verb that names the column of the value after it ("shipped by Standard Class"). A figure
+// kept as text, and "most" said twice, are declined.
+TEST(ReaderQuestions, MostThingsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_most_things.jsonl");
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
