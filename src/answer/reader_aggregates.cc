@@ -512,6 +512,11 @@ bool MoneyTheOtherWay(const Road& road, std::string_view word, const VColumn& ma
 
 }  // namespace
 
+bool MoneyCameIn(const VColumn& column) {
+  const std::string name = Words(column.name);
+  return RE2::PartialMatch(name, CameInName()) && !RE2::PartialMatch(name, GoingOutName());
+}
+
 bool MoneyOfNoDirection(const VColumn& column) {
   const std::string name = Words(column.name);
   return !RE2::PartialMatch(name, GoingOutName()) && !RE2::PartialMatch(name, CameInName());

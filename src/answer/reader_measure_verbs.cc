@@ -53,6 +53,23 @@ bool MoneyVerb(std::string_view verb) {
   return std::find(std::begin(kMoney), std::end(kMoney), verb) != std::end(kMoney);
 }
 
+// True for a verb of paying out: what a customer spends is what a seller takes in.
+bool SpendingVerb(std::string_view verb) {
+  static constexpr std::string_view kSpending[] = {"spent", "spend", "spends", "spending",
+                                                   "paid",  "pay",   "pays"};
+  return std::find(std::begin(kSpending), std::end(kSpending), verb) != std::end(kSpending);
+}
+
+// True when the reading groups by the ones who buy: customers, clients, members, guests.
+bool GroupedByBuyers(const Road& road, const VTable& table) {
+  static const RE2 kBuyer(
+      R"(\b(?:customers?|clients?|buyers?|purchasers?|shoppers?|members?|guests?|patrons?|subscribers?)\b)");
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  return groupings.size() == 1 && groupings.front().grain.empty() &&
+         table.Column(groupings.front().column) != nullptr &&
+         RE2::PartialMatch(Words(groupings.front().column), kBuyer);
+}
+
 // True for a verb of dying: the people it counts are the deaths a figure holds, so "how many
 // people died" asks for that figure, not for rows.
 bool DeathVerb(std::string_view verb) { return VerbStem(verb) == "death"; }
@@ -116,11 +133,15 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
       continue;
     }
     const VColumn* figure = FigureOfStem(*table, stem);
-    // "which customer spent the most": money paid or earned is the table's money figure, when
-    // its name says nothing of which way the money went (spending is no store's takings).
+    // "which supplier was paid the most": money paid or earned is the table's money figure, when
+    // its name says nothing of which way the money went (spending is no store's takings, but
+    // for its customers).
     if (figure == nullptr && MoneyVerb(said)) {
       figure = MainMoney(*table);
-      if (figure != nullptr && !MoneyOfNoDirection(*figure)) figure = nullptr;
+      // "which customer spent the most" over a store's sales: the store took what they spent.
+      const bool spent_by_buyers = figure != nullptr && SpendingVerb(said) &&
+                                   MoneyCameIn(*figure) && GroupedByBuyers(road, *table);
+      if (figure != nullptr && !MoneyOfNoDirection(*figure) && !spent_by_buyers) figure = nullptr;
     }
     if (figure == nullptr) continue;
     road.Take(start, start + verb.size());

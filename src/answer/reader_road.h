@@ -307,6 +307,8 @@ const VColumn* MainMoney(const VTable& table);
 // True when a money column's name says neither that the money came in (sales, takings) nor
 // that it went out (cost, salary): "total", "amount", "value".
 bool MoneyOfNoDirection(const VColumn& column);
+// True when a money column's name says that the money came in: sales, revenue, takings.
+bool MoneyCameIn(const VColumn& column);
 
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").

@@ -1788,11 +1788,12 @@ TEST(ReaderQuestions, RowDatesSetStaysAboveItsFloors) {
 // Groups ranked by how many different things they have, said after "most" or "fewest": the
 // different values of a text column ("the most customers") or of the id column of the things
 // named ("the most orders" over Order ID), a verb of how the rows came about before it, and a
-// verb that names the column of the value after it ("shipped by Standard Class"). A figure
-// kept as text, and "most" said twice, are declined.
+// verb that names the column of the value after it ("shipped by Standard Class"), and what
+// customers spent as the store's sales. A figure kept as text, "most" said twice, and spending
+// by anyone but the buyers are declined.
 TEST(ReaderQuestions, MostThingsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_most_things.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 11);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
