@@ -283,9 +283,35 @@ void ReadTop(Road& road) {
   }
 }
 
+// A grain ranked by the words before it ("the best month for sales", "the most profitable
+// year", "the highest profit month") asks which one, as "which month" does.
+const RE2& RankedGrainPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(?:(?:best|worst|top|highest|lowest|biggest|largest|smallest|busiest|quietest|)"
+      R"(strongest|weakest)(?:\s+[a-z]+)?|most\s+[a-z]+|least\s+[a-z]+)\s+)"
+      R"((day|week|month|quarter|year)\b([-']?))");
+  return kPattern;
+}
+
 void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
-  if (!FindIn(GrainPattern(), road.question, groups)) return;
+  if (!FindIn(GrainPattern(), road.question, groups)) {
+    std::vector<re2::StringPiece> ranked;
+    // "the highest month-end balance" names no grain.
+    if (!FindIn(RankedGrainPattern(), road.question, ranked) || !ranked[2].empty()) return;
+    const std::string word = Lower(View(ranked[1]));
+    road.grain_asked = true;
+    road.grain = word == "day"                  ? "day"
+                 : word == "week"               ? "week"
+                 : word == "month"              ? "month"
+                 : word == "quarter"            ? "quarter"
+                 : road.calendar.FYStart() != 1 ? "fy"
+                                                : "year";
+    road.grain_at = Offset(road.question, ranked[1]);
+    road.grain_end = road.grain_at + ranked[1].size();
+    road.Take(road.grain_at, road.grain_end);
+    return;
+  }
   const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[3]));
   if (groups[1].data() != nullptr) road.grain_word = word;
   const std::string before = Lower(View(groups[2]));

@@ -1360,6 +1360,7 @@ void ReadTerms(Road& road) {
   ReadMostOfAValue(road, chosen.table, values);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
+  ReadShareOfThings(road, chosen.table, chosen.accepted);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
   ReadTotalOfAll(road);

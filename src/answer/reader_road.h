@@ -698,8 +698,11 @@ void ReadExtremeOfAny(Road& road);
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);
 // "Which state has the most customers": the plural after "most" counts the different values of a
-// text column, or of the id column of the things it names, per group (reader_most_things.cc).
+// text column, or of the id column of the things it names, per group (reader_things_counted.cc).
 void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// "What percentage of customers are in the Consumer segment": the share of the different values
+// a plural names, kept by the one condition said (reader_things_counted.cc).
+void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // "Which state has the most ZIP codes": the column before the counted noun is counted per group.
 void ReadColumnCountedUnderMost(Road& road, const std::vector<Hit>& accepted,
                                 const std::vector<Hit>& nouns);

@@ -145,11 +145,15 @@ bool NameComesFrom(const VColumn& column, const std::vector<std::string>& stems)
   return false;
 }
 
-// True when the lowered question holds, at `at`, the one text value of a filter of the reading
-// on a column whose name comes from `stems`.
+// True when the lowered question holds, at `at`, a text value of a filter of the reading (or of
+// the part a share is of) on a column whose name comes from `stems`.
 bool ValueOfNamedColumnAt(const Road& road, const VTable& table, size_t at,
                           const std::vector<std::string>& stems) {
-  for (const Filter& filter : road.out.choices.filters) {
+  std::vector<const Filter*> kept;
+  for (const Filter& filter : road.out.choices.filters) kept.push_back(&filter);
+  for (const Filter& filter : road.out.choices.share_of) kept.push_back(&filter);
+  for (const Filter* said : kept) {
+    const Filter& filter = *said;
     const VColumn* column = table.Column(filter.column);
     if (column == nullptr || column->kind != "text" || (filter.op != "=" && filter.op != "in") ||
         !NameComesFrom(*column, stems)) {

@@ -1785,15 +1785,27 @@ TEST(ReaderQuestions, RowDatesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// Groups ranked by how many different things they have, said after "most" or "fewest": the
-// different values of a text column ("the most customers") or of the id column of the things
-// named ("the most orders" over Order ID), a verb of how the rows came about before it, and a
-// verb that names the column of the value after it ("shipped by Standard Class"), and what
-// customers spent as the store's sales. A figure kept as text, "most" said twice, and spending
-// by anyone but the buyers are declined.
-TEST(ReaderQuestions, MostThingsSetStaysAboveItsFloors) {
-  const Figures figures = ReadQuestionSet("reader_most_things.jsonl");
-  EXPECT_GE(figures.answerable, 11);
+// Things counted by their different values, named by a plural: the groups ranked by how many
+// they have ("the most customers" over Customer Name, "the most orders" over Order ID, a verb of
+// how the rows came about before it) and the share of them a condition keeps ("what percentage
+// of customers are in the Consumer segment"); a verb naming the column of the value after it
+// ("shipped by Standard Class"), and what customers spent as the store's sales. A figure kept
+// as text, "most" said twice, two conditions for one share, and spending by anyone but the
+// buyers are declined.
+TEST(ReaderQuestions, ThingsCountedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_things_counted.jsonl");
+  EXPECT_GE(figures.answerable, 13);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A grain ranked by the words before it asks which one, as "which month" does: "the best month
+// for sales", "the most profitable month" (never the largest single row), "the highest sales
+// week". With no figure to rank by, the question is declined.
+TEST(ReaderQuestions, RankedGrainSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranked_grains.jsonl");
+  EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -1,0 +1,139 @@
+// Things counted by their different values, named by a plural: a text column ("customers" over
+// Customer Name) that the terms read as a grouping, or the things an id column numbers ("orders"
+// over Order ID). "Which state has the most customers", "which customer has the fewest orders":
+// each group is ranked by how many different ones it has; a group by both columns would rank
+// pairs that stand on a row or two each. "What percentage of customers are in the Consumer
+// segment": the share is of the different customers, not of the rows.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "answer/text_number_forms.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool PluralNoun(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
+}
+
+void CountDifferent(Road& road, const VTable& table, const VColumn& column, size_t said_at,
+                    size_t start, size_t end) {
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = column.name, .agg = "count_distinct", .from = "user"}};
+  // "different" before the noun says what a count of the different values does.
+  road.Take(said_at, end);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” are the different values of ", column.name, ", counted"));
+  TakeEventVerbBeforeMost(road, table, said_at);
+}
+
+// The column whose different values the plural at [start, start + size) names: the text
+// column of a grouping the terms read there (set in `*grouped`), or the id column of the
+// things it names when the word is free; null when neither.
+const VColumn* ThingsNamedAt(const Road& road, const VTable& table,
+                             const std::vector<Hit>& accepted, size_t start, size_t size,
+                             size_t* end, std::vector<Grouping>::const_iterator* grouped) {
+  const Choices& choices = road.out.choices;
+  const auto counted = std::find_if(accepted.begin(), accepted.end(), [&](const Hit& hit) {
+    return hit.term->kind == "column" && hit.term->col != nullptr && hit.a == start &&
+           hit.b >= start + size && hit.term->col->kind == "text";
+  });
+  if (counted != accepted.end()) {
+    // Figures kept as text ("12 pts") are added up, not counted.
+    if (TextNumberUnit(counted->term->col->samples)) return nullptr;
+    const std::string& name = counted->term->col->name;
+    *grouped = std::find_if(choices.groupings.begin(), choices.groupings.end(),
+                            [&](const Grouping& grouping) {
+                              return grouping.column == name && grouping.grain.empty();
+                            });
+    if (*grouped == choices.groupings.end()) return nullptr;
+    *end = counted->b;
+    return counted->term->col;
+  }
+  *grouped = choices.groupings.end();
+  if (!road.Free(start, start + size)) return nullptr;
+  *end = start + size;
+  return IdColumnOfThing(table, std::string_view(road.lowered).substr(start, size));
+}
+
+}  // namespace
+
+void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !road.out.wants_share || !choices.share_of.empty() || choices.compare ||
+      choices.top || !choices.measures.empty() || choices.groupings.size() > 1) {
+    return;
+  }
+  static const RE2 kShareOf(
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kShareOf, &noun) ||
+      !PluralNoun(std::string_view(noun.data(), noun.size()))) {
+    return;
+  }
+  const size_t start = road.OffsetOf(noun);
+  size_t end = 0;
+  std::vector<Grouping>::const_iterator grouped;
+  const VColumn* things = ThingsNamedAt(road, *table, accepted, start, noun.size(), &end, &grouped);
+  if (things == nullptr) return;
+  // The one condition said is the part; with more, which is the part is not sure.
+  const auto said = [](const Filter& filter) { return filter.from == "user"; };
+  if (std::count_if(choices.filters.begin(), choices.filters.end(), said) != 1) return;
+  const bool was_grouped = grouped != choices.groupings.end();
+  if (choices.groupings.size() != (was_grouped ? 1u : 0u)) return;
+  const auto part = std::find_if(choices.filters.begin(), choices.filters.end(), said);
+  const VColumn* part_column = table->Column(part->column);
+  if (part_column == nullptr || part_column->kind == "date" || part_column == things) return;
+  if (was_grouped) {
+    road.out.group_at.erase(things->name);
+    choices.groupings.clear();
+  }
+  choices.share_of.push_back(*part);
+  choices.filters.erase(part);
+  choices.measures = {Measure{.column = things->name, .agg = "count_distinct", .from = "user"}};
+  choices.output = "share";
+  choices.output_from = "user";
+  road.Take(start, end);
+  road.out.hints.push_back(StrCat("the share is of the different values of ", things->name));
+}
+
+void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.top || !choices.measures.empty() || choices.groupings.empty() ||
+      choices.groupings.size() > 2) {
+    return;
+  }
+  static const RE2 kMost(
+      R"(\b(?:most|fewest|least)\s+((?:(?:different|distinct|unique|separate)\s+)?)([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), different, noun, again;
+  if (!RE2::FindAndConsume(&rest, kMost, &different, &noun)) return;
+  // Said twice, which of them is counted is not sure.
+  if (RE2::FindAndConsume(&rest, kMost, &again, &again)) return;
+  const size_t start = road.OffsetOf(noun);
+  const size_t said_at = different.empty() || !road.Free(road.OffsetOf(different), start)
+                             ? start
+                             : road.OffsetOf(different);
+  const std::string_view word(noun.data(), noun.size());
+  if (!PluralNoun(word)) return;
+  size_t end = 0;
+  std::vector<Grouping>::const_iterator grouped;
+  const VColumn* things = ThingsNamedAt(road, *table, accepted, start, word.size(), &end, &grouped);
+  if (things == nullptr) return;
+  // The plural read as a column makes the second grouping; a free one leaves one, not its own.
+  const bool was_grouped = grouped != choices.groupings.end();
+  if (choices.groupings.size() != (was_grouped ? 2u : 1u)) return;
+  if (was_grouped) {
+    choices.groupings.erase(grouped);
+    road.out.group_at.erase(things->name);
+  } else if (things->name == choices.groupings.front().column) {
+    return;
+  }
+  CountDifferent(road, *table, *things, said_at, start, end);
+}
+
+}  // namespace ks::answer::internal
