@@ -100,6 +100,34 @@ void TakeVerbBeforeKeptValue(Road& road, const VTable& table) {
   }
 }
 
+// "how many customers bought furniture", "which clients purchased binders": a verb of buying
+// right before a text value the rows are kept to, where the question counts or names the
+// different buyers (or whatever else a column holds) of those rows: the rows are the purchases,
+// and the verb says no more than that.
+void TakeBuyingVerbBeforeKeptValue(Road& road, const VTable& table) {
+  static const RE2 kBuying(
+      R"(\b(bought|purchased|ordered)\s+(?:(?:from|in|into)\s+)?(?:(?:the|a|an|any|some)\s+)?)");
+  const Choices& choices = road.out.choices;
+  const bool counts_things = choices.measures.size() == 1 &&
+                             choices.measures.front().agg == "count_distinct" &&
+                             choices.groupings.empty();
+  const bool names_things =
+      choices.measures.empty() && choices.groupings.size() + choices.columns.size() == 1;
+  if (!counts_things && !names_things) return;
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kBuying, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const std::string_view word(verb.data(), verb.size());
+    // Those who did not buy it are not those who bought something else: left unread.
+    if (!road.Free(start, start + word.size()) || NegatedBefore(road, start) ||
+        !KeptValueAt(road, table, road.OffsetOf(rest), false) ||
+        VerbMayNameOtherColumn(road, table, word)) {
+      continue;
+    }
+    road.Take(start, start + word.size());
+  }
+}
+
 // True when a text value the rows are kept to ends right at `at`.
 bool KeptValueEndsAt(const Road& road, const VTable& table, size_t at) {
   if (at == 0 || road.Free(at - 1, at)) return false;
@@ -284,6 +312,7 @@ bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_v
 
 void ReadRowVerbs(Road& road, const VTable& table) {
   TakeVerbBeforeKeptValue(road, table);
+  TakeBuyingVerbBeforeKeptValue(road, table);
   TakeVerbJoinedToKeptValue(road, table);
   TakeVerbBeforeRankedFigure(road, table);
   TakeHoldingVerbBeforeMostRows(road, table);

@@ -1789,12 +1789,13 @@ TEST(ReaderQuestions, RowDatesSetStaysAboveItsFloors) {
 // they have ("the most customers" over Customer Name, "the most orders" over Order ID, a verb of
 // how the rows came about before it) and the share of them a condition keeps ("what percentage
 // of customers are in the Consumer segment"); a verb naming the column of the value after it
-// ("shipped by Standard Class"), and what customers spent as the store's sales. A figure kept
-// as text, "most" said twice, two conditions for one share, and spending by anyone but the
-// buyers are declined.
+// ("shipped by Standard Class"), a verb of buying before it ("customers who bought furniture"),
+// and what customers spent as the store's sales. A figure kept as text, "most" said twice, two
+// conditions for one share, those who did not buy a thing, and spending by anyone but the buyers
+// are declined.
 TEST(ReaderQuestions, ThingsCountedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_things_counted.jsonl");
-  EXPECT_GE(figures.answerable, 13);
+  EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
