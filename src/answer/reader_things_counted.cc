@@ -86,9 +86,14 @@ void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& 
   if (std::count_if(choices.filters.begin(), choices.filters.end(), said) != 1) return;
   const bool was_grouped = grouped != choices.groupings.end();
   if (choices.groupings.size() != (was_grouped ? 1u : 0u)) return;
+  // A condition on a figure ("customers with sales above 100") may be on each row or on each
+  // thing's total: only a text value says surely which things are the part.
   const auto part = std::find_if(choices.filters.begin(), choices.filters.end(), said);
   const VColumn* part_column = table->Column(part->column);
-  if (part_column == nullptr || part_column->kind == "date" || part_column == things) return;
+  if (part_column == nullptr || part_column->kind != "text" || part_column == things ||
+      (part->op != "=" && part->op != "in")) {
+    return;
+  }
   if (was_grouped) {
     road.out.group_at.erase(things->name);
     choices.groupings.clear();
