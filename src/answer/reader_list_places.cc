@@ -97,7 +97,8 @@ const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t s
     return nullptr;
   }
   // The words between the place and "on the list" or "listed" must name the rows: their noun,
-  // the label, or another column, whose cell on the row at the place is as good a name for it.
+  // the label, or another column that holds a value on one row only, whose cell on the row at
+  // the place is as good a name for it.
   static const RE2 kPlaced(
       R"(^(?:first|last|top)\s+([a-z ]+?)\s+(?:(?:on|in)\s+|(?:listed|shown|mentioned)\b))");
   std::string placed;
@@ -111,8 +112,12 @@ const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t s
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const std::pair<size_t, size_t>& span) { return span.first == placed_at; });
   if (names_rows || !WordIndex(label_said, placed).empty()) return shown;
+  // "the category of the last supplier" asks of a supplier, whose rows may say other categories.
   for (const VColumn& column : table.Columns()) {
-    if (&column == shown || column.kind != "text" || column.personal || column.hidden) continue;
+    if (&column == shown || column.kind != "text" || column.personal || column.hidden ||
+        !OneRowPerValue(table, column)) {
+      continue;
+    }
     const std::string said = LowerKeepOffsets(column.chat.empty() ? column.name : column.chat);
     if (said == placed || LowerKeepOffsets(column.name) == placed) return shown;
   }

@@ -1000,10 +1000,11 @@ TEST(ReaderQuestions, EverydayColumnNameSetStaysAboveItsFloors) {
 // Places in the list asked without naming a column: the first, last or top row on the list (or
 // album) shown by the column that labels the rows or asked of the row there ("the time of the
 // last name listed"), and the row next to one named by the words its label begins or ends with
-// ("before duval"). No label column, and words that two cells hold, are declined.
+// ("before duval"). No label column, words that two cells hold, and a row named by a column
+// whose values repeat ("the first nationality") are declined.
 TEST(ReaderQuestions, ListPlaceSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_list_places.jsonl");
-  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -335,8 +335,8 @@ TEST_F(PublicFilesTest, ShopWordsAndLookupsAreRight) {
 
 // Who the rows are where the file's name does not say it, over small made-up files: the
 // employees of a list of people, the noun of a column named for its id, and one order named by
-// its number. People of another kind, customers repeated on their sales and a date no column is
-// named for are declined.
+// its number, and the different customers of each country counted over their sales. People of
+// another kind and a date no column is named for are declined.
 TEST_F(PublicFilesTest, RowsNamedByTheirPeopleIdsOrNumbersAreRightOrDeclined) {
   AskSet("public_row_subjects.jsonl", 12, 1.0, 0.0);
 }
