@@ -1,6 +1,7 @@
 // Superlatives that name their figure by what it measures: "which year was the warmest" ranks the
 // years by temperature, "the tallest building" by height, "the heaviest player" by weight. Only
 // when the table has exactly one figure of that kind and the reading names no other.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -89,10 +90,30 @@ const std::vector<Compiled>& CompiledSuperlatives() {
   return kCompiled;
 }
 
-// The one visible number column named by `names`; where several are, the one whose name says the
-// extreme asked ("temp_max" for the warmest, "temp_min" for the coldest); null otherwise.
-const VColumn* FigureNamed(const VTable& table, const RE2& names, bool low,
-                           std::span<const std::string_view> quantities) {
+// The one column of `found` whose name holds the first of the alternatives `names` that any of
+// them holds ("price" before "cost" for the most expensive); null when none or several do.
+const VColumn* FirstNamedAlternative(const std::vector<const VColumn*>& found,
+                                     std::string_view names) {
+  for (const absl::string_view alternative :
+       absl::StrSplit(absl::string_view(names.data(), names.size()), '|')) {
+    const RE2 word(StrCat(R"(\b)", alternative, R"(\b)"));
+    const VColumn* holder = nullptr;
+    for (const VColumn* column : found) {
+      if (!RE2::PartialMatch(Words(column->name), word)) continue;
+      if (holder != nullptr) return nullptr;
+      holder = column;
+    }
+    if (holder != nullptr) return holder;
+  }
+  return nullptr;
+}
+
+// The one visible number column named by `names` (alternatives of words, in the order they are
+// preferred); where several are, the one whose name holds the first alternative alone, else the
+// one whose name says the extreme asked ("temp_max" for the warmest, "temp_min" for the
+// coldest); null otherwise.
+const VColumn* FigureNamed(const VTable& table, std::string_view names_said, const RE2& names,
+                           bool low, std::span<const std::string_view> quantities) {
   std::vector<const VColumn*> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id") continue;
@@ -101,6 +122,7 @@ const VColumn* FigureNamed(const VTable& table, const RE2& names, bool low,
   if (found.size() == 1) return found.front();
   // "the heaviest diamond" over a carat column: the figure headed by its unit.
   if (found.empty()) return OnlyColumnOfQuantity(table, quantities);
+  if (const VColumn* preferred = FirstNamedAlternative(found, names_said)) return preferred;
   static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
   static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
   const VColumn* extreme = nullptr;
@@ -156,8 +178,8 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
     const size_t start = road.OffsetOf(word);
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure =
-        FigureNamed(table, *compiled.columns, low, kSuperlatives[index].quantities);
+    const VColumn* figure = FigureNamed(table, kSuperlatives[index].columns, *compiled.columns, low,
+                                        kSuperlatives[index].quantities);
     if (!road.Free(start, start + word.size()) || figure == nullptr ||
         figure->name != measure.column) {
       return;
@@ -302,8 +324,8 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure =
-        FigureNamed(*table, *compiled.columns, low, kSuperlatives[index].quantities);
+    const VColumn* figure = FigureNamed(*table, kSuperlatives[index].columns, *compiled.columns,
+                                        low, kSuperlatives[index].quantities);
     if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.

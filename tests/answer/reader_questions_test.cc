@@ -1050,8 +1050,8 @@ TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
 
 // Superlative adjectives that say their figure: "which product is the most expensive" ranks the
 // products by their largest price; "the highest price it traded at" over open, high, low and
-// close prices is the largest high. Two price columns, none, or a table of highs and lows that
-// are no prices are declined.
+// close prices is the largest high; beside a cost, the price is what is expensive. Two price
+// columns, none, or a table of highs and lows that are no prices are declined.
 TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_adjectives.jsonl");
   EXPECT_GE(figures.answerable, 6);
@@ -1193,7 +1193,7 @@ TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
 // grouped column, words restated around a condition and a table with two dates decline.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
-  EXPECT_GE(figures.answerable, 25);
+  EXPECT_GE(figures.answerable, 27);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
