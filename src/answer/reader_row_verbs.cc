@@ -145,6 +145,27 @@ bool KeptValueEndsAt(const Road& road, const VTable& table, size_t at) {
       });
 }
 
+// "the total cost of Clothing sold in France", "bikes bought in 2022": a verb of selling or
+// buying right after a text value the rows are kept to, with a figure worked out over them,
+// says that the rows are those sales.
+void TakeSellingVerbAfterKeptValue(Road& road, const VTable& table) {
+  static const RE2 kSelling(R"(\b(sold|bought|purchased)\b)");
+  // "where is the lamp sold" asks where, which the verb then says.
+  if (road.out.choices.measures.empty()) return;
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kSelling, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const std::string_view word(verb.data(), verb.size());
+    size_t value_end = start;
+    while (value_end > 0 && road.lowered[value_end - 1] == ' ') --value_end;
+    if (!road.Free(start, start + word.size()) || value_end == start ||
+        !KeptValueEndsAt(road, table, value_end) || VerbMayNameOtherColumn(road, table, word)) {
+      continue;
+    }
+    road.Take(start, start + word.size());
+  }
+}
+
 // "NYSE-listed stocks": the verb joined to the value before it says no more than the value.
 void TakeVerbJoinedToKeptValue(Road& road, const VTable& table) {
   static const RE2 kJoined(R"(-(listed|traded|quoted|registered|issued|released|based|made)\b)");
@@ -313,6 +334,7 @@ bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_v
 void ReadRowVerbs(Road& road, const VTable& table) {
   TakeVerbBeforeKeptValue(road, table);
   TakeBuyingVerbBeforeKeptValue(road, table);
+  TakeSellingVerbAfterKeptValue(road, table);
   TakeVerbJoinedToKeptValue(road, table);
   TakeVerbBeforeRankedFigure(road, table);
   TakeHoldingVerbBeforeMostRows(road, table);

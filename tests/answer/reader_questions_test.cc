@@ -1222,15 +1222,16 @@ TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
 // Verbs that only say how the rows came about or what they belong to: a figure added up over the
 // things an id numbers ("total profit on orders placed in 2016"), a verb before or joined to a
 // value the rows are kept to ("stocks listed on the NYSE", "NYSE-listed", "cards that belong to
-// set A1"), between the things ranked and the most of a figure or of the rows ("which ticker
-// reported the highest net income", "which set contributes the most cards"), and of coming out
-// or beginning before a period on the date it names ("began airing in 2018" on first_aired).
+// set A1", "customers who bought furniture"), right after it ("Clothing sold in France"), between
+// the things ranked and the most of a figure or of the rows ("which ticker reported the highest
+// net income", "which set contributes the most cards"), and of coming out or beginning before a
+// period on the date it names ("began airing in 2018" on first_aired).
 // An average or the largest over the things, a condition said after them, a verb said with
 // "not" that the reading did not negate, a verb that may name another date, a beginning without
 // a date named for it and a release of things other than the rows decline.
 TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_verbs.jsonl");
-  EXPECT_GE(figures.answerable, 24);
+  EXPECT_GE(figures.answerable, 26);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
