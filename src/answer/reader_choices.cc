@@ -17,8 +17,10 @@
 #include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/place_names.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_flags.h"
+#include "answer/reader_pair_groups.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
@@ -1395,6 +1397,7 @@ void ReadTerms(Road& road) {
   ReadEdgeOfNamedDate(road, chosen.table);
   ReadAttributeByVerb(road, chosen.table, nouns);
   ReadLookup(road, chosen.table);
+  ReadComparativeFigure(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
@@ -1446,6 +1449,7 @@ void ReadTerms(Road& road) {
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
+  DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
   AverageOverKeyRows(road, chosen.table);
   ReadFigureOfPlace(road, chosen.table);
