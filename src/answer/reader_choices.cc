@@ -20,6 +20,7 @@
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_flags.h"
+#include "answer/reader_how_many_qualified.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -1343,7 +1344,9 @@ void ReadTerms(Road& road) {
   ReadFiscalYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
+  ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearFilter(road, chosen.table);
+  ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);
@@ -1398,6 +1401,7 @@ void ReadTerms(Road& road) {
   ReadAttributeByVerb(road, chosen.table, nouns);
   ReadLookup(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
+  ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
@@ -1448,6 +1452,7 @@ void ReadTerms(Road& road) {
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);
+  CountColumnAfterQualifiedHowMany(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
