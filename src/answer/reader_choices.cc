@@ -17,8 +17,11 @@
 #include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/place_names.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_flags.h"
+#include "answer/reader_how_many_qualified.h"
+#include "answer/reader_pair_groups.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
@@ -1341,7 +1344,9 @@ void ReadTerms(Road& road) {
   ReadFiscalYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
+  ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearFilter(road, chosen.table);
+  ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);
@@ -1397,6 +1402,8 @@ void ReadTerms(Road& road) {
   ReadEdgeOfNamedDate(road, chosen.table);
   ReadAttributeByVerb(road, chosen.table, nouns);
   ReadLookup(road, chosen.table);
+  ReadComparativeFigure(road, chosen.table);
+  ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
@@ -1447,7 +1454,9 @@ void ReadTerms(Road& road) {
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);
+  CountColumnAfterQualifiedHowMany(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
+  DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
   AverageOverKeyRows(road, chosen.table);
   ReadFigureOfPlace(road, chosen.table);

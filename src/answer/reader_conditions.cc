@@ -67,6 +67,15 @@ const RE2& CountBeforeColumn() {
   return kPattern;
 }
 
+// A bound said as a number and "or more" ("or less", ...) right before a column ("64 or more
+// vCPUs", "10 or more years of experience"); group 1 is the number, 2 the word of the bound.
+const RE2& BoundBeforeColumn() {
+  static const RE2 kPattern(StrCat(
+      R"(\b)", kNumber,
+      R"(\s+(?:or|and)\s+(more|higher|greater|above|over|up|less|lower|fewer|below|under)\s+$)"));
+  return kPattern;
+}
+
 // True when a column counts what was played rather than what was won: "won 5 games" keeps no
 // rows to 5 Games played.
 bool CountsPlays(const VColumn& column) {
@@ -314,7 +323,7 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
 // hold, and a number right after the column with "or more" or "or less" after it a bound.
 // Nullopt when the number goes on otherwise (a range, a percent, a part).
 std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
-  static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:an?|the)\s+$)");
+  static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:(?:an?|the)\s+)?$)");
   static const RE2 kOfNumber(StrCat(
       R"(^\s+(of\s+)?)", kNumber,
       R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
@@ -376,6 +385,7 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   re2::StringPiece number;
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
   Condition condition;
+  std::optional<std::string> bound_op;
   if (RE2::PartialMatch(after, AfterColumn(), &comparison, &number)) {
     condition.start = road.OffsetOf(comparison);
     condition.end = road.OffsetOf(number) + number.size();
@@ -389,6 +399,15 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
     condition.start = road.OffsetOf(number);
     condition.end = condition.start + number.size();
+  } else if (re2::StringPiece bound; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
+                                                       BoundBeforeColumn(), &number, &bound)) {
+    condition.start = road.OffsetOf(number);
+    condition.end = road.OffsetOf(bound) + bound.size();
+    const std::string_view said_bound(bound.data(), bound.size());
+    bound_op = std::any_of(std::begin(kMoreWords), std::end(kMoreWords),
+                           [&](std::string_view word) { return said_bound == word; })
+                   ? ">="
+                   : "<=";
   } else if (std::optional<re2::StringPiece> equal = EqualSaidOfColumn(road, hit, condition)) {
     number = *equal;
     condition.start = hit.b;
@@ -406,7 +425,8 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
   // number says what the figure counts.
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
-  condition.op = comparison.data() == nullptr
+  condition.op = bound_op ? *bound_op
+                 : comparison.data() == nullptr
                      ? "="
                      : OperatorOf(std::string_view(comparison.data(), comparison.size()));
   condition.negation = NegationBefore(road, condition.start);

@@ -58,7 +58,11 @@ std::optional<std::pair<size_t, size_t>> OptionsWritten(Road& road, const VTable
     const size_t or_at = at + filter.values[0].get_ref<const std::string&>().size() + 1;
     return std::pair{or_at, or_at + 2};
   }
-  if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_number() ||
+  // The year after "or" may have joined the filter already.
+  const bool joined = filter.op == "in" && filter.values.size() == 2 &&
+                      filter.values[0].is_number() && filter.values[1].is_number();
+  if (!(joined ||
+        (filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_number())) ||
       !YearNumber(*column)) {
     return std::nullopt;
   }
@@ -68,11 +72,13 @@ std::optional<std::pair<size_t, size_t>> OptionsWritten(Road& road, const VTable
   int said = 0, other = 0;
   if (!absl::SimpleAtoi(absl::string_view(first.data(), first.size()), &said) ||
       !absl::SimpleAtoi(absl::string_view(second.data(), second.size()), &other) ||
-      filter.values.front().get<double>() != said || said == other) {
+      filter.values.front().get<double>() != said || said == other ||
+      (joined && filter.values[1].get<double>() != other)) {
     return std::nullopt;
   }
   const size_t start = road.OffsetOf(rest);
-  if (!road.Free(start, start + rest.size())) return std::nullopt;
+  const size_t second_at = road.OffsetOf(second);
+  if (!road.Free(start, joined ? second_at : start + rest.size())) return std::nullopt;
   filter.op = "in";
   filter.values = {said, other};
   return std::pair{start, start + rest.size()};

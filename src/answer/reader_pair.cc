@@ -20,6 +20,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -90,9 +91,11 @@ std::optional<Written> WrittenPair(const Road& road, const Filter& filter) {
 }
 
 // True when the two values of the filter are written side by side with only "or" between them
-// ("russia or france", "A, or the B").
+// ("russia or france", "A, or the B"), the word that joins the first said again before the
+// second ("in Canada or in Australia", "for A or for B").
 bool WrittenAsAOrB(const Road& road, const Filter& filter) {
-  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:the\s+)?$)");
+  static const RE2 kOrOnly(
+      R"(^\s*,?\s*or\s+(?:(?:in|for|at|on|from|to|of|by|with|among)\s+)?(?:the\s+)?$)");
   const std::optional<Written> written = WrittenPair(road, filter);
   return written && RE2::FullMatch(written->between, kOrOnly);
 }
@@ -426,8 +429,16 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
 }
 
 // Which way the question asks the two figures to stand; on a place the smaller stands higher.
-std::optional<Direction> DirectionOn(const Road& road, bool place) {
-  return place ? PlaceDirection(road) : DirectionWord(road);
+// A comparative that names its figure ("warmer", "less densely populated") says the way
+// itself, whatever "more" or "less" it holds.
+std::optional<Direction> DirectionOn(const Road& road, const VTable& table, bool place) {
+  if (place) return PlaceDirection(road);
+  const std::optional<Direction> word = DirectionWord(road);
+  const std::optional<Direction> adjective = ComparativeAdjective(road, table);
+  if (!adjective) return word;
+  if (!word || (word->start >= adjective->start && word->end <= adjective->end)) return adjective;
+  if (word->fewer != adjective->fewer) return std::nullopt;
+  return word;
 }
 
 // Reads the figure when it was implied, and takes the finishing verb a place is asked with.
@@ -578,7 +589,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& a
   if (table == nullptr) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair || !AsksYesOrNo(road, pair->OnPlaces())) return;
-  const std::optional<Direction> direction = DirectionOn(road, pair->OnPlaces());
+  const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted))
     return;
@@ -633,7 +644,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (table == nullptr || !AsksWhichOfTwo(road)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair) return;
-  const std::optional<Direction> direction = DirectionOn(road, pair->OnPlaces());
+  const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);

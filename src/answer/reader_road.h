@@ -297,6 +297,14 @@ void ReadYearsCompared(Road& road);
 // own (rows counted, an average, a total that builds up) and one way asked; "than" asks a yes
 // or no, which is left as read.
 void ReadWhichOfTwoPeriods(Road& road, const VTable* table);
+// Over a table kept by a year number without a date, reads two years said "Y1 or Y2" as a
+// filter keeping both ("cars in 2019 or 2020"), whether read as two periods or as a year
+// filter with the second year left after "or" (reader_years_compared.cc).
+void ReadYearsOrOnYearColumn(Road& road, const VTable* table);
+// Reads two years of a year number offered as the answer ("were there more cars in 2015 or in
+// 2019") as that figure of each year set against the other's, the year above (below for
+// "fewer") named; under the same certainty as ReadWhichOfTwoPeriods (reader_years_compared.cc).
+void ReadWhichOfTwoYears(Road& road, const VTable* table);
 
 // The value hit that begins at `at`, read as a value its column keeps; null when none.
 const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at);

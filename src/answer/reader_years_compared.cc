@@ -4,9 +4,11 @@
 // year compared with); two periods offered as the answer ("was the average rate higher in 2007
 // or in 2017") name the one whose figure stands above.
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_split.h>
 #include <absl/time/civil_time.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +99,123 @@ bool OwnFigureOfEachPeriod(const Measure& measure, const VTable& table) {
   return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
 }
 
+// The one year number of a table kept by year without a date; null when it has a date, none
+// or several.
+const VColumn* OnlyYearNumber(const Road& road, const VTable& table) {
+  if (DefaultDate(road.vocab, table) != nullptr) return nullptr;
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || !YearNumber(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when a word of the question asks for a change ("grow", "increase").
+bool SaysChange(const Road& road) {
+  for (const absl::string_view word :
+       absl::StrSplit(road.lowered, absl::ByAnyChar(" ,.;:?!()\"'"), absl::SkipEmpty())) {
+    if (IsChangeWord(ToStd(word))) return true;
+  }
+  return false;
+}
+
+// The filter keeping the rows of one year number said in the question, when the question
+// says another year right after it with "or" ("in 2015 or 2019", "from 2019 or in 2020"):
+// the filter and the bytes of the second year. Nullopt otherwise.
+std::optional<std::pair<Filter*, std::pair<size_t, size_t>>> YearFilterBeforeOr(
+    Road& road, const VTable& table) {
+  static const RE2 kYearOr(R"(\b(\d{4})\s*,?\s+or\s+(?:in\s+|from\s+)?(\d{4})\b)");
+  // A third year in the list ("2015, 2019 or 2020") is more than two options.
+  static const RE2 kThirdYear(
+      R"(\b\d{4}\s*,\s*\d{4}\b|\b\d{4}\s*,?\s+or\s+(?:in\s+)?\d{4}\s*,?\s+or\b)");
+  if (RE2::PartialMatch(road.lowered, kThirdYear)) return std::nullopt;
+  Filter* year_filter = nullptr;
+  for (Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_number() || column == nullptr || !YearNumber(*column)) {
+      continue;
+    }
+    if (year_filter != nullptr) return std::nullopt;
+    year_filter = &filter;
+  }
+  re2::StringPiece first, second;
+  if (year_filter == nullptr || !RE2::PartialMatch(road.lowered, kYearOr, &first, &second)) {
+    return std::nullopt;
+  }
+  const std::optional<int> said = YearOf(first);
+  const std::optional<int> other = YearOf(second);
+  const size_t at = road.OffsetOf(second);
+  if (!said || !other || *said == *other || year_filter->values.front().get<double>() != *said ||
+      !road.Free(at, at + second.size())) {
+    return std::nullopt;
+  }
+  return std::pair{year_filter, std::pair{at, at + second.size()}};
+}
+
+// The year filter of the reading that keeps the rows of two years ("year in 2015|2019"), with
+// the years written "Y1 or Y2"; null otherwise.
+const Filter* TwoYearsFilter(const Road& road, const VTable& table) {
+  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:in\s+|from\s+)?$)");
+  const Filter* found = nullptr;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    const bool two_years = filter.from == "user" && filter.op == "in" &&
+                           filter.values.size() == 2 && filter.values[0].is_number() &&
+                           filter.values[1].is_number() && column != nullptr && YearNumber(*column);
+    // Another list of values could be the options instead.
+    if (found != nullptr || (!two_years && (filter.op == "in" || filter.op == "not_in"))) {
+      return nullptr;
+    }
+    if (two_years) found = &filter;
+  }
+  if (found == nullptr) return nullptr;
+  const std::string first = StrCat(static_cast<int64_t>(found->values[0].get<double>()));
+  const std::string second = StrCat(static_cast<int64_t>(found->values[1].get<double>()));
+  const size_t first_at = road.lowered.find(first);
+  const size_t second_at = road.lowered.find(second);
+  if (first_at == std::string::npos || second_at == std::string::npos ||
+      second_at < first_at + first.size()) {
+    return nullptr;
+  }
+  const std::string_view between =
+      std::string_view(road.lowered)
+          .substr(first_at + first.size(), second_at - first_at - first.size());
+  return RE2::FullMatch(between, kOrOnly) ? found : nullptr;
+}
+
+// The one way the two years of `years` are asked to stand, when the question offers them as
+// the answer ("were there more cars in 2015 or in 2019", "in 2015 or 2016, which year had more
+// cars") over a figure of each year's own; nullopt otherwise.
+std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
+                                          const Filter& years) {
+  static const RE2 kOpening(
+      R"((?:^|,)\s*(?:was|were|is|are|did|does|do|has|had|which|in\s+which)\b)");
+  static const RE2 kThan(R"(\bthan\b)");
+  static const RE2 kChange(
+      R"(\b(change|changed|changes|grow|grew|grown|growth|rise|rose|risen|increase|increased|)"
+      R"(decrease|decreased|fall|fell|fallen|drop|dropped|gain|gained|lose|lost)\b)");
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (choices.period || choices.compare || choices.top || choices.measures.size() != 1 ||
+      !out.shortcut.empty() || !choices.share_of.empty() || !choices.chart.empty() ||
+      out.wants_trend || out.wants_share || out.wants_list || out.wants_change ||
+      !RE2::PartialMatch(road.lowered, kOpening) || RE2::PartialMatch(road.lowered, kThan) ||
+      RE2::PartialMatch(road.lowered, kChange) ||
+      !OwnFigureOfEachPeriod(choices.measures.front(), table)) {
+    return std::nullopt;
+  }
+  // "which year ..." may already group by the year number; nothing else.
+  if (!choices.groupings.empty() &&
+      (choices.groupings.size() > 1 || !choices.groupings.front().grain.empty() ||
+       !EqualFold(choices.groupings.front().column, years.column))) {
+    return std::nullopt;
+  }
+  return WayAsked(road);
+}
+
 }  // namespace
 
 void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
@@ -172,6 +291,82 @@ void ReadYearsCompared(Road& road) {
   road.Take(at, at + other.size());
   choices.compare = YearPeriod(road, *year);
   road.out.hints.push_back(StrCat("“", choices.period->label, "” is compared with ", *year));
+}
+
+void ReadYearsOrOnYearColumn(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  Choices& choices = road.out.choices;
+  if (choices.period && choices.compare) {
+    // Two whole years read as periods over a table that has no date but its year number.
+    const VColumn* year = OnlyYearNumber(road, *table);
+    const std::optional<int> first = CalendarYearOf(*choices.period);
+    const std::optional<int> second = CalendarYearOf(*choices.compare);
+    // A third period said ("in 2015 or in 2019, or in 2020") is more than two options.
+    const auto periods_said = std::count_if(road.out.periods.begin(), road.out.periods.end(),
+                                            [](const Found& found) { return found.period; });
+    if (year == nullptr || !first || !second || !choices.date_column.empty() || periods_said != 2 ||
+        !WrittenAsOneOrOther(road, *choices.period, *choices.compare)) {
+      return;
+    }
+    choices.filters.push_back(
+        Filter{.column = year->name, .op = "in", .values = {*first, *second}, .from = "user"});
+    road.out.hints.push_back(StrCat("“", choices.period->phrase, "” and “", choices.compare->phrase,
+                                    "” are read on ", year->name));
+    choices.period.reset();
+    choices.compare.reset();
+    // Two periods alone ask for a change between them; two years kept are the options.
+    if (!SaysChange(road)) road.out.wants_change = false;
+    return;
+  }
+  const auto before_or = YearFilterBeforeOr(road, *table);
+  if (!before_or) return;
+  Filter& filter = *before_or->first;
+  const auto [start, end] = before_or->second;
+  int other = 0;
+  if (!absl::SimpleAtoi(absl::string_view(road.lowered.data() + start, end - start), &other)) {
+    return;
+  }
+  road.Take(start, end);
+  filter.op = "in";
+  filter.values = {filter.values.front(), other};
+  road.out.hints.push_back(StrCat("the year ", other, " after “or” joins ", filter.column));
+}
+
+void ReadWhichOfTwoYears(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const Filter* years = TwoYearsFilter(road, *table);
+  if (years == nullptr) return;
+  const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years);
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (!way) {
+    // Ranked by year but not read as the two set against each other ("which year had the
+    // more", "which year was better"): the years are the options, and a list of both is no
+    // answer.
+    const bool ranked_by_year =
+        !choices.top && std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                                    [&](const Grouping& grouping) {
+                                      return EqualFold(grouping.column, years->column);
+                                    });
+    if (ranked_by_year) {
+      road.period_unplaced = true;
+      out.hints.push_back(StrCat("the two years of ", years->column, " are not set apart"));
+    }
+    return;
+  }
+  for (const auto& [start, end] : way->spans) {
+    if (road.Free(start, end)) road.Take(start, end);
+  }
+  choices.groupings = {Grouping{.column = years->column, .from = "user"}};
+  choices.top = Top{.n = 1, .asc = way->second, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_rank = true;
+  out.rank_asc = way->second;
+  road.two_rows_read = true;
+  out.hints.push_back(StrCat("the two years of ", years->column,
+                             " are set against each other, the ", way->second ? "lower" : "higher",
+                             " named"));
 }
 
 }  // namespace ks::answer::internal

@@ -549,6 +549,21 @@ TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Two named things offered as the answer: a comparative that names its own figure ("which is
+// warmer, Spain or Italy" compares the temperature, "more densely populated" the density), the
+// joining word said again before the second option ("in Chad or in Spain"), and the group said
+// after "which" beside a key column counted ("which city has more SWIFT codes, Berlin or
+// Hamburg"). Declined: an adjective no single column is named for ("bigger", "faster" over a lap
+// time, "warmer" over a low and a high), a figure of many rows not said as an average, an
+// option the data does not hold, and two ways or two figures asked at once.
+TEST(ReaderQuestions, EitherOrSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_either_or.jsonl");
+  EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Dates kept as text ("Jan 1 2000") are filtered by the one year they hold; a day, a month, a
 // quarter, a range of years or a period counted from today over such text is declined. Where the
 // texts read as dates in one known form they are the table's dates: months, days, ranges, the

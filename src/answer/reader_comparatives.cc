@@ -1,0 +1,165 @@
+#include "answer/reader_comparatives.h"
+
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// An adjective and the words a column's name uses for what it measures.
+struct Comparative {
+  const char* pattern;
+  bool fewer;
+  std::array<std::string_view, 3> names;
+};
+
+constexpr size_t kComparativeCount = 18;
+
+// Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
+const std::array<Comparative, kComparativeCount>& Comparatives() {
+  static const std::array<Comparative, kComparativeCount> kComparatives = {{
+      {R"(\b(warmer|hotter)\b)", false, {"temperature", "temp", ""}},
+      {R"(\b(colder|cooler)\b)", true, {"temperature", "temp", ""}},
+      {R"(\b(more\s+densely\s+populated|denser|more\s+dense)\b)", false, {"density", "", ""}},
+      {R"(\b(less\s+densely\s+populated|more\s+sparsely\s+populated|less\s+dense)\b)",
+       true,
+       {"density", "", ""}},
+      {R"(\b(more\s+populous)\b)", false, {"population", "", ""}},
+      {R"(\b(less\s+populous)\b)", true, {"population", "", ""}},
+      {R"(\b(longer)\b)", false, {"length", "", ""}},
+      {R"(\b(shorter)\b)", true, {"length", "", ""}},
+      {R"(\b(taller)\b)", false, {"height", "", ""}},
+      {R"(\b(heavier)\b)", false, {"weight", "mass", ""}},
+      {R"(\b(lighter)\b)", true, {"weight", "mass", ""}},
+      {R"(\b(faster|quicker)\b)", false, {"speed", "", ""}},
+      {R"(\b(slower)\b)", true, {"speed", "", ""}},
+      {R"(\b(wetter|rainier)\b)", false, {"rainfall", "precipitation", "rain"}},
+      {R"(\b(drier|dryer)\b)", true, {"rainfall", "precipitation", "rain"}},
+      {R"(\b(more\s+expensive|pricier|costlier|dearer)\b)", false, {"price", "cost", ""}},
+      {R"(\b(cheaper|less\s+expensive)\b)", true, {"price", "cost", ""}},
+      {R"(\b(steeper)\b)", false, {"gradient", "slope", "grade"}},
+  }};
+  return kComparatives;
+}
+
+const RE2& PatternOf(size_t index) {
+  static const std::vector<std::unique_ptr<RE2>> kPatterns = [] {
+    std::vector<std::unique_ptr<RE2>> out;
+    for (const Comparative& comparative : Comparatives()) {
+      out.push_back(std::make_unique<RE2>(comparative.pattern));
+    }
+    return out;
+  }();
+  return *kPatterns[index];
+}
+
+// The index of the one comparative said in the question, with its bytes; nullopt when none is,
+// or two are.
+std::optional<std::pair<size_t, Direction>> ComparativeSaid(const Road& road) {
+  std::optional<std::pair<size_t, Direction>> found;
+  for (size_t index = 0; index < Comparatives().size(); ++index) {
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, PatternOf(index), &word)) continue;
+    if (found) return std::nullopt;
+    const size_t start = road.OffsetOf(word);
+    found = std::pair{index, Direction{.fewer = Comparatives()[index].fewer,
+                                       .start = start,
+                                       .end = start + word.size()}};
+  }
+  return found;
+}
+
+// True when one word of the column's name is one of `names`.
+bool NamedFor(const VColumn& column, const std::array<std::string_view, 3>& names) {
+  const std::string words = Words(column.name);
+  for (const absl::string_view word : absl::StrSplit(words, ' ', absl::SkipEmpty())) {
+    if (std::find(names.begin(), names.end(), ToStd(word)) != names.end()) return true;
+  }
+  return false;
+}
+
+// The one number column named for what the comparative measures; null when none or several.
+const VColumn* FigureNamed(const VTable& table, const Comparative& comparative) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || !NamedFor(column, comparative.names)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when the reading keeps two values of one column and nothing else has been worked out
+// but perhaps a figure.
+bool TwoValuesAlone(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || choices.measures.size() > 1 || !choices.chart.empty() ||
+      choices.compare || choices.top || !choices.share_of.empty() || !choices.columns.empty() ||
+      out.wants_share || out.wants_change || out.wants_trend || out.wants_list) {
+    return false;
+  }
+  return std::count_if(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
+           return filter.op == "in" && filter.values.size() == 2;
+         }) == 1;
+}
+
+// Takes the free words of the span.
+void TakeFreeWords(Road& road, size_t start, size_t end) {
+  for (size_t at = start; at < end; ++at) {
+    if (road.Free(at, at + 1)) road.Take(at, at + 1);
+  }
+}
+
+}  // namespace
+
+std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& table) {
+  const auto said = ComparativeSaid(road);
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (!said || measures.size() != 1) return std::nullopt;
+  const VColumn* figure = FigureNamed(table, Comparatives()[said->first]);
+  if (figure == nullptr || !EqualFold(figure->name, measures.front().column)) return std::nullopt;
+  return said->second;
+}
+
+void ReadComparativeFigure(Road& road, const VTable* table) {
+  static const RE2 kSetAgainst(R"(\b(?:or|than)\b)");
+  static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kSetAgainst) || !TwoValuesAlone(road))
+    return;
+  const auto said = ComparativeSaid(road);
+  if (!said) return;
+  const VColumn* figure = FigureNamed(*table, Comparatives()[said->first]);
+  std::vector<Measure>& measures = road.out.choices.measures;
+  if (figure == nullptr) return;
+  // A word of the adjective may have named the figure already ("populous" of population).
+  if (!measures.empty()) {
+    if (!EqualFold(measures.front().column, figure->name)) return;
+    TakeFreeWords(road, said->second.start, said->second.end);
+    return;
+  }
+  if (!road.Free(said->second.start, said->second.end)) return;
+  const bool average = RE2::PartialMatch(road.lowered, kAverage);
+  measures = {Measure{.column = figure->name, .agg = average ? "avg" : "sum", .from = "user"}};
+  road.Take(said->second.start, said->second.end);
+  static const RE2 kAverageWords(R"(\b((?:on\s+)?(?:the\s+)?(?:average|avg|mean))\b)");
+  if (average) TakeFreeMatches(road, kAverageWords);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(said->second.start, said->second.end - said->second.start),
+             "” compares ", figure->name));
+}
+
+}  // namespace ks::answer::internal

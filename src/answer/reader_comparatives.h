@@ -1,0 +1,29 @@
+// File: answer/reader_comparatives.h
+//
+// Comparative adjectives that name a figure of their own: "warmer" asks about a temperature,
+// "more densely populated" about a density, "longer" about a length. Read only where two named
+// things are set against each other ("which is warmer, Spain or Italy"), and only when exactly
+// one number column of the table is named for what the adjective measures. Internal to the
+// answer area; pure functions over the road, safe from any thread.
+#pragma once
+
+#include <optional>
+
+#include "answer/reader_road.h"
+#include "answer/reader_standings.h"
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// The comparative adjective said in the question that names the reading's one figure, with its
+// direction (`fewer` for "colder", "less densely populated") and its bytes; nullopt when there
+// is none, two are said, or the reading's figure is another ("faster" of a lap time).
+std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& table);
+
+// When the reading has no figure yet and keeps two values written "A or B", reads a free
+// comparative adjective as the one number column named for what it measures ("which is warmer,
+// Spain or Italy" compares the temperature), averaged where the question says "average";
+// anything less certain (no such column, two of them, a figure already read) is left as read.
+void ReadComparativeFigure(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
