@@ -1405,6 +1405,7 @@ void ReadTerms(Road& road) {
   ReadComparativeFigure(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
+  ReadValuesCompared(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);

@@ -1829,4 +1829,15 @@ TEST(ReaderQuestions, RankedGrainSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Values of one column set against each other with no second period ("compare sales in Canada
+// and Australia", "Texas vs Ohio"): each value's figure, side by side. A change asked over them,
+// and two lists of values, are declined.
+TEST(ReaderQuestions, ValuesComparedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_values_compared.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

@@ -1,0 +1,50 @@
+// "Compare revenue in Canada and Australia", "Canada vs Australia revenue": values of one column
+// set against each other, with no second period to compare with, ask for each value's figure side
+// by side, not for a change. Only where the question says compare, versus or against, and no
+// word of change over time ("how did sales in Canada and Australia grow" asks for a change).
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+
+void ReadValuesCompared(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !out.wants_change || choices.compare || choices.output == "trend" ||
+      !choices.groupings.empty() || choices.measures.size() != 1 || choices.top) {
+    return;
+  }
+  static const RE2 kCompare(R"(\b(?:compare[ds]?|comparison|versus|vs\.?|against)\b)");
+  static const RE2 kChange(
+      R"(\b(?:grow|grew|growth|change|changed|increase|increased|decrease|decreased|decline|)"
+      R"(declined|drop|dropped|rise|rose|fell|fall|up|down|over\s+last|moved?|why)\b)");
+  if (!RE2::PartialMatch(road.lowered, kCompare) || RE2::PartialMatch(road.lowered, kChange)) {
+    return;
+  }
+  const Filter* compared = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user" || filter.op != "in") continue;
+    const VColumn* column = table->Column(filter.column);
+    const bool texts = std::all_of(filter.values.begin(), filter.values.end(),
+                                   [](const nlohmann::json& value) { return value.is_string(); });
+    if (column == nullptr || column->kind != "text" || filter.values.size() < 2 || !texts) {
+      continue;
+    }
+    // Two lists of values: which is set against which is not sure.
+    if (compared != nullptr) return;
+    compared = &filter;
+  }
+  if (compared == nullptr) return;
+  choices.groupings = {Grouping{.column = compared->column, .from = "user"}};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_change = false;
+  out.hints.push_back(StrCat("the values of ", compared->column, " are set side by side"));
+}
+
+}  // namespace ks::answer::internal
