@@ -8,6 +8,7 @@
 
 #include "answer/ascii.h"
 #include "answer/table_terms.h"
+#include "answer/unit_words.h"
 #include "answer/words.h"
 
 namespace ks::answer {
@@ -410,6 +411,17 @@ bool SaysMostOf(const std::vector<std::string>& words, const std::vector<char>& 
   return unsaid <= 1 && said > unsaid;
 }
 
+// True when the figure's name carries a unit and `unit` is another ("in kg" of a mass in g):
+// the file does not hold the figure so.
+bool SaysOtherUnit(const std::vector<std::string>& words, std::string_view unit) {
+  const std::string_view said = UnitSaid(unit);
+  if (said.empty()) return false;
+  std::string name;
+  for (const std::string& word : words) name += name.empty() ? word : " " + word;
+  const std::vector<std::string_view> units = NameUnits(name);
+  return !units.empty() && std::find(units.begin(), units.end(), said) == units.end();
+}
+
 Fit FitOf(const TableWords& table, const TableWords::Figure& figure,
           const std::vector<Token>& tokens, const Phrase& phrase) {
   Fit fit;
@@ -451,6 +463,7 @@ Fit FitOf(const TableWords& table, const TableWords::Figure& figure,
   for (size_t at = phrase.words_end; at < phrase.end; ++at) {
     const std::string_view word = tokens[at].text;
     if (word == "per"sv || word == "in"sv) continue;
+    if (tokens[at - 1].text == "in"sv && SaysOtherUnit(figure.words, word)) return Fit{};
     if (!UnitIsFree(table, figure.words, word)) return Fit{};
     if (MarkSaid(figure.words, word, covered)) {
       ++fit.named;

@@ -1418,6 +1418,8 @@ void ReadTerms(Road& road) {
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   TakeTerritoriesBesidePlaces(road);
+  ReadFigureHad(road, chosen.table);
+  ReadUnitPhrases(road, chosen.table);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
   ReadGamesOfOutcomeColumn(road, chosen.table);

@@ -16,6 +16,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/unit_words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -231,6 +232,18 @@ size_t PastUnit(const Road& road, size_t end) {
   return start + unit.size();
 }
 
+// True when a unit said in [start, end) is not the one the column's name carries.
+bool SaysOtherUnit(const Road& road, const VColumn& column, size_t start, size_t end) {
+  const std::vector<std::string_view> units = NameUnits(column.words);
+  if (units.empty()) return false;
+  const std::string_view said = std::string_view(road.lowered).substr(start, end - start);
+  for (const std::string_view word : SplitOnBlanks(said)) {
+    const std::string_view unit = UnitSaid(word);
+    if (!unit.empty() && std::ranges::find(units, unit) == units.end()) return true;
+  }
+  return false;
+}
+
 struct Condition {
   size_t start = 0;
   size_t end = 0;
@@ -425,6 +438,8 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
   // number says what the figure counts.
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
+  // "a body mass over 4 kg" of a mass kept in grams: the file holds the figure in another unit.
+  if (SaysOtherUnit(road, *hit.term->col, condition.start, condition.end)) return std::nullopt;
   condition.op = bound_op ? *bound_op
                  : comparison.data() == nullptr
                      ? "="

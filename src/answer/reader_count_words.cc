@@ -215,6 +215,12 @@ void ReadFigureFilledIn(Road& road, const VTable& table) {
   if (!RE2::PartialMatch(road.lowered, kFigure, &said, &figure_words)) return;
   const ByteSpan phrase = road.SpanOf(said);
   const ByteSpan words = road.SpanOf(figure_words);
+  // "have a" read already, or said after a negation ("do not have a"), is no figure filled in.
+  static const RE2 kNegated(R"((?:\bnot|n['’]?t|\bnever)\s+$)");
+  if (!road.Free(phrase.start, words.start) ||
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data(), phrase.start), kNegated)) {
+    return;
+  }
   Choices& choices = road.out.choices;
   // The one number column read from the figure's words, as a total or as groups.
   std::vector<std::string> read;

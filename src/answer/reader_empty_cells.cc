@@ -18,6 +18,8 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/unit_names.h"
+#include "answer/unit_words.h"
 #include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -30,7 +32,7 @@ constexpr std::string_view kBlankWords =
     R"(\s*,?\s*\(?\s*(?:not\s+counting|ignoring|excluding|leaving\s+out|skipping|without\s+counting)\s+)"
     R"((?:the\s+)?(?:blanks?|blank\s+(?:cells|values|entries|ones|rows)|)"
     R"(empty\s+(?:cells|values|entries|ones|rows)|empties|nulls?|missing\s+(?:values|ones|entries)|)"
-    R"((?:[a-z]+\s+)?(?:with|that\s+have|having)\s+no\s+[a-z][a-z ]*?)"
+    R"((?:[a-z]+\s+)?(?:(?:with|that\s+have|having)\s+no\s+[a-z][a-z ]*?|without\s+(?:one|an?\s+[a-z][a-z ]*?)))"
     R"((?:\s+(?:given|listed|recorded|set|entered|filled\s+in))?)\s*\)?)";
 
 // Where the blank words closing the question begin and end; nullopt when none close it.
@@ -256,9 +258,11 @@ constexpr std::string_view kBlankOwnWords[] = {
     "not",   "counting", "ignoring", "excluding", "leaving", "out",    "skipping", "without",
     "blank", "blanks",   "empty",    "empties",   "null",    "nulls",  "missing",  "no",
     "with",  "having",   "that",     "have",      "given",   "listed", "recorded", "entered"};
-constexpr std::string_view kFilledOwnWords[] = {"that",   "which", "who",      "have", "has",
-                                                "had",    "with",  "counting", "only", "those",
-                                                "having", "a",     "an"};
+constexpr std::string_view kFilledOwnWords[] = {
+    "that",  "which",  "who",       "have",      "has",    "had",    "with",    "counting",
+    "only",  "those",  "having",    "a",         "an",     "report", "reports", "give",
+    "gives", "giving", "reporting", "among",     "across", "over",   "of",      "for",
+    "list",  "lists",  "one",       "including", "taking"};
 
 void TakeBlankWords(Road& road, size_t start, size_t end, std::string_view says) {
   road.Take(start, end);
@@ -332,40 +336,215 @@ void ReadBlankWordsAtEnd(Road& road, const VTable& table) {
   }
 }
 
+// Where the question ends but for a unit read already at its close ("..., in km"): the words
+// of a figure's blanks stand before it.
+size_t EndBeforeUnitRead(const Road& road) {
+  static const RE2 kUnit(R"((,?\s*\(?\s*\b(?:in|as)\s+[^,()?!.]*\)?)\s*[?.!]*\s*$)");
+  re2::StringPiece unit;
+  if (!RE2::PartialMatch(road.lowered, kUnit, &unit)) return road.lowered.size();
+  const size_t start = road.OffsetOf(unit);
+  for (size_t at = start; at < start + unit.size(); ++at) {
+    const char c = road.lowered[at];
+    if (c != ' ' && c != ',' && c != '(' && c != ')' && road.Free(at, at + 1)) {
+      return road.lowered.size();
+    }
+  }
+  return start;
+}
+
+// True when the reading's one grouping is `column`, read from words in [start, end).
+bool GroupedOnlyIn(const Road& road, const VColumn& column, size_t start, size_t end) {
+  const Choices& choices = road.out.choices;
+  const auto at = road.out.group_at.find(column.name);
+  return choices.groupings.size() == 1 && choices.groupings.front().column == column.name &&
+         !choices.top && at != road.out.group_at.end() && at->second >= start && at->second < end;
+}
+
+// True when every word of `said` stands in the question's own term for the figure `column` ("a
+// price" after "the average input price per million tokens"): the words name that figure again.
+bool SaidInFigureTerm(const Road& road, const std::string& column, std::string_view said) {
+  const std::vector<std::string_view> words = SplitOnBlanks(said);
+  if (words.empty()) return false;
+  return std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+    if (figure.column != column || figure.end > road.lowered.size()) return false;
+    const std::vector<std::string_view> term = SplitOnBlanks(
+        std::string_view(road.lowered).substr(figure.start, figure.end - figure.start));
+    return std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+      return std::find(term.begin(), term.end(), word) != term.end();
+    });
+  });
+}
+
+// True when `noun` says the rows: a word for any of them, a word of the table's name, or a term
+// read as the table's rows.
+bool RowsNoun(const Road& road, const VTable& table, re2::StringPiece noun) {
+  static constexpr std::string_view kAnyRows[] = {"those",   "ones",    "rows",
+                                                  "entries", "records", "items"};
+  const std::string_view word(noun.data(), noun.size());
+  if (std::find(std::begin(kAnyRows), std::end(kAnyRows), word) != std::end(kAnyRows)) return true;
+  const std::vector<std::string> name = TableNameWords(table);
+  const std::string singular = Singular(word);
+  if (std::any_of(name.begin(), name.end(),
+                  [&](const std::string& part) { return Singular(part) == singular; })) {
+    return true;
+  }
+  const size_t at = road.OffsetOf(noun);
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& span) {
+    return span.first <= at && at + noun.size() <= span.second;
+  });
+}
+
 // "the median unsaturation of the groups that have an unsaturation value", "the average rating,
-// counting only those with a figure": the figure's own column filled in, which the figure keeps
-// to already.
+// counting only those with a figure", "(cars with a figure)", "across the entries that report
+// one": the figure's own column filled in, which the figure keeps to already.
 void ReadFilledFigure(Road& road, const VTable& table) {
   static const RE2 kFilled(
-      R"(\s*,?\s*((?:that|which|who)\s+(?:have|has|had)|(?:counting\s+)?only\s+(?:those|the\s+ones|the\s+[a-z]+|[a-z]+)\s+(?:with|that\s+have|having))\s+an?\s+([a-z][a-z ]*?)(?:\s+(?:value|figure|entry|reading|given|listed|recorded))?\s*[?.!]?\s*$)");
+      R"(\s*,?\s*\(?\s*()"
+      R"(((?:(?:counting|including|taking)\s+)?(?:only\s+)?(?:(?:among|across|over|of|for)\s+)?))"
+      R"((?:(?:the\s+)?([a-z]+)\s+)?)"
+      R"(((?:that|which|who)\s+(?:have|has|had|report|reports|give|gives|list|lists)|with|having|giving|reporting))"
+      R"(\s+(?:an?\s+([a-z][a-z ]*?)(?:\s+(?:value|figure|entry|reading))?|(one)))"
+      R"((?:\s+(?:given|listed|recorded|reported))?))"
+      R"(\s*\)?\s*[?.!]?\s*$)");
   static constexpr std::string_view kFigureWords[] = {"value", "figure", "entry", "reading"};
   Choices& choices = road.out.choices;
   if (choices.measures.size() != 1 || !LeavesBlanksOut(choices.measures.front())) return;
-  re2::StringPiece opener, name;
-  if (!RE2::PartialMatch(road.lowered, kFilled, &opener, &name)) return;
+  re2::StringPiece opener, prefix, noun, verb, name, one;
+  const re2::StringPiece said_part(road.lowered.data(), EndBeforeUnitRead(road));
+  if (!RE2::PartialMatch(said_part, kFilled, &opener, &prefix, &noun, &verb, &name, &one)) {
+    return;
+  }
   const std::string_view said(name.data(), name.size());
   const Measure& measure = choices.measures.front();
   const bool figure_word =
+      !one.empty() ||
       std::find(std::begin(kFigureWords), std::end(kFigureWords), said) != std::end(kFigureWords);
-  const VColumn* column = figure_word ? table.Column(measure.column) : ColumnNamed(table, said);
-  const size_t start = road.OffsetOf(opener);
-  const size_t end = road.lowered.find_last_not_of(" \t?.!") + 1;
-  if (column == nullptr || column->name != measure.column ||
-      !WordsFree(road, start, end, kFilledOwnWords)) {
+  const VColumn* column = figure_word || SaidInFigureTerm(road, measure.column, said)
+                              ? table.Column(measure.column)
+                              : ColumnNamed(table, said);
+  // The rows' noun said before the verb ("companies that have one") may be a value's word
+  // another reading takes; the words are taken from the verb then.
+  const bool own_noun = noun.empty() || RowsNoun(road, table, noun);
+  if (!own_noun && opener.data() != noun.data()) return;
+  const size_t start = own_noun ? road.OffsetOf(opener) : road.OffsetOf(verb);
+  size_t end = said_part.size();
+  while (end > start && (said_part[end - 1] == ' ' || said_part[end - 1] == '?' ||
+                         said_part[end - 1] == '.' || said_part[end - 1] == '!')) {
+    --end;
+  }
+  if (column == nullptr || !WordsFree(road, start, end, kFilledOwnWords)) return;
+  // Another figure named there ("the average flipper length of penguins with a body mass") was
+  // read as a grouping; its filled-in rows are those the figure is over.
+  const bool other = column->name != measure.column;
+  if (other && !GroupedOnlyIn(road, *column, start, end)) return;
+  // "(cars with a figure)": the bracket opened before the words closes with them.
+  const size_t open = road.lowered.find_last_not_of(" \t", start == 0 ? 0 : start - 1);
+  if (said_part[end - 1] == ')' && (open == std::string::npos || road.lowered[open] != '(')) {
+    return;
+  }
+  const size_t from = said_part[end - 1] == ')' ? open : start;
+  if (other) {
+    DropGroupingsSaidIn(road, start, end);
+    KeepFilled(road, *column);
+    TakeBlankWords(road, from, end, StrCat("keeps the rows whose ", column->name, " is filled in"));
     return;
   }
   // The figure's column said again is the one the figure reads, not a second one.
   road.column_named_twice = false;
-  TakeBlankWords(road, start, end, "leaves out the empty cells, as the figure does");
+  TakeBlankWords(road, from, end, "leaves out the empty cells, as the figure does");
+}
+
+// The figure a count's question names after "have a" ("how many penguins have a body mass
+// listed", "how many cars have a value for horsepower"); null when the reading is no figure
+// added up or averaged, ungrouped, or the figure is named some other way. `start` is where the
+// verb begins, `said_end` where a figure word after the name ends, `end` where the words of the
+// figure's cell end.
+const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& said_end,
+                                    size_t& end) {
+  static const RE2 kAsked(R"(^\s*(?:how\s+many|count\s+(?:the|all)?)\b)");
+  // "How many dates have a USEU value": the dates are what is counted, which CountDatesAsked
+  // reads.
+  static const RE2 kDatesAsked(R"(^\s*how\s+many\s+(?:dates|days)\b)");
+  static const RE2 kBefore(
+      R"(\b((?:(?:have|has|had|report|reports|give|gives|list|lists)\s+(?:an?|any)|)"
+      R"((?:have|has|had|with)\s+no|with\s+an?|without\s+an?|lacking\s+an?|missing\s+an?)\s+)"
+      R"((?:(?:value|figure|number|entry)\s+for\s+(?:the\s+|their\s+|its\s+)?)?)$)");
+  static const RE2 kAfter(
+      R"(^(\s+(?:value|figure|entry|reading)s?)?(\s+(?:listed|recorded|given|entered|filled\s+in|on\s+file|reported|shown))?)"
+      R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?\s*[?.!]*\s*$)");
+  const Choices& choices = road.out.choices;
+  if (!RE2::PartialMatch(road.lowered, kAsked) || RE2::PartialMatch(road.lowered, kDatesAsked) ||
+      choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
+      choices.compare) {
+    return nullptr;
+  }
+  const Measure& measure = choices.measures.front();
+  if (measure.agg == "count" || measure.agg == "count_distinct" || measure.column == "*") {
+    return nullptr;
+  }
+  for (const Road::Figure& figure : road.figures) {
+    if (figure.column != measure.column || figure.end > road.lowered.size()) continue;
+    re2::StringPiece verb;
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure.start), kBefore, &verb)) {
+      continue;
+    }
+    re2::StringPiece figure_word;
+    if (!RE2::FullMatch(re2::StringPiece(road.lowered).substr(figure.end), kAfter, &figure_word)) {
+      continue;
+    }
+    start = road.OffsetOf(verb);
+    // "did not have no discount" says it twice, which no reading takes surely; "do not have a"
+    // is left for the readings of a negation.
+    if (NegationBefore(road, start)) return nullptr;
+    // "value" or "figure" after the name may have been read with it already.
+    said_end = figure.end + figure_word.size();
+    end = road.lowered.find_last_not_of(" \t?.!") + 1;
+    return &figure;
+  }
+  return nullptr;
+}
+
+// "How many penguins have a body mass listed", "how many movies have a figure for US DVD sales",
+// "how many cars have no horsepower figure": the rows whose cell of the figure is filled
+// in (or empty) are counted; adding the figure up would answer another question.
+void ReadCountOfFigureHad(Road& road, const VTable& table) {
+  static const RE2 kNegated(R"(\b(?:no|without|lacking|missing)\s)");
+  size_t start = 0;
+  size_t said_end = 0;
+  size_t end = 0;
+  const Road::Figure* figure = FigureHadByRows(road, start, said_end, end);
+  if (figure == nullptr) return;
+  const VColumn* column = table.Column(figure->column);
+  if (column == nullptr || !road.Free(start, figure->start) || !road.Free(said_end, end)) {
+    return;
+  }
+  const bool negated = RE2::PartialMatch(
+      re2::StringPiece(road.lowered.data() + start, figure->start - start), kNegated);
+  const std::string name = column->name;
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == name; });
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.filters.push_back(
+      Filter{.column = name, .op = negated ? "is_null" : "not_null", .from = "user"});
+  road.Take(start, figure->start);
+  road.Take(figure->end, end);
+  road.out.hints.push_back(
+      StrCat("the rows whose ", name, negated ? " is empty" : " is filled in", " are counted"));
 }
 
 }  // namespace
+
+void ReadFigureHad(Road& road, const VTable* table) {
+  if (table != nullptr) ReadCountOfFigureHad(road, *table);
+}
 
 std::string_view BlankWordsPattern() { return kBlankWords; }
 
 std::string BlankWordsColumn(std::string_view blank) {
   static const RE2 kNo(
-      R"(\bno\s+([a-z][a-z ]*?)(?:\s+(?:given|listed|recorded|set|entered|filled\s+in))?\s*\)?\s*$)");
+      R"(\b(?:no|without\s+an?)\s+([a-z][a-z ]*?)(?:\s+(?:given|listed|recorded|set|entered|filled\s+in))?\s*\)?\s*$)");
   re2::StringPiece said;
   if (!RE2::PartialMatch(blank, kNo, &said)) return "";
   return std::string(said.data(), said.size());
@@ -380,6 +559,9 @@ bool NamesColumn(std::string_view said, const VColumn& column) {
       return true;
     }
   }
+  // "body mass" for body_mass_g: the unit of the name is not said.
+  const std::string without_unit = WordsWithoutUnit(words);
+  if (!without_unit.empty() && named == Singular(without_unit)) return true;
   return named == Singular(words) ||
          (!column.chat.empty() && named == Singular(Lower(column.chat)));
 }

@@ -365,6 +365,10 @@ void ReadRestatedForms(Road& road, const VTable* table);
 
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
+// Reads "how many penguins have a body mass listed" as the rows whose figure is filled in.
+void ReadFigureHad(Road& road, const VTable* table);
+// Takes a unit the measured figure's name carries said after it ("the average length in mm").
+void ReadUnitPhrases(Road& road, const VTable* table);
 // Reads "do not have featured guests", "have no lower zip code" at the close of a count as the
 // rows whose cell of the column named is empty, and "have featured guests" as those filled in.
 void ReadCellsHeldOrLacking(Road& road, const VTable* table);

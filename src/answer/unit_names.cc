@@ -6,17 +6,19 @@
 #include <array>
 #include <memory>
 
+#include "answer/unit_words.h"
+
 namespace ks::answer {
 namespace {
 
 // Units of length, area, speed, weight, time, money and scale written after a figure's name.
 // Words that also name a figure on their own ("min" for a minimum, "g" for goals) are left out.
-constexpr std::array<std::string_view, 40> kUnitEndings = {
-    " km\u00b2", " m\u00b2", " sq km", " sq mi", " sq miles", " sq ft", " sq m",     " m",
-    " km",       " km2",     " m2",    " cm",    " mm",       " mi",    " ft",       " kg",
-    " mg",       " ml",      " lb",    " lbs",   " mph",      " kmh",   " km h",     " mslm",
-    " masl",     " sec",     " secs",  " hrs",   " kwh",      " mwh",   " gwh",      " ha",
-    " usd",      " eur",     " gbp",   " inr",   " mn",       " bn",    " millions", " pct"};
+constexpr std::array<std::string_view, 41> kUnitEndings = {
+    " km\u00b2", " m\u00b2", " sq km", " sq mi",    " sq miles", " sq ft", " sq m", " m",   " km",
+    " km2",      " m2",      " cm",    " mm",       " mi",       " ft",    " kg",   " mg",  " ml",
+    " lb",       " lbs",     " mph",   " kmh",      " km h",     " mslm",  " masl", " ms",  " sec",
+    " secs",     " hrs",     " kwh",   " mwh",      " gwh",      " ha",    " usd",  " eur", " gbp",
+    " inr",      " mn",      " bn",    " millions", " pct"};
 
 // True for a unit of area, after which "per" says what a density is counted over ("density per
 // km2", "yield per ha"): the thing counted is the figure.
@@ -70,8 +72,9 @@ std::span<const std::string_view> SpokenUnits(std::string_view words) {
     }
     return compiled;
   }();
-  // A name with its own unit ("distance km") is said in that unit, not in another.
-  if (!UnitEnding(words).empty()) return {};
+  // A name with its own unit ("distance km", "km buddy distance") is said in that unit, not in
+  // another.
+  if (!UnitEnding(words).empty() || !NameUnits(words).empty()) return {};
   for (size_t at = 0; at < kSpokenUnitKinds.size(); ++at) {
     if (RE2::PartialMatch(words, *kNames[at])) return kSpokenUnitKinds[at].units;
   }

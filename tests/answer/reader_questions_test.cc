@@ -1840,4 +1840,23 @@ TEST(ReaderQuestions, ValuesComparedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The unit a figure is asked in and the rows with a figure. "in mm", "in millimetres", "(in mm)",
+// "in ms", "in min", "as a percentage" over a name that carries that unit are read; a unit the
+// name does not carry ("in kg" of body_mass_g, "in miles" of km_buddy_distance, "in seconds" of
+// duration_ms), a unit of a figure whose name gives none, and "in percent" of a "pct" (kept as
+// often as a fraction) decline. "How many penguins have a body mass listed", "have a value for",
+// "with a running time value" count the rows whose figure is filled in, "have no ... figure" and
+// "are without a ..." the empty ones; "among those with", "that report one", "(penguins with a
+// figure)", "that have a price" after "input price" and "ignoring weapons without one" beside an
+// average, an extreme or a count of different values restate what it leaves out; another
+// figure's "with a body mass" keeps its filled-in rows. A bound in a unit the name does not
+// carry ("over 4 kg", "above 20 cm") and a doubled negation decline.
+TEST(ReaderQuestions, UnitsAndBlanksSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_units_blanks.jsonl");
+  EXPECT_GE(figures.answerable, 37);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
