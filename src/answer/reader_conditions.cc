@@ -575,6 +575,20 @@ void CountThingIds(Road& road, const VColumn& ids, size_t start, size_t end) {
                                   "” are the different values of ", ids.name));
 }
 
+// True when a text column sorts the rows into kinds (each value stands on several rows) too many
+// to be sampled (sources sample columns of up to 50 or 100 values): a plural naming no column
+// may be one of those kinds.
+bool SortedByUnsampledKind(const VTable& table) {
+  constexpr int64_t kRowsPerKind = 4;
+  constexpr int64_t kSampledKinds = 50;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "text" && !column.hidden && !column.personal &&
+           column.distinct >= kSampledKinds &&
+           static_cast<int64_t>(column.samples.size()) < column.distinct &&
+           column.distinct * kRowsPerKind <= table.rows;
+  });
+}
+
 // True for a word written in the plural ("makes", "people").
 bool PluralWord(std::string_view word) {
   return (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
@@ -658,6 +672,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // university" cannot count the countries as rows too.
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
         CountsOtherRowsPerThing(road, Singular(word))) {
+      return;
+    }
+    // "how many managers" over job titles that were not all sampled may name some of the rows
+    // by their title: the words are left for the look-up of the values.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr && SortedByUnsampledKind(*table)) {
       return;
     }
     road.Take(start, start + word.size());

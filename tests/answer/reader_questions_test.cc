@@ -1808,11 +1808,12 @@ TEST(ReaderQuestions, RowDatesSetStaysAboveItsFloors) {
 // of customers are in the Consumer segment"); a verb naming the column of the value after it
 // ("shipped by Standard Class"), a verb of buying before it ("customers who bought furniture"),
 // and what customers spent as the store's sales. A figure kept as text, "most" said twice, two
-// conditions for one share, those who did not buy a thing, and spending by anyone but the buyers
-// are declined.
+// conditions for one share, those who did not buy a thing, spending by anyone but the buyers,
+// and a plural that may be a kind of job title too many to sample ("how many managers") are
+// declined.
 TEST(ReaderQuestions, ThingsCountedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_things_counted.jsonl");
-  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.answerable, 16);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
