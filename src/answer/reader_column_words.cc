@@ -9,6 +9,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -244,6 +245,24 @@ std::vector<ColumnName> ColumnNames(const Road& road, const std::vector<Spoken>&
     said.insert(parts.begin(), parts.end());
     compact.append(text);
   }
+  // The pairs of bytes side by side in the letters: a word whose pairs do not all stand there
+  // is not searched for.
+  constexpr size_t kPairBits = 64;
+  std::vector<uint64_t> pairs(256 * 256 / kPairBits);
+  const auto pair_at = [](char first, char second) {
+    return size_t{static_cast<unsigned char>(first)} * 256 + static_cast<unsigned char>(second);
+  };
+  for (size_t at = 1; at < compact.size(); ++at) {
+    const size_t pair = pair_at(compact[at - 1], compact[at]);
+    pairs[pair / kPairBits] |= uint64_t{1} << (pair % kPairBits);
+  }
+  const auto in_compact = [&](std::string_view word) {
+    for (size_t at = 1; at < word.size(); ++at) {
+      const size_t pair = pair_at(word[at - 1], word[at]);
+      if (((pairs[pair / kPairBits] >> (pair % kPairBits)) & 1) == 0) return false;
+    }
+    return compact.find(word) != std::string::npos;
+  };
   std::vector<ColumnName> names;
   for (const VTable& table : road.vocab.Tables()) {
     for (const VColumn& column : table.Columns()) {
@@ -254,7 +273,7 @@ std::vector<ColumnName> ColumnNames(const Road& road, const std::vector<Spoken>&
       bool in_letters = !words_of.empty();
       for (size_t start = 0; in_letters && start < words_of.size();) {
         const size_t blank = std::min(words_of.find(' ', start), words_of.size());
-        in_letters = compact.find(words_of.substr(start, blank - start)) != std::string::npos;
+        in_letters = in_compact(words_of.substr(start, blank - start));
         start = blank + 1;
       }
       if (!in_letters && !MayBeInitials(words_of)) continue;

@@ -25,6 +25,7 @@
 
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -80,30 +81,39 @@ bool ReadsAsQuality(std::string_view word) {
   return RE2::FullMatch(word, kQuality);
 }
 
-// What a reading of one table knows of its words: those of its short sampled cells and those
-// of its columns' names, in the singular.
-class KnownWords {
- public:
-  explicit KnownWords(const VTable& table) {
-    for (const VColumn& column : table.Columns()) {
-      if (column.hidden) continue;
-      for (const std::string& text : {Words(column.name), column.chat}) {
-        for (const std::string& word : LowerWordsOf(text)) column_words_.insert(Singular(word));
-      }
-      if (column.kind != "text") continue;
-      for (const std::string& sample : column.samples) {
-        const std::vector<std::string> words = LowerWordsOf(sample);
-        if (words.size() > kMostCellWords) continue;
-        for (const std::string& word : words) cell_words_.insert(Singular(word));
-      }
+}  // namespace
+
+KnownTableWords WorkOutKnownWords(const VTable& table) {
+  KnownTableWords known;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    for (const std::string& text : {Words(column.name), column.chat}) {
+      for (const std::string& word : LowerWordsOf(text)) known.column_words.insert(Singular(word));
+    }
+    if (column.kind != "text") continue;
+    for (const std::string& sample : column.samples) {
+      const std::vector<std::string> words = LowerWordsOf(sample);
+      if (words.size() > kMostCellWords) continue;
+      for (const std::string& word : words) known.cell_words.insert(Singular(word));
     }
   }
-  bool InCell(std::string_view word) const { return cell_words_.contains(Singular(word)); }
-  bool OfColumnName(std::string_view word) const { return column_words_.contains(Singular(word)); }
+  return known;
+}
+
+namespace {
+
+// What a reading of one table knows of its words: those of its short sampled cells and those
+// of its columns' names, in the singular. The table keeps them (TableTerms).
+class KnownWords {
+ public:
+  explicit KnownWords(const VTable& table) : known_(table.Terms().known_words) {}
+  bool InCell(std::string_view word) const { return known_.cell_words.contains(Singular(word)); }
+  bool OfColumnName(std::string_view word) const {
+    return known_.column_words.contains(Singular(word));
+  }
 
  private:
-  absl::flat_hash_set<std::string> cell_words_;
-  absl::flat_hash_set<std::string> column_words_;
+  const KnownTableWords& known_;
 };
 
 // True when another table of the vocabulary has the word in its name.

@@ -3,14 +3,36 @@
 #include <memory>
 #include <mutex>
 
+#include "answer/accents.h"
 #include "answer/check.h"
 #include "answer/figure_phrase_names.h"
+#include "answer/head_word_names.h"
 #include "answer/reader_road.h"
+#include "answer/short_names.h"
+#include "answer/unit_names.h"
+#include "base/errors.h"
 
 namespace ks::answer {
 
+NameForms NameFormsOf(std::string_view name) {
+  NameForms forms;
+  forms.words = FoldedLower(Words(name));
+  forms.spelled_out = SpelledOutNames(forms.words);
+  forms.without_unit = WordsWithoutUnit(forms.words);
+  forms.may_have_head_words = MayHaveHeadWordNames(name);
+  return forms;
+}
+
 TableTerms WorkOutTableTerms(const VTable& table) {
   TableTerms terms;
+  terms.name_forms.reserve(table.Columns().size());
+  for (const VColumn& column : table.Columns()) {
+    terms.name_forms.push_back(NameFormsOf(column.name));
+  }
+  terms.name_terms.reserve(table.Columns().size());
+  for (size_t index = 0; index < table.Columns().size(); ++index) {
+    terms.name_terms.push_back(WorkOutColumnNameTerms(table, index, terms.name_forms));
+  }
   terms.everyday.reserve(table.Columns().size());
   for (const VColumn& column : table.Columns()) {
     terms.everyday.push_back(EverydayNamePartsOf(table, column, column.words));
@@ -19,7 +41,24 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   terms.year_numbers.reserve(table.Columns().size());
   for (const VColumn& column : table.Columns()) terms.year_numbers.push_back(YearNumber(column));
   terms.name_words = internal::WorkOutTableNameWords(table);
+  terms.known_words = internal::WorkOutKnownWords(table);
   return terms;
+}
+
+namespace {
+
+size_t IndexOf(const VTable& table, const VColumn& column) {
+  const std::vector<VColumn>& columns = table.Columns();
+  if (columns.empty() || &column < columns.data() || &column >= columns.data() + columns.size()) {
+    throw Internal("the terms of a column were asked of another table");
+  }
+  return static_cast<size_t>(&column - columns.data());
+}
+
+}  // namespace
+
+const NameForms& KeptNameForms(const VTable& table, const VColumn& column) {
+  return table.Terms().name_forms[IndexOf(table, column)];
 }
 
 bool KeptYearNumber(const VTable& table, const VColumn& column) {

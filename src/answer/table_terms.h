@@ -10,7 +10,11 @@
 //   for (const std::vector<std::string>& words : terms.figure_words) ...
 #pragma once
 
+#include <absl/container/flat_hash_set.h>
+
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/everyday_column_names.h"
@@ -18,20 +22,70 @@
 
 namespace ks::answer {
 
+// What a column's name says whatever the question: every question visits every column, and
+// over a large vocabulary working out the words of each name again took most of a reading's
+// time.
+struct NameForms {
+  std::string words;                     // the name as words
+  std::vector<std::string> spelled_out;  // those words with their short forms written out
+  std::string without_unit;              // those words without a unit at their end, if any
+  bool may_have_head_words = false;
+};
+
+NameForms NameFormsOf(std::string_view name);
+
+// The names a column answers to beside its own that depend on its table alone, each already
+// known to name it alone there; a question need only say one.
+struct ColumnNameTerms {
+  std::vector<std::string_view> same_thing;    // everyday words for what it is ("nation")
+  std::vector<std::string> spelled_out;        // its words with short forms written out
+  std::vector<std::string_view> spoken_units;  // the units a distance or weight is said in
+  // Where the name's last part (after `last_part_at`) may stand in the question: the last word
+  // of a text column's name, and what a qualified figure measures ("generation").
+  size_t last_part_at = 0;
+  std::string head_noun;
+  std::string qualified_head;
+  // Of each sampled cell: what a question must hold for it to be named (see PlainSamplePairs).
+  std::vector<int32_t> plain_sample_pairs;
+};
+
+// Works out the names above for column `index` of `table`, whose names' forms are `forms`.
+ColumnNameTerms WorkOutColumnNameTerms(const VTable& table, size_t index,
+                                       const std::vector<NameForms>& forms);
+
+// The words a table's short sampled cells and its columns' names hold, in the singular.
+struct KnownTableWords {
+  absl::flat_hash_set<std::string> cell_words;
+  absl::flat_hash_set<std::string> column_words;
+};
+
+namespace internal {
+KnownTableWords WorkOutKnownWords(const VTable& table);
+}  // namespace internal
+
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
   std::vector<EverydayNameParts> everyday;
   // The words of each figure a phrase after an aggregation word may name (FigurePhraseNames),
   // in column order.
   std::vector<std::vector<std::string>> figure_words;
+  // Of each column, in column order: the forms of its name.
+  std::vector<NameForms> name_forms;
+  // Of each column, in column order: the names above.
+  std::vector<ColumnNameTerms> name_terms;
   // Of each column, in column order: whether it is a year number (YearNumber).
   std::vector<char> year_numbers;
+  // The words its cells and its columns' names hold (KnownTableWords).
+  KnownTableWords known_words;
   // The words of the table's name that may name its rows (internal::TableNameWords).
   std::vector<std::string> name_words;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
 TableTerms WorkOutTableTerms(const VTable& table);
+
+// The forms of the name of `column`, one of the columns of `table`.
+const NameForms& KeptNameForms(const VTable& table, const VColumn& column);
 
 // YearNumber(column), kept by the table when the column is one of its own.
 bool KeptYearNumber(const VTable& table, const VColumn& column);

@@ -2,7 +2,6 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
-#include <absl/container/node_hash_map.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
@@ -23,9 +22,11 @@
 #include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
+#include "answer/table_terms.h"
 #include "answer/trade_names.h"
 #include "answer/unit_names.h"
 #include "answer/written_form_names.h"
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace ks::answer {
@@ -161,7 +162,8 @@ class TermSink {
 
   // The phrase's normal form when the caller wants it, else null. Valid until the next call.
   const std::string* Normal(std::string_view phrase) {
-    if (only_in_ != nullptr && (!only_in_->MayHold(phrase) || !only_in_->MayHoldEnd(phrase))) {
+    if (only_in_ != nullptr && (!only_in_->MayHold(phrase) || !only_in_->MayHoldEnd(phrase) ||
+                                !only_in_->MayHoldEveryPairOf(phrase))) {
       return nullptr;
     }
     NormalInto(phrase, words_);
@@ -177,6 +179,9 @@ class TermSink {
   }
   bool MayHold(std::string_view phrase) const {
     return only_in_ == nullptr || only_in_->MayHold(phrase);
+  }
+  bool MayHoldPair(int32_t pair) const {
+    return only_in_ == nullptr || only_in_->MayHoldPair(pair);
   }
   // Whether the question holds an adjective of a place, or a word for one sex: asked once per
   // question and kept, as the visitors of every sample ask it again and again.
@@ -345,51 +350,10 @@ void VisitSexForms(const VTable& table, const VColumn& column, const std::string
   VisitOtherForms(table, column, sample, kSexForms, sink);
 }
 
-// What a column's name says whatever the question, worked out once per name and thread: every
-// question visits every column, and over a large vocabulary working out the words of each name
-// again took most of a reading's time.
-struct NameForms {
-  std::string words;                     // the name as words
-  std::vector<std::string> spelled_out;  // those words with their short forms written out
-  std::string without_unit;              // those words without a unit at their end, if any
-  bool may_have_head_words = false;
-};
-
-using NameFormsKept = absl::node_hash_map<std::string, NameForms>;
-
-NameFormsKept& KeptNameForms() {
-  thread_local NameFormsKept kept;
-  return kept;
+// The forms of a column's name, kept by its table: every question visits every column.
+const NameForms& FormsOf(const VTable& table, const VColumn& column) {
+  return KeptNameForms(table, column);
 }
-
-// How deep this thread is in visits of the terms: the forms kept are forgotten only outside
-// every visit, so that a form handed out stays put while the visit that asked for it runs.
-thread_local int visits_running = 0;
-
-const NameForms& FormsOf(std::string_view name) {
-  NameFormsKept& kept = KeptNameForms();
-  const absl::string_view key(name.data(), name.size());
-  if (const auto found = kept.find(key); found != kept.end()) return found->second;
-  NameForms forms;
-  forms.words = FoldedLower(Words(name));
-  forms.spelled_out = SpelledOutNames(forms.words);
-  forms.without_unit = WordsWithoutUnit(forms.words);
-  forms.may_have_head_words = MayHaveHeadWordNames(name);
-  return kept.emplace(std::string(name), std::move(forms)).first->second;
-}
-
-// Marks one visit of the terms; the first to begin forgets the forms once too many names were
-// kept.
-class NameFormsVisit {
- public:
-  NameFormsVisit() {
-    constexpr size_t kMostKept = size_t{1} << 16;
-    if (visits_running++ == 0 && KeptNameForms().size() >= kMostKept) KeptNameForms().clear();
-  }
-  ~NameFormsVisit() { --visits_running; }
-  NameFormsVisit(const NameFormsVisit&) = delete;
-  NameFormsVisit& operator=(const NameFormsVisit&) = delete;
-};
 
 // Everyday words for one thing, any of which may name a column called by another ("which
 // country" over a Nation column).
@@ -407,13 +371,14 @@ bool ColumnCalled(const VTable& table, std::string_view word) {
 
 // The other everyday words for a text column called by one of them, unless another column of
 // the table is called by that word.
-void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) {
+std::vector<std::string_view> SameThingNames(const VTable& table, const VColumn& column) {
+  std::vector<std::string_view> names;
   // Cheap test first: every word of the groups is 4 to 12 bytes long.
   constexpr size_t kShortestWord = 4;
   constexpr size_t kLongestWord = 12;
   if (column.kind != "text"sv || column.name.size() < kShortestWord ||
       column.name.size() > kLongestWord) {
-    return;
+    return names;
   }
   for (const auto& group : kSameThing) {
     const auto called = [&](std::string_view word) {
@@ -421,10 +386,16 @@ void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) 
     };
     if (std::none_of(std::begin(group), std::end(group), called)) continue;
     for (const std::string_view other : group) {
-      if (!other.empty() && !called(other) && !ColumnCalled(table, other)) {
-        VisitName(table, column, other, sink);
-      }
+      if (!other.empty() && !called(other) && !ColumnCalled(table, other)) names.push_back(other);
     }
+  }
+  return names;
+}
+
+void VisitSameThing(const VTable& table, const VColumn& column, const ColumnNameTerms& terms,
+                    TermSink& sink) {
+  for (const std::string_view name : terms.same_thing) {
+    VisitName(table, column, name, sink);
   }
 }
 
@@ -434,11 +405,11 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
                       TermSink& sink) {
   if (column.kind != "number"sv) return;
   if (as_words.empty()) return;
-  const std::string& bare = FormsOf(column.name).without_unit;
+  const std::string& bare = FormsOf(table, column).without_unit;
   if (bare.empty()) return;
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
-    const std::string& other_words = FormsOf(other.name).words;
+    const std::string& other_words = FormsOf(table, other).words;
     if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
         other_words.starts_with(bare + " ")) {
       return;
@@ -461,7 +432,7 @@ void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::stri
   const std::string bare(as_words.substr(0, as_words.size() - kValue.size()));
   for (const VColumn& other : table.Columns()) {
     if (&other == &column || other.kind != "number"sv) continue;
-    const std::string& other_words = FormsOf(other.name).words;
+    const std::string& other_words = FormsOf(table, other).words;
     if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
         other_words.starts_with(bare + " ")) {
       return;
@@ -472,17 +443,26 @@ void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::stri
 
 // A name written with short forms or with its qualifier last ("temp_max") also answers to the
 // spoken names ("maximum temperature"), unless another column of the table answers to one too.
-void VisitSpelledOut(const VTable& table, const VColumn& column, const NameForms& forms,
+std::vector<std::string> SpelledOutColumnNames(const VTable& table, size_t index,
+                                               const std::vector<NameForms>& forms) {
+  std::vector<std::string> names;
+  const VColumn& column = table.Columns()[index];
+  if (column.kind != "number"sv && column.kind != "text"sv) return names;
+  for (const std::string& name : forms[index].spelled_out) {
+    bool shared = false;
+    for (size_t other = 0; other < forms.size() && !shared; ++other) {
+      shared = other != index && (EqualFold(forms[other].words, name) ||
+                                  EqualFold(table.Columns()[other].chat, name));
+    }
+    if (!shared) names.push_back(name);
+  }
+  return names;
+}
+
+void VisitSpelledOut(const VTable& table, const VColumn& column, const ColumnNameTerms& terms,
                      TermSink& sink) {
-  if (column.kind != "number"sv && column.kind != "text"sv) return;
-  for (const std::string& name : forms.spelled_out) {
-    if (sink.Normal(name) == nullptr) continue;
-    const bool shared =
-        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-          return &other != &column &&
-                 (EqualFold(FormsOf(other.name).words, name) || EqualFold(other.chat, name));
-        });
-    if (!shared) VisitName(table, column, name, sink);
+  for (const std::string& name : terms.spelled_out) {
+    VisitName(table, column, name, sink);
   }
 }
 
@@ -499,12 +479,12 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
     }
   }
   if (breaks < 2) return;
-  const std::string initials = NameInitials(FormsOf(column.name).words);
+  const std::string initials = NameInitials(FormsOf(table, column).words);
   if (initials.empty() || sink.Normal(initials) == nullptr) return;
   const bool shared =
       std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
         if (&other == &column) return false;
-        const std::string& words = FormsOf(other.name).words;
+        const std::string& words = FormsOf(table, other).words;
         return NameInitials(words) == initials ||
                (" " + words + " ").find(" " + initials + " ") != std::string::npos;
       });
@@ -529,22 +509,32 @@ void VisitHeadWords(const VTable& table, const VColumn& column, const NameForms&
 
 // A distance or a weight also answers to the units it is said in ("total miles flown"), when it
 // is the table's one figure said in them and no column is called by the unit.
-void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
-  // Cheap test first: this runs for every figure on every question.
-  if (!ContainsAny(Lower(column.name), {"dist", "length", "weight", "mass"})) return;
-  const std::span<const std::string_view> units = SpokenUnits(FormsOf(column.name).words);
+std::vector<std::string_view> SpokenUnitNames(const VTable& table, size_t index,
+                                              const std::vector<NameForms>& forms) {
+  std::vector<std::string_view> names;
+  const VColumn& column = table.Columns()[index];
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return names;
+  if (!ContainsAny(Lower(column.name), {"dist", "length", "weight", "mass"})) return names;
+  const std::span<const std::string_view> units = SpokenUnits(forms[index].words);
   for (std::string_view unit : units) {
-    if (sink.Normal(unit) == nullptr) continue;
-    const bool shared =
-        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-          if (&other == &column) return false;
-          const std::string& words = FormsOf(other.name).words;
-          return EqualFold(words, unit) || EqualFold(other.chat, unit) ||
-                 (other.kind == "number"sv && !SpokenUnits(words).empty() &&
-                  SpokenUnits(words).data() == units.data());
-        });
-    if (!shared) VisitName(table, column, unit, sink);
+    bool shared = false;
+    for (size_t at = 0; at < forms.size() && !shared; ++at) {
+      if (at == index) continue;
+      const VColumn& other = table.Columns()[at];
+      const std::string& words = forms[at].words;
+      shared = EqualFold(words, unit) || EqualFold(other.chat, unit) ||
+               (other.kind == "number"sv && !SpokenUnits(words).empty() &&
+                SpokenUnits(words).data() == units.data());
+    }
+    if (!shared) names.push_back(unit);
+  }
+  return names;
+}
+
+void VisitSpokenUnits(const VTable& table, const VColumn& column, const ColumnNameTerms& terms,
+                      TermSink& sink) {
+  for (const std::string_view unit : terms.spoken_units) {
+    VisitName(table, column, unit, sink);
   }
 }
 
@@ -597,7 +587,7 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
     const bool shared =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           if (&other == &column) return false;
-          const std::string words = " " + FormsOf(other.name).words;
+          const std::string words = " " + FormsOf(table, other).words;
           return words.find(" " + std::string(part)) != std::string::npos;
         });
     if (shared) continue;
@@ -610,64 +600,73 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
   }
 }
 
+// True when a column of the table but `index` holds `head` as a word of its name, or is called
+// by it.
+bool OtherColumnHoldsWord(const VTable& table, size_t index, const std::vector<NameForms>& forms,
+                          std::string_view head) {
+  const std::string word = StrCat(" ", head, " ");
+  for (size_t other = 0; other < forms.size(); ++other) {
+    if (other == index) continue;
+    if (StrCat(" ", forms[other].words, " ").find(word) != std::string::npos ||
+        EqualFold(table.Columns()[other].chat, head)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A text column named by two words or more ("Major Genre", "Creative Type") also answers to its
 // last word, unless another column's name holds that word too ("MPAA Rating" beside "IMDB
-// Rating").
-void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "text"sv || column.personal) return;
-  // Cheap tests first: this runs for every text column on every question.
-  const size_t cut = column.name.find_last_of(" _-");
-  if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
-    return;
-  }
-  const std::string& words = FormsOf(column.name).words;
+// Rating"). Empty when it does not.
+std::string HeadNounName(const VTable& table, size_t index, const std::vector<NameForms>& forms) {
+  const VColumn& column = table.Columns()[index];
+  if (column.kind != "text"sv || column.personal) return "";
+  if (column.name.find_last_of(" _-") == std::string::npos) return "";
+  const std::string& words = forms[index].words;
   const size_t space = words.rfind(' ');
-  if (space == std::string::npos) return;
+  if (space == std::string::npos) return "";
   const std::string_view head = std::string_view(words).substr(space + 1);
   // A name, code or date at the end says what kind of cell it is, not what it is about.
   static const absl::flat_hash_set<std::string_view> kKindWords = {
       "name", "names", "code", "codes", "date", "time", "number"};
   if (head.size() < 4 || IsStopWord(head) || kKindWords.contains(head) ||
-      sink.Normal(head) == nullptr) {
-    return;
+      OtherColumnHoldsWord(table, index, forms, head)) {
+    return "";
   }
-  for (const VColumn& other : table.Columns()) {
-    if (&other == &column) continue;
-    const std::string other_words = " " + FormsOf(other.name).words + " ";
-    if (other_words.find(" " + std::string(head) + " ") != std::string::npos ||
-        EqualFold(other.chat, head)) {
-      return;
-    }
-  }
-  VisitName(table, column, head, sink);
+  return std::string(head);
 }
 
 // A figure named with a qualifier before what it measures ("net_generation", "gross_revenue")
 // also answers to what it measures ("generation"), unless another column's name holds that word
 // too. Qualifiers that choose a figure of their own ("average", "max") are not among them.
-void VisitQualifiedFigure(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
-  const size_t cut = column.name.find_last_of(" _-");
-  if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
-    return;
-  }
+// Empty when it does not.
+std::string QualifiedFigureName(const VTable& table, size_t index,
+                                const std::vector<NameForms>& forms) {
+  const VColumn& column = table.Columns()[index];
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return "";
+  if (column.name.find_last_of(" _-") == std::string::npos) return "";
   static const absl::flat_hash_set<std::string_view> kQualifiers = {
       "net", "gross", "total", "annual", "estimated", "adjusted", "reported", "actual"};
-  const std::vector<std::string> parts = absl::StrSplit(FormsOf(column.name).words, ' ');
-  if (parts.size() < 2) return;
+  const std::vector<std::string> parts = absl::StrSplit(forms[index].words, ' ');
+  if (parts.size() < 2) return "";
   for (size_t at = 0; at + 1 < parts.size(); ++at) {
-    if (!kQualifiers.contains(parts[at])) return;
+    if (!kQualifiers.contains(parts[at])) return "";
   }
-  const std::string head(parts.back());
-  if (head.size() < 4 || IsStopWord(head) || sink.Normal(head) == nullptr) return;
-  for (const VColumn& other : table.Columns()) {
-    if (&other == &column) continue;
-    const std::string other_words = " " + FormsOf(other.name).words + " ";
-    if (other_words.find(" " + head + " ") != std::string::npos || EqualFold(other.chat, head)) {
-      return;
-    }
+  const std::string& head = parts.back();
+  if (head.size() < 4 || IsStopWord(head) || OtherColumnHoldsWord(table, index, forms, head)) {
+    return "";
   }
-  VisitName(table, column, head, sink);
+  return head;
+}
+
+// The head noun and the measured thing are asked only where the name's last part may stand in
+// the question.
+void VisitLastPartNames(const VTable& table, const VColumn& column, const ColumnNameTerms& terms,
+                        TermSink& sink) {
+  if (terms.head_noun.empty() && terms.qualified_head.empty()) return;
+  if (!sink.MayHold(std::string_view(column.name).substr(terms.last_part_at))) return;
+  if (!terms.head_noun.empty()) VisitName(table, column, terms.head_noun, sink);
+  if (!terms.qualified_head.empty()) VisitName(table, column, terms.qualified_head, sink);
 }
 
 // The adjectives said of a day for the weather cells that name it: "rainy days" are the days
@@ -677,6 +676,14 @@ constexpr std::pair<std::string_view, std::string_view> kWeatherAdjectives[] = {
     {"wind", "windy"},      {"cloud", "cloudy"}, {"storm", "stormy"}, {"mist", "misty"},
     {"ice", "icy"},         {"haze", "hazy"},    {"frost", "frosty"}, {"drizzle", "drizzly"},
     {"thunder", "thundery"}};
+
+// True when the cell is one of the weather nouns above.
+bool WeatherWord(const std::string& sample) {
+  if (sample.size() > 7) return false;
+  const std::string lower = AsciiLower(sample);
+  return std::any_of(std::begin(kWeatherAdjectives), std::end(kWeatherAdjectives),
+                     [&](const auto& pair) { return lower == pair.first; });
+}
 
 void VisitWeatherAdjective(const VTable& table, const VColumn& column, const std::string& sample,
                            TermSink& sink) {
@@ -847,12 +854,36 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
   }
 }
 
+// Of each cell of the column, whether it has no other form than as written: no outcome or sex
+// word, no place with an adjective, no weather, no slug. Such a cell is named only where the
+// question may hold it as written, or in its singular, or without its punctuation: kept is the
+// first pair of its bytes (QuestionText::FirstPairOf), or kOtherForms for the other cells.
+constexpr int32_t kOtherForms = -3;
+
+std::vector<int32_t> PlainSamplePairs(const VColumn& column) {
+  const bool slugs = MayHoldSlugs(column);
+  const bool sex = NamesSex(column);
+  std::vector<int32_t> plain;
+  plain.reserve(column.samples.size());
+  for (const std::string& sample : column.samples) {
+    const bool other_forms = FamilyOf(kOutcomeForms, sample) != nullptr ||
+                             (sex && FamilyOf(kSexForms, sample) != nullptr) ||
+                             !DemonymsOf(TrimSpace(sample)).empty() || WeatherWord(sample) ||
+                             (slugs && !SlugWords(sample).empty());
+    plain.push_back(other_forms ? kOtherForms : QuestionText::FirstPairOf(sample));
+  }
+  return plain;
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   // Worked out once per table: the phrase is weighed against all its figures.
   const std::vector<FigurePhraseName> phrase_names = FigurePhraseNames(table, sink.Question());
   const std::vector<FieldTailName> tail_names = FieldTailNames(table, sink.Question());
-  for (const VColumn& column : table.Columns()) {
+  const TableTerms& table_terms = table.Terms();
+  for (size_t index = 0; index < table.Columns().size(); ++index) {
+    const VColumn& column = table.Columns()[index];
     if (column.hidden) continue;
+    const ColumnNameTerms& name_terms = table_terms.name_terms[index];
     for (const FigurePhraseName& name : phrase_names) {
       if (name.column == &column) VisitName(table, column, name.words, sink);
     }
@@ -861,19 +892,19 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     }
     const bool named_by_twin = LeavesNameToWordTwin(table, column);
     if (!named_by_twin) VisitName(table, column, column.chat, sink);
-    const NameForms& forms = FormsOf(column.name);
+    const NameForms& forms = table_terms.name_forms[index];
     const std::string_view as_words =
         sink.MayHoldWordsOf(column.name) ? std::string_view(forms.words) : std::string_view();
     if (!named_by_twin && !EqualFold(as_words, column.chat)) {
       VisitName(table, column, as_words, sink);
     }
-    VisitSameThing(table, column, sink);
+    VisitSameThing(table, column, name_terms, sink);
     VisitWithoutUnit(table, column, as_words, sink);
     VisitWithoutValueWord(table, column, as_words, sink);
-    VisitSpelledOut(table, column, forms, sink);
+    VisitSpelledOut(table, column, name_terms, sink);
     VisitInitials(table, column, sink);
     VisitHeadWords(table, column, forms, as_words, sink);
-    VisitSpokenUnits(table, column, sink);
+    VisitSpokenUnits(table, column, name_terms, sink);
     if (sink.HoldsTradeWord()) {
       for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
     }
@@ -882,8 +913,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
         VisitName(table, column, name, sink);
       }
     }
-    VisitHeadNoun(table, column, sink);
-    VisitQualifiedFigure(table, column, sink);
+    VisitLastPartNames(table, column, name_terms, sink);
     VisitEverydayNames(table, column, forms.words, sink);
     for (const std::string& name : WrittenFormNames(table, column)) {
       VisitName(table, column, name, sink);
@@ -907,7 +937,16 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text"sv || (column.personal && !column.looked_up)) continue;
     const bool slugs = MayHoldSlugs(column);
-    for (const std::string& sample : column.samples) {
+    // Kept for the cells as they were when the terms were worked out.
+    const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
+    const bool pairs_kept = pairs.size() == column.samples.size();
+    for (size_t at = 0; at < column.samples.size(); ++at) {
+      const std::string& sample = column.samples[at];
+      // Most cells have no other form: only a question that may hold them as written looks on.
+      const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
+      if (pair != kOtherForms && !sink.MayHoldPair(pair) && !sink.HoldsPunctuatedWord()) {
+        continue;
+      }
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
       VisitDemonyms(table, column, sample, sink);
@@ -979,6 +1018,47 @@ QuestionText::QuestionText(std::string_view lowered)
     }
     at = end;
   }
+}
+
+int32_t QuestionText::FirstPairAfterBlanks(std::string_view phrase) {
+  size_t at = 0;
+  while (at < phrase.size() && Blank(phrase[at])) ++at;
+  if (at == phrase.size()) return kNoPair;
+  const auto first = static_cast<unsigned char>(phrase[at]);
+  if (first >= 0x80) return kAnyPair;  // the normal form of other characters is left to Holds
+  size_t next = at + 1;
+  while (next < phrase.size() && Blank(phrase[next])) ++next;
+  if (next == phrase.size()) return kNoPair;  // one byte never stands as a word
+  const auto second =
+      next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
+  if (second >= 0x80) return kAnyPair;
+  return static_cast<int32_t>(PairAt(LowerAscii(first), LowerAscii(second)));
+}
+
+bool QuestionText::MayHoldEveryPairOf(std::string_view phrase) const {
+  // The bytes of the normal form as NormalInto writes them: lowered, blanks within run
+  // together into one, none at either end.
+  unsigned char last = 0;
+  bool started = false;
+  bool pending_blank = false;
+  for (const char c : phrase) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return true;
+    if (Blank(c)) {
+      pending_blank = started;
+      continue;
+    }
+    const unsigned char lowered = LowerAscii(byte);
+    if (pending_blank) {
+      if (!Pair(last, ' ')) return false;
+      last = ' ';
+    }
+    if (started && !Pair(last, lowered)) return false;
+    pending_blank = false;
+    started = true;
+    last = lowered;
+  }
+  return true;
 }
 
 bool QuestionText::HoldsPunctuatedWordOfSize(size_t letters) const {
@@ -1115,7 +1195,6 @@ bool IsStopWord(std::string_view word) { return StopWords().contains(word); }
 
 void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
                 const std::function<void(Term&)>& visit, const QuestionText* only_in) {
-  const NameFormsVisit forms_visit;
   TermSink sink(visit, only_in);
   for (const StoreMeasure& measure : vocab.measures) {
     const VTable* table = MeasureTable(vocab, measure);
@@ -1227,6 +1306,21 @@ ColumnRef FindColumn(const Vocab& vocab, std::string_view name) {
     }
   }
   return best;
+}
+
+ColumnNameTerms WorkOutColumnNameTerms(const VTable& table, size_t index,
+                                       const std::vector<NameForms>& forms) {
+  const VColumn& column = table.Columns()[index];
+  ColumnNameTerms terms;
+  terms.same_thing = SameThingNames(table, column);
+  terms.spelled_out = SpelledOutColumnNames(table, index, forms);
+  terms.spoken_units = SpokenUnitNames(table, index, forms);
+  const size_t cut = column.name.find_last_of(" _-");
+  terms.last_part_at = cut == std::string::npos ? column.name.size() : cut + 1;
+  terms.head_noun = HeadNounName(table, index, forms);
+  terms.qualified_head = QualifiedFigureName(table, index, forms);
+  terms.plain_sample_pairs = PlainSamplePairs(column);
+  return terms;
 }
 
 bool SexWordOver(const VTable& table, std::string_view lower_word) {

@@ -86,19 +86,28 @@ class QuestionText {
   // False only when the normal form of `phrase` certainly does not occur in the question (its
   // first two bytes never stand side by side there); decided without making the normal form.
   // Inline: every term of a vocabulary is asked on every question.
-  bool MayHold(std::string_view phrase) const {
-    size_t at = 0;
-    while (at < phrase.size() && Blank(phrase[at])) ++at;
-    if (at == phrase.size()) return false;
-    const auto first = static_cast<unsigned char>(phrase[at]);
-    if (first >= 0x80) return true;  // the normal form of other characters is left to Holds
-    size_t next = at + 1;
-    while (next < phrase.size() && Blank(phrase[next])) ++next;
-    if (next == phrase.size()) return false;  // one byte never stands as a word
-    const auto second =
-        next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
-    if (second >= 0x80) return true;
-    return Pair(LowerAscii(first), LowerAscii(second));
+  bool MayHold(std::string_view phrase) const { return MayHoldPair(FirstPairOf(phrase)); }
+  // What MayHold looks at in a phrase, which a caller asking of the same phrase on every
+  // question may keep: the pair of its normal form's first two bytes (first * 256 + second),
+  // kAnyPair when that form is left to Holds, kNoPair when it is too short to stand as a word.
+  static constexpr int32_t kAnyPair = -1;
+  static constexpr int32_t kNoPair = -2;
+  static int32_t FirstPairOf(std::string_view phrase) {
+    // Most phrases begin with two bytes of plain ASCII, neither a blank.
+    if (phrase.size() >= 2) {
+      const auto first = static_cast<unsigned char>(phrase[0]);
+      const auto second = static_cast<unsigned char>(phrase[1]);
+      if (first < 0x80 && second < 0x80 && !Blank(static_cast<char>(first)) &&
+          !Blank(static_cast<char>(second))) {
+        return static_cast<int32_t>(PairAt(LowerAscii(first), LowerAscii(second)));
+      }
+    }
+    return FirstPairAfterBlanks(phrase);
+  }
+  bool MayHoldPair(int32_t pair) const {
+    return pair == kAnyPair || (pair >= 0 && ((pairs_[static_cast<size_t>(pair) / kPairBits] >>
+                                               (static_cast<size_t>(pair) % kPairBits)) &
+                                              1) != 0);
   }
   // False only when the normal form of `phrase` certainly does not occur in the question: it
   // ends in two letters or digits of plain ASCII that never stand side by side there.
@@ -109,11 +118,23 @@ class QuestionText {
     if (!PlainAsciiWordByte(last) || !PlainAsciiWordByte(before)) return true;
     return Pair(LowerAscii(before), LowerAscii(last));
   }
+  // False only when the normal form of `phrase` certainly does not occur in the question: two
+  // bytes side by side in it never stand so there. Decided as the form is read, without making
+  // it; a phrase with bytes outside ASCII is left to Holds.
+  bool MayHoldEveryPairOf(std::string_view phrase) const;
   // False only when the words of a column name (Words) certainly do not occur in the question.
   bool MayHoldWordsOf(std::string_view name) const;
   // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
+  // Every pair of bytes side by side in it must stand so in the question: most phrases that
+  // share only their first pair with the question are passed over without a search.
   bool Holds(std::string_view words) const {
-    return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
+    if (words.size() < 2) return false;
+    for (size_t at = 1; at < words.size(); ++at) {
+      if (!Pair(static_cast<unsigned char>(words[at - 1]), static_cast<unsigned char>(words[at]))) {
+        return false;
+      }
+    }
+    return lowered_.find(words) != std::string_view::npos;
   }
   // The first word of the question that begins with `prefix` and is at least `more` bytes
   // longer ("expectancy" for "expect"); empty when none is.
@@ -136,6 +157,9 @@ class QuestionText {
     std::string letters;
     std::string_view word;
   };
+
+  // FirstPairOf a phrase that begins with a blank or a byte outside ASCII.
+  static int32_t FirstPairAfterBlanks(std::string_view phrase);
 
   std::string_view lowered_;
   std::vector<uint64_t> pairs_;  // one bit by first byte * 256 + second byte

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "answer/check.h"
 #include "answer/everyday_column_names.h"
+#include "answer/words.h"
 
 namespace ks::answer {
 namespace {
@@ -111,6 +113,52 @@ TEST(TableTermsTest, ChangedCopyWorksOutItsOwn) {
   ASSERT_TRUE(KeptYearNumber(vocab.Tables()[0], vocab.Tables()[0].Columns()[6]));
   vocab.MutableTables()[0].MutableColumns()[6].kind = "text";
   EXPECT_FALSE(KeptYearNumber(vocab.Tables()[0], vocab.Tables()[0].Columns()[6]));
+}
+
+// The words of the terms for `column_name` that a reading of `question` (lower case) finds.
+std::vector<std::string> TermWordsFor(const Vocab& vocab, std::string_view question,
+                                      std::string_view column_name) {
+  const QuestionText in_question(question);
+  std::vector<std::string> words;
+  VisitTerms(
+      vocab, {},
+      [&](Term& term) {
+        if (term.col != nullptr && term.col->name == column_name) words.push_back(term.words);
+      },
+      &in_question);
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+bool Holds(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The names a column's table gives it and the other forms of its cells are kept by the table;
+// a copy changed for one reading names its columns afresh, and the table it was copied from
+// keeps its names.
+TEST(TableTermsTest, ChangedCopyNamesItsColumnsAfresh) {
+  VTable films;
+  films.ref = films.name = "films";
+  films.AddColumn(Col("Major Genre", "text", {"Drama", "Comedy"}));
+  films.AddColumn(Col("Studio City", "text", {"Tokyo", "Paris"}));
+  films.AddColumn(Col("Gross", "number"));
+  Vocab vocab;
+  vocab.source_id = 1;
+  vocab.AddTable(films);
+  constexpr std::string_view kQuestion = "gross of japanese films by genre";
+  EXPECT_TRUE(Holds(TermWordsFor(vocab, kQuestion, "Major Genre"), "genre"));
+  EXPECT_FALSE(Holds(TermWordsFor(vocab, kQuestion, "Studio City"), "japanese"));
+
+  Vocab changed = vocab;
+  std::vector<VColumn>& columns = changed.MutableTables()[0].MutableColumns();
+  columns[1].samples = {"Japan", "France"};  // a place now: "japanese" names its cell
+  columns[2].chat = "genre";                 // another column is called "genre" now
+  EXPECT_TRUE(Holds(TermWordsFor(changed, kQuestion, "Studio City"), "japanese"));
+  EXPECT_FALSE(Holds(TermWordsFor(changed, kQuestion, "Major Genre"), "genre"));
+
+  EXPECT_TRUE(Holds(TermWordsFor(vocab, kQuestion, "Major Genre"), "genre"));
+  EXPECT_FALSE(Holds(TermWordsFor(vocab, kQuestion, "Studio City"), "japanese"));
 }
 
 // Readings on several threads at once over one table ask for its terms together: each gets the
