@@ -343,6 +343,8 @@ bool RecordsWord(std::string_view word) {
 
 }  // namespace
 
+bool KeepsSomeRows(std::string_view word) { return SaysStateOrSize(word) || ReadsAsQuality(word); }
+
 bool NameSaysWhatRowsHave(const VTable& table, std::string_view plural) {
   // Every word of the name as stored and as labelled, those after "with" too.
   std::vector<std::string> name = LowerWordsOf(Words(table.name));

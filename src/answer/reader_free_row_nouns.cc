@@ -240,6 +240,24 @@ bool AnyRowWord(std::string_view plural) {
   return std::find(kAnyRow.begin(), kAnyRow.end(), plural) != kAnyRow.end();
 }
 
+// Nouns of a quantity people add up more often than they count rows for ("how many
+// passengers", "the most votes"): a figure of the rows may hold it under another name.
+bool QuantityNoun(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kQuantities = {
+      "people",     "persons",    "residents", "inhabitants", "passengers",  "visitors",
+      "tourists",   "employees",  "workers",   "staff",       "members",     "votes",
+      "voters",     "cases",      "deaths",    "casualties",  "injuries",    "fatalities",
+      "births",     "units",      "sales",     "points",      "goals",       "downloads",
+      "views",      "clicks",     "likes",     "followers",   "subscribers", "users",
+      "customers",  "students",   "pupils",    "patients",    "tons",        "tonnes",
+      "dollars",    "euros",      "hours",     "minutes",     "seconds",     "miles",
+      "kilometres", "kilometers", "crowds",    "spectators",  "fans",        "attendees",
+      "copies",     "pieces",     "shares",    "barrels",     "litres",      "liters",
+      "gallons",    "calories",   "bytes",     "hits",        "runs",        "wins",
+      "losses",     "medals",     "seats",     "kills",       "stars"};
+  return kQuantities.contains(word);
+}
+
 // True when the cell is one of the words, in the singular.
 bool CellIsOneOf(std::string_view cell, const std::vector<std::string>& singulars) {
   const std::string one = Singular(Lower(cell));
@@ -375,6 +393,41 @@ bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) 
                    std::string_view(road.lowered).substr(start, end - start));
 }
 
+// True for a noun made from a verb ("departures", "shipments", "bookings", "arrivals"): it may
+// name events the rows take part in (the shipments of order lines, the departures of flights
+// over cars) as well as the rows themselves.
+bool EventNoun(std::string_view plural) {
+  static const RE2 kMadeFromVerb(R"(^[a-z]{3,}(?:ments|ures|ions|ings|als|ances|ences)$)");
+  return RE2::FullMatch(plural, kMadeFromVerb);
+}
+
+}  // namespace
+
+// True when a column holds a value of its own on every row (a key such as guid or node_id):
+// each row is one thing, whatever other columns repeat.
+bool OwnValueOnEveryRow(const VTable& table) {
+  return table.rows > 0 &&
+         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+           return !column.hidden && column.distinct == table.rows && column.filled == table.rows;
+         });
+}
+
+// True when the free plural at [start, end) names what each row of the only table is, though
+// neither its name nor a column says so ("offers" over iaps.csv, "airports" over sheet1.csv):
+// in a source of one table there is nothing else to count. Not a noun of a quantity a figure
+// may hold or of events, nor one of a table whose rows repeat per thing with nothing of its own
+// on each row.
+bool PlainRowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
+  const std::string_view plural = std::string_view(road.lowered).substr(start, end - start);
+  if (road.vocab.Tables().size() != 1 || QuantityNoun(plural) || EventNoun(plural) ||
+      (RowsRepeatPerThing(table) && !OwnValueOnEveryRow(table))) {
+    return false;
+  }
+  return RowNounAt(road, table, start, end) && IdColumnOfThing(table, plural) == nullptr;
+}
+
+namespace {
+
 bool FigureRead(const Choices& choices) {
   return !choices.measures.empty() &&
          std::all_of(choices.measures.begin(), choices.measures.end(),
@@ -422,7 +475,7 @@ std::optional<size_t> RowPhraseEnd(const Road& road, const VTable& table, size_t
 void ReadNounsAfterShare(Road& road, const VTable& table) {
   if (!road.out.wants_share) return;
   static const RE2 kShareOf(
-      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:(?:the|all)\s+)?([a-z]+)\b)");
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:(?:the|all)\s+)?(?:listed\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, kShareOf, &word)) {
@@ -488,14 +541,17 @@ void ReadNounsAfterOver(Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   if (!FigureRead(choices) || !choices.groupings.empty()) return;
   static const RE2 kAcross(
-      R"(\b(?:across|among|over)\s+(?:all\s+(?:the\s+|of\s+the\s+)?|the\s+)?([a-z]+)\s*[?.!]?\s*$)");
+      R"(\b(?:across|among|over)\s+(?:all\s+(?:the\s+|of\s+the\s+)?|the\s+)?(?:listed\s+)?([a-z]+))"
+      R"((?:\s*[?.!]?\s*$|\s*,|\s+(?:that|which|with|where|whose)\b))");
   re2::StringPiece word;
   // A free plural there may name things the rows belong to ("across all shipments" of order
-  // lines): only the table's own noun is sure to be its rows.
-  if (RE2::PartialMatch(road.lowered, kAcross, &word) &&
-      OwnRowNoun(table, std::string_view(word.data(), word.size()))) {
+  // lines): only the table's own noun, or a plain noun of the only table, is sure to be its
+  // rows. What follows it ("that have one") is left to the passes that read it.
+  if (RE2::PartialMatch(road.lowered, kAcross, &word)) {
     const size_t start = road.OffsetOf(word);
-    if (RowNounAt(road, table, start, start + word.size())) {
+    if (RowNounAt(road, table, start, start + word.size()) &&
+        (OwnRowNoun(table, std::string_view(word.data(), word.size())) ||
+         PlainRowNounAt(road, table, start, start + word.size()))) {
       TakeRowNoun(road, table, start, start + word.size());
     }
   }
@@ -597,7 +653,7 @@ bool FigureEndsBefore(const Road& road, size_t at) {
 void ReadNounsAfterOf(Road& road, const VTable& table) {
   if (!FigureRead(road.out.choices)) return;
   static const RE2 kOfRows(
-      R"(\b(of)\s+(?:(?:the|all)\s+)?([a-z]+)((?:\s+and\s+(?:the\s+)?[a-z]+)?)((?:\s+(?:combined|together))?)(\s*[?.!]?\s*$|\s+(?:in|from|for|during|on|at|with)\s+(?:the\s+)?))");
+      R"(\b(of)\s+(?:(?:the|all)\s+)?(?:(?:the|listed)\s+)?([a-z]+)((?:\s+and\s+(?:the\s+)?[a-z]+)?)((?:\s+(?:combined|together))?)(\s*[?.!]?\s*$|\s+(?:in|from|for|during|on|at|with)\s+(?:the\s+)?))");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece of;
   re2::StringPiece word;
@@ -904,6 +960,7 @@ void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& v
   ReadNounsAfterOver(road, *table);
   NamedRowsReader(road, *table, values).Read();
   ReadPlainRowWordsCounted(road, *table);
+  ReadCountedThings(road, *table);
 }
 
 std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
@@ -932,8 +989,10 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
   const size_t start = road.OffsetOf(noun);
   if (!RowNounAt(road, table, start, start + noun.size())) return std::nullopt;
   // Said after "the most", a plural may name a figure as well as the rows ("the most crowds"):
-  // only a word of the table's own name or a word for any row is sure to be its rows.
-  if (!OwnRowNoun(table, std::string_view(road.lowered).substr(start, noun.size()))) {
+  // only a word of the table's own name, a word for any row or a plain noun of the only table
+  // that no figure may hold is sure to be its rows.
+  if (!OwnRowNoun(table, std::string_view(road.lowered).substr(start, noun.size())) &&
+      !PlainRowNounAt(road, table, start, start + noun.size())) {
     return std::nullopt;
   }
   return std::pair{start, start + noun.size()};

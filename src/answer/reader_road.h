@@ -836,6 +836,10 @@ void ReadCountedRowPhrase(Road& road, const VTable* table);
 // True when the table's name says the plural only of what its rows are about ("trains" of
 // train_lines), its own plural noun being another.
 bool NameSaysWhatRowsHave(const VTable& table, std::string_view plural);
+// True for a word before a noun that may keep only some of the things: a state, a size or a
+// rank ("new", "large", "senior") or a quality ("active", "rural"), never what kind of thing a
+// whole list holds.
+bool KeepsSomeRows(std::string_view word);
 
 // Asks for the earliest or latest value of `date` over the rows, as one figure.
 void AskForEdgeDate(Road& road, const VColumn& date, bool earliest);
@@ -1191,6 +1195,13 @@ bool RowsRepeatPerThing(const VTable& table);
 // average weight per entry"), and a second kind joined to the rows counted ("how many stations
 // and stops").
 void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
+// True when a column holds a value of its own on every row (a key): each row is one thing.
+bool OwnValueOnEveryRow(const VTable& table);
+// True when the free plural at [start, end) may name what each row of the only table of the
+// source is though no name says it: no noun of a quantity, a cell's or a column's word.
+bool PlainRowNounAt(const Road& road, const VTable& table, size_t start, size_t end);
+// Reads things counted by a noun the only table's name never says (reader_counted_things.cc).
+void ReadCountedThings(Road& road, const VTable& table);
 // True when the words, a subject said before the rows' noun ("Zephyr.js", "vessel"), name every
 // row: a word of the table's name or label, or the start of every value of a column.
 bool NamesEveryRow(const VTable& table, std::string_view text);

@@ -161,6 +161,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
   vocabs["file_standings"] =
       reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
   vocabs["file_than"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_than.json");
+  vocabs["file_counted_things"] =
+      reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_counted_things.json");
   vocabs["file_row_order_lookups"] =
       reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_row_order_lookups.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
@@ -740,6 +742,19 @@ TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, PlainRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_plain_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Things counted by a noun no name of the only table says ("how many offers", "which state has
+// the most airports", "the average price over all offers", "count the airports in TX"), a kind
+// word before a column that names nearly each row ("post offices" over office) and a row word
+// in brackets. Declined: nouns of a quantity ("passengers", "deaths"), a value before the noun
+// ("Electron releases" beside a package electron), a word of a state or size, and several tables.
+TEST(ReaderQuestions, CountedThingSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counted_things.jsonl");
+  EXPECT_GE(figures.answerable, 25);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
