@@ -11,6 +11,7 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
@@ -449,20 +450,15 @@ std::vector<Found> PeriodWords(const Vocab& vocab, std::string_view lowered,
   return added;
 }
 
-Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+namespace {
+
+Parsed ParseAsWritten(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
   Parsed out;
   out.choices.v = 1;
   out.choices.source_id = vocab.source_id;
   if (WritesData(question)) {
     out.writes_data = true;
     return out;
-  }
-  // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
-  // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
-  std::string folded;
-  if (MayHoldAccents(question)) {
-    folded = FoldAccents(question);
-    question = folded;
   }
   const internal::AskedAs asked = internal::AsWhichQuestion(question);
   Road road(vocab, asked.text, calendar, out);
@@ -475,6 +471,19 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   ReadIntents(road);
   internal::ReadTerms(road);
   return out;
+}
+
+}  // namespace
+
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+  // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
+  // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
+  std::string folded;
+  if (MayHoldAccents(question)) {
+    folded = FoldAccents(question);
+    question = folded;
+  }
+  return internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
 }
 
 }  // namespace ks::answer

@@ -1834,6 +1834,23 @@ TEST(ReaderQuestions, ThingsCountedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A word said again in brackets: a value by its name and its code ("Microsoft (MSFT)", "IBM
+// (International Business Machines)", "Georgia (GA)"), a column by another name ("province
+// (state)"), a condition as the data states it ("male penguins (sex MALE)"), a ranking said twice
+// ("the stormiest"), and the form of the answer ("(YYYY-MM)", "Give it as YYYY-MM."). Declining:
+// a town beside its state's code ("Springfield (IL)"), two places ("Texas (Dallas)"), a name in
+// lower case ("amazon (AMZN)"), a number or name the bracket would drop ("cars from 1970
+// (American)", "Biscoe (island Dream)"), a name and code neither of which the data holds, and an
+// answer form the reading does not give ("Give its latitude." after the airport's name, "Give a
+// percentage." after a count).
+TEST(ReaderQuestions, AsideSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_asides.jsonl");
+  EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A grain ranked by the words before it asks which one, as "which month" does: "the best month
 // for sales", "the most profitable month" (never the largest single row), "the highest sales
 // week". With no figure to rank by, the question is declined.
@@ -1873,6 +1890,24 @@ TEST(ReaderQuestions, UnitsAndBlanksSetStaysAboveItsFloors) {
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The words a bracket's restatement set aside are kept for the engine to look up among the
+// cells it did not sample; words on the answer's form are not.
+TEST(ReaderQuestions, AsideKeepsTheWordsItSetAsideForLookUp) {
+  const Vocab stocks = OneTableVocab("file_asides#ds_10_stocks");
+  const Parsed restated =
+      Parse(stocks, "How many prices are listed for IBM (International Business Machines)?",
+            FixedCalendar());
+  ASSERT_TRUE(restated.complete);
+  EXPECT_EQ(restated.passed_names,
+            (std::vector<std::string>{"international", "business", "machines"}));
+  const Vocab weather = OneTableVocab("file_asides#ds_9_seattle_weather");
+  const Parsed form =
+      Parse(weather, "Which month had the highest total precipitation? Give it as YYYY-MM.",
+            FixedCalendar());
+  ASSERT_TRUE(form.complete);
+  EXPECT_TRUE(form.passed_names.empty());
 }
 
 }  // namespace ks::answer
