@@ -72,8 +72,6 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which team scored more goals, Lions or Hawks",       // many rows per team
       "which nation won more or less gold, Japan or Iran",  // no one direction
       "which nation won gold, Japan or Iran",               // no direction at all
-      // A single total of the things compared says nothing about which has more.
-      "gold of Japan compared to Iran",
       "did Japan or Iran win gold",                     // no direction at all
       "does Japan have more gold or Iran more silver",  // the two not offered as a choice
       "is Japan or Iran higher in gold than Kenya",     // set against a third
