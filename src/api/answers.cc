@@ -5,6 +5,7 @@
 // a stored answer a person sees, and what goes to the audit trail and the activity record.
 #include <absl/strings/ascii.h>
 
+#include <memory>
 #include <mutex>
 
 #include "access/visibility.h"
@@ -82,7 +83,8 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     source_from = "default";
   }
   const answer::OpenedSource opened = services.sources->SourceFor(ctx, &user, source_id);
-  const answer::Vocab vocab = engine.vocab().Vocab(ctx, opened);
+  const std::shared_ptr<const answer::Vocab> kept = engine.vocab().SharedVocab(ctx, opened);
+  const answer::Vocab& vocab = *kept;
   const answer::Parsed parsed = answer::Parse(vocab, question, calendar);
 
   nlohmann::json parsed_json = {

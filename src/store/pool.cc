@@ -49,6 +49,7 @@ Pool::~Pool() { Close(); }
 std::unique_ptr<Conn> Pool::OpenConn() {
   auto conn = std::make_unique<Conn>(Conn::Open(uri_, Conn::Mode::kReadWriteCreate));
   ConfigureConnection(*conn);
+  conn->NoteChangedTables();
   return conn;
 }
 
@@ -89,6 +90,9 @@ void Pool::WakeNext() {
 }
 
 void Pool::Release(std::unique_ptr<Conn> conn) {
+  // Counted once the transaction has ended, below, so that a reader who sees the count
+  // unchanged also saw none of the changes.
+  const Conn::ChangedTables changed = conn ? conn->TakeChangedTables() : Conn::ChangedTables{};
   if (conn && !conn->AutoCommit()) {
     try {
       conn->Exec("ROLLBACK");
@@ -97,6 +101,8 @@ void Pool::Release(std::unique_ptr<Conn> conn) {
     }
   }
   std::lock_guard lock(mu_);
+  for (const std::string& table : changed.tables) ++changes_[table];
+  if (changed.unknown) ++unknown_changes_;
   if (conn && !closed_) {
     idle_.push_back(std::move(conn));
   } else {
@@ -104,6 +110,15 @@ void Pool::Release(std::unique_ptr<Conn> conn) {
     conn.reset();
   }
   WakeNext();
+}
+
+uint64_t Pool::ChangesTo(std::initializer_list<std::string_view> tables) const {
+  std::lock_guard lock(mu_);
+  uint64_t count = unknown_changes_;
+  for (std::string_view table : tables) {
+    if (auto it = changes_.find(table); it != changes_.end()) count += it->second;
+  }
+  return count;
 }
 
 void Pool::Close() {

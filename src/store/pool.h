@@ -11,10 +11,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/sqlite.h"
@@ -57,6 +61,12 @@ class Pool {
 
   int max_open() const { return max_open_; }
 
+  // A count that grows whenever a connection comes back after changing rows of one of
+  // `tables` (committed or rolled back): two equal readings mean no change to them went
+  // through this pool in between. Read it before the tables, so that a change committed
+  // meanwhile shows in the next reading.
+  uint64_t ChangesTo(std::initializer_list<std::string_view> tables) const;
+
   // How many callers are waiting in Acquire now.
   int Waiting() const {
     std::lock_guard lock(mu_);
@@ -76,6 +86,9 @@ class Pool {
   std::vector<std::unique_ptr<Conn>> idle_;       // guarded by mu_
   int open_ = 0;                                  // guarded by mu_
   bool closed_ = false;                           // guarded by mu_
+  // Per table, how many handed-back connections had changed its rows; guarded by mu_.
+  std::map<std::string, uint64_t, std::less<>> changes_;
+  uint64_t unknown_changes_ = 0;  // connections that could not name a table; guarded by mu_
 };
 
 // Applies the per-connection settings every pooled connection gets.

@@ -215,7 +215,9 @@ Conn Conn::Open(const std::string& uri, Mode mode) {
 Conn::Conn(sqlite3* db) : db_(db), cache_(std::make_shared<StmtCache>()) {}
 
 Conn::Conn(Conn&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      cache_(std::move(other.cache_)),
+      changed_(std::move(other.changed_)) {}
 
 Conn& Conn::operator=(Conn&& other) noexcept {
   if (this != &other) {
@@ -223,6 +225,7 @@ Conn& Conn::operator=(Conn&& other) noexcept {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
     cache_ = std::move(other.cache_);
+    changed_ = std::move(other.changed_);
   }
   return *this;
 }
@@ -231,6 +234,27 @@ Conn::~Conn() {
   // Statements still out finalize themselves when done; close_v2 waits for them.
   if (cache_) cache_->Close();
   sqlite3_close_v2(db_);
+}
+
+void Conn::NoteChangedTables() {
+  if (!changed_) changed_ = std::make_unique<ChangedTables>();
+  sqlite3_update_hook(
+      db_,
+      [](void* note, int, const char*, const char* table, sqlite3_int64) {
+        auto* changed = static_cast<ChangedTables*>(note);
+        try {
+          changed->tables.emplace(table);
+        } catch (...) {
+          // A C callback must not throw; a table that cannot be named counts as any table.
+          changed->unknown = true;
+        }
+      },
+      changed_.get());
+}
+
+Conn::ChangedTables Conn::TakeChangedTables() {
+  if (!changed_) return {};
+  return std::exchange(*changed_, {});
 }
 
 void Conn::Fail(int rc) const {

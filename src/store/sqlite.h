@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -170,12 +171,27 @@ class Conn {
 
   sqlite3* handle() const { return db_; }
 
+  // The tables a connection changed rows of. `unknown` when one could not be noted (memory
+  // ran out), so that any table may have changed.
+  struct ChangedTables {
+    std::set<std::string> tables;
+    bool unknown = false;
+  };
+  // From now on, notes each table whose rows this connection inserts, updates or deletes,
+  // whether or not the change is committed later. SQLite reports no rows for a DELETE without
+  // WHERE that it runs as a truncation (a table with no triggers and no foreign keys).
+  void NoteChangedTables();
+  // The tables noted since the last call; the note starts afresh.
+  ChangedTables TakeChangedTables();
+
  private:
   explicit Conn(sqlite3* db);
   [[noreturn]] void Fail(int rc) const;
 
   sqlite3* db_;
   std::shared_ptr<StmtCache> cache_;
+  // Where NoteChangedTables writes; held apart so that its address survives a move.
+  std::unique_ptr<ChangedTables> changed_;
 };
 
 // The "file:" URI for a file path, with the characters that URIs give a

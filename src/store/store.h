@@ -129,14 +129,16 @@ class Store {
     static_assert(!std::is_reference_v<std::invoke_result_t<Fn&, Conn&>>,
                   "Write returns a value: a reference would outlive the transaction");
     Pool::Lease conn = pool_->Acquire();
-    conn->Exec("BEGIN IMMEDIATE");
+    // Run rather than Exec: the connection keeps both statements prepared, as every write
+    // begins and commits.
+    conn->Run("BEGIN IMMEDIATE");
     // On a throw the lease hands the connection back, which rolls back.
     if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Conn&>>) {
       fn(*conn);
-      conn->Exec("COMMIT");
+      conn->Run("COMMIT");
     } else {
       auto result = fn(*conn);
-      conn->Exec("COMMIT");
+      conn->Run("COMMIT");
       return result;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "answer/assembly/choice_words.h"
@@ -12,6 +13,8 @@
 #include "orders_app.h"
 #include "store/column_semantics.h"
 #include "store/dictionary.h"
+#include "store/rules_measures.h"
+#include "store/saved_views.h"
 #include "store/sources.h"
 #include "store/store.h"
 #include "support/error_text.h"
@@ -110,6 +113,97 @@ TEST_F(VocabSourceTest, ConcurrentAssembliesAgree) {
   for (const std::vector<std::string>& samples : regions) {
     EXPECT_EQ(samples.size(), 3u);
     EXPECT_EQ(samples, regions[0]);
+  }
+}
+
+// The vocabulary is kept between questions; each change to what it is built from shows in the
+// next one.
+TEST_F(VocabSourceTest, KeptVocabularyShowsEveryChangeToItsInputs) {
+  store::Source orders = env_.AddCsv(kOrdersCsv, "orders.csv");
+  OpenedSource opened = env_.app().sources().Open(Context(), orders.id);
+  const std::string ref = vocabs_.Vocab(Context(), opened).Tables()[0].ref;
+  store::Store& st = env_.app().store();
+  const int64_t admin = env_.Admin().id;
+  auto column = [](const Vocab& vocab, std::string_view name) {
+    return vocab.Tables()[0].Column(name);
+  };
+  struct Change {
+    std::string what;
+    std::function<void()> make;
+    std::function<bool(const Vocab&)> shows;
+  };
+  const std::vector<Change> changes = {
+      {"a chat name in the dictionary",
+       [&] {
+         store::PutDictEntry(st, {.source_id = orders.id,
+                                  .table_ref = ref,
+                                  .column = "region",
+                                  .chat_name = "territory"});
+       },
+       [&](const Vocab& v) { return column(v, "region")->chat == "territory"; }},
+      {"a role",
+       [&] {
+         store::SetGuessedRoles(st, orders.id,
+                                {{.table_ref = ref, .column = "qty", .role = "measure"}});
+       },
+       [&](const Vocab& v) { return column(v, "qty")->role == "measure"; }},
+      {"a person's semantic",
+       [&] { store::SetPersonSemantic(st, orders.id, ref, "amount", "none"); },
+       [&](const Vocab& v) { return !column(v, "amount")->semantic_guessed; }},
+      {"a published measure",
+       [&] {
+         store::PutMeasure(st, admin,
+                           {.source_id = orders.id,
+                            .name = "Takings",
+                            .expression = "SUM(amount)",
+                            .table_ref = ref,
+                            .status = "published"});
+       },
+       [](const Vocab& v) { return v.MeasureNamed("Takings") != nullptr; }},
+      {"a rule",
+       [&] {
+         store::PutRule(st, admin,
+                        {.source_id = orders.id,
+                         .sentence = "Questions cover last month unless they say otherwise.",
+                         .machine = R"({"kind":"default_period","phrase":"last month"})",
+                         .status = "published"});
+       },
+       [](const Vocab& v) { return !v.rules.empty(); }},
+      {"a published saved view",
+       [&] {
+         store::SavedView view{
+             .source_id = orders.id,
+             .name = "Big orders",
+             .ref = "view_big_orders",
+             .sql = "SELECT region, amount FROM \"" + ref + "\" WHERE amount > 400"};
+         store::AddSavedView(st, view);
+         store::SetViewCheck(st, view.id,
+                             std::vector<store::ViewColumn>{{"region", "text", "VARCHAR"},
+                                                            {"amount", "number", "DOUBLE"}},
+                             {}, "");
+       },
+       [](const Vocab& v) { return !v.Views().empty(); }},
+      {"the last test's table list",
+       [&] {
+         store::SourceSnapshot snapshot = store::FindSnapshot(st, orders.id);
+         plugin::Snapshot parsed =
+             plugin::SnapshotFromJson(nlohmann::json::parse(snapshot.snapshot));
+         parsed.catalog.tables[0].comment = "one row per invoice";
+         snapshot.snapshot = plugin::ToJson(parsed).dump();
+         store::SaveSnapshot(st, snapshot);
+       },
+       [](const Vocab& v) { return v.Tables()[0].comment == "one row per invoice"; }},
+      {"the source's name", [&] { opened.stored.name = "Sales"; },
+       [](const Vocab& v) { return v.source_name == "Sales"; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    std::shared_ptr<const Vocab> before = vocabs_.SharedVocab(Context(), opened);
+    ASSERT_FALSE(change.shows(*before));
+    EXPECT_EQ(vocabs_.SharedVocab(Context(), opened), before);  // kept while nothing changed
+    change.make();
+    EXPECT_TRUE(change.shows(*vocabs_.SharedVocab(Context(), opened)));
+    EXPECT_TRUE(change.shows(vocabs_.Vocab(Context(), opened)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "answer/calendar.h"
 #include "engine_fixture.h"
 #include "store/conversations.h"
+#include "store/dictionary.h"
 
 namespace ks::answer {
 namespace {
@@ -47,6 +48,24 @@ TEST_F(EngineTest, ATypedQuestionGivesACardStoredRowsAndOneActivityEntry) {
   EXPECT_FALSE(json.contains("sql"));
   EXPECT_FALSE(json.contains("model"));
   EXPECT_EQ(json["trust"]["entry_id"], card.trust->entry_id);
+}
+
+// The engine keeps a source's vocabulary between questions; a person's edit of the dictionary
+// still shows in the very next one.
+TEST_F(EngineTest, AnEditToTheDictionaryShowsInTheNextQuestion) {
+  auto rows_by_territory = [&]() -> int64_t {
+    try {
+      return engine_->Ask(Context(), Typed("total amount by territory", user_)).row_count;
+    } catch (const Error&) {
+      return -1;  // declined: no word for territory yet
+    }
+  };
+  EXPECT_EQ(rows_by_territory(), -1);
+  store::PutDictEntry(app_->store(), {.source_id = source_.id,
+                                      .table_ref = table_,
+                                      .column = "region",
+                                      .synonyms = {"territory"}});
+  EXPECT_EQ(rows_by_territory(), 3);
 }
 
 TEST_F(EngineTest, WithoutASourceNamedTheEnginePicksOne) {

@@ -25,8 +25,9 @@
 namespace ks::answer {
 namespace {
 
-// The source's published saved views, as tables of its vocabulary.
-void AddPublishedViews(store::Store& st, int64_t source_id,
+// The source's published saved views, as tables of its vocabulary. False when they could not
+// be read.
+bool AddPublishedViews(store::Store& st, int64_t source_id,
                        const std::vector<DictEntry>& dictionary, answer::Vocab& vocab) {
   std::vector<store::SavedView> views;
   std::set<std::string> personal;
@@ -36,9 +37,16 @@ void AddPublishedViews(store::Store& st, int64_t source_id,
   } catch (const IoError&) {
     // Views that cannot be read, or whose personal columns cannot be, are left out: the source
     // still answers from its tables, and no view column escapes its mark.
-    return;
+    return false;
   }
   AddSavedViews(vocab, views, dictionary, personal);
+  return true;
+}
+
+bool SameDialect(const plugin::Dialect& a, const plugin::Dialect& b) {
+  return a.engine == b.engine && a.product == b.product && a.major == b.major &&
+         a.rules == b.rules && a.limit == b.limit && a.quote_left == b.quote_left &&
+         a.quote_right == b.quote_right;
 }
 
 }  // namespace
@@ -63,6 +71,57 @@ VocabSource::Assembled VocabSource::VocabFor(const Context& ctx, int64_t source_
 }
 
 answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened) {
+  return *SharedVocab(ctx, opened);
+}
+
+std::shared_ptr<const answer::Vocab> VocabSource::SharedVocab(const Context& ctx,
+                                                              const OpenedSource& opened) {
+  // Counted before anything is read: a change committed while assembling shows next time.
+  const uint64_t changes = VocabChanges();
+  const plugin::Plugin* plugin = plugin::Get(opened.stored.plugin);
+  const std::string kind =
+      plugin != nullptr ? plugin->Describe().kind : std::string(plugin::kKindLive);
+  const plugin::Dialect dialect = opened.source->GetDialect();
+  if (std::shared_ptr<const answer::Vocab> kept = KeptFor(opened, changes, kind, dialect)) {
+    return kept;
+  }
+  KeptVocab entry{.changes = changes,
+                  .name = opened.stored.name,
+                  .plugin = opened.stored.plugin,
+                  .kind = kind,
+                  .dialect = dialect};
+  auto vocab = std::make_shared<const answer::Vocab>(Assemble(ctx, opened, entry));
+  // One assembled without what failed to read is not kept: the next question reads it again.
+  if (!entry.complete) return vocab;
+  entry.vocab = vocab;
+  std::lock_guard lock(mu_);
+  vocabs_[opened.stored.id] = std::move(entry);
+  return vocab;
+}
+
+uint64_t VocabSource::VocabChanges() const {
+  return services_.store->DB().ChangesTo(
+      {"source_snapshots", "dictionary", "measures", "rules", "column_semantics", "saved_views"});
+}
+
+std::shared_ptr<const answer::Vocab> VocabSource::KeptFor(const OpenedSource& opened,
+                                                          uint64_t changes, std::string_view kind,
+                                                          const plugin::Dialect& dialect) {
+  const store::Source& stored = opened.stored;
+  std::lock_guard lock(mu_);
+  auto it = vocabs_.find(stored.id);
+  if (it == vocabs_.end()) return nullptr;
+  const KeptVocab& kept = it->second;
+  auto samples = samples_.find(stored.id);
+  const bool same = kept.changes == changes && kept.name == stored.name &&
+                    kept.plugin == stored.plugin && kept.kind == kind &&
+                    samples != samples_.end() && samples->second.set == kept.samples &&
+                    SameDialect(kept.dialect, dialect);
+  return same ? kept.vocab : nullptr;
+}
+
+answer::Vocab VocabSource::Assemble(const Context& ctx, const OpenedSource& opened,
+                                    KeptVocab& kept) {
   store::Store& st = *services_.store;
   const store::Source& stored = opened.stored;
   store::SourceSnapshot raw;
@@ -82,13 +141,13 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened)
   in.dictionary = store::Dictionary(st, stored.id);
   in.measures = store::Measures(st, stored.id, true);
   in.rules = store::Rules(st, stored.id);
-  const plugin::Plugin* kind = plugin::Get(stored.plugin);
-  in.kind = kind != nullptr ? kind->Describe().kind : std::string(plugin::kKindLive);
+  in.kind = kept.kind;
   std::shared_ptr<const SampleSet> set = SamplesFor(ctx, opened, in.snapshot, in.kind);
+  kept.samples = set;
   in.samples = set->samples;
   in.text_dates = set->text_dates;
   in.text_numbers = set->text_numbers;
-  in.dialect = opened.source->GetDialect();
+  in.dialect = kept.dialect;
   answer::Vocab vocab = BuildVocab(in);
   for (VTable& table : vocab.MutableTables()) {
     auto it = set->grains.find(table.ref);
@@ -101,9 +160,10 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened)
     semantics = store::ColumnSemantics(st, stored.id);
   } catch (const std::exception&) {
     // Without stored semantics every column is guessed afresh.
+    kept.complete = false;
   }
   ApplySemantics(vocab, semantics);
-  AddPublishedViews(st, stored.id, in.dictionary, vocab);
+  if (!AddPublishedViews(st, stored.id, in.dictionary, vocab)) kept.complete = false;
   return vocab;
 }
 
@@ -185,7 +245,7 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
     ReadingScore reading;
     try {
       OpenedSource opened = services_.sources->SourceFor(ctx, user, source.id);
-      reading = reader_(Vocab(ctx, opened), question, calendar);
+      reading = reader_(*SharedVocab(ctx, opened), question, calendar);
     } catch (const std::exception&) {
       // A source that cannot be opened or read is not picked; a cancelled pick stops.
       ctx.Check();

@@ -1,17 +1,19 @@
 // File: answer/assembly/vocab_source.h
 //
-// VocabSource assembles the vocabulary of a data source each time one is needed, from what the
-// application keeps (the last successful test's catalogue, the data dictionary, published
-// measures and rules, column semantics) and from sampled column values and table grains, which
-// are costly and so are cached per source until the source is tested again. It also makes the
-// calendar of the moment, picks the source for a question that names none, guesses and stores
-// the roles and semantics of a source's columns, and assembles the question builder's
-// vocabulary.
+// VocabSource assembles the vocabulary of a data source from what the application keeps (the
+// last successful test's catalogue, the data dictionary, published measures and rules, column
+// semantics, published saved views) and from sampled column values and table grains, which are
+// costly and so are cached per source until the source is tested again. The assembled
+// vocabulary is kept per source too, and assembled afresh once any row of the tables it is
+// read from changed (as the store's pool counts changes) or the source's name, plug-in or
+// dialect did. It also makes the calendar of the moment, picks the source for a question that
+// names none, guesses and stores the roles and semantics of a source's columns, and assembles
+// the question builder's vocabulary.
 //
-// Thread-safe: the samples cache is guarded by its own lock, held only to read or store an
-// entry, never while sampling. One task samples a source at a time: another that misses the
-// cache for the same source meanwhile waits (within its deadline) for that task's entry, and
-// samples itself only when that task failed.
+// Thread-safe: the samples and vocabulary caches are guarded by one lock, held only to read or
+// store an entry, never while sampling or assembling; a kept vocabulary is shared read-only. One
+// task samples a source at a time: another that misses the cache for the same source meanwhile
+// waits (within its deadline) for that task's entry, and samples itself only when that task failed.
 //
 // Example:
 //   VocabSource vocabs(services);
@@ -79,6 +81,9 @@ class VocabSource {
   // last test's table list is unreadable; a store failure reading the dictionary, measures or
   // rules is thrown as it is.
   answer::Vocab Vocab(const Context& ctx, const OpenedSource& opened);
+  // As Vocab, shared rather than copied, so that what readings work out from its tables once
+  // (their terms) serves every question until the vocabulary changes.
+  std::shared_ptr<const answer::Vocab> SharedVocab(const Context& ctx, const OpenedSource& opened);
 
   // The calendar for today: the setting "fy.start_month" when it is 1 to 12, else the active
   // region's financial-year start.
@@ -113,6 +118,28 @@ class VocabSource {
     std::shared_ptr<const SampleSet> set;
   };
 
+  // An assembled vocabulary with what it was assembled from that the store's change count
+  // does not cover.
+  struct KeptVocab {
+    uint64_t changes = 0;  // the store's count of changes to the tables read, taken before
+    std::string name;
+    std::string plugin;
+    std::string kind;
+    plugin::Dialect dialect;
+    std::shared_ptr<const SampleSet> samples;
+    std::shared_ptr<const answer::Vocab> vocab;
+    bool complete = true;  // false when a read it may go without failed
+  };
+
+  // The change count of the tables Assemble reads.
+  uint64_t VocabChanges() const;
+  // The kept vocabulary of the source when it is still what Assemble would build, else null.
+  std::shared_ptr<const answer::Vocab> KeptFor(const OpenedSource& opened, uint64_t changes,
+                                               std::string_view kind,
+                                               const plugin::Dialect& dialect);
+  // Reads the store and builds the vocabulary; `kept` is completed for the cache.
+  answer::Vocab Assemble(const Context& ctx, const OpenedSource& opened, KeptVocab& kept);
+
   std::shared_ptr<const SampleSet> SamplesFor(const Context& ctx, const OpenedSource& opened,
                                               const plugin::Snapshot& snapshot,
                                               std::string_view kind);
@@ -128,6 +155,7 @@ class VocabSource {
   std::condition_variable_any sampled_;    // a sampling run ended
   std::map<int64_t, CacheEntry> samples_;  // guarded by mu_
   std::set<int64_t> sampling_;             // sources being sampled; guarded by mu_
+  std::map<int64_t, KeptVocab> vocabs_;    // guarded by mu_
 };
 
 }  // namespace ks::answer

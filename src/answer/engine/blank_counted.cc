@@ -36,7 +36,7 @@ std::string Engine::Road::BlankCountedFails(const Choices& choices,
   const EngineServices& services = engine.services();
   std::optional<Query> query;
   try {
-    query = GenerateAny(kept, vocab, calendar);
+    query = GenerateAny(kept, *vocab, calendar);
   } catch (const InvalidArgument&) {
     return "";  // no SQL is written for the rows alone: the count stands as run
   }
@@ -45,7 +45,7 @@ std::string Engine::Road::BlankCountedFails(const Choices& choices,
   DropKept(services, request.session_key, ran);
   const int64_t rows_kept = !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : 0;
   if (rows_kept <= 0) return "";
-  const VTable* table = vocab.Table(choices.table);
+  const VTable* table = vocab->Table(choices.table);
   return absl::StrCat("Every row that meets the condition leaves ",
                       ChatOf(table, choices.measures.front().column),
                       " empty, so counting its values would give 0 for rows that are there.");

@@ -38,7 +38,7 @@ Card Engine::ExpertAnswer(const Context& ctx, const store::User& asker, int64_t 
             .source_from = "user"};
   road.calendar = TodayCalendar(ctx);
   road.opened = services_.sources->SourceFor(ctx, road.user, old.source_id);
-  road.vocab = vocab_->Vocab(ctx, road.opened);
+  road.vocab = vocab_->SharedVocab(ctx, road.opened);
 
   const std::string name = expert.display_name.empty() ? expert.username : expert.display_name;
   const absl::Time now = clock().Now();
@@ -50,7 +50,7 @@ Card Engine::ExpertAnswer(const Context& ctx, const store::User& asker, int64_t 
   card.asked_by = "expert";
   card.source = {.id = road.opened.stored.id,
                  .name = road.opened.stored.name,
-                 .kind = road.vocab.kind,
+                 .kind = road.vocab->kind,
                  .plugin = road.opened.stored.plugin,
                  .from = "user"};
   card.read_by = "verified";

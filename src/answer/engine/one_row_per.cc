@@ -19,7 +19,7 @@ std::string Engine::Road::OneRowPerFails(const Choices& choices, const Grouping&
   counted.output = "ranking";
   const EngineServices& services = engine.services();
   // A failure here ends the road like the answer's own run: Run records it as the card's.
-  const Query query = Generate(counted, vocab, calendar);
+  const Query query = Generate(counted, *vocab, calendar);
   const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 1);
   DropKept(services, request.session_key, ran);
   if (ran.rows.empty() || ran.rows[0].empty()) return "";

@@ -47,7 +47,7 @@ const VColumn* OneNameGrouped(const Choices& choices, const VTable& table) {
 void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
   if (choices.measures.size() != 1) return;
   Measure& measure = choices.measures.front();
-  const VTable* table = vocab.Table(choices.table);
+  const VTable* table = vocab->Table(choices.table);
   if (measure.agg != "sum" || measure.column == "*" || measure.measure_id != 0 ||
       !measure.per.empty() || !measure.over.empty() || table == nullptr ||
       !table->view_sql.empty() || table->rows <= 0 || table->rows > kMostRowsChecked) {
@@ -60,8 +60,8 @@ void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
   if (name == nullptr) return;
   std::optional<SqlDialect> dialect;
   try {
-    dialect =
-        SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+    dialect = SqlDialect::For(vocab->dialect.engine, vocab->dialect.quote_left,
+                              vocab->dialect.quote_right);
   } catch (const InvalidArgument&) {
     return;  // an engine no SQL is written for: the sum stays as read
   }

@@ -82,8 +82,8 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
   if (parent.sql != query.sql) {
     if (!choices.top) return std::nullopt;
     try {
-      if (GenerateAny(WithoutTop(*before), vocab, calendar).sql !=
-          GenerateAny(WithoutTop(choices), vocab, calendar).sql) {
+      if (GenerateAny(WithoutTop(*before), *vocab, calendar).sql !=
+          GenerateAny(WithoutTop(choices), *vocab, calendar).sql) {
         return std::nullopt;
       }
     } catch (const std::exception&) {

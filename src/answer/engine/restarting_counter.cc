@@ -35,7 +35,7 @@ double NumberOf(const nlohmann::json& cell) {
 void Engine::Road::CountRowsOfRestartingCounter(Choices& choices) {
   if (choices.measures.size() != 1) return;
   Measure& measure = choices.measures.front();
-  const VTable* table = vocab.Table(choices.table);
+  const VTable* table = vocab->Table(choices.table);
   if (measure.agg != "count_distinct" || measure.column == "*" || measure.measure_id != 0 ||
       table == nullptr || !table->view_sql.empty() || table->rows <= 0 ||
       table->rows > kMostRowsChecked) {
@@ -45,8 +45,8 @@ void Engine::Road::CountRowsOfRestartingCounter(Choices& choices) {
   if (column == nullptr || column->kind != "number") return;
   std::optional<SqlDialect> dialect;
   try {
-    dialect =
-        SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+    dialect = SqlDialect::For(vocab->dialect.engine, vocab->dialect.quote_left,
+                              vocab->dialect.quote_right);
   } catch (const InvalidArgument&) {
     return;  // an engine no SQL is written for: the count stays as read
   }

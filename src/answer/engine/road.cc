@@ -67,9 +67,9 @@ void Engine::Road::Begin() {
   }
   if (request.parent_answer_id != 0) KeepToParent(source_id);
   opened = services.sources->SourceFor(ctx, user, source_id);
-  vocab = engine.vocab().Vocab(ctx, opened);
+  vocab = engine.vocab().SharedVocab(ctx, opened);
 
-  const std::string text = !trimmed.empty() ? trimmed : DescribeChoices(*request.choices, vocab);
+  const std::string text = !trimmed.empty() ? trimmed : DescribeChoices(*request.choices, *vocab);
   store::Question question;
   if (request.question_id != 0) {
     question = store::QuestionById(*services.store, request.question_id);
@@ -96,7 +96,7 @@ void Engine::Road::Begin() {
   card.not_reviewed = request.not_reviewed;
   card.source = {.id = opened.stored.id,
                  .name = opened.stored.name,
-                 .kind = vocab.kind,
+                 .kind = vocab->kind,
                  .plugin = opened.stored.plugin,
                  .from = source_from};
 }
@@ -136,7 +136,7 @@ Card Engine::Road::Answer() {
 }
 
 std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
-  const Parsed parsed = Parse(vocab, card.question, calendar);
+  const Parsed parsed = Parse(*vocab, card.question, calendar);
   reading.chart_word = parsed.choices.chart;
   std::shared_ptr<Verified> verified = engine.verified();
   if (auto* corrections = dynamic_cast<PendingCorrections*>(verified.get())) {
@@ -161,7 +161,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   }
   // Names in personal columns are never sampled: the source is asked for the ones said.
   const std::optional<Parsed> named =
-      ReadUnsampledValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
+      ReadUnsampledValues(ctx, *opened.source, *vocab, user, card.question, calendar, parsed);
   const Parsed& read = named ? *named : parsed;
   if (read.complete) {
     reading.choices = read.choices;
@@ -184,8 +184,8 @@ std::optional<Choices> Engine::Road::ReadFollowUp() const {
   std::optional<Choices> previous = PreviousChoices();
   if (!previous) return std::nullopt;
   RefreshRelative(*previous, calendar);
-  const Parsed body = Parse(vocab, FollowUpBody(card.question), calendar);
-  return ApplyFollowUp(*previous, body, card.question, vocab, calendar);
+  const Parsed body = Parse(*vocab, FollowUpBody(card.question), calendar);
+  return ApplyFollowUp(*previous, body, card.question, *vocab, calendar);
 }
 
 std::optional<Choices> Engine::Road::PreviousChoices() const {
@@ -265,7 +265,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
   } catch (...) {
     // A missing model is answered with help; NoModelHelp passes any other failure on.
     std::rethrow_exception(
-        engine.NoModelHelp(ctx, opened.stored.id, std::current_exception(), &parsed, &vocab));
+        engine.NoModelHelp(ctx, opened.stored.id, std::current_exception(), &parsed, vocab.get()));
   }
   std::shared_ptr<ModelReader> reader = engine.model_reader();
   if (reader == nullptr) throw Fail("KS3-4001", "the language model is not available");
@@ -273,14 +273,14 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
       verified.Examples(ctx, opened.stored.id, card.question, kModelExamples);
   ModelReader::Reading read;
   try {
-    read = reader->Read(ctx, *model, vocab, card.question, parsed, calendar, examples);
+    read = reader->Read(ctx, *model, *vocab, card.question, parsed, calendar, examples);
   } catch (const std::exception& e) {
     // A model that does not answer gets the no-model help; any other failure of the reader is
     // the model's failure as the person sees it, its text kept for the log.
     if (ctx.Canceled()) throw;
     const std::exception_ptr failure = std::current_exception();
     const std::exception_ptr helped =
-        engine.NoModelHelp(ctx, opened.stored.id, failure, &parsed, &vocab);
+        engine.NoModelHelp(ctx, opened.stored.id, failure, &parsed, vocab.get());
     if (helped != failure) std::rethrow_exception(helped);
     services.log.Warn("the AI model failed to read a question", {slog::String("error", e.what())});
     throw Fail("KS3-4001").WithCause(failure);
@@ -320,10 +320,10 @@ Card Engine::Road::RunReading(Understood reading) {
   // Only the question reader sets conditions against a named row; the check refuses any other.
   if (card.read_by == "parser" && HasRowReference(choices)) {
     const std::string why = ResolveRowFigures(
-        choices, vocab, LookUpRows(engine.services(), ctx, user, request.session_key, opened));
+        choices, *vocab, LookUpRows(engine.services(), ctx, user, request.session_key, opened));
     if (!why.empty()) return Unanswerable(why);
   }
-  if (std::optional<Invalid> invalid = Check(vocab, choices, calendar)) {
+  if (std::optional<Invalid> invalid = Check(*vocab, choices, calendar)) {
     throw Fail("KS3-2010", absl::StrJoin(invalid->Problems(), "; "))
         .WithCause(std::make_exception_ptr(*invalid));
   }

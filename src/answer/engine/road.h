@@ -7,6 +7,7 @@
 #include <absl/time/time.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,7 @@ struct Engine::Road {
   std::string asked_by;
   std::string source_from;  // "user" or "default"
   OpenedSource opened;
-  Vocab vocab;
+  std::shared_ptr<const Vocab> vocab;  // the engine's kept vocabulary: read only
   Card card;
   store::Answer row;  // begun once the question is stored
   // Set once a step has stored the answer row or taken over the recording of its failure.

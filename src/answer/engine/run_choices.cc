@@ -101,7 +101,7 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
       {.name = "Latest", .column = choices.date_column, .agg = "max", .format = "date"});
   try {
     const Calendar today = engine.TodayCalendar(ctx);
-    const Query query = Generate(latest, vocab, today);
+    const Query query = Generate(latest, *vocab, today);
     const EngineServices& services = engine.services();
     const Ran ran =
         services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 1);
@@ -115,14 +115,14 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const EngineServices& services = engine.services();
-  calendar = AnchorChoices(choices, vocab, calendar,
+  calendar = AnchorChoices(choices, *vocab, calendar,
                            LookUpRows(services, ctx, user, request.session_key, opened));
   if (!model_read) {
     KeepRepeatedFigureWhole(choices);
     CountRowsOfRestartingCounter(choices);
   }
   try {
-    FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
+    FitHistogram(choices, *vocab, calendar, [&](const std::string& sql) {
       Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
       DropKept(services, request.session_key, stats);
       return std::move(stats.raw);
@@ -133,7 +133,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   }
   Query query;
   try {
-    query = GenerateAny(choices, vocab, calendar);
+    query = GenerateAny(choices, *vocab, calendar);
   } catch (const std::exception& e) {
     // Choices the writer cannot turn into SQL do not fit the vocabulary.
     throw Failed(
@@ -143,7 +143,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   row.sql = query.sql;
   card.choices = choices;
   card.fit = "full";
-  card.reading = Reading(choices, vocab, opened.stored.name);
+  card.reading = Reading(choices, *vocab, opened.stored.name);
   for (const std::string& note : choices.notes) card.notes.push_back(note);
 
   if (one_row_per) {
@@ -190,8 +190,8 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       card.from_result_area
           ? std::vector<plugin::Row>{}
           : Rest(services, ctx, user, request.session_key, opened, choices, query, ran.rows);
-  Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, vocab, calendar);
-  const VTable* table = vocab.Table(choices.table);
+  Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, *vocab, calendar);
+  const VTable* table = vocab->Table(choices.table);
   if (shaped.status == "no_data" && choices.period && !choices.date_column.empty() &&
       !card.from_result_area) {
     if (const std::string day = LatestDate(choices); !day.empty()) {
@@ -210,7 +210,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   }
   if (model_read) {
     const CheckedTable checked = CheckedOf(card.table ? *card.table : AnswerTable{});
-    for (AnswerCheck& check : CheckChoices(choices, vocab, card.question, &checked)) {
+    for (AnswerCheck& check : CheckChoices(choices, *vocab, card.question, &checked)) {
       card.checks.push_back(std::move(check));
     }
     for (const AnswerCheck& check : card.checks) {

@@ -185,8 +185,8 @@ Card Engine::Road::AnswerBySql(const llm::Provider& model, ModelReader& reader,
   card.read_by = "sql";
   ModelReader::Written written;
   try {
-    written =
-        reader.WriteSql(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
+    written = reader.WriteSql(ctx, model, opened, *vocab, run, card.question, GlossaryOf(*vocab),
+                              examples);
   } catch (...) {
     // Every failure of the model's query becomes the card's coded failure; a model that stopped
     // answering gets the no-model help.
@@ -204,7 +204,7 @@ Card Engine::Road::AnswerBySql(const llm::Provider& model, ModelReader& reader,
     for (const nlohmann::json& cell : result_row) line.push_back(ResultCell(cell));
     cells.push_back(std::move(line));
   }
-  for (AnswerCheck& check : CheckSql(written.sql, &vocab, card.question, names, cells)) {
+  for (AnswerCheck& check : CheckSql(written.sql, vocab.get(), card.question, names, cells)) {
     card.checks.push_back(std::move(check));
   }
   for (const AnswerCheck& check : card.checks) {

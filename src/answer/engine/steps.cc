@@ -155,7 +155,7 @@ std::string Engine::Road::PackCannot() const {
   const packs::Cannot* topic = packs::CannotFor(*pack, card.question);
   if (topic == nullptr) return "";
   // A measure of this source that names the topic covers it.
-  for (const StoreMeasure& measure : vocab.measures) {
+  for (const StoreMeasure& measure : vocab->measures) {
     if (packs::Names(*topic, measure.name)) return "";
     for (const std::string& synonym : measure.synonyms) {
       if (packs::Names(*topic, synonym)) return "";
@@ -195,7 +195,7 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
 }
 
 void Engine::Road::ApplyRulesCounted(Choices& choices) const {
-  const std::vector<int64_t> applied = ApplyRules(vocab, choices, calendar);
+  const std::vector<int64_t> applied = ApplyRules(*vocab, choices, calendar);
   if (applied.empty()) return;
   store::Store& store = *engine.services().store;
   try {
