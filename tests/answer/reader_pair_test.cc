@@ -72,9 +72,9 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which team scored more goals, Lions or Hawks",       // many rows per team
       "which nation won more or less gold, Japan or Iran",  // no one direction
       "which nation won gold, Japan or Iran",               // no direction at all
-      "did Japan or Iran win gold",                     // no direction at all
-      "does Japan have more gold or Iran more silver",  // the two not offered as a choice
-      "is Japan or Iran higher in gold than Kenya",     // set against a third
+      "did Japan or Iran win gold",                         // no direction at all
+      "does Japan have more gold or Iran more silver",      // the two not offered as a choice
+      "is Japan or Iran higher in gold than Kenya",         // set against a third
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
 }
