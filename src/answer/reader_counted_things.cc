@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/figure_names.h"
+#include "answer/question_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -122,20 +123,25 @@ std::optional<std::pair<size_t, size_t>> KindWordBefore(const Road& road, const 
                                                         size_t at, KindAsked asked) {
   static const RE2 kCounted(
       R"((?:^|\W)(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?([a-z]{3,})\s+$)");
+  // "at least two ..." and "at most ..." bound a count; they rank nothing.
   static const RE2 kRanked(R"((?:^|\W)(?:most|fewest|least)\s+([a-z]{3,})\s+$)");
+  static const RE2 kBound(R"((?:^|\W)at\s+(?:most|least)\s+[a-z]{3,}\s+$)");
   static const RE2 kShared(
       R"((?:^|\W)(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+(?:the\s+)?)?([a-z]{3,})\s+$)");
   const RE2& opening = asked == KindAsked::kCounted  ? kCounted
                        : asked == KindAsked::kRanked ? kRanked
                                                      : kShared;
   re2::StringPiece word;
-  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), opening, &word)) {
+  const re2::StringPiece before(road.lowered.data(), at);
+  if (!RE2::PartialMatch(before, opening, &word) ||
+      (asked == KindAsked::kRanked && RE2::PartialMatch(before, kBound))) {
     return std::nullopt;
   }
   const size_t start = road.OffsetOf(word);
   const size_t end = start + word.size();
   const std::string said(word.data(), word.size());
-  if (!road.Free(start, end) || IsStopWord(said) || KeepsSomeRows(said) || RankOfThing(said) ||
+  if (!road.Free(start, end) || IsStopWord(said) || !NumberWord(said).empty() ||
+      KeepsSomeRows(said) || RankOfThing(said) ||
       absl::ascii_isupper(static_cast<unsigned char>(road.question[start])) ||
       ColumnNameSays(table, said) || CellWordBegins(table, said)) {
     return std::nullopt;
