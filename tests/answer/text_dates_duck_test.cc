@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/duck_vocab_fixture.h"
 #include "answer/sql_writer.h"
 #include "answer/text_date_forms.h"
 #include "files/duck/duck.h"
@@ -87,14 +88,13 @@ TEST(YearlessDateForm, ReadsDaysAndMonthsWithoutAYear) {
   EXPECT_EQ(MonthAsWritten(8, "%d %b"), "aug");
 }
 
-class TextDatesOnDuck : public ::testing::Test {
+class TextDatesOnDuck : public testing::DuckVocabTest {
  protected:
-  TextDatesOnDuck() : db_(":memory:"), conn_(db_) {
-    duck::Exec(conn_.get(),
-               "CREATE TABLE sp500 AS SELECT * FROM (VALUES ('Jan 1 2000', 1394.46), "
-               "('Feb 1 2000', 1366.42), ('Mar 1 2005', 1180.59), ('Apr 1 2005', 1156.85), "
-               "('Feb 1 2009', 735.09), ('Oct 1 2007', 1549.38)) t(\"date\", price)");
-    vocab_.dialect = {.engine = "duckdb"};
+  TextDatesOnDuck() {
+    Exec(
+        "CREATE TABLE sp500 AS SELECT * FROM (VALUES ('Jan 1 2000', 1394.46), "
+        "('Feb 1 2000', 1366.42), ('Mar 1 2005', 1180.59), ('Apr 1 2005', 1156.85), "
+        "('Feb 1 2009', 735.09), ('Oct 1 2007', 1549.38)) t(\"date\", price)");
     VTable table;
     table.ref = table.name = "sp500";
     table.AddColumn(
@@ -102,28 +102,6 @@ class TextDatesOnDuck : public ::testing::Test {
     table.AddColumn({.name = "price", .db_type = "DOUBLE", .kind = "number"});
     vocab_.AddTable(std::move(table));
   }
-
-  // The rows of the written query, each cell as text.
-  std::vector<std::vector<std::string>> Run(const Choices& choices) {
-    const std::string sql = Generate(choices, vocab_, Calendar{}).sql;
-    duck::Result result;
-    duck::Query(conn_.get(), sql, result);
-    std::vector<std::vector<std::string>> rows;
-    for (idx_t row = 0; row < duckdb_row_count(result.get()); ++row) {
-      std::vector<std::string> cells;
-      for (idx_t column = 0; column < duckdb_column_count(result.get()); ++column) {
-        char* text = duckdb_value_varchar(result.get(), column, row);
-        cells.emplace_back(text == nullptr ? "NULL" : text);
-        duckdb_free(text);
-      }
-      rows.push_back(std::move(cells));
-    }
-    return rows;
-  }
-
-  duck::Database db_;
-  duck::Connection conn_;
-  Vocab vocab_;
 };
 
 TEST_F(TextDatesOnDuck, EveryFormReadsAsDuckDBReadsIt) {

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "answer/duck_vocab_fixture.h"
 #include "answer/sql_writer.h"
 #include "answer/text_number_forms.h"
-#include "files/duck/duck.h"
 
 namespace ks::answer {
 namespace {
-
-namespace duck = files::duck;
 
 TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
   struct Case {
@@ -67,15 +65,14 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
   EXPECT_FALSE(KnownTextNumberUnit("tons') --"));
 }
 
-class TextNumbersOnDuck : public ::testing::Test {
+class TextNumbersOnDuck : public testing::DuckVocabTest {
  protected:
-  TextNumbersOnDuck() : db_(":memory:"), conn_(db_) {
-    duck::Exec(conn_.get(),
-               "CREATE TABLE games AS SELECT * FROM (VALUES ('Miami', '71,317', '1,370 tons'), "
-               "('Buffalo', '9,485', '870 tons'), ('Denver', 'Bye', '—'), "
-               "('Dallas', '52,613', '2,100 TONS'), ('Boston', '947 (289)', '3 kg')) "
-               "t(opponent, attendance, displacement)");
-    vocab_.dialect = {.engine = "duckdb"};
+  TextNumbersOnDuck() {
+    Exec(
+        "CREATE TABLE games AS SELECT * FROM (VALUES ('Miami', '71,317', '1,370 tons'), "
+        "('Buffalo', '9,485', '870 tons'), ('Denver', 'Bye', '—'), "
+        "('Dallas', '52,613', '2,100 TONS'), ('Boston', '947 (289)', '3 kg')) "
+        "t(opponent, attendance, displacement)");
     VTable table;
     table.ref = table.name = "games";
     table.AddColumn({.name = "opponent", .db_type = "VARCHAR", .kind = "text"});
@@ -85,28 +82,6 @@ class TextNumbersOnDuck : public ::testing::Test {
         {.name = "displacement", .db_type = "VARCHAR", .kind = "number", .text_number = "tons"});
     vocab_.AddTable(std::move(table));
   }
-
-  // The rows of the written query, each cell as text.
-  std::vector<std::vector<std::string>> Run(const Choices& choices) {
-    const std::string sql = Generate(choices, vocab_, Calendar{}).sql;
-    duck::Result result;
-    duck::Query(conn_.get(), sql, result);
-    std::vector<std::vector<std::string>> rows;
-    for (idx_t row = 0; row < duckdb_row_count(result.get()); ++row) {
-      std::vector<std::string> cells;
-      for (idx_t column = 0; column < duckdb_column_count(result.get()); ++column) {
-        char* text = duckdb_value_varchar(result.get(), column, row);
-        cells.emplace_back(text == nullptr ? "NULL" : text);
-        duckdb_free(text);
-      }
-      rows.push_back(std::move(cells));
-    }
-    return rows;
-  }
-
-  duck::Database db_;
-  duck::Connection conn_;
-  Vocab vocab_;
 };
 
 TEST_F(TextNumbersOnDuck, ExtremesAndConditionsReadTheFigureAndLeaveOtherCellsOut) {
