@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -244,8 +245,8 @@ void Conn::NoteChangedTables() {
         auto* changed = static_cast<ChangedTables*>(note);
         try {
           changed->tables.emplace(table);
-        } catch (...) {
-          // A C callback must not throw; a table that cannot be named counts as any table.
+        } catch (const std::bad_alloc&) {
+          // A C callback must not throw; a table that cannot be kept counts as any table.
           changed->unknown = true;
         }
       },
