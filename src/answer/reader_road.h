@@ -308,6 +308,9 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table);
 
 // The value hit that begins at `at`, read as a value its column keeps; null when none.
 const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at);
+// True when `value`, lower-cased, stands in the lowered question at `at` as whole words
+// (reader_row_order.cc).
+bool SaidAt(const Road& road, size_t at, std::string_view value);
 
 // The table's main money figure: its main measure, else its only measure, when that holds
 // money; null otherwise (a population or a head count is no revenue).

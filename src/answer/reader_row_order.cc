@@ -96,15 +96,6 @@ std::vector<PlaceWords> NeighbourWords(const Road& road) {
   return found;
 }
 
-// True when `value`, lower-cased, stands in the lowered question at `at` as whole words.
-bool ValueAt(const Road& road, size_t at, const std::string& value) {
-  const std::string lower = LowerKeepOffsets(value);
-  if (lower.empty() || road.lowered.compare(at, lower.size(), lower) != 0) return false;
-  const size_t end = at + lower.size();
-  return end == road.lowered.size() ||
-         std::isalnum(static_cast<unsigned char>(road.lowered[end])) == 0;
-}
-
 // True for a filter the question said, keeping one text value.
 bool OneTextValueSaid(const Filter& filter) {
   return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
@@ -177,7 +168,7 @@ std::optional<size_t> FilterNamedAt(const Road& road, const VTable& table, size_
     const VColumn* column = table.Column(filter.column);
     if (value.empty() || column == nullptr) continue;
     for (const size_t start : ValueStarts(road, at, column, !OneTextValueSaid(filter))) {
-      if (ValueAt(road, start, value) || ValueAt(road, start, BareCell(value))) return index;
+      if (SaidAt(road, start, value) || SaidAt(road, start, BareCell(value))) return index;
     }
   }
   return std::nullopt;
@@ -563,6 +554,14 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+bool SaidAt(const Road& road, size_t at, std::string_view value) {
+  const std::string lower = LowerKeepOffsets(value);
+  if (lower.empty() || road.lowered.compare(at, lower.size(), lower) != 0) return false;
+  const size_t end = at + lower.size();
+  return end == road.lowered.size() ||
+         std::isalnum(static_cast<unsigned char>(road.lowered[end])) == 0;
+}
 
 void ReadRowOrder(Road& road, const VTable* table) {
   const std::optional<PlaceWords> edge = EdgeWords(road);

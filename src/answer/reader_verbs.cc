@@ -10,7 +10,6 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,15 +160,8 @@ bool ValueOfNamedColumnAt(const Road& road, const VTable& table, size_t at,
     }
     for (const nlohmann::json& value : filter.values) {
       if (!value.is_string()) continue;
-      for (const std::string& said : {LowerKeepOffsets(value.get<std::string>()),
-                                      LowerKeepOffsets(BareCell(value.get<std::string>()))}) {
-        const size_t end = at + said.size();
-        if (!said.empty() && road.lowered.compare(at, said.size(), said) == 0 &&
-            (end == road.lowered.size() ||
-             std::isalnum(static_cast<unsigned char>(road.lowered[end])) == 0)) {
-          return true;
-        }
-      }
+      const std::string& cell = value.get_ref<const std::string&>();
+      if (SaidAt(road, at, cell) || SaidAt(road, at, BareCell(cell))) return true;
     }
   }
   return false;
