@@ -928,11 +928,11 @@ void ReadOutput(Road& road) {
 }
 
 // The way one thing is asked for by its extreme ("the group with the largest mass", "the
-// station that has the fewest platforms", the noun singular): true for the smallest; nullopt
-// when not so asked.
+// station that has the fewest platforms", "job title with the lowest salary" said first, the
+// noun singular): true for the smallest; nullopt when not so asked.
 std::optional<bool> OneWithTheMost(const Road& road) {
   static const RE2 kOneWith(
-      R"(\bthe\s+([a-z]+)\s+(?:with|that\s+has|that\s+had|having)\s+the\s+)"
+      R"((?:^|\bthe\s+)(?:[a-z]+\s+)?([a-z]+)\s+(?:with|that\s+has|that\s+had|having)\s+the\s+)"
       R"((most|highest|largest|biggest|greatest|lowest|least|smallest|fewest)\b)");
   re2::StringPiece noun, word;
   if (!RE2::PartialMatch(road.lowered, kOneWith, &noun, &word) || noun.ends_with("s") ||
@@ -940,6 +940,21 @@ std::optional<bool> OneWithTheMost(const Road& road) {
     return std::nullopt;
   }
   return word == "lowest" || word == "least" || word == "smallest" || word == "fewest";
+}
+
+// True when a superlative, with at most one word after it, stands right before the singular
+// name of the one grouping: "the highest paid job title", "the lowest rated film".
+bool SuperlativeBeforeGrouping(const Road& road) {
+  static const RE2 kSuperlative(
+      R"(\b(?:highest|lowest|best|worst|most|least|top)(?:[\s-]+[a-z]+)?\s+$)");
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.size() != 1 || !groupings.front().grain.empty()) return false;
+  const std::string name = Words(groupings.front().column);
+  for (const auto& [start, end] : WordIndex(road.lowered, name)) {
+    if (end != start + name.size()) continue;  // a plural ranks them all
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kSuperlative)) return true;
+  }
+  return false;
 }
 
 void ReadWhich(Road& road) {
@@ -954,7 +969,7 @@ void ReadWhich(Road& road) {
     return;
   }
   if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road) &&
-      !OneWithTheMost(road)) {
+      !OneWithTheMost(road) && !SuperlativeBeforeGrouping(road)) {
     return;
   }
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
@@ -1439,6 +1454,7 @@ void ReadTerms(Road& road) {
   PassOverCollectionNames(road, chosen.table);
   ReadEventWords(road, chosen.table);
   ReadKindNouns(road, chosen.table);
+  ReadProfitMargin(road, chosen.table);
   ReadQuantityVerbs(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);

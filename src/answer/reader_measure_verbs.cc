@@ -60,6 +60,34 @@ bool SpendingVerb(std::string_view verb) {
   return std::find(std::begin(kSpending), std::end(kSpending), verb) != std::end(kSpending);
 }
 
+// True when `verb` asks what each one is paid, on average or ranked by the pay: "the highest
+// paid job title", "what do data scientists earn on average". A salary is money going out of
+// an employer, which the verbs of money below leave alone, but to the people paid it is theirs.
+// "Which gender earns the most" may ask for either total and is left alone; so is "who earns
+// the most", which ranks the people themselves.
+bool AsksWhatEachIsPaid(const Road& road, std::string_view verb, size_t verb_at) {
+  static constexpr std::string_view kPaid[] = {"paid", "pay",   "pays",   "earned",
+                                               "earn", "earns", "earning"};
+  static const RE2 kAverage(R"(\b(?:average|mean|typical|typically)\b)");
+  static const RE2 kRankedByPay(R"(\b(?:highest|lowest|best|worst|top|least|most)[\s-]+$)");
+  if (std::find(std::begin(kPaid), std::end(kPaid), verb) == std::end(kPaid) ||
+      road.lowered.find_first_not_of(' ') == road.lowered.find("who")) {
+    return false;
+  }
+  return RE2::PartialMatch(road.lowered, kAverage) ||
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), verb_at), kRankedByPay);
+}
+
+// Takes the free words that asked for an average ("on average", "mean"): the pay is averaged.
+void TakeAverageWords(Road& road) {
+  static const RE2 kAverage(R"(\b((?:on\s+)?average|mean|typical|typically)\b)");
+  re2::StringPiece rest(road.lowered), words;
+  while (RE2::FindAndConsume(&rest, kAverage, &words)) {
+    const size_t at = road.OffsetOf(words);
+    if (road.Free(at, at + words.size())) road.Take(at, at + words.size());
+  }
+}
+
 // True when the reading groups by the ones who buy: customers, clients, members, guests.
 bool GroupedByBuyers(const Road& road, const VTable& table) {
   static const RE2 kBuyer(
@@ -143,6 +171,13 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
                                    MoneyCameIn(*figure) && GroupedByBuyers(road, *table);
       if (figure != nullptr && !MoneyOfNoDirection(*figure) && !spent_by_buyers) figure = nullptr;
     }
+    // What one is paid is each one's own: ranked or asked for a group, it is averaged.
+    const VColumn* pay =
+        figure == nullptr && AsksWhatEachIsPaid(road, said, start) ? PayFigure(*table) : nullptr;
+    if (pay != nullptr) {
+      figure = pay;
+      TakeAverageWords(road);
+    }
     if (figure == nullptr) continue;
     road.Take(start, start + verb.size());
     re2::StringPiece people;
@@ -151,8 +186,10 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
          RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kPeopleBefore, &people))) {
       road.Take(road.OffsetOf(people), road.OffsetOf(people) + people.size());
     }
-    choices.measures.push_back(Measure{
-        .column = figure->name, .agg = FiguresAddUp(*figure) ? "sum" : "avg", .from = "user"});
+    choices.measures.push_back(
+        Measure{.column = figure->name,
+                .agg = FiguresAddUp(*figure) && figure != pay ? "sum" : "avg",
+                .from = "user"});
     road.measure_at.emplace_back(figure->name, start);
     road.out.hints.push_back(StrCat("“", road.question.substr(start, verb.size()), "” is what ",
                                     figure->name, " counts"));

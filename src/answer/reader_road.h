@@ -356,6 +356,10 @@ void TakeEventVerbBeforeMost(Road& road, const VTable& table, size_t counted_at)
 
 // Lets go of a noun that names the kind of the column before it ("freight charge").
 void ReadKindNouns(Road& road, const VTable* table);
+
+// "Profit margin by category", "the best margin": the total profit over the total sales of a
+// table with one figure of each.
+void ReadProfitMargin(Road& road, const VTable* table);
 // Reads verbs that name a figure by what was done to its things: "weigh" before a condition on
 // the one weight, "ordered" or "sold" of the one count of units (reader_quantity_verbs.cc).
 void ReadQuantityVerbs(Road& road, const VTable* table);
@@ -890,6 +894,10 @@ bool DoubtfulReading(const Road& road, const VTable* table);
 // True when the question asks for the rows sharing a cell with a named one ("the same X as Y")
 // but the reading did not set the rows against that row.
 bool SameAsLeftUnread(const Road& road);
+
+// The one figure of what each row is paid (a salary, pay, wage, income or earnings column);
+// null when none or several are: which of two pays is meant is not sure.
+const VColumn* PayFigure(const VTable& table);
 
 // True when "what" stands right before a column the reading groups by ("what type has the most
 // devices"), or the question opens with "the" and that column's noun in the singular ("the

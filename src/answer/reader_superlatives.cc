@@ -402,12 +402,22 @@ bool OneFigureAskedButAllRanked(const Road& road) {
          RE2::PartialMatch(road.lowered, kOfEachGroup);
 }
 
+// True when the lowest is asked but every group is ranked from the highest down: the card
+// would lead with the highest ("lowest salary by job title"). "At least two" bounds the groups
+// listed, in no order.
+bool LowestAskedOfAFullRanking(const Road& road) {
+  static const RE2 kBound(R"(\bat\s+(?:least|most)\b)");
+  const Choices& choices = road.out.choices;
+  return choices.output == "ranking" && !choices.top && road.out.wants_rank && road.out.rank_asc &&
+         !RE2::PartialMatch(road.lowered, kBound);
+}
+
 }  // namespace
 
 bool ExtremeAskedUnclearly(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   return TwoFiguresAtExtremes(road, *table) || WeekdaysRankedByUnsaidAverage(road) ||
-         OneFigureAskedButAllRanked(road);
+         OneFigureAskedButAllRanked(road) || LowestAskedOfAFullRanking(road);
 }
 
 }  // namespace ks::answer::internal

@@ -49,6 +49,16 @@ bool OneBefore(const Road& road, size_t start) {
   return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kOne);
 }
 
+// True for a noun that turns a figure into another figure ("profit margins", "sales counts",
+// "price changes"): it is no unit the figure counts, and dropping it answers another question.
+bool ChangesTheFigure(std::string_view noun) {
+  static const RE2 kOtherFigure(
+      R"(margins?|rates?|ratios?|shares?|percentages?|percents?|proportions?|fractions?|)"
+      R"(changes?|growths?|averages?|means?|medians?|totals?|counts?|densities|density|)"
+      R"(variances?|deviations?|differences?|gaps?|ranks?|rankings?|per)");
+  return RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kOtherFigure);
+}
+
 // Takes the free plural noun right after `end` (singular after one); false when none stands
 // there.
 bool TakeUnitAt(Road& road, size_t end, bool one) {
@@ -57,7 +67,7 @@ bool TakeUnitAt(Road& road, size_t end, bool one) {
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return false;
   const std::string_view unit(word.data(), word.size());
   const size_t start = road.OffsetOf(word);
-  if (!(Plural(unit) || (one && unit.size() > 3)) || IsStopWord(unit) ||
+  if (!(Plural(unit) || (one && unit.size() > 3)) || IsStopWord(unit) || ChangesTheFigure(unit) ||
       !road.Free(start, start + unit.size())) {
     return false;
   }

@@ -21,22 +21,6 @@ bool LowRank(std::string_view rank) {
   return rank == "smallest" || rank == "lowest" || rank == "fewest" || rank == "least";
 }
 
-// The one figure of what each row is paid (a salary, pay, wage, income or earnings column);
-// null when none or several are: which of two pays is meant is not sure.
-const VColumn* PayFigure(const VTable& table) {
-  static const RE2 kPay(R"(\b(?:salary|salaries|pay|wage|wages|income|earnings)\b)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
-        !RE2::PartialMatch(Words(column.name), kPay)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // True when nothing of the reading stands against a ranking of single rows.
 bool PlainReading(const Road& road) {
   const Choices& choices = road.out.choices;
@@ -86,6 +70,20 @@ const VColumn* FigureAt(Road& road, const VTable& table, size_t start, size_t en
 }
 
 }  // namespace
+
+const VColumn* PayFigure(const VTable& table) {
+  static const RE2 kPay(R"(\b(?:salary|salaries|pay|wage|wages|income|earnings)\b)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" ||
+        !RE2::PartialMatch(Words(column.name), kPay)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
 
 void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {
   Choices& choices = road.out.choices;

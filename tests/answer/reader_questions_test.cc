@@ -1910,4 +1910,17 @@ TEST(ReaderQuestions, AsideKeepsTheWordsItSetAsideForLookUp) {
   EXPECT_TRUE(form.passed_names.empty());
 }
 
+// What each one is paid, asked with a pay verb ("the highest paid job title", "what do women
+// earn on average"), is their pay averaged; "which job title pays the most" may ask for a total
+// and declines. The lowest of a ranking with no single thing asked ("lowest profit by
+// category") declines: the card would lead with the highest. A profit margin is the total
+// profit over the total sales, never the profit alone ("profit margins by category").
+TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_pay_and_lowest.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer

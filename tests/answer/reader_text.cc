@@ -14,6 +14,7 @@ std::vector<std::string> MeasureTexts(const Choices& choices) {
     out.push_back(measure.measure_id != 0 ? "#" + std::to_string(measure.measure_id)
                                           : measure.agg + "(" + measure.column + ")");
     if (!measure.per.empty()) out.back() += " per " + measure.per;
+    if (!measure.over.empty()) out.back() += " over " + measure.over;
   }
   return out;
 }
