@@ -34,6 +34,7 @@ constexpr std::array<std::pair<std::string_view, int>, 24> kMonthNumbers = {{
 
 constexpr int kMonthsPerYear = 12;
 constexpr int kMonthsPerQuarter = 3;
+constexpr int kFirstTwoDigitYearOf1900s = 69;
 // Financial years written with more digits than this are not read.
 constexpr int64_t kLargestYear = 999'999'999;
 
@@ -299,7 +300,9 @@ std::optional<absl::CivilDay> ParseMonthYear(std::string_view text) {
   const std::optional<int> month = MonthNumber(month_word);
   int year = 0;
   if (!month || !absl::SimpleAtoi(year_text, &year)) return std::nullopt;
-  if (year_text.size() == 2) year += 2000;
+  // Two digits name a year as POSIX reads them: 69 to 99 the 1900s, the rest the 2000s
+  // ("Apr '92" is April 1992).
+  if (year_text.size() == 2) year += year >= kFirstTwoDigitYearOf1900s ? 1900 : 2000;
   return absl::CivilDay(year, *month, 1);
 }
 

@@ -433,7 +433,10 @@ std::vector<PhrasePattern> BuildPatterns() {
   const std::string date = absl::StrReplaceAll(
       R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{1,2}/\d{1,2}/\d{4})",
       {{"@MONTH@", month}});
-  const std::string month_year = "(?:" + month + R"()\.?[\s,'’-]*(?:\d{4}|\d{2})\b)";
+  // Two digits after a month are its year only when marked so ("Jan '19", "Jan-19") or when no
+  // day could be meant ("May 45"): "April 30" is a day of April, not April 2030.
+  const std::string month_year =
+      "(?:" + month + R"()\.?(?:[\s,'’-]*\d{4}|\s*['’-]\s*\d{2}|[\s,]+(?:3[2-9]|[4-9]\d))\b)";
   // A closing "inclusive" only confirms that both ends are kept, as they are.
   const std::vector<std::pair<std::string, Handler>> rows = {
       {R"((?:from|between)\s+((?:@DATE@))\s+(?:to|and|till|until|through|-|–)\s+((?:@DATE@))(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",

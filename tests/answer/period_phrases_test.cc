@@ -87,6 +87,9 @@ const PhraseCase kPhraseCases[] = {
     {"for 1990-07", "month", "1990-07-01", "1990-08-01", "Jul 1990", "1990-07", false},
     {"03/04/2025", "day", "2025-04-03", "2025-04-04", "3 Apr 2025", "03/04/2025", false},
     {"March 2025", "month", "2025-03-01", "2025-04-01", "Mar 2025", "March 2025", false},
+    // Two digits are a year when marked so, read as POSIX reads them.
+    {"in Apr '92", "month", "1992-04-01", "1992-05-01", "Apr 1992", "Apr '92", false},
+    {"in Jan-19", "month", "2019-01-01", "2019-02-01", "Jan 2019", "Jan-19", false},
     {"Sept. 2024", "month", "2024-09-01", "2024-10-01", "Sep 2024", "Sept. 2024", false},
     // Whole years named as numbers, closed, open or as a decade.
     {"between 1983 and 1993", "range", "1983-01-01", "1994-01-01", "Jan 1983–Dec 1993",
@@ -231,7 +234,9 @@ TEST(FindPeriods, NothingFound) {
   for (const std::string text :
        {"in 1700", "2024-2025", "2011-2002", "revenue every region", "sales momentum", "everything",
         "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
-        "before 1700", "the 1995s", "between 2010 and 2005", "in the 1900s", "the 0800s"}) {
+        "before 1700", "the 1995s", "between 2010 and 2005", "in the 1900s", "the 0800s",
+        // A day of a month, not the month of 2030.
+        "on April 30", "deaths on Apr 12"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindPeriods(June15(), text).empty());
   }
