@@ -1408,6 +1408,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
+  ReadNthPlace(road, chosen.table);
   ReadPlaceBound(road, chosen.table);
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
@@ -1421,7 +1422,9 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadValuesCompared(road, chosen.table);
+  LetGoOfTimeAsFigure(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
+  TakeWordsOfComingAbout(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);

@@ -400,3 +400,11 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
 }
 
 }  // namespace ks::answer::internal
+
+namespace ks::answer::internal {
+
+const VColumn* ColumnAskedByWho(const VTable& table) { return WhoColumn(table); }
+
+bool OpeningAsks(const Road& road, const VColumn& asked) { return OpeningNames(road, asked); }
+
+}  // namespace ks::answer::internal

@@ -773,6 +773,13 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+
+// "Which was founded first, A or B": a verb that named the table's one time column as the figure
+// of two named rows is let go of, for the two to be ranked in time (reader_came_about.cc).
+void LetGoOfTimeAsFigure(Road& road, const VTable* table);
+// Takes the words that only say the two things ranked in time came about ("came out", "was
+// released") and the noun of their kind after "which".
+void TakeWordsOfComingAbout(Road& road, const VTable* table);
 // The column that labels the rows: the one called name or title, else the first visible text
 // column, when each of its values stands on one row; null otherwise.
 const VColumn* LabelColumn(const VTable& table);

@@ -29,7 +29,7 @@ struct PlaceWords {
   size_t start = 0;
   size_t end = 0;
   bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
-  bool on_list = false;   // "the last X on this chart", which may as well mean the latest
+  bool on_list = false;   // said with the list itself: "the last X on this chart"
 };
 
 // True when a figure is named in [start, end), or the reading already works one out.
@@ -364,6 +364,20 @@ bool NamesOneRowOrNone(const VTable& table, const VColumn& column) {
          static_cast<int64_t>(column.samples.size()) == column.distinct;
 }
 
+// "which lake comes after Lake Tuz", "what is the next game listed after X": with the rows'
+// label (or the named value's own column) shown, the one noun the question opens with names the
+// kind of the rows and is taken.
+void TakeKindOfRows(Road& road, size_t before) {
+  static const RE2 kOpening(
+      R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very)\s+)?([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return;
+  const size_t start = road.OffsetOf(noun);
+  if (start + noun.size() <= before && road.Free(start, start + noun.size())) {
+    road.Take(start, start + noun.size());
+  }
+}
+
 // The row named by the user's value filter at `named_at`.
 void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at,
                    const VColumn* shown_asked = nullptr) {
@@ -409,6 +423,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows"));
   }
   TakeWordsOfName(road, *shown, words.start);
+  if (shown == column || shown == LabelColumn(table)) TakeKindOfRows(road, words.start);
   // "the next opponent after X" says "next" apart from "after".
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
@@ -524,21 +539,51 @@ const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& w
   return label;
 }
 
+// True when the reading took the word at `at` as the name of `column`.
+bool ColumnNamedAt(const Road& road, const VColumn& column, size_t at) {
+  const auto grouped = road.out.group_at.find(column.name);
+  if (grouped != road.out.group_at.end() && grouped->second == at) return true;
+  for (const std::string& name : {column.chat, column.name}) {
+    const std::string said = LowerKeepOffsets(name);
+    if (!said.empty() && SaidAt(road, at, said)) return true;
+  }
+  return false;
+}
+
+// True when a column tells when its rows happened though no year or date column was found: its
+// name says a time ("Released", "Season"), or most of its cells open with a year ("1990(?)").
+// "The last released" then asks for the latest, not the bottom row.
+bool TellsTime(const VColumn& column) {
+  static const RE2 kTimeName(
+      R"(\b(?:date|dates|year|years|released|release|founded|established|built|opened|)"
+      R"(season|seasons|time|period|born|died|start|end|began|ended)\b)");
+  static const RE2 kYearFirst(R"(^\s*[12]\d{3}\b)");
+  if (column.kind == "date" || RE2::PartialMatch(Words(column.name), kTimeName)) return true;
+  const auto opens_with_year = [](const std::string& sample) {
+    return RE2::PartialMatch(sample, kYearFirst);
+  };
+  return 2 * std::count_if(column.samples.begin(), column.samples.end(), opens_with_year) >
+         static_cast<std::ptrdiff_t>(column.samples.size());
+}
+
 // "the first driver to finish in a car made by X", "the last game where Y scored": the first
-// (or last) of the rows the reading's conditions pick, in the file's order. Only when no year or
-// date column could order them in time, and only with "first" or "last" said once, free, right
-// before a word the reading took as the column shown.
+// (or last) of the rows the reading's conditions pick, in the file's order; with no condition,
+// "who was the first driver" asks for the top row's driver. Only when no year or date column
+// could order them in time, and only with "first" or "last" said once, free, right before a
+// word the reading took as the column shown (the column itself when no row is picked).
 void ReadFirstAmongPicked(Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   const bool picked = std::any_of(choices.filters.begin(), choices.filters.end(),
                                   [](const Filter& filter) { return filter.from == "user"; });
-  if (!picked || !ShowsCells(road) || TimeColumn(table) != nullptr ||
-      !KeepsFileOrder(road, table)) {
+  if (!ShowsCells(road) || TimeColumn(table) != nullptr || !KeepsFileOrder(road, table)) {
     return;
   }
   static const RE2 kEdge(R"(\b(first|last)\s+([a-z]+))");
-  static const RE2 kRankWord(R"(^(?:place|position|prize|time|round|half|quarter)$)");
+  // "first name" is a column of its own; "first place" a rank a cell holds.
+  static const RE2 kRankWord(
+      R"(^(?:place|position|prize|time|times|round|half|quarter|name|names|one|ones|two|three)$)");
   std::optional<PlaceWords> found;
+  size_t named_at = 0;
   re2::StringPiece rest(road.lowered), word, next;
   while (RE2::FindAndConsume(&rest, kEdge, &word, &next)) {
     const size_t start = road.OffsetOf(word);
@@ -546,11 +591,74 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
     const size_t next_at = road.OffsetOf(next);
     if (found || road.Free(next_at, next_at + 1) || RE2::FullMatch(next, kRankWord)) return;
     found = PlaceWords{.place = std::string(word), .start = start, .end = start + word.size()};
+    named_at = next_at;
   }
   if (!found) return;
   const VColumn* shown = ShownColumn(road, table, nullptr);
   if (shown == nullptr || shown->personal) return;
+  if (!picked && (!ColumnNamedAt(road, *shown, named_at) || TellsTime(*shown))) return;
   ReadAsPlace(road, *shown, {.place = found->place}, *found);
+}
+
+// "what is the first lake", "who was the last commissioner": the edge word and one free noun
+// end the question, the noun naming the rows. Without a year or date column the row is the one at
+// that place in the file; with one, the rows' label is ranked by it.
+void ReadEdgeOfKind(Road& road, const VTable& table) {
+  static const RE2 kEdgeOfKind(
+      R"(^\s*(?:who|what|which)\s+(?:is|was|were|are)\s+the\s+((first|last)\s+([a-z]+))\s*[?.!]?\s*$)");
+  re2::StringPiece whole, edge, noun;
+  if (!RE2::FullMatch(road.lowered, kEdgeOfKind, &whole, &edge, &noun)) return;
+  const size_t start = road.OffsetOf(whole);
+  const size_t noun_at = road.OffsetOf(noun);
+  const VColumn* label = LabelColumn(table);
+  if (!road.Free(start, start + whole.size()) || !ShowsCells(road) ||
+      !road.out.choices.groupings.empty() || !road.out.choices.columns.empty() ||
+      !road.out.choices.filters.empty() || label == nullptr || label->personal || label->hidden) {
+    return;
+  }
+  // Only a noun known to name the rows, or a word of the label's own name: any other ("the
+  // first opponenet") may be a column misspelt, whose cell the label is not.
+  const std::string label_said = LowerKeepOffsets(label->chat.empty() ? label->name : label->chat);
+  const bool names_rows =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                  [&](const std::pair<size_t, size_t>& span) { return span.first == noun_at; });
+  if (!names_rows && WordIndex(label_said, noun).empty() &&
+      WordIndex(label_said, Singular(std::string(noun))).empty()) {
+    return;
+  }
+  const PlaceWords words{.place = std::string(edge), .start = start, .end = noun_at};
+  const VColumn* time = TimeColumn(table);
+  if (time == nullptr) {
+    if (!KeepsFileOrder(road, table)) return;
+    road.Take(noun_at, noun_at + noun.size());
+    ReadAsPlace(road, *label, {.place = words.place}, words);
+    return;
+  }
+  if (time == label || label->kind != "text") return;
+  const bool earliest = edge == "first";
+  road.Take(start, start + whole.size());
+  RankByTime(road, *label, *time, earliest);
+  road.out.hints.push_back(
+      StrCat(label->name, " is ranked by the ", earliest ? "earliest" : "latest", " ", time->name));
+}
+
+// "who directed the last episode", "the title of the first episode": over rows in time, with a
+// column asked, the one free noun ending the question after "first" or "last" names the rows,
+// which the earliest or latest of them is then asked of (ReadFirstOrLast).
+void TakeRowsNounAtEdgeInTime(Road& road, const VTable& table) {
+  static const RE2 kEdgeNoun(R"(\b(?:first|last)\s+([a-z]+)\s*[?.!]?\s*$)");
+  re2::StringPiece noun;
+  const VColumn* time = TimeColumn(table);
+  if (time == nullptr || !RE2::PartialMatch(road.lowered, kEdgeNoun, &noun)) return;
+  const size_t start = road.OffsetOf(noun);
+  const size_t edge_at = road.lowered.rfind(' ', start - 1);
+  const VColumn* asked = AskedColumn(road, table);
+  if (!road.Free(start, start + noun.size()) || edge_at == std::string::npos ||
+      !road.Free(edge_at + 1, start - 1) || asked == nullptr || asked == time ||
+      asked->kind != "text" || asked->personal || !ShowsCells(road)) {
+    return;
+  }
+  road.Take(start, start + noun.size());
 }
 
 }  // namespace
@@ -571,13 +679,9 @@ void ReadRowOrder(Road& road, const VTable* table) {
     return;
   }
   if (edge) {
-    // Over rows in time, "the last winner on this chart" may mean the latest one as well as
-    // the bottom row; only "listed last" or "the bottom of the list" surely mean the row.
-    if (edge->on_list && TimeColumn(*table) != nullptr) {
-      Decline(road, *edge,
-              "may ask for the order of the file's rows or for time, which is not sure");
-      return;
-    }
+    // Words of the list itself ("the last winner on this chart", "the first title in the
+    // table") place the row on the list as written, even over rows in time: the list is what
+    // the person reads from, and a list in time is written in that order anyway.
     if (!KeepsFileOrder(road, *table)) {
       Decline(road, *edge, "asks for the order of the file's rows, which is not kept");
       return;
@@ -611,6 +715,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
              !ReadNeighbourOfPart(road, *table, neighbours)) {
     ReadFirstAmongPicked(road, *table);
+    if (!road.out.choices.row_place) ReadEdgeOfKind(road, *table);
+    if (!road.out.choices.row_place) TakeRowsNounAtEdgeInTime(road, *table);
   }
 }
 

@@ -65,4 +65,17 @@ void ReadFinishingPlace(Road& road, const VTable* table);
 // left as read.
 void ReadPlaceBound(Road& road, const VTable* table);
 
+// The one text column "who" asks for on a results table: one named for whoever takes part
+// ("Driver", "Athlete", "Name"), else for a side ("Team", "Nation"); null when none or several.
+const VColumn* ColumnAskedByWho(const VTable& table);
+// True when the question's opening asks for `asked`: "who", or "which driver" with a word of its
+// name.
+bool OpeningAsks(const Road& road, const VColumn& asked);
+
+// Reads a place below the top asked by its ordinal over the table's one place column: "who came
+// in 5th" and "which team placed third" as the asked column of the rows at that place, "the
+// points of the team in second place" as that one row's figure; and "who ranked first, A or B"
+// as the two named rows ranked by place.
+void ReadNthPlace(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

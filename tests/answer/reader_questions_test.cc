@@ -468,6 +468,20 @@ TEST(ReaderQuestions, RowOrderLookupsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Places asked in more ways: a place below the top by its ordinal ("which team placed third",
+// "the points of the team in second place"), which of two named rows ranked first or came out
+// first by the table's year or date, and the first or last row asked with no word of the list
+// ("what was the last chassis") or with one over rows in time ("the first title on the list").
+// Tied places adding up, a text column named for places, a value on several rows, a misspelt
+// noun and a verb the time column does not date ("resigned") are declined.
+TEST(ReaderQuestions, RowPlacesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_places.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // One column asked of two or more rows named together ("A and B were both from which country",
 // "what result do A and B share"): the cell they share, which the engine shows only when they
 // hold one. Names set against each other ("A or B"), a yes-or-no question, a name the file does
