@@ -468,6 +468,7 @@ Parsed ParseAsWritten(const Vocab& vocab, std::string_view question, const Calen
   ReadPeriods(road);
   ReadTop(road);
   ReadGrain(road);
+  internal::ReadGrainOfNamedEvent(road);
   ReadIntents(road);
   internal::ReadTerms(road);
   return out;

@@ -56,7 +56,9 @@ bool OverWordBefore(const Road& road, size_t at) {
 
 // True when the question opens asking for one figure: "what is the ...", "what was the ...".
 bool AsksOneFigure(const Road& road) {
-  static const RE2 kOneFigureAsked(R"(^\s*(?:what\s+(?:is|was)|what's|whats)\s+the\b)");
+  // The rows may be said first, set apart by a comma: "Across states, what was the average ...".
+  static const RE2 kOneFigureAsked(R"(^\s*(?:(?:across|among|amongst)\s+[^,]{1,40},\s*)?)"
+                                   R"((?:what\s+(?:is|was)|what's|whats)\s+the\b)");
   return RE2::PartialMatch(road.lowered, kOneFigureAsked);
 }
 

@@ -527,6 +527,13 @@ const VColumn* CountColumn(const VTable& table);
 // long name ("airline" of Aircraft Airline Operator) that the question holds and no other column
 // of its table names; kind words ("name", "amount", "type") aside.
 std::vector<Term> InnerWordTerms(const Vocab& vocab, const QuestionText& in_question);
+// Terms for the part of a column's name people say for it ("education" of Education Level), and
+// for the event of a date column said before a grain ("order" in "by order month")
+// (reader_name_parts.cc).
+std::vector<Term> NamePartTerms(const Road& road, const QuestionText& in_question);
+// Reads the grain of "by order month", "which ship year": a date column's event word between
+// the grouping word and the grain, when no grain was read.
+void ReadGrainOfNamedEvent(Road& road);
 // Reads the things a table of counts counts ("how many flights from ABE", "which destination
 // has the most flights" over origin, destination, count) as the sum of its count column, when
 // the noun counted is surely what the column counts: a plural word of the table's name for a

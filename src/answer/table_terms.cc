@@ -42,6 +42,7 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   for (const VColumn& column : table.Columns()) terms.year_numbers.push_back(YearNumber(column));
   terms.name_words = internal::WorkOutTableNameWords(table);
   terms.known_words = internal::WorkOutKnownWords(table);
+  terms.name_parts = WorkOutNameParts(table, terms.name_forms, terms.name_words);
   return terms;
 }
 

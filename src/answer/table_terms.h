@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "answer/everyday_column_names.h"
+#include "answer/name_parts.h"
 #include "answer/vocab.h"
 
 namespace ks::answer {
@@ -79,6 +80,8 @@ struct TableTerms {
   KnownTableWords known_words;
   // The words of the table's name that may name its rows (internal::TableNameWords).
   std::vector<std::string> name_words;
+  // The parts of its columns' names that name them alone (NameParts).
+  NameParts name_parts;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

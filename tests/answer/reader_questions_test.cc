@@ -904,6 +904,23 @@ TEST(ReaderQuestions, HeadWordSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Columns named by the part of their name people say: the word about it past a kind word
+// ("education" of education_level, "job" of job_title), the head of a joined name ("quantity" of
+// order_quantity, "category" over product_category beside sub_category), what follows a measuring
+// "of" ("experience", "years experience") and what stands before a unit ("wait" of wait_minutes);
+// and a date column named by its event before a grain ("by order month"). Declined: a kind word
+// alone, a part two columns share, the rows' own noun, an event without its grain, and a part
+// said beside another column's word ("service exceptions", "category sales"); a figure's part
+// after count words is the things counted ("how many singles" beside UK Singles). The rows a
+// figure is over may be said first ("Across states, what was the average ...").
+TEST(ReaderQuestions, NamePartSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_name_parts.jsonl");
+  EXPECT_GE(figures.answerable, 33);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Different things counted by a column's name without its identifier ending ("how many
 // different counties" over county_id), a date's days or months, and one text column asked of
 // the rows a value picks ("the scientific name of the American Bullfrog", "the species code"
