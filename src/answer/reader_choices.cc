@@ -1332,7 +1332,9 @@ void ReadTerms(Road& road) {
   ReadValues(road, values);
   ReadMarkedValues(road, chosen.table, values);
   ReadDecoratedValues(road, chosen.table);
+  ReadFinalsOutcomes(road, chosen.table);
   ReadResultWords(road, chosen.table);
+  ReadOutcomesCounted(road, chosen.table);
   ReadTextPatterns(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);

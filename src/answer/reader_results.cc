@@ -227,11 +227,11 @@ void MarkOutcomeUnread(Road& road, const VTable& table) {
 }
 
 // Takes the words that name the side or the season the whole table is about ("for the team",
-// "during the season", "this team"): a table of one side's games holds nothing else. Not where a
-// column is named so, which would make them a condition.
+// "during the season", "over the course of the season", "this team"): a table of one side's games
+// holds nothing else. Not where a column is named so, which would make them a condition.
 void TakeWholeTableWords(Road& road, const VTable& table) {
   static const RE2 kWords(
-      R"(\b((?:(?:for|of|by|during|in|over|throughout)\s+)?(?:the|this|that|their)\s+(?:entire\s+|whole\s+)?(?:team|season)(?:'s)?)\b)");
+      R"(\b((?:(?:for|of|by|during|in|over|throughout)\s+)?(?:the\s+course\s+of\s+)?(?:the|this|that|their)\s+(?:entire\s+|whole\s+)?(?:team|season)(?:'s)?)\b)");
   static const RE2 kNamed(R"(\b(?:team|season)s?\b)");
   const bool named = std::any_of(
       table.Columns().begin(), table.Columns().end(),

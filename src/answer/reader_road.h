@@ -1093,6 +1093,14 @@ std::string BareCell(std::string_view cell);
 // same way. Left unread where a column counts the outcome itself ("Wins"), where the cells are
 // not nearly all results, or where an opponent is the one said to win.
 void ReadResultWords(Road& road, const VTable* table);
+// Reads "won", "lost" and "runner-up" in a count over the table's one column naming a final's
+// winner and runner-up as the rows of that side (reader_outcomes.cc).
+void ReadFinalsOutcomes(Road& road, const VTable* table);
+// Reads a count of finishing places ("finished 2nd", "in the top 5", "outside the top ten")
+// over the table's one column of ordinal places, "won" there as first place where no column
+// marks results; takes the subject pronoun of one person's record and the nouns and verbs of
+// a table of games ("games were played"); marks "wins" that no column marks as not understood.
+void ReadOutcomesCounted(Road& road, const VTable* table);
 
 // Takes verbs that add nothing to the reading around them: "come from" right before a value the
 // rows are kept to, and "represented" after the different values counted ("how many nations are

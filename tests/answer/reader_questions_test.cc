@@ -620,6 +620,22 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Outcomes counted. "Won", "lost", "runner-up" over a column naming a final's winner and
+// runner-up keep that side's rows; "finished 2nd", "came in 3rd place", "in the top ten", "top
+// 5 finishes", "outside the top 3" over a column of places written as ordinals keep the rows at
+// those places, a place written with a note ("3rd (t)") included, and "won" there is first
+// place; "did she" over one person's record, "games ended in a" and "were played" say no
+// more. Declined: a win no column marks (a Record of "77-63", a Score alone), an opponent said
+// to win, two outcomes at once, two place columns, "she" beside a column of candidates, a place
+// bound the phrase does not end ("4th or lower") and a place beyond any finish.
+TEST(ReaderQuestions, OutcomeCountsSetReadsEveryAnswerableQuestionRight) {
+  const Figures figures = ReadQuestionSet("reader_outcome_counts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The forms people say a name in: a cell in the plural asked in the singular ("fossil fuel" for
 // "Fossil Fuels"), a figure with a qualifier asked by what it measures ("generation" for
 // net_generation), with its unit left off ("body mass" for body_mass_g), with one short form
