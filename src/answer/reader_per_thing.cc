@@ -70,11 +70,14 @@ struct PerThing {
 };
 
 std::vector<PerThing> PerThings(const Road& road) {
-  static const RE2 kPer(R"((\bper\s+(?:each\s+|every\s+|single\s+)?)([a-z]+)\b)");
+  // "per order line" is per row, not per order.
+  static const RE2 kPer(
+      R"((\bper\s+(?:each\s+|every\s+|single\s+)?)([a-z]+)\b(?:\s+(line|lines|item|items|row|rows|entry|entries|record|records)\b)?)");
   std::vector<PerThing> found;
   re2::StringPiece rest(road.lowered);
-  re2::StringPiece per, noun;
-  while (RE2::FindAndConsume(&rest, kPer, &per, &noun)) {
+  re2::StringPiece per, noun, part;
+  while (RE2::FindAndConsume(&rest, kPer, &per, &noun, &part)) {
+    if (!part.empty()) continue;
     const size_t noun_at = road.OffsetOf(noun);
     found.push_back({.start = road.OffsetOf(per),
                      .noun_at = noun_at,

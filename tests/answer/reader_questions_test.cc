@@ -793,10 +793,11 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
 // things counted for each period ("orders per year"); the days of a table of one row a day
 // ("what percentage of days had rain"); the rate of a yes-or-no column ("the
 // default rate"). A rate added up per order, a per-customer average over a table with no
-// column telling its customers apart and a rate of a column the table lacks are declined.
+// column telling its customers apart and a rate of a column the table lacks are declined;
+// "per order line" is per row.
 TEST(ReaderQuestions, SharesAndRatesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_shares_rates.jsonl");
-  EXPECT_GE(figures.answerable, 31);
+  EXPECT_GE(figures.answerable, 32);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -1324,7 +1325,7 @@ TEST(ReaderQuestions, TableSubjectsSetStaysAboveItsFloors) {
 // alone and a name before a singular row noun decline.
 TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_collection_names.jsonl");
-  EXPECT_GE(figures.answerable, 31);
+  EXPECT_GE(figures.answerable, 32);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
