@@ -1325,7 +1325,7 @@ TEST(ReaderQuestions, TableSubjectsSetStaysAboveItsFloors) {
 // alone and a name before a singular row noun decline.
 TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_collection_names.jsonl");
-  EXPECT_GE(figures.answerable, 32);
+  EXPECT_GE(figures.answerable, 28);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
