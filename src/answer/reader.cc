@@ -115,7 +115,7 @@ const RE2& ChangePattern() {
 
 const RE2& SharePattern() {
   static const RE2 kPattern(
-      R"((?i)\b(share|percentage|percent|proportion|fraction|portion|mix|%)\b)");
+      R"((?i)\b(share|percentage|percent|proportion|fraction|portion|mix|%)\b|\b(?:what|which|the)\s+%)");
   return kPattern;
 }
 
@@ -484,6 +484,9 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
     folded = FoldAccents(question);
     question = folded;
   }
+  // "per cent" is read as the one word "percent": "per" would otherwise group by a "cent".
+  std::string joined;
+  if (internal::JoinPerCent(question, joined)) question = joined;
   return internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
 }
 

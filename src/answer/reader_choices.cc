@@ -1385,7 +1385,11 @@ void ReadTerms(Road& road) {
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
   ReadShareOfRows(road, chosen.table, nouns);
+  ReadRateOfFlag(road, chosen.table);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
+  TakeWordsOfShareRead(road);
+  ReadAveragePerThing(road, chosen.table);
+  ReadCountNounPerPeriod(road, chosen.table);
   ReadTotalOfAll(road);
   ReadAggregateWords(road, chosen.table, chosen.accepted);
   ReadExtremeOfAny(road);

@@ -127,7 +127,7 @@ std::optional<std::pair<size_t, size_t>> KindWordBefore(const Road& road, const 
   static const RE2 kRanked(R"((?:^|\W)(?:most|fewest|least)\s+([a-z]{3,})\s+$)");
   static const RE2 kBound(R"((?:^|\W)at\s+(?:most|least)\s+[a-z]{3,}\s+$)");
   static const RE2 kShared(
-      R"((?:^|\W)(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+(?:the\s+)?)?([a-z]{3,})\s+$)");
+      R"((?:^|\W)(?:percentage|percent|proportion|share|fraction|%)\s+of\s+(?:the\s+|all\s+(?:the\s+)?)?([a-z]{3,})\s+$)");
   const RE2& opening = asked == KindAsked::kCounted  ? kCounted
                        : asked == KindAsked::kRanked ? kRanked
                                                      : kShared;

@@ -185,20 +185,56 @@ size_t BeforeProperName(const Road& road, size_t at) {
   return start;
 }
 
+// The words that ask for a share, right before the "of" of its whole: "percentage", "per cent",
+// "%", "fraction", "what part", and "rate" ("the rate of stations with a taxi rank").
+constexpr std::string_view kShareWords =
+    R"((?:\b(?:percentage|percent|proportion|share|fraction|rate)|%|\bwhat\s+part))";
+
+// "what part of the airports", "the rate of stations with": share words the share pattern of
+// the whole question leaves out, as they also say other things ("part number", "tax rate").
+bool ShareOfSaid(const Road& road) {
+  static const RE2 kOf(R"(\b(?:what\s+part|rate)\s+of\b)");
+  return road.out.wants_share || RE2::PartialMatch(road.lowered, kOf);
+}
+
+// "what percentage of days had rain" over a table of one row a day: the days are its rows.
+template <typename ShareBefore>
+bool DaysAreRowsAfter(const Road& road, const VTable& table, const ShareBefore& share_before) {
+  static const RE2 kDays(R"(\b(days)\b)");
+  re2::StringPiece rest(road.lowered), days;
+  bool said = false;
+  while (!said && RE2::FindAndConsume(&rest, kDays, &days))
+    said = share_before(road.OffsetOf(days));
+  if (!said) return false;
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  return dates.size() == 1 && dates.front()->distinct == table.rows && table.rows > 1 &&
+         !Contains(dates.front()->text_date, "%H") &&
+         !Contains(Lower(dates.front()->db_type), "timestamp");
+}
+
 }  // namespace
+
+bool JoinPerCent(std::string_view question, std::string& joined) {
+  static const RE2 kPerCent(R"((?i)\b(per)\s+(cent)\b)");
+  if (!RE2::PartialMatch(re2::StringPiece(question.data(), question.size()), kPerCent)) {
+    return false;
+  }
+  joined = std::string(question);
+  RE2::GlobalReplace(&joined, kPerCent, R"(\1\2)");
+  return true;
+}
 
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || !out.wants_share || !choices.groupings.empty() ||
+  if (table == nullptr || !ShareOfSaid(road) || !choices.groupings.empty() ||
       !choices.share_of.empty() || choices.compare || choices.top ||
       !(choices.measures.empty() || OnlyRowCount(choices))) {
     return;
   }
   // "what percentage of the cars are from the USA": a share of the rows themselves, named
   // right after the share word by a term of the table or by a free noun read as its rows.
-  static const RE2 kShareOf(
-      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+(?:listed\s+)?)?$)");
+  static const RE2 kShareOf(StrCat(kShareWords, R"(\s+of\s+(?:the\s+|all\s+(?:listed\s+)?)?$)"));
   const auto share_before = [&](size_t at) {
     return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kShareOf);
   };
@@ -206,10 +242,12 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   const auto share_before_noun = [&](size_t at) {
     return share_before(at) || share_before(BeforeProperName(road, at));
   };
-  const bool of_rows = std::any_of(nouns.begin(), nouns.end(),
-                                   [&](const Hit& noun) { return share_before_noun(noun.a); }) ||
-                       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
-                                   [&](const auto& noun) { return share_before_noun(noun.first); });
+  const bool of_rows =
+      std::any_of(nouns.begin(), nouns.end(),
+                  [&](const Hit& noun) { return share_before_noun(noun.a); }) ||
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                  [&](const auto& noun) { return share_before_noun(noun.first); }) ||
+      DaysAreRowsAfter(road, *table, share_before);
   // The one condition said is the part, and every row (of the period, when one is said) the
   // whole. With two the part is not sure: "what share of the cars from Japan have 4 cylinders"
   // keeps one of them in the whole; but a value said before the rows' noun, right after the
@@ -229,7 +267,66 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   choices.output = "share";
   choices.output_from = "user";
+  out.wants_share = true;
   out.hints.push_back(StrCat("the share is of the rows of ", table->ref));
+}
+
+void TakeWordsOfShareRead(Road& road) {
+  if (road.out.choices.output != "share") return;
+  // Once a share is read, its word names only the whole after it ("what fraction of the
+  // orders"), and "came from" only says where its part lies ("of orders came from the West").
+  static const RE2 kShareOf(StrCat("(", kShareWords, R"(\s+of)\b)"));
+  static const RE2 kCameFrom(R"((\b(?:came|come|comes|coming)\s+from)\b)");
+  re2::StringPiece said;
+  for (const RE2* pattern : {&kShareOf, &kCameFrom}) {
+    re2::StringPiece rest(road.lowered);
+    while (RE2::FindAndConsume(&rest, *pattern, &said)) {
+      const size_t start = road.OffsetOf(said);
+      if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+    }
+  }
+  static const RE2 kOutOfAll(R"((\bout\s+of\s+(?:all|every)(?:\s+the)?)\b)");
+  if (RE2::PartialMatch(road.lowered, kOutOfAll, &said)) {
+    const size_t start = road.OffsetOf(said);
+    if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+  }
+}
+
+void ReadRateOfFlag(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !Contains(road.lowered, "rate") || choices.groupings.size() != 1 ||
+      !(choices.measures.empty() || OnlyRowCount(choices)) || !choices.share_of.empty() ||
+      choices.compare || choices.top || choices.having) {
+    return;
+  }
+  // "what is the default rate": the share of the rows whose yes-or-no column, named right
+  // before "rate", holds yes. The column was read as a grouping of its two values.
+  const Grouping& grouping = choices.groupings.front();
+  const VColumn* flag = table->Column(grouping.column);
+  const auto named_at = out.group_at.find(grouping.column);
+  if (flag == nullptr || flag->kind != "bool" || named_at == out.group_at.end()) return;
+  static const RE2 kRate(R"(^([a-z0-9_\- ]*?)\s+(rate)\b)");
+  re2::StringPiece name, rate;
+  const re2::StringPiece after(road.lowered.data() + named_at->second,
+                               road.lowered.size() - named_at->second);
+  if (!RE2::PartialMatch(after, kRate, &name, &rate)) return;
+  const size_t rate_at = road.OffsetOf(rate);
+  // Every word from the column's name to "rate" was read as that name.
+  if (name.empty() || !road.Free(rate_at, rate_at + rate.size())) return;
+  for (size_t at = named_at->second; at < rate_at; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return;
+  }
+  choices.share_of = {Filter{.column = flag->name, .op = "=", .values = {true}, .from = "user"}};
+  choices.groupings.clear();
+  out.group_at.clear();
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.output = "share";
+  choices.output_from = "user";
+  out.wants_share = true;
+  out.wants_rank = false;
+  road.Take(rate_at, rate_at + rate.size());
+  out.hints.push_back(StrCat("the rate is the share of the rows where ", flag->name, " holds"));
 }
 
 void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {

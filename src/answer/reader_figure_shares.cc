@@ -20,7 +20,7 @@ namespace {
 
 // The words between the share word and the figure: "percentage of total", "share of the".
 constexpr std::string_view kShareOf =
-    R"((?:percentage|percent|proportion|share|fraction|portion)\s+of\s+(?:the\s+)?(?:(?:total|overall|combined|all)\s+)?)";
+    R"((?:percentage|percent|proportion|share|fraction|portion|%)\s+of\s+(?:the\s+)?(?:(?:total|overall|combined|all)\s+)?)";
 
 // The one term naming the figure added up; null when none does or two do.
 const Road::Figure* FigureSaid(const Road& road, const std::string& column) {

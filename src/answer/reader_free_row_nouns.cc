@@ -475,7 +475,7 @@ std::optional<size_t> RowPhraseEnd(const Road& road, const VTable& table, size_t
 void ReadNounsAfterShare(Road& road, const VTable& table) {
   if (!road.out.wants_share) return;
   static const RE2 kShareOf(
-      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:(?:the|all)\s+)?(?:listed\s+)?([a-z]+)\b)");
+      R"((?:\b(?:percentage|percent|proportion|share|fraction)|%)\s+of\s+(?:(?:the|all)\s+)?(?:listed\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, kShareOf, &word)) {

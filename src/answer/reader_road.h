@@ -273,6 +273,16 @@ void TakeClosingCountVerbs(Road& road, const VTable* table);
 void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Writes `question` with "per cent" as "percent" into `joined`; false when it says no "per cent".
+bool JoinPerCent(std::string_view question, std::string& joined);
+// Takes the share words and "came from" of a share read already.
+void TakeWordsOfShareRead(Road& road);
+// Reads "what is the default rate" as the share of the rows whose yes-or-no column holds yes.
+void ReadRateOfFlag(Road& road, const VTable* table);
+// Reads "the average sales per order" and "revenue per customer on average" as the figure
+// divided by the number of different things; "orders per year" as the orders of each year.
+void ReadAveragePerThing(Road& road, const VTable* table);
+void ReadCountNounPerPeriod(Road& road, const VTable* table);
 // Reads "what percentage of <figure> came from <value>" as the value's share of the figure's sum.
 void ReadShareOfFigure(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // Takes a verb by which the rows' things came about before "the most <rows>" in a ranking of

@@ -70,7 +70,7 @@ void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& 
     return;
   }
   static const RE2 kShareOf(
-      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?([a-z]+)\b)");
+      R"((?:\b(?:percentage|percent|proportion|share|fraction)|%)\s+of\s+(?:the\s+|all\s+)?([a-z]+)\b)");
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kShareOf, &noun) ||
       !PluralNoun(std::string_view(noun.data(), noun.size()))) {

@@ -817,6 +817,22 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Shares said with any share word ("fraction", "proportion", "per cent", "%", "what part"), of
+// rows, of things that stand on many rows and of a figure's sum; a figure of each order or
+// customer averaged over them ("average sales per order", "orders per customer on average");
+// things counted for each period ("orders per year"); the days of a table of one row a day
+// ("what percentage of days had rain"); the rate of a yes-or-no column ("the
+// default rate"). A rate added up per order, a per-customer average over a table with no
+// column telling its customers apart and a rate of a column the table lacks are declined;
+// "per order line" is per row.
+TEST(ReaderQuestions, SharesAndRatesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_shares_rates.jsonl");
+  EXPECT_GE(figures.answerable, 32);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A verb of a result before an exact figure the rows are kept to ("won only 1 bronze medal",
 // "scored exactly 25 points"), "who won the most medals" over the one column that says who,
 // "won|drew the most games" over a Won or Drawn column, and "placed 18th" over a Place column. A
