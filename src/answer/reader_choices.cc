@@ -633,8 +633,10 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                RightAfterFigure(road, hit)) {
       // "the spot price of n2-standard-8" over spot and price: the figure's head noun.
       road.figure_heads.push_back(&column);
-    } else if (NamesRowsOfFigure(road, hit)) {
+    } else if (NamesRowsOfFigure(road, hit) || NamesKindOfRows(road, hit, values)) {
       // The rows the figure is over: no grouping.
+    } else if (NamesPartOfLongerValue(road, hit, values)) {
+      road.value_ends_unsure = true;
     } else if (column.kind != "date") {
       // Said again ("which state has the highest state tax rate"), it is the same grouping.
       const bool grouped =

@@ -228,7 +228,8 @@ bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
 bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code ||
-      road.flag_noun_unsure || road.rows_unlabelled || road.ranked_across) {
+      road.flag_noun_unsure || road.rows_unlabelled || road.ranked_across ||
+      road.value_ends_unsure) {
     return true;
   }
   if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;

@@ -134,6 +134,9 @@ struct Road {
   // stands on many rows with no time to tell them apart ("which isotope" over isotopes named by
   // their element): no label shows the one row.
   bool rows_unlabelled = false;
+  // A column's noun right after a value of another column may end a longer value of its own
+  // ("New York City" beside state and city).
+  bool value_ends_unsure = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -208,6 +211,14 @@ std::optional<OneWaySaid> WaySaid(const Road& road, const re2::RE2& first, const
 // True when the column hit is a plural noun after "of", "among" or "across" that names the
 // rows one asked figure is taken over ("the average rate of Florida counties"), not groups.
 bool NamesRowsOfFigure(const Road& road, const Hit& hit);
+// True when the column hit is a plural noun after a value of another column or after "for",
+// "of", "from", "to", "on" or "among" ("sales of furniture products"): the kind of the rows one
+// figure is taken over, not groups.
+bool NamesKindOfRows(const Road& road, const Hit& hit, const std::vector<Hit>& values);
+// True when the column hit is a singular noun typed with a capital right after a value of
+// another column in a question asking for one figure ("customers in New York City" over state
+// and city): the two may be one longer value of the noun's column, which the reading cannot tell.
+bool NamesPartOfLongerValue(const Road& road, const Hit& hit, const std::vector<Hit>& values);
 // True when a question asking for one figure ("what is the lowest unit price in the product
 // catalogue") is read grouped by a text column said with no "by", "per", "each" or "every"
 // before it: a ranking of the groups would answer another question.

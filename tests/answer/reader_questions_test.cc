@@ -1549,6 +1549,19 @@ TEST(ReaderQuestions, PopulationNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The kind of the rows said with a plural noun of an entity column: "total sales for corporate
+// customers", "profit on products in the chairs sub-category", "how many orders from home office
+// customers" are one figure over the kept rows. "By", "per", "each" and rankings still group; a
+// capitalised column noun right after a value of another column ("customers in New York City"
+// over state and an unsampled city) may end a longer value, and declines.
+TEST(ReaderQuestions, RowsKindSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_rows_kind.jsonl");
+  EXPECT_GE(figures.answerable, 44);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Table questions read over tables uploaded as they are. The row right after or before the one a
 // value names, where the value's column repeats some of its cells but every cell was sampled: the
 // neighbour is read, and the card is declined where the value turns out to stand on several rows.
