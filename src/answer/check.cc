@@ -401,6 +401,11 @@ void Checker::CheckComparison() {
       Add("the period compared with needs a start and an end");
     }
   } else if (choices_.compare) {
+    // The gap between one figure's two periods keeps both (the reader alone writes it).
+    if (choices_.output == "difference" && choices_.groupings.empty() && choices_.period &&
+        !choices_.compare->start.empty() && !choices_.compare->end.empty()) {
+      return;
+    }
     if (choices_.period) {
       choices_.output = choices_.groupings.empty() ? "comparison" : "change";
       choices_.output_from = "default";

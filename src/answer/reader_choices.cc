@@ -1241,7 +1241,10 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
 // is ranked ("at least 5 goals").
 bool AnswersAnotherQuestion(const Road& road) {
   const Choices& choices = road.out.choices;
-  if (!choices.groupings.empty() || choices.output == "list") return false;
+  // A gap's top says which way its two figures are set (ReadGapOfTwoColumns).
+  if (!choices.groupings.empty() || choices.output == "list" || choices.output == "difference") {
+    return false;
+  }
   // A top on one figure over two periods names the period above (ReadWhichOfTwoPeriods).
   if (choices.top) return !(choices.compare && choices.output == "comparison");
   const std::string_view lowered = road.lowered;
@@ -1435,6 +1438,8 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoInTime(road, chosen.table);
   TakeWordsOfComingAbout(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
+  ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
+  ReadGapOfTwoPeriods(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadWhichOfTwoPeriods(road, chosen.table);

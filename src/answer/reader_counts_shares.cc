@@ -385,8 +385,9 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
     road.out.hints.push_back(StrCat("the different ", unit, "s of ", date->name, " are counted"));
     return;
   }
-  // Otherwise a count of periods is never answered with an average or a total of a figure.
-  if (counted) return;
+  // Otherwise a count of periods is never answered with an average or a total of a figure;
+  // a gap between two figures may be counted in years ("how many years higher is ...").
+  if (counted || choices.output == "difference") return;
   const std::string_view words = road.question.substr(start, end - start);
   road.out.leftover.emplace_back(words);
   road.out.hints.push_back(StrCat("“", words, "” counts periods, which this reading cannot"));

@@ -255,20 +255,8 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
   return TwoRowsColumn(choices, table, nullptr, over_rows);
 }
 
-// How a gap between the two rows was asked for.
-enum class GapAsked { kNone, kDifference, kMore, kFewer };
-
-// "difference ... between A and B" asks for the gap either way; "how many more|fewer ... than"
-// for the first named less the second (or the other way round for "fewer").
-// "Compared to|with" sets the second against the first as "than" does.
-GapAsked AsksForGap(const Road& road) {
-  static const RE2 kDifference(R"(\bdifference\b.*\bbetween\b.*\band\b)");
-  static const RE2 kHowMany(
-      R"(^\s*how\s+(many|much)\s+(more|fewer|less|larger|bigger|greater|higher|smaller|lower)\b)"
-      R"(.*\b(?:than|compared\s+(?:to|with))\b)");
-  if (RE2::PartialMatch(road.lowered, kDifference)) return GapAsked::kDifference;
-  std::string way;
-  if (!RE2::PartialMatch(road.lowered, kHowMany, nullptr, &way)) return GapAsked::kNone;
+// The way word of "how many|much more|fewer ... than": fewer for the second less the first.
+GapAsked GapWay(std::string_view way) {
   return way == "fewer" || way == "less" || way == "smaller" || way == "lower" ? GapAsked::kFewer
                                                                                : GapAsked::kMore;
 }
@@ -276,7 +264,7 @@ GapAsked AsksForGap(const Road& road) {
 // True when the reading wants a change only for "compared to|with" (or words inside the values
 // named), which sets one named value against the other rather than a period against another.
 bool OnlyComparedAsChange(const Road& road) {
-  static const RE2 kCompared(R"(\b(compared\s+(?:to|with))\b)");
+  static const RE2 kCompared(R"(\b(compared\s+(?:to|with)|vs\.?|versus)(?:\s|$))");
   if (!road.out.wants_change || !road.change_from_words_only) return false;
   std::vector<std::pair<size_t, size_t>> spans = road.values_beside;
   re2::StringPiece rest(road.lowered), words;
@@ -331,21 +319,6 @@ bool AsksYesOrNo(const Road& road, bool place) {
       R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\b(ahead\s+of|above|below|behind|before|after)\b)");
   return RE2::PartialMatch(road.lowered, kYesOrNo) ||
          (place && RE2::PartialMatch(road.lowered, kStanding));
-}
-
-// Takes the free words that only say a gap is asked for, so that they are not left over.
-void TakeGapWords(Road& road) {
-  static const RE2 kWords(
-      R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
-      R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s|larger|bigger|greater|)"
-      R"(higher|smaller|lower|sell|sold|earn|earned|compared\s+(?:to|with))\b)");
-  // The verbs by which each of the two came by its figure ("ran more laps", "attract fewer
-  // visitors"), which keep none of its rows.
-  static const RE2 kDoing(
-      R"(\b(run|runs|ran|complete|completed|play|plays|played|drive|drove|ride|rode|attract|)"
-      R"(attracts|attracted|receive|receives|received)\b)");
-  TakeFreeMatches(road, kWords);
-  TakeFreeMatches(road, kDoing);
 }
 
 // The free words that ask which of two came earlier or later; nullopt when there are none or
@@ -535,7 +508,80 @@ MergeFigureSaidForEach(Road& road) {
   return kept;
 }
 
+// "The difference in points between A and B" over a table with a column Difference: the word
+// asks for the gap of the figure said after it, not for that column grouped by.
+void DropGroupingByGapWord(Road& road, const VTable& table) {
+  static const RE2 kGapOf(R"(\b(difference|gap|margin)\s+(?:in|of)\b)");
+  std::string word;
+  std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.size() != 1 || !RE2::PartialMatch(road.lowered, kGapOf, &word)) return;
+  const VColumn* grouped = table.Column(groupings.front().column);
+  if (grouped != nullptr && Words(grouped->name) == word) groupings.clear();
+}
+
 }  // namespace
+
+GapAsked AsksForGap(const Road& road) {
+  static const RE2 kDifference(R"(\b(?:difference|gap|margin)\b.*\bbetween\b.*\band\b)");
+  static const RE2 kDifferenceWord(R"(\b(?:difference|gap)\b)");
+  static const RE2 kVersus(R"(\b(?:vs\.?|versus)(?:\s|$))");
+  static const RE2 kSeparated(R"(^\s*how\s+(?:many|much)\b.*\bseparated?\b.*\band\b)");
+  // The way word right after "how many|much", or after the unit the gap is counted in ("how
+  // many years higher is ...").
+  static const RE2 kHowMany(R"(^(?:[^,]*,)?\s*(?:by\s+)?how\s+(?:many|much)\s+)"
+                            R"((?:(?:index\s+)?points\s+|years\s+|days\s+)?)"
+                            R"((more|fewer|less|larger|bigger|greater|higher|smaller|lower)\b)"
+                            R"(.*\b(?:than|compared\s+(?:to|with))\b)");
+  // "How many bronze medals higher is A than B": the figure's words between, then the verb.
+  static const RE2 kHowManyOf(R"(^(?:[^,]*,)?\s*how\s+(?:many|much)\s+(?:[\w'-]+\s+){1,3}?)"
+                              R"((more|fewer|less|larger|bigger|greater|higher|smaller|lower)\s+)"
+                              R"((?:is|was|are|were|did|does|do|has|had)\b.*\bthan\b)");
+  // "By how many index points was A higher than B": the way word after the first named.
+  static const RE2 kByHowMany(
+      R"(^\s*by\s+how\s+(?:many|much)\b.*\b(more|fewer|less|larger|bigger|greater|higher|)"
+      R"(smaller|lower)\s+than\b)");
+  static const RE2 kExceed(
+      R"(^\s*by\s+how\s+(?:many|much)\b.*\b(?:exceed|exceeds|exceeded|outnumber|outnumbers|)"
+      R"(outnumbered)\b)");
+  if (RE2::PartialMatch(road.lowered, kDifference) || RE2::PartialMatch(road.lowered, kSeparated) ||
+      (RE2::PartialMatch(road.lowered, kDifferenceWord) &&
+       RE2::PartialMatch(road.lowered, kVersus))) {
+    return GapAsked::kDifference;
+  }
+  std::string way;
+  if (RE2::PartialMatch(road.lowered, kHowMany, &way) ||
+      RE2::PartialMatch(road.lowered, kHowManyOf, &way) ||
+      RE2::PartialMatch(road.lowered, kByHowMany, &way)) {
+    return GapWay(way);
+  }
+  return RE2::PartialMatch(road.lowered, kExceed) ? GapAsked::kMore : GapAsked::kNone;
+}
+
+void TakeGapWords(Road& road) {
+  static const RE2 kWords(
+      R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
+      R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s|larger|bigger|greater|)"
+      R"(higher|smaller|lower|sell|sold|earn|earned|compared\s+(?:to|with))\b)");
+  // The verbs by which each of the two came by its figure ("ran more laps", "attract fewer
+  // visitors"), which keep none of its rows.
+  static const RE2 kDoing(
+      R"(\b(run|runs|ran|complete|completed|play|plays|played|drive|drove|ride|rode|attract|)"
+      R"(attracts|attracted|receive|receives|received|use|uses|used|wield|wields|wielded)\b)");
+  // The words that set the gap apart, and the unit it is counted in right after "how many".
+  static const RE2 kGap(
+      R"(\b(what['\x{2019}]s|gap|margin|separated?|exceed|exceeds|exceeded|outnumber|outnumbers|)"
+      R"(outnumbered|vs\.?|versus)(?:\s|$|[,?:]))");
+  static const RE2 kBy(R"(^\s*(by)\b)");
+  static const RE2 kUnit(
+      R"(^(?:[^,]*,)?\s*(?:by\s+)?how\s+(?:many|much)\s+((?:index\s+)?points|years|days)\b)");
+  static const RE2 kThere(R"(\b(there|passed|elapsed)\b)");
+  TakeFreeMatches(road, kGap);
+  TakeFreeMatches(road, kBy);
+  TakeFreeMatches(road, kUnit);
+  TakeFreeMatches(road, kThere);
+  TakeFreeMatches(road, kWords);
+  TakeFreeMatches(road, kDoing);
+}
 
 void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
   static const RE2 kCame(R"(\b(came|come|comes)\b)");
@@ -560,10 +606,13 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   const bool wanted_change = road.out.wants_change;
   if (OnlyComparedAsChange(road)) road.out.wants_change = false;
   const auto merged = MergeFigureSaidForEach(road);
+  const std::vector<Grouping> groupings = road.out.choices.groupings;
+  DropGroupingByGapWord(road, *table);
   const VColumn* names = PairColumn(road, *table);
   if (names == nullptr ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
     road.out.wants_change = wanted_change;
+    road.out.choices.groupings = groupings;
     if (merged) std::tie(road.out.choices.measures, road.measure_at) = *merged;
     return;
   }

@@ -843,6 +843,24 @@ void ReadWhichOfTwo(Road& road, const VTable* table);
 // certainty as ReadWhichOfTwo; anything less certain is left as it was read.
 void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
+// How a gap between two figures was asked for.
+enum class GapAsked { kNone, kDifference, kMore, kFewer };
+// "difference|gap|margin ... between A and B", "A vs B: what is the difference" and "how many
+// points separated A and B" ask for the gap either way; "how many|much more|fewer ... than",
+// "by how many points was A higher than B" and "by how much did A exceed B" for the first
+// named less the second (or the other way round for "fewer"). "Compared to|with" sets the
+// second against the first as "than" does.
+GapAsked AsksForGap(const Road& road);
+// Takes the free words that only say a gap is asked for, so that they are not left over.
+void TakeGapWords(Road& road);
+// Reads "how much higher is female than male at age 100" and "how many more bronze than gold
+// did A win" as the gap between two number columns of the one row the question picks (or of
+// figures that build up over the rows it keeps), first named less the second.
+void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// Reads "how much more revenue was there in 2022 than in 2021" as the gap between one figure's
+// two periods, the first named less the other; only for a figure each period holds of its own.
+void ReadGapOfTwoPeriods(Road& road, const VTable* table);
+
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.
 void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);

@@ -2,6 +2,7 @@
 // set against each other, with no second period to compare with, ask for each value's figure side
 // by side, not for a change. Only where the question says compare, versus or against, and no
 // word of change over time ("how did sales in Canada and Australia grow" asks for a change).
+// "Canada vs Australia: what is the difference" asks for the gap, which is read later.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@ void ReadValuesCompared(Road& road, const VTable* table) {
   static const RE2 kChange(
       R"(\b(?:grow|grew|growth|change|changed|increase|increased|decrease|decreased|decline|)"
       R"(declined|drop|dropped|rise|rose|fell|fall|up|down|over\s+last|moved?|why)\b)");
-  if (!RE2::PartialMatch(road.lowered, kCompare) || RE2::PartialMatch(road.lowered, kChange)) {
+  static const RE2 kGap(R"(\b(?:difference|gap)\b)");
+  if (!RE2::PartialMatch(road.lowered, kCompare) || RE2::PartialMatch(road.lowered, kChange) ||
+      RE2::PartialMatch(road.lowered, kGap)) {
     return;
   }
   const Filter* compared = nullptr;

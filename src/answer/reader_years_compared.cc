@@ -258,11 +258,13 @@ void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
 void ReadYearsCompared(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.compare || !choices.period) return;
-  // "from 2019 to 2021", "between 2019 and 2021": a change over a range sets its end years apart.
+  // "from 2019 to 2021", "between 2019 and 2021": a change over a range sets its end years
+  // apart, as does the difference between them.
   static const RE2 kRange(R"(\b(?:from|between)\s+(\d{4})\s+(?:to|and|until)\s+(\d{4})\b)");
   re2::StringPiece first;
   re2::StringPiece last;
-  if (choices.period->kind == "range" && road.out.wants_change &&
+  if (choices.period->kind == "range" &&
+      (road.out.wants_change || AsksForGap(road) == GapAsked::kDifference) &&
       RE2::PartialMatch(road.lowered, kRange, &first, &last)) {
     const std::optional<int> from = YearOf(first);
     const std::optional<int> to = YearOf(last);

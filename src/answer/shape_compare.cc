@@ -397,7 +397,50 @@ std::vector<SummaryChip> ChangeChips(const std::string& best, const std::string&
   return out;
 }
 
+namespace {
+
+// How far apart one figure is over the two periods, the asked one (named first) less the one
+// compared with: "Revenue was $33.9K more in FY 2022 than in FY 2021 ($69K vs $35K)." A period
+// without a figure leaves no gap, so nothing is answered.
+void ShapePeriodsGap(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  const bool have_both = rows.size() == 1 && !rows.front().cur.empty() &&
+                         rows.front().cur.front().has_value() && !rows.front().prev.empty() &&
+                         rows.front().prev.front().has_value();
+  if (!have_both || !choices.period || !choices.compare) {
+    ShapeNothing(shaped, in, rows);
+    return;
+  }
+  const double asked = *rows.front().cur.front();
+  const double compared = *rows.front().prev.front();
+  const double gap = asked - compared;
+  const Unit& unit = FirstUnit(shaped);
+  const RegionFacts& region = in.calendar.region;
+  const std::string& figure = choices.measures.front().name;
+  const std::string both =
+      StrCat(" (", unit.Short(asked, region), " vs ", unit.Short(compared, region), ")");
+  shaped.headline = gap == 0 ? StrCat(figure, " was the same in ", choices.period->label, " and ",
+                                      choices.compare->label, both, ".")
+                             : StrCat(figure, " was ", unit.Short(std::fabs(gap), region),
+                                      gap > 0 ? " more" : " less", " in ", choices.period->label,
+                                      " than in ", choices.compare->label, both, ".");
+  // No top asks for the gap either way; a top for the first less the second, a bottom for the
+  // second less the first ("how much less").
+  shaped.value = !choices.top ? std::fabs(gap) : (choices.top->asc ? -gap : gap);
+  shaped.supporting = SupportingFilters(choices, in.table);
+  shaped.chart = TwoTiles(figure, unit, region, {choices.period->label, asked},
+                          {choices.compare->label, compared}, -1);
+  const Periods periods{.current = choices.period->label, .compare = choices.compare->label};
+  shaped.table = CompareTable(shaped, in, rows, periods);
+}
+
+}  // namespace
+
 void ShapeCompare(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  if (in.choices.output == "difference" && in.query.keys.empty()) {
+    ShapePeriodsGap(shaped, in, rows);
+    return;
+  }
   // A top on one figure over two periods asks which of them stands above.
   if (in.choices.top && in.query.keys.empty()) {
     ShapeWhichPeriod(shaped, in, rows);

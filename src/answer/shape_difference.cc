@@ -1,7 +1,8 @@
 // The gap between the figures of two named rows: "Japan had 12 more Gold than Iran (40 vs 28)",
 // or a yes or no on which is above: "Yes: Japan had 40 Gold, Iran 28.".
 // Each figure is the one row its name picks; a name that picks no row or several, or a row
-// without a figure, gives no answer rather than a gap worked out from something else.
+// without a figure, gives no answer rather than a gap worked out from something else. Two
+// figures of one row ("female less male at age 100") are read from that row's two cells.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -43,17 +44,67 @@ std::optional<std::pair<std::string, std::string>> PairNames(const Choices& choi
   return std::nullopt;
 }
 
+// The two figures of the one row kept, as two named figures: the first measure and the second.
+struct Sides {
+  std::string first_name;
+  std::string second_name;
+  std::optional<double> first;
+  std::optional<double> second;
+};
+
+std::optional<Sides> SidesOf(const Choices& choices, const std::vector<PivotRow>& rows) {
+  if (choices.groupings.empty() && choices.measures.size() == 2) {
+    if (rows.size() != 1 || rows.front().cur.size() != 2) return std::nullopt;
+    return Sides{.first_name = choices.measures[0].name,
+                 .second_name = choices.measures[1].name,
+                 .first = rows.front().cur[0],
+                 .second = rows.front().cur[1]};
+  }
+  const std::optional<std::pair<std::string, std::string>> names = PairNames(choices);
+  if (!names) return std::nullopt;
+  return Sides{.first_name = names->first,
+               .second_name = names->second,
+               .first = FigureOf(rows, names->first),
+               .second = FigureOf(rows, names->second)};
+}
+
+// "Female was 2 more than Male (97 vs 95)."
+void ShapeColumnsGap(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
+                     const Sides& sides) {
+  const Choices& choices = in.choices;
+  const RegionFacts& region = in.calendar.region;
+  const Unit& unit = FirstUnit(shaped);
+  const double gap = *sides.first - *sides.second;
+  const std::string both = StrCat(" (", unit.Short(*sides.first, region), " vs ",
+                                  unit.Short(*sides.second, region), ")");
+  shaped.headline =
+      gap == 0 ? StrCat(sides.first_name, " and ", sides.second_name, " were the same", both, ".")
+               : StrCat(sides.first_name, " was ", unit.Short(std::abs(gap), region),
+                        gap > 0 ? " more" : " less", " than ", sides.second_name, both, ".");
+  shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
+  shaped.supporting = SupportingFilters(choices, in.table);
+  shaped.chart = TwoTiles(sides.first_name, unit, region, {sides.first_name, *sides.first},
+                          {sides.second_name, *sides.second}, -1);
+  shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
+}
+
 }  // namespace
 
 void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
-  const std::optional<std::pair<std::string, std::string>> names = PairNames(choices);
-  const std::optional<double> first = names ? FigureOf(rows, names->first) : std::nullopt;
-  const std::optional<double> second = names ? FigureOf(rows, names->second) : std::nullopt;
-  if (!first || !second) {
+  const std::optional<Sides> sides = SidesOf(choices, rows);
+  if (!sides || !sides->first || !sides->second) {
     ShapeNothing(shaped, in, rows);
     return;
   }
+  if (choices.groupings.empty()) {
+    ShapeColumnsGap(shaped, in, rows, *sides);
+    return;
+  }
+  const std::optional<std::pair<std::string, std::string>> names =
+      std::pair{sides->first_name, sides->second_name};
+  const std::optional<double> first = sides->first;
+  const std::optional<double> second = sides->second;
   const RegionFacts& region = in.calendar.region;
   const Unit& unit = FirstUnit(shaped);
   const std::string& figure_name = choices.measures.front().name;

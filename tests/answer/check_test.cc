@@ -409,6 +409,20 @@ TEST(Check, GroupingsPeriodsAndComparisons) {
     EXPECT_EQ(choices.compare->from, "user");
     EXPECT_EQ(choices.output, "comparison");
   }
+  {  // the gap between two periods keeps both; grouped, it becomes a change
+    Choices choices{.table = "sales",
+                    .measures = {Sum("amount")},
+                    .period = Period{.start = "2025-04-01", .end = "2025-07-01"},
+                    .compare = Period{.start = "2024-04-01", .end = "2024-07-01"},
+                    .output = "difference"};
+    EXPECT_EQ(Problems(shop, choices), "");
+    EXPECT_EQ(choices.output, "difference");
+    ASSERT_TRUE(choices.compare.has_value());
+    EXPECT_EQ(choices.compare->start, "2024-04-01");
+    choices.groupings = {{.column = "region"}};
+    EXPECT_EQ(Problems(shop, choices), "");
+    EXPECT_EQ(choices.output, "change");
+  }
   {  // all dates: the period goes and no date column is chosen
     Choices choices{.table = "sales", .measures = {Sum("amount")}, .period = Period{.kind = "all"}};
     EXPECT_EQ(Problems(shop, choices), "");

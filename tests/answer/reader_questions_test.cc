@@ -1949,6 +1949,25 @@ TEST(ReaderQuestions, ValuesComparedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// How far apart two figures are. Between two named rows of one column: "difference|gap|margin
+// ... between A and B", "what's the difference", "A vs B, what is the difference", "how many
+// points separated A and B", "by how much did A exceed B", "by how many X was A lower than B",
+// "how many gold medals higher is A than B". Between two number columns of one row picked by a
+// whole cell ("for Yugoslavia") or by a number of a key column ("at age 100", "age 60"), or of
+// figures that build up over the rows kept; "how many years were there between" two year numbers
+// of one row. Between two periods of one figure ("in 2024 than in 2023", "between 2023 and
+// 2024"), the first named less the other. Declines: a side the data does not hold, two columns
+// with no row picked, a figure that stands on several rows of each name or period (a price, a
+// rating not said as an average), a year set against a figure that is no year, and a figure
+// set against one that is not its own row's ("floors than metres").
+TEST(ReaderQuestions, GapsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_gaps.jsonl");
+  EXPECT_GE(figures.answerable, 30);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The unit a figure is asked in and the rows with a figure. "in mm", "in millimetres", "(in mm)",
 // "in ms", "in min", "as a percentage" over a name that carries that unit are read; a unit the
 // name does not carry ("in kg" of body_mass_g, "in miles" of km_buddy_distance, "in seconds" of

@@ -335,6 +335,64 @@ struct TwoMonths {
 const Period kJanuary{.start = "2025-01-01", .end = "2025-02-01", .label = "Jan 2025"};
 const Period kFebruary{.start = "2025-02-01", .end = "2025-03-01", .label = "Feb 2025"};
 
+// The gap between one figure's two periods runs from the period named first (the asked one),
+// whichever is earlier; without a figure for one of them there is no gap.
+TEST(ShapeCompare, GapOfTwoPeriodsRunsFromTheFirstNamed) {
+  const struct {
+    Period asked, compared;
+    plugin::Row asked_row, compared_row;
+    std::optional<Top> top;
+    double value;
+    const char* headline;
+  } cases[] = {
+      {kFebruary,
+       kJanuary,
+       {"current", 120},
+       {"previous", 100},
+       Top{.n = 1},
+       20,
+       "Sales was 20 more in Feb 2025 than in Jan 2025 (120 vs 100)."},
+      {kJanuary,
+       kFebruary,
+       {"current", 100},
+       {"previous", 120},
+       Top{.n = 1, .asc = true},
+       20,
+       "Sales was 20 less in Jan 2025 than in Feb 2025 (100 vs 120)."},
+      {kJanuary,
+       kFebruary,
+       {"current", 100},
+       {"previous", 120},
+       std::nullopt,
+       20,
+       "Sales was 20 less in Jan 2025 than in Feb 2025 (100 vs 120)."},
+      {kJanuary,
+       kFebruary,
+       {"current", 100},
+       {"previous", 120},
+       Top{.n = 1},
+       -20,
+       "Sales was 20 less in Jan 2025 than in Feb 2025 (100 vs 120)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headline);
+    TwoMonths ask(c.asked, c.compared);
+    ask.choices.output = "difference";
+    ask.choices.top = c.top;
+    const Shaped shaped = ShapeWithRest(ask.choices, ask.query, {c.asked_row, c.compared_row}, {},
+                                        ask.vocab, ask.calendar);
+    EXPECT_EQ(shaped.headline, c.headline);
+    EXPECT_EQ(shaped.value, c.value);
+  }
+  TwoMonths ask(kFebruary, kJanuary);
+  ask.choices.output = "difference";
+  const Shaped missing =
+      ShapeWithRest(ask.choices, ask.query, {{"current", 120}, {"previous", nullptr}}, {},
+                    ask.vocab, ask.calendar);
+  EXPECT_NE(missing.status, "ok") << missing.headline;
+  EXPECT_FALSE(missing.value.has_value());
+}
+
 TEST(ShapeCompare, ChangeRunsFromTheEarlierPeriodWhicheverWasAskedFirst) {
   // January 100, February 120: a rise of 20 % from January to February either way round.
   const struct {
@@ -606,6 +664,43 @@ TEST(ShapeDifference, GapOfTheTwoNamedRows) {
 
 namespace ks::answer {
 namespace {
+
+// The gap between two figures of the one row kept: the first measure less the second as the
+// top asks, either way without one; no answer when no row or several are kept, or a figure is
+// missing.
+TEST(ShapeDifference, GapOfTwoFiguresOfOneRow) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Amount", .column = "amount", .agg = "max"},
+                               {.name = "Quantity", .column = "quantity", .agg = "max"}},
+                  .filters = {{.column = "region", .op = "=", .values = {"North"}}},
+                  .output = "difference"};
+  Query query = Keyed("difference", 2);
+  query.keys.clear();
+  struct Case {
+    std::optional<Top> top;
+    double value;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 12}, Case{Top{.n = 1}, -12}, Case{Top{.n = 1, .asc = true}, 12}}) {
+    choices.top = c.top;
+    const Shaped shaped = ShapeWithRest(choices, query, {{28, 40}}, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "ok");
+    EXPECT_EQ(shaped.value, c.value);
+    EXPECT_EQ(shaped.headline, "Amount was 12 less than Quantity (28 vs 40).");
+  }
+  const std::vector<std::vector<plugin::Row>> unsure = {
+      {},                  // no row kept
+      {{28, 40}, {3, 4}},  // two rows kept
+      {{28, nullptr}},     // the second figure is missing
+  };
+  for (const std::vector<plugin::Row>& odd : unsure) {
+    const Shaped shaped = ShapeWithRest(choices, query, odd, {}, vocab, calendar);
+    EXPECT_NE(shaped.status, "ok") << shaped.headline;
+    EXPECT_FALSE(shaped.value.has_value()) << shaped.headline;
+  }
+}
 
 // A yes or no on two named rows: "Yes" when the first stands the asked way of the second (above
 // for a top, below for a bottom), with both figures; a tie is no for either way.

@@ -134,15 +134,26 @@ def cell_text(value):
 
 def gap_from_card(rows, choices):
     """The gap the card states between its two named rows, taken as the choices ask it."""
+    top = choices.get("top")
+    # Two figures of one row: the first named less the second.
+    if not choices.get("groupings") and len(choices.get("measures") or []) == 2:
+        if len(rows) != 1 or not isinstance(rows[0], list) or len(rows[0]) != 2:
+            return ""
+        try:
+            first, second = (float(v) for v in rows[0])
+        except (TypeError, ValueError):
+            return ""
+        gap = abs(first - second) if not top else (second - first if top.get("asc") else first - second)
+        return cell_text(float(gap))
     figures = {str(row[0]).lower(): row[-1] for row in rows if isinstance(row, list) and row}
-    names = next((f["values"] for f in choices.get("filters", []) if f.get("op") == "in"), [])
+    # One figure over two periods: the period named first is the current one.
+    names = ["current", "previous"] if choices.get("compare") else next((f["values"] for f in choices.get("filters", []) if f.get("op") == "in"), [])
     if len(names) != 2 or any(str(n).lower() not in figures for n in names):
         return ""
     try:
         first, second = (float(figures[str(n).lower()]) for n in names)
     except (TypeError, ValueError):
         return ""
-    top = choices.get("top")
     gap = abs(first - second) if not top else (second - first if top.get("asc") else first - second)
     return cell_text(float(gap))
 
