@@ -12,21 +12,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// The one visible figure whose name says profit; null when none or several do.
-const VColumn* ProfitFigure(const VTable& table) {
-  static const RE2 kProfit(R"(\b(?:profits?|net\s+income)\b)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
-        !RE2::PartialMatch(Words(column.name), kProfit)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // The one visible figure of money taken in (sales, revenue, turnover); null when none or
 // several are.
 const VColumn* TakingsFigure(const VTable& table) {
@@ -52,7 +37,8 @@ void ReadProfitMargin(Road& road, const VTable* table) {
   // "profit" may already be read as the profit's own figure; the word "margin" says which way.
   const size_t margin_at = road.lowered.find("margin", at);
   if (!road.Free(margin_at, at + said.size())) return;
-  const VColumn* profit = ProfitFigure(*table);
+  static const RE2 kProfit(R"(.*\b(?:profits?|net\s+income)\b.*)");
+  const VColumn* profit = OnlyFigureNamed(*table, kProfit);
   const VColumn* takings = TakingsFigure(*table);
   if (profit == nullptr || takings == nullptr) return;
   const bool profit_read = choices.measures.size() == 1 &&

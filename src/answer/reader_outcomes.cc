@@ -433,28 +433,6 @@ const VColumn* FinalsColumn(const VTable& table) {
   return found;
 }
 
-// True when a value of an opponent column is said before `at` as the one who won or lost
-// ("did Safina win"): no preposition right before it makes it the other side.
-bool OpponentIsSubject(const Road& road, const VTable& table, size_t at) {
-  static const RE2 kPreposition(
-      R"(\b(?:against|to|vs\.?|versus|v|over|by|with|at|from|for|on|in|facing|playing|beat|beating)\s*$)");
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr || !OpponentColumn(*column)) continue;
-    for (const nlohmann::json& value : filter.values) {
-      if (!value.is_string()) continue;
-      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
-        const std::string_view before = std::string_view(road.lowered).substr(0, start);
-        if (start < at &&
-            !RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
-          return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 // Reads "won", "wins", "lost", "runner-up" over the finals column as the rows of that side.
 bool ReadSideOfFinals(Road& road, const VTable& table) {
   const VColumn* finals = FinalsColumn(table);
@@ -479,7 +457,7 @@ bool ReadSideOfFinals(Road& road, const VTable& table) {
   }
   if (!side) return false;
   for (const auto& [start, end] : words) {
-    if (OpponentIsSubject(road, table, start)) return false;
+    if (OpponentSaidFirst(road, table, start)) return false;
   }
   std::vector<nlohmann::json> cells;
   for (const std::string& cell : finals->samples) {

@@ -126,28 +126,6 @@ bool CountedByAColumn(const VTable& table, const VColumn& results, const Outcome
   });
 }
 
-// True when a value of an opponent column stands before `at` as the subject of the outcome
-// ("did Iowa win", "Iowa lost"): no preposition just before it makes it the other side.
-bool OpponentSaidFirst(const Road& road, const VTable& table, size_t at) {
-  static const RE2 kPreposition(
-      R"(\b(?:against|to|vs\.?|versus|v|over|by|with|at|from|for|on|in|facing|playing|beat|beating)\s*$)");
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr || !OpponentColumn(*column)) continue;
-    for (const nlohmann::json& value : filter.values) {
-      if (!value.is_string()) continue;
-      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
-        if (start >= at) continue;
-        const std::string_view before = std::string_view(road.lowered).substr(0, start);
-        if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
-          return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 // Keeps the rows of one outcome: the one cell that writes it where there is one ("Loss"), else
 // the cells that begin with its letter ("W 45–7", "W 31–10").
 void SetOutcome(Filter& filter, const VColumn& results, char letter) {
@@ -287,6 +265,26 @@ void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
 }
 
 }  // namespace
+
+bool OpponentSaidFirst(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kPreposition(
+      R"(\b(?:against|to|vs\.?|versus|v|over|by|with|at|from|for|on|in|facing|playing|beat|beating)\s*$)");
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !OpponentColumn(*column)) continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
+        if (start >= at) continue;
+        const std::string_view before = std::string_view(road.lowered).substr(0, start);
+        if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
 
 void ReadResultWords(Road& road, const VTable* table) {
   if (table == nullptr) return;

@@ -948,6 +948,10 @@ bool DoubtfulReading(const Road& road, const VTable* table);
 // but the reading did not set the rows against that row.
 bool SameAsLeftUnread(const Road& road);
 
+// True when a value of an opponent column stands before `at` as the subject of the outcome
+// ("did Iowa win", "Iowa lost"): no preposition just before it makes it the other side.
+bool OpponentSaidFirst(const Road& road, const VTable& table, size_t at);
+
 // The one figure of what each row is paid (a salary, pay, wage, income or earnings column);
 // null when none or several are: which of two pays is meant is not sure.
 const VColumn* PayFigure(const VTable& table);

@@ -72,17 +72,8 @@ const VColumn* FigureAt(Road& road, const VTable& table, size_t start, size_t en
 }  // namespace
 
 const VColumn* PayFigure(const VTable& table) {
-  static const RE2 kPay(R"(\b(?:salary|salaries|pay|wage|wages|income|earnings)\b)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
-        !RE2::PartialMatch(Words(column.name), kPay)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  static const RE2 kPay(R"(.*\b(?:salary|salaries|pay|wage|wages|income|earnings)\b.*)");
+  return OnlyFigureNamed(table, kPay);
 }
 
 void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {

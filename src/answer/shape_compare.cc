@@ -335,15 +335,18 @@ std::string PeriodSaid(const Period& period) {
   return said.empty() ? period.label : std::string(said);
 }
 
+// True when the one row holds a figure for both periods.
+bool BothPeriodsHaveAFigure(const std::vector<PivotRow>& rows) {
+  return rows.size() == 1 && !rows.front().cur.empty() && rows.front().cur.front().has_value() &&
+         !rows.front().prev.empty() && rows.front().prev.front().has_value();
+}
+
 // Which of the two periods asked about has the higher figure (the lower for a bottom): the
 // headline opens with it ("2007: ..."), or with "Neither" when the two are equal. A period
 // without a figure leaves no winner, so nothing is answered.
 void ShapeWhichPeriod(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
-  const bool have_both = rows.size() == 1 && !rows.front().cur.empty() &&
-                         rows.front().cur.front().has_value() && !rows.front().prev.empty() &&
-                         rows.front().prev.front().has_value();
-  if (!have_both || !choices.period || !choices.compare) {
+  if (!BothPeriodsHaveAFigure(rows) || !choices.period || !choices.compare) {
     ShapeNothing(shaped, in, rows);
     return;
   }
@@ -404,10 +407,7 @@ namespace {
 // without a figure leaves no gap, so nothing is answered.
 void ShapePeriodsGap(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
-  const bool have_both = rows.size() == 1 && !rows.front().cur.empty() &&
-                         rows.front().cur.front().has_value() && !rows.front().prev.empty() &&
-                         rows.front().prev.front().has_value();
-  if (!have_both || !choices.period || !choices.compare) {
+  if (!BothPeriodsHaveAFigure(rows) || !choices.period || !choices.compare) {
     ShapeNothing(shaped, in, rows);
     return;
   }
