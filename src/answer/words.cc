@@ -562,6 +562,15 @@ void VisitHyphenated(const VTable& table, const VColumn& column, std::string_vie
   if (changed) VisitName(table, column, joined, sink);
 }
 
+// True when `longer` is `part` with an ending of its own word rather than the rest of a
+// word cut short: "windiest" and "winding" say something of the wind, not its full name.
+bool InflectionOf(std::string_view part, std::string_view longer) {
+  static constexpr std::string_view kEndings[] = {"iest", "ier",  "est", "ers", "ing",
+                                                  "ings", "ness", "ful", "ily"};
+  const std::string_view ending = longer.substr(part.size());
+  return std::find(std::begin(kEndings), std::end(kEndings), ending) != std::end(kEndings);
+}
+
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
@@ -583,7 +592,9 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
     const bool population = part == "pop" && column.kind == "number"sv;
     if (part.size() < kShortest && !population) continue;
     const std::string_view longer = sink.WordExtending(part, kCutAtLeast);
-    if (longer.empty() || (population && longer != "population")) continue;
+    if (longer.empty() || (population && longer != "population") || InflectionOf(part, longer)) {
+      continue;
+    }
     const bool shared =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           if (&other == &column) return false;
