@@ -60,6 +60,12 @@ bool SpendingVerb(std::string_view verb) {
   return std::find(std::begin(kSpending), std::end(kSpending), verb) != std::end(kSpending);
 }
 
+// The words that ask for an average of what each one is paid ("on average", "mean").
+const RE2& AverageWords() {
+  static const RE2 kAverage(R"(\b((?:on\s+)?average|mean|typical|typically)\b)");
+  return kAverage;
+}
+
 // True when `verb` asks what each one is paid, on average or ranked by the pay: "the highest
 // paid job title", "what do data scientists earn on average". A salary is money going out of
 // an employer, which the verbs of money below leave alone, but to the people paid it is theirs.
@@ -68,21 +74,19 @@ bool SpendingVerb(std::string_view verb) {
 bool AsksWhatEachIsPaid(const Road& road, std::string_view verb, size_t verb_at) {
   static constexpr std::string_view kPaid[] = {"paid", "pay",   "pays",   "earned",
                                                "earn", "earns", "earning"};
-  static const RE2 kAverage(R"(\b(?:average|mean|typical|typically)\b)");
   static const RE2 kRankedByPay(R"(\b(?:highest|lowest|best|worst|top|least|most)[\s-]+$)");
   if (std::find(std::begin(kPaid), std::end(kPaid), verb) == std::end(kPaid) ||
       road.lowered.find_first_not_of(' ') == road.lowered.find("who")) {
     return false;
   }
-  return RE2::PartialMatch(road.lowered, kAverage) ||
+  return RE2::PartialMatch(road.lowered, AverageWords()) ||
          RE2::PartialMatch(re2::StringPiece(road.lowered.data(), verb_at), kRankedByPay);
 }
 
 // Takes the free words that asked for an average ("on average", "mean"): the pay is averaged.
 void TakeAverageWords(Road& road) {
-  static const RE2 kAverage(R"(\b((?:on\s+)?average|mean|typical|typically)\b)");
   re2::StringPiece rest(road.lowered), words;
-  while (RE2::FindAndConsume(&rest, kAverage, &words)) {
+  while (RE2::FindAndConsume(&rest, AverageWords(), &words)) {
     const size_t at = road.OffsetOf(words);
     if (road.Free(at, at + words.size())) road.Take(at, at + words.size());
   }

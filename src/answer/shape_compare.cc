@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -335,10 +336,21 @@ std::string PeriodSaid(const Period& period) {
   return said.empty() ? period.label : std::string(said);
 }
 
-// True when the one row holds a figure for both periods.
-bool BothPeriodsHaveAFigure(const std::vector<PivotRow>& rows) {
-  return rows.size() == 1 && !rows.front().cur.empty() && rows.front().cur.front().has_value() &&
-         !rows.front().prev.empty() && rows.front().prev.front().has_value();
+// The asked period's figure and the compared one's, when the reading has two periods and the
+// one row holds a figure for both; nullopt otherwise.
+struct TwoFigures {
+  double asked = 0;
+  double compared = 0;
+};
+
+std::optional<TwoFigures> FiguresOfBothPeriods(const Choices& choices,
+                                               const std::vector<PivotRow>& rows) {
+  if (!choices.period || !choices.compare || rows.size() != 1 || rows.front().cur.empty() ||
+      !rows.front().cur.front().has_value() || rows.front().prev.empty() ||
+      !rows.front().prev.front().has_value()) {
+    return std::nullopt;
+  }
+  return TwoFigures{.asked = *rows.front().cur.front(), .compared = *rows.front().prev.front()};
 }
 
 // Which of the two periods asked about has the higher figure (the lower for a bottom): the
@@ -346,12 +358,13 @@ bool BothPeriodsHaveAFigure(const std::vector<PivotRow>& rows) {
 // without a figure leaves no winner, so nothing is answered.
 void ShapeWhichPeriod(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
-  if (!BothPeriodsHaveAFigure(rows) || !choices.period || !choices.compare) {
+  const std::optional<TwoFigures> figures = FiguresOfBothPeriods(choices, rows);
+  if (!figures) {
     ShapeNothing(shaped, in, rows);
     return;
   }
-  const double asked = *rows.front().cur.front();
-  const double compared = *rows.front().prev.front();
+  const double asked = figures->asked;
+  const double compared = figures->compared;
   const bool lower = choices.top->asc;
   const bool asked_wins = lower ? asked < compared : asked > compared;
   const std::string winner = asked == compared ? "Neither"
@@ -407,12 +420,13 @@ namespace {
 // without a figure leaves no gap, so nothing is answered.
 void ShapePeriodsGap(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
-  if (!BothPeriodsHaveAFigure(rows) || !choices.period || !choices.compare) {
+  const std::optional<TwoFigures> figures = FiguresOfBothPeriods(choices, rows);
+  if (!figures) {
     ShapeNothing(shaped, in, rows);
     return;
   }
-  const double asked = *rows.front().cur.front();
-  const double compared = *rows.front().prev.front();
+  const double asked = figures->asked;
+  const double compared = figures->compared;
   const double gap = asked - compared;
   const Unit& unit = FirstUnit(shaped);
   const RegionFacts& region = in.calendar.region;
