@@ -75,31 +75,36 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
 struct Compiled {
   std::unique_ptr<RE2> words;
   std::unique_ptr<RE2> columns;
+  // Each alternative of the columns' names alone, in the order they are preferred.
+  std::vector<std::unique_ptr<RE2>> alternatives;
 };
 
 const std::vector<Compiled>& CompiledSuperlatives() {
   static const std::vector<Compiled> kCompiled = [] {
     std::vector<Compiled> compiled;
     for (const Superlative& superlative : kSuperlatives) {
-      compiled.push_back(
-          {std::make_unique<RE2>(StrCat(R"(\b()", superlative.words, R"()\b)")),
-           std::make_unique<RE2>(StrCat(R"(\b(?:)", superlative.columns, R"()\b)"))});
+      Compiled one{
+          .words = std::make_unique<RE2>(StrCat(R"(\b()", superlative.words, R"()\b)")),
+          .columns = std::make_unique<RE2>(StrCat(R"(\b(?:)", superlative.columns, R"()\b)"))};
+      for (const absl::string_view alternative : absl::StrSplit(
+               absl::string_view(superlative.columns.data(), superlative.columns.size()), '|')) {
+        one.alternatives.push_back(std::make_unique<RE2>(StrCat(R"(\b)", alternative, R"(\b)")));
+      }
+      compiled.push_back(std::move(one));
     }
     return compiled;
   }();
   return kCompiled;
 }
 
-// The one column of `found` whose name holds the first of the alternatives `names` that any of
-// them holds ("price" before "cost" for the most expensive); null when none or several do.
+// The one column of `found` whose name holds the first of the alternatives that any of them
+// holds ("price" before "cost" for the most expensive); null when none or several do.
 const VColumn* FirstNamedAlternative(const std::vector<const VColumn*>& found,
-                                     std::string_view names) {
-  for (const absl::string_view alternative :
-       absl::StrSplit(absl::string_view(names.data(), names.size()), '|')) {
-    const RE2 word(StrCat(R"(\b)", alternative, R"(\b)"));
+                                     const std::vector<std::unique_ptr<RE2>>& alternatives) {
+  for (const std::unique_ptr<RE2>& word : alternatives) {
     const VColumn* holder = nullptr;
     for (const VColumn* column : found) {
-      if (!RE2::PartialMatch(Words(column->name), word)) continue;
+      if (!RE2::PartialMatch(Words(column->name), *word)) continue;
       if (holder != nullptr) return nullptr;
       holder = column;
     }
@@ -112,17 +117,19 @@ const VColumn* FirstNamedAlternative(const std::vector<const VColumn*>& found,
 // preferred); where several are, the one whose name holds the first alternative alone, else the
 // one whose name says the extreme asked ("temp_max" for the warmest, "temp_min" for the
 // coldest); null otherwise.
-const VColumn* FigureNamed(const VTable& table, std::string_view names_said, const RE2& names,
-                           bool low, std::span<const std::string_view> quantities) {
+const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
+                           std::span<const std::string_view> quantities) {
   std::vector<const VColumn*> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id") continue;
-    if (RE2::PartialMatch(Words(column.name), names)) found.push_back(&column);
+    if (RE2::PartialMatch(Words(column.name), *names.columns)) found.push_back(&column);
   }
   if (found.size() == 1) return found.front();
   // "the heaviest diamond" over a carat column: the figure headed by its unit.
   if (found.empty()) return OnlyColumnOfQuantity(table, quantities);
-  if (const VColumn* preferred = FirstNamedAlternative(found, names_said)) return preferred;
+  if (const VColumn* preferred = FirstNamedAlternative(found, names.alternatives)) {
+    return preferred;
+  }
   static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
   static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
   const VColumn* extreme = nullptr;
@@ -178,8 +185,7 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
     const size_t start = road.OffsetOf(word);
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure = FigureNamed(table, kSuperlatives[index].columns, *compiled.columns, low,
-                                        kSuperlatives[index].quantities);
+    const VColumn* figure = FigureNamed(table, compiled, low, kSuperlatives[index].quantities);
     if (!road.Free(start, start + word.size()) || figure == nullptr ||
         figure->name != measure.column) {
       return;
@@ -324,8 +330,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
-    const VColumn* figure = FigureNamed(*table, kSuperlatives[index].columns, *compiled.columns,
-                                        low, kSuperlatives[index].quantities);
+    const VColumn* figure = FigureNamed(*table, compiled, low, kSuperlatives[index].quantities);
     if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.
