@@ -1504,6 +1504,8 @@ void ReadTerms(Road& road) {
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadAggregationsApart(road, chosen.table);
   ReadNamedValues(road, chosen.table);
+  ReadRowsNamedByColumns(road, chosen.table);
+  PassOverTableSubject(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -39,8 +39,9 @@ bool AllDigits(std::string_view word) {
 // Nouns for the whole table as people call it.
 bool CollectionNoun(std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kNouns = {
-      "list",     "file",     "table",     "data",     "dataset",   "sheet",  "spreadsheet",
-      "screener", "database", "directory", "register", "catalogue", "catalog"};
+      "list",     "file",        "table",    "data",     "dataset",
+      "sheet",    "spreadsheet", "screener", "database", "directory",
+      "register", "catalogue",   "catalog",  "log",      "timetable"};
   return kNouns.contains(word);
 }
 
@@ -125,8 +126,11 @@ class CollectionReader {
       }
       const size_t name = at + 2;
       for (size_t noun = name; noun < tokens_.size() && noun <= name + kMostNameWords; ++noun) {
-        if (CollectionNoun(Word(noun)) && Free(noun)) {
-          if (!NameSure(name, noun)) break;
+        // The noun may end the rows' noun read already ("the Uniswap default token list").
+        if (CollectionNoun(Word(noun)) && (Free(noun) || InRowNoun(noun))) {
+          if (!NameSure(name, noun) || (RecordNoun(Word(noun)) && !OwnNounsOnly(name, noun))) {
+            break;
+          }
           // "data set" is one noun.
           const bool data_set = Word(noun) == "data" && noun + 1 < tokens_.size() &&
                                 Word(noun + 1) == "set" && Free(noun + 1) && SpacedBefore(noun + 1);
@@ -136,6 +140,17 @@ class CollectionReader {
         if (!NamesCollection(noun)) break;
       }
     }
+  }
+
+  // A log or a timetable is named by what it records ("the voyage log"): another word before it
+  // may say which of the records it keeps ("the shipping log").
+  static bool RecordNoun(std::string_view word) { return word == "log" || word == "timetable"; }
+
+  bool OwnNounsOnly(size_t first, size_t end) const {
+    for (size_t at = first; at < end; ++at) {
+      if (!OwnNoun(at)) return false;
+    }
+    return true;
   }
 
   // "One Piece cards", "Dota 2 heroes": capitalised words right before a plural noun of the
@@ -213,6 +228,69 @@ class CollectionReader {
            (at + 1 < tokens_.size() && SpacedBefore(at + 1) && place(joined(at)));
   }
 
+  // "in the Taiwan list", "in the Indian bank list": a country said in the collection's name is
+  // where the whole table is from (a national register) when no column sorts the rows by places
+  // of that kind and no sampled cell says it. A state's list ("the Texas list") may be a part of
+  // rows kept without their state, and stays unread. The engine still looks the word up in the
+  // columns that are not sampled.
+  bool PlaceOfWholeTable(size_t at) const {
+    const std::string_view word = Word(at);
+    if (!Free(at) || !Capitalised(at) || TableWordsOf().OfColumnName(word) ||
+        TableWordsOf().InCell(word)) {
+      return false;
+    }
+    const std::vector<std::string_view>& demonyms = KnownDemonyms();
+    const bool country = !PlaceCodesOf(PlaceKind::kCountry, word).empty() ||
+                         std::find(demonyms.begin(), demonyms.end(), word) != demonyms.end();
+    const bool state = !PlaceCodesOf(PlaceKind::kUsState, word).empty();
+    return country && !PlacesSortRows(country, state);
+  }
+
+  // True when a column's name says it holds places of the kind, or a sampled cell is one.
+  bool PlacesSortRows(bool country, bool state) const {
+    static const absl::flat_hash_set<std::string_view> kCountryWords = {
+        "country", "nation", "nationality", "citizenship", "continent", "region"};
+    static const absl::flat_hash_set<std::string_view> kStateWords = {"state", "province", "region",
+                                                                      "territory"};
+    for (const VColumn& column : table_.Columns()) {
+      if (column.hidden) continue;
+      for (const std::string& text : {Words(column.name), column.chat}) {
+        for (const absl::string_view part : absl::StrSplit(text, ' ', absl::SkipEmpty())) {
+          const std::string word = Singular(std::string_view(part.data(), part.size()));
+          if ((country && kCountryWords.contains(word)) || (state && kStateWords.contains(word))) {
+            return true;
+          }
+        }
+      }
+      if (column.kind != "text") continue;
+      for (const std::string& cell : column.samples) {
+        if ((country && !PlaceCodesOf(PlaceKind::kCountry, cell).empty()) ||
+            (state && !PlaceCodesOf(PlaceKind::kUsState, cell).empty())) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // "the SWIFT list" over swift_code: a word of the name of the column that holds a value of
+  // its own on every row lists the rows themselves.
+  bool KeyColumnWord(size_t at) const {
+    if (!Free(at) || table_.rows <= 0) return false;
+    const std::string singular = Singular(Word(at));
+    return std::any_of(
+        table_.Columns().begin(), table_.Columns().end(), [&](const VColumn& column) {
+          if (column.hidden || column.distinct != table_.rows || column.filled != table_.rows) {
+            return false;
+          }
+          for (const absl::string_view part :
+               absl::StrSplit(column.words, ' ', absl::SkipEmpty())) {
+            if (Singular(std::string_view(part.data(), part.size())) == singular) return true;
+          }
+          return false;
+        });
+  }
+
   // A capitalised unread word, or a number right after one. The question's opening word is
   // capitalised whatever it is.
   bool ProperWord(size_t at) const {
@@ -224,7 +302,7 @@ class CollectionReader {
   // A word that may stand in the name of the collection: one of the table's own nouns, an
   // unread word, and a number only as a part of a proper name.
   bool NamesCollection(size_t at) const {
-    if (OwnNoun(at)) return true;
+    if (OwnNoun(at) || PlaceOfWholeTable(at) || KeyColumnWord(at)) return true;
     if (AllDigits(Word(at))) return ProperWord(at);
     return Unread(at);
   }

@@ -34,8 +34,9 @@ constexpr std::string_view kPresencePlace =
 
 bool CollectionNoun(std::string_view word) {
   static constexpr std::string_view kNouns[] = {
-      "list",     "file",      "table",   "data", "dataset", "set",      "sheet",     "spreadsheet",
-      "database", "directory", "records", "rows", "entries", "register", "catalogue", "catalog"};
+      "list",    "file",        "table",     "data",      "dataset", "set",
+      "sheet",   "spreadsheet", "database",  "directory", "records", "rows",
+      "entries", "register",    "catalogue", "catalog",   "log",     "timetable"};
   return std::find(std::begin(kNouns), std::end(kNouns), word) != std::end(kNouns);
 }
 
@@ -198,16 +199,38 @@ void PassOverAccordingTo(Road& road, const VTable& table) {
   PassOver(road, start, start + said.size());
 }
 
-// "how many births does the file record for 2016": the table itself as the subject.
-void PassOverTableAsSubject(Road& road) {
-  static const RE2 kSubject(
-      R"(\b(?:do|does|did)\s+((?:the|this)\s+(?:file|list|table|data|dataset|sheet|spreadsheet)\s+)"
-      R"((?:record|have|list|show|hold|contain|include|cover|give))\b)");
-  re2::StringPiece said;
-  if (!RE2::PartialMatch(road.lowered, kSubject, &said)) return;
+// True when each word in [start, end) is a word of the table's name, free or read as the rows'
+// noun: read as a column, it is part of a reading that may not be the whole table's.
+bool NameWordsOnly(const Road& road, const VTable& table, size_t start, size_t end) {
+  const std::string_view text = std::string_view(road.lowered).substr(start, end - start);
+  const std::vector<WordRun> runs = WordRuns(text, true);
+  return std::all_of(runs.begin(), runs.end(), [&](const WordRun& run) {
+    const size_t at = start + run.start;
+    const size_t word_end = start + run.end;
+    const bool as_rows =
+        road.Free(at, word_end) ||
+        std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                    [&](const auto& span) { return span.first <= at && word_end <= span.second; });
+    return as_rows && OfTableName(table, text.substr(run.start, run.end - run.start));
+  });
+}
+
+// "how many births does the file record for 2016", "how many rows does the case rate table
+// have": the table itself as the subject, perhaps said by words of its name.
+void PassOverTableAsSubject(Road& road, const VTable& table) {
+  static const RE2 kSubject(R"(\b(?:do|does|did)\s+((?:the|this)\s+((?:[a-z0-9]+\s+){0,3}?))"
+                            R"((?:file|list|table|data|dataset|sheet|spreadsheet|log|timetable)\s+)"
+                            R"((?:record|have|list|show|hold|contain|include|cover|give))\b)");
+  re2::StringPiece said, name;
+  if (!RE2::PartialMatch(road.lowered, kSubject, &said, &name)) return;
   const size_t start = road.OffsetOf(said);
   const size_t end = start + said.size();
-  if (!road.Free(start, end) || !ClosesOrReadAfter(road, end)) return;
+  const size_t name_at = road.OffsetOf(name);
+  if (!road.Free(start, name_at) || !road.Free(name_at + name.size(), end) ||
+      !NameWordsOnly(road, table, name_at, name_at + name.size()) ||
+      !ClosesOrReadAfter(road, end)) {
+    return;
+  }
   PassOver(road, start, end);
 }
 
@@ -322,7 +345,7 @@ void PassOverPresenceWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
   PassOverPresenceVerbs(road, *table);
   PassOverAccordingTo(road, *table);
-  PassOverTableAsSubject(road);
+  PassOverTableAsSubject(road, *table);
   PassOverTimesOfMost(road);
   PassOverRowsRun(road, *table);
 }

@@ -480,6 +480,13 @@ std::vector<std::string> LowerWordsOf(std::string_view text);
 // ("One Piece cards"), unless a sampled cell or a column's name says them; records them in
 // Parsed::passed_names (reader_collection_names.cc).
 void PassOverCollectionNames(Road& road, const VTable* table);
+// Passes over the noun the rows are called by when said right before the table itself ("how
+// many web anime are in the list"), where nothing in the table says it; records it in
+// Parsed::passed_names (reader_table_subject.cc).
+void PassOverTableSubject(Road& road, const VTable* table);
+// Drops the groupings by columns joined before a word for the rows ("make/model/year entries",
+// "per name-and-sex entry"): they say what each row is (reader_table_subject.cc).
+void ReadRowsNamedByColumns(Road& road, const VTable* table);
 // Leaves free the capitalised values said inside what may name such a collection ("Pokémon" of
 // "the Pokémon TCG Pocket cards" over a type of "pokemon"), so that PassOverCollectionNames
 // decides on them: passed over with their name, or left over.

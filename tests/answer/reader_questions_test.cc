@@ -2018,4 +2018,28 @@ TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Words that name the table itself or its rows: the rows' noun said right before the table ("how
+// many rain observations are in the file", "of any sighting in the log"), a place naming the whole
+// list ("the American list") where no column holds places of its kind, the table called a log,
+// columns joined before a word for the rows ("location/date records"), and the table named as the
+// subject ("does the bird migration table have"). A free word before the noun, a noun the table's
+// name calls otherwise, a noun a cell says and a place a column may hold decline.
+TEST(ReaderQuestions, TableSubjectSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_table_subject.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The rows' noun passed over is kept for the engine to look up in the columns not sampled: a
+// cell there that is the noun makes the reading unsure.
+TEST(ReaderQuestions, TableSubjectKeepsTheNounForLookUp) {
+  const Vocab weather = OneTableVocab("file_table_subject#ds_1_seattle_weather");
+  const Parsed highest =
+      Parse(weather, "What is the highest wind of any observation in the file?", FixedCalendar());
+  ASSERT_TRUE(highest.complete);
+  EXPECT_EQ(highest.passed_names, (std::vector<std::string>{"observation"}));
+}
+
 }  // namespace ks::answer
