@@ -1348,6 +1348,7 @@ void ReadTerms(Road& road) {
   ReadPlaceCodes(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
+  TakeAgedBeforeAgeGroup(road, chosen.table, values);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadPlaceAdjectives(road, chosen.table);

@@ -985,6 +985,9 @@ void ReadYearlyAverage(Road& road, const VTable* table);
 // Reads "aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5" as a condition on the
 // table's one age column.
 void ReadAged(Road& road, const VTable* table);
+// Takes "aged" right before a value read on a column named for ages ("women aged 65+" over an
+// age group column holding "65+").
+void TakeAgedBeforeAgeGroup(Road& road, const VTable* table, const std::vector<Hit>& values);
 
 // Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
 // price (reader_word_conditions.cc).

@@ -2018,4 +2018,14 @@ TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Counts and averages whose last words only restate what the figure keeps to: "aged" before an
+// age group's value, different values "in use", and "reports that state one".
+TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counts_averages.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
