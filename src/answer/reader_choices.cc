@@ -1359,6 +1359,7 @@ void ReadTerms(Road& road) {
   ReadGivenColumns(road, chosen.table, values);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountOfVerbFigure(road, chosen.table);
   ReadFreeRowNouns(road, chosen.table, values);
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
