@@ -1,10 +1,13 @@
 // "people aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5", "employees under 30":
-// a condition on the table's one age column, however the question words it.
+// a condition on the table's one age column, however the question words it. "women aged 65+"
+// over a column of age groups holding "65+": the value is read as the group, and "aged" only
+// says so.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -100,6 +103,26 @@ void ReadAged(Road& road, const VTable* table) {
   choices.filters.push_back(std::move(filter));
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", age->name));
+}
+
+void TakeAgedBeforeAgeGroup(Road& road, const VTable* table, const std::vector<Hit>& values) {
+  if (table == nullptr) return;
+  static const RE2 kAged(R"(\b(aged)\s+)");
+  static const RE2 kAgeName(R"(^(?:age|ages)(?:\s.*)?$|^.*\sage$|^.*\sage\s.*$)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece aged;
+  while (RE2::FindAndConsume(&rest, kAged, &aged)) {
+    const size_t start = road.OffsetOf(aged);
+    const size_t end = start + aged.size();
+    const size_t value_at = road.lowered.find_first_not_of(' ', end);
+    if (!road.Free(start, end) || value_at == std::string::npos) continue;
+    const Hit* value = KeptValueAt(road, values, value_at);
+    if (value == nullptr || !RE2::FullMatch(value->term->col->words, kAgeName)) continue;
+    road.Take(start, end);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                    "” says the value is of ", value->term->col->name));
+    return;
+  }
 }
 
 }  // namespace ks::answer::internal

@@ -1348,6 +1348,7 @@ void ReadTerms(Road& road) {
   ReadPlaceCodes(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
+  TakeAgedBeforeAgeGroup(road, chosen.table, values);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadPlaceAdjectives(road, chosen.table);
@@ -1358,6 +1359,7 @@ void ReadTerms(Road& road) {
   ReadGivenColumns(road, chosen.table, values);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountOfVerbFigure(road, chosen.table);
   ReadFreeRowNouns(road, chosen.table, values);
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);

@@ -386,8 +386,11 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
     return;
   }
   // Otherwise a count of periods is never answered with an average or a total of a figure;
-  // a gap between two figures may be counted in years ("how many years higher is ...").
-  if (counted || choices.output == "difference") return;
+  // a gap between two figures may be counted in years ("how many years higher is ..."), and a
+  // figure may be named by the words ("how many years did they serve" over years_served).
+  const bool figure_named = std::any_of(road.measure_at.begin(), road.measure_at.end(),
+                                        [&](const auto& named) { return named.second == start; });
+  if (counted || choices.output == "difference" || figure_named) return;
   const std::string_view words = road.question.substr(start, end - start);
   road.out.leftover.emplace_back(words);
   road.out.hints.push_back(StrCat("“", words, "” counts periods, which this reading cannot"));

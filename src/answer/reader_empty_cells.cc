@@ -259,10 +259,10 @@ constexpr std::string_view kBlankOwnWords[] = {
     "blank", "blanks",   "empty",    "empties",   "null",    "nulls",  "missing",  "no",
     "with",  "having",   "that",     "have",      "given",   "listed", "recorded", "entered"};
 constexpr std::string_view kFilledOwnWords[] = {
-    "that",  "which",  "who",       "have",      "has",    "had",    "with",    "counting",
-    "only",  "those",  "having",    "a",         "an",     "report", "reports", "give",
-    "gives", "giving", "reporting", "among",     "across", "over",   "of",      "for",
-    "list",  "lists",  "one",       "including", "taking"};
+    "that",      "which",  "who",    "have",   "has",    "had",     "with",    "counting", "only",
+    "those",     "having", "a",      "an",     "report", "reports", "give",    "gives",    "giving",
+    "reporting", "among",  "across", "over",   "of",     "for",     "list",    "lists",    "one",
+    "including", "taking", "state",  "states", "show",   "shows",   "stating", "showing"};
 
 void TakeBlankWords(Road& road, size_t start, size_t end, std::string_view says) {
   road.Take(start, end);
@@ -402,7 +402,8 @@ void ReadFilledFigure(Road& road, const VTable& table) {
       R"(\s*,?\s*\(?\s*()"
       R"(((?:(?:counting|including|taking)\s+)?(?:only\s+)?(?:(?:among|across|over|of|for)\s+)?))"
       R"((?:(?:the\s+)?([a-z]+)\s+)?)"
-      R"(((?:that|which|who)\s+(?:have|has|had|report|reports|give|gives|list|lists)|with|having|giving|reporting))"
+      R"(((?:that|which|who)\s+(?:have|has|had|report|reports|give|gives|list|lists|state|states|show|shows)|)"
+      R"(with|having|giving|reporting|stating|showing))"
       R"(\s+(?:an?\s+([a-z][a-z ]*?)(?:\s+(?:value|figure|entry|reading))?|(one)))"
       R"((?:\s+(?:given|listed|recorded|reported))?))"
       R"(\s*\)?\s*[?.!]?\s*$)");
@@ -432,7 +433,13 @@ void ReadFilledFigure(Road& road, const VTable& table) {
                          said_part[end - 1] == '.' || said_part[end - 1] == '!')) {
     --end;
   }
-  if (column == nullptr || !WordsFree(road, start, end, kFilledOwnWords)) return;
+  // The rows' noun may be one of the verb's own words ("reports that state one"), read already.
+  const size_t verb_at = road.OffsetOf(verb);
+  const size_t noun_at = noun.empty() ? verb_at : road.OffsetOf(noun);
+  if (column == nullptr || !WordsFree(road, start, std::max(start, noun_at), kFilledOwnWords) ||
+      !WordsFree(road, std::max(start, verb_at), end, kFilledOwnWords)) {
+    return;
+  }
   // Another figure named there ("the average flipper length of penguins with a body mass") was
   // read as a grouping; its filled-in rows are those the figure is over.
   const bool other = column->name != measure.column;

@@ -368,6 +368,23 @@ void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& v
   ReadParticipleOfFigure(road, *table, values);
 }
 
+// The value hit that begins at `at` whose column a condition keeps to or leaves out; null when
+// none.
+const Hit* ValueOfConditionAt(const Road& road, const std::vector<Hit>& values, size_t at) {
+  for (const Hit& hit : values) {
+    if (hit.a != at || hit.term == nullptr || hit.term->col == nullptr) continue;
+    const std::string& column = hit.term->col->name;
+    const bool set = std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                                 [&](const Filter& filter) {
+                                   return filter.column == column &&
+                                          (filter.op == "=" || filter.op == "in" ||
+                                           filter.op == "!=" || filter.op == "not_in");
+                                 });
+    if (set) return &hit;
+  }
+  return nullptr;
+}
+
 void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& values) {
   if (table == nullptr) return;
   static const RE2 kMarked(
@@ -382,6 +399,20 @@ void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& v
     }
     PassOver(road, start, start + said.size(), "says the rows hold the value kept");
     ReadGlossBeforeColumn(road, *value);
+  }
+  // "not counting those marked No Data", "counties labelled Urban": the value right after the
+  // participle is one a condition keeps to or leaves out.
+  static const RE2 kMarkedValue(
+      R"(\b((?:those|ones|rows|entries|[a-z]+s)\s+)((?:marked|flagged|labell?ed|tagged)\s+)([a-z0-9]))");
+  rest = re2::StringPiece(road.lowered);
+  re2::StringPiece rows;
+  while (RE2::FindAndConsume(&rest, kMarkedValue, &rows, &said, &next)) {
+    const size_t start = road.OffsetOf(said);
+    const Hit* value = ValueOfConditionAt(road, values, road.OffsetOf(next));
+    if (value == nullptr || !road.Free(start, start + said.size()) || NegatedBefore(road, start)) {
+      continue;
+    }
+    PassOver(road, start, start + said.size(), "says the rows hold the value");
   }
 }
 

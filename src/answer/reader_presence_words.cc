@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view kPresenceVerbs =
     R"((?:appears?|appeared|occurs?|occurred|(?:are|is|were|was|have\s+been|has\s+been)\s+)"
     R"((?:listed|included|covered|represented|recorded|given|used|found|shown|scheduled|present|)"
-    R"(featured|mentioned|contained|registered|stored|kept)))";
+    R"(featured|mentioned|contained|registered|stored|kept|in\s+use)))";
 
 // Where the rows are said to be: "in the ZIP code list", "across the crawler patterns".
 constexpr std::string_view kPresencePlace =
@@ -68,11 +68,11 @@ bool VerbNamesColumn(const VTable& table, std::string_view verb) {
 }
 
 // Verbs of presence that said of the rows themselves may tell some of them apart ("how many
-// coupons were used", "were given", "were found", "were kept"); of the different values counted
-// ("how many different tags are used") they say only that the values are there, which
-// PresenceTailSure reads.
+// coupons were used", "are in use", "were given", "were found", "were kept"); of the different
+// values counted ("how many different tags are used") they say only that the values are there,
+// which PresenceTailSure reads.
 bool SaysMoreOfRows(std::string_view verb) {
-  return verb == "used" || verb == "given" || verb == "found" || verb == "kept";
+  return verb == "used" || verb == "use" || verb == "given" || verb == "found" || verb == "kept";
 }
 
 // The last word of the verb phrase ("listed" of "are listed").

@@ -989,9 +989,15 @@ bool TakeCountOfDailyFigures(Road& road, const Hit& hit);
 // table's years are a number column and X adds up, as one figure: the total of X divided by the
 // number of different years.
 void ReadYearlyAverage(Road& road, const VTable* table);
+// Reads "how many terms did presidents serve" over a number column term_served as that figure
+// added up, or averaged when "on average" is said.
+void ReadCountOfVerbFigure(Road& road, const VTable* table);
 // Reads "aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5" as a condition on the
 // table's one age column.
 void ReadAged(Road& road, const VTable* table);
+// Takes "aged" right before a value read on a column named for ages ("women aged 65+" over an
+// age group column holding "65+").
+void TakeAgedBeforeAgeGroup(Road& road, const VTable* table, const std::vector<Hit>& values);
 
 // Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
 // price (reader_word_conditions.cc).

@@ -2042,4 +2042,16 @@ TEST(ReaderQuestions, TableSubjectKeepsTheNounForLookUp) {
   EXPECT_EQ(highest.passed_names, (std::vector<std::string>{"observation"}));
 }
 
+// Counts and averages whose last words only restate what the figure keeps to: "aged" before an
+// age group's value, different values "in use", "reports that state one" and "those marked No
+// Data"; and counts asked by a noun and verb that name a figure of each row ("how many terms did
+// presidents serve").
+TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counts_averages.jsonl");
+  EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
