@@ -20,6 +20,7 @@
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
 #include "answer/place_adjectives.h"
+#include "answer/place_names.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -374,6 +375,9 @@ struct LookedUp {
   // The asker may see personal values: the reading may show a personal column of the rows the
   // cells found name ("the phone of Germany" where Phone and Name are taken for a person's).
   bool sees_personal = false;
+  // The phrases asked, and the columns the reading without the cells found shows or groups by.
+  const std::vector<std::string>* phrases = nullptr;
+  const std::vector<std::string>* shown = nullptr;
 };
 
 // The first column asked that holds the phrase as a cell; found.size() when none does.
@@ -410,6 +414,57 @@ bool TypedAsItsCode(const LookedUp& asked, const PhraseFound& here, const Phrase
   return false;
 }
 
+// The word said right before the phrase ("stop" of "stop A27"), lower-cased, punctuation
+// trimmed; empty when nothing is said before it or it is not said as a run of whole words.
+std::string WordBefore(std::string_view question, std::string_view phrase) {
+  const std::vector<Word> words = WordsOf(question, {});
+  for (size_t first = 1; first < words.size(); ++first) {
+    // A word that closes a phrase ("Zoro, OP01-001") is no noun of the value after it.
+    if (words[first].opens || words[first - 1].closes) continue;
+    for (size_t last = first; last < words.size() && last - first < kMaxTitleWords; ++last) {
+      if (PhraseOf(words, first, last) == phrase) return words[first - 1].core;
+    }
+  }
+  return "";
+}
+
+// True when `word`, or its singular, is a word of the column's name or chat name ("stop" of
+// stop_id, "cards" of card_number).
+bool WordOfColumn(const VColumn& column, std::string_view word) {
+  if (word.size() < kShortestPhrase || IsStopWord(word)) return false;
+  const std::string_view singular =
+      word.size() > kShortestPhrase && word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
+  for (const std::string* name : {&column.words, &column.chat}) {
+    for (absl::string_view part :
+         absl::StrSplit(ToAbsl(NormalPhrase(*name)), ' ', absl::SkipEmpty())) {
+      if (ToStd(part) == word || ToStd(part) == singular) return true;
+    }
+  }
+  return false;
+}
+
+// True when the question makes the phrase a cell of `column` rather than of `other`, both of
+// which hold it: it says a word of `column`'s name right before it and none of `other`'s ("stop
+// A27" of stop_id beside a parent_station A27), or the reading without the cells found asks to
+// show `other` ("the ticker symbol of Tether": no symbol is asked of a symbol). Only of a cell
+// on one row: the figure of a code that several rows repeat ("card OP01-001" of a card and its
+// reprints) would add up the rows of one thing.
+bool SaidAsCellOf(const LookedUp& asked, size_t column, size_t other, size_t phrase) {
+  if (asked.found[column][phrase].rows != 1) return false;
+  const VColumn& here = *asked.columns[column];
+  const VColumn& there = *asked.columns[other];
+  if (asked.shown != nullptr) {
+    const auto shown = [&](const VColumn& candidate) {
+      return std::find(asked.shown->begin(), asked.shown->end(), candidate.name) !=
+             asked.shown->end();
+    };
+    if (shown(there) && !shown(here)) return true;
+  }
+  if (asked.phrases == nullptr) return false;
+  const std::string before = WordBefore(asked.question, (*asked.phrases)[phrase]);
+  return !before.empty() && WordOfColumn(here, before) && !WordOfColumn(there, before);
+}
+
 // How many times more rows must hold a phrase as a whole cell of one column than hold it in
 // another for the phrase to name the first.
 constexpr int64_t kOutweighs = 20;
@@ -433,7 +488,8 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
     // this one: "Belfast", the city of 262 rows, beside a branch "BELFAST, VICTORIA STREET".
     const bool outweighed = holding * kOutweighs <= found[column][phrase].rows;
     if (other == column || holding == 0 || same_row || outweighed ||
-        TypedAsItsCode(asked, found[column][phrase], found[other][phrase])) {
+        TypedAsItsCode(asked, found[column][phrase], found[other][phrase]) ||
+        SaidAsCellOf(asked, column, other, phrase)) {
       continue;
     }
     const std::vector<const VColumn*>& columns = asked.columns;
@@ -760,6 +816,20 @@ void MarkNumbersAfterValues(const std::vector<std::string>& read_values,
   }
 }
 
+// True when the word at `at` is a region's code said after a comma, as a place is written with
+// its state or country ("Chicago, IL", "Boston, MA"): two or three capitals, left over, after a
+// word that a comma alone closes.
+bool RegionCodeAfterComma(const std::vector<Word>& words, size_t at) {
+  const Word& before = words[at - 1];
+  const std::string_view code = TrimPunctuation(words[at].written);
+  const bool capitals =
+      (code.size() == 2 || code.size() == 3) && std::all_of(code.begin(), code.end(), [](char c) {
+        return absl::ascii_isupper(static_cast<unsigned char>(c));
+      });
+  return capitals && words[at].leftover && !words[at].opens && before.written.ends_with(',') &&
+         !before.written.ends_with(",,");
+}
+
 }  // namespace
 
 std::vector<std::string> CandidatePhrases(std::string_view question,
@@ -782,8 +852,14 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
     if (words[first].code) add(words[first].typed, true);
     bool holds_leftover = false;
     for (size_t last = first; last < words.size() && last - first < kMaxPhraseWords; ++last) {
-      if (last > first && (words[last].opens || words[last - 1].closes)) break;
+      const bool region_after = last > first && RegionCodeAfterComma(words, last);
+      if (last > first && (words[last].opens || words[last - 1].closes) && !region_after) break;
       holds_leftover = holds_leftover || words[last].leftover;
+      if (region_after) {
+        // The code ends the place's name: the run goes no further.
+        if (holds_leftover) add(PhraseOf(words, first, last));
+        break;
+      }
       if (!holds_leftover) continue;
       std::string phrase = PhraseOf(words, first, last);
       if (words[last].abbreviated) add(absl::StrCat(phrase, "."));
@@ -1059,6 +1135,209 @@ void SetShortNameCell(Choices& choices, const ShortName& name) {
   }
 }
 
+// True when the cell is written as a JSON list or object ("[\"Carry\", \"Support\"]",
+// "{\"name\": \"Fire\"}"): the names it holds are its elements, none of them the whole cell.
+bool ListLikeCell(std::string_view cell) {
+  const std::string_view trimmed = ToStd(absl::StripAsciiWhitespace(ToAbsl(cell)));
+  return trimmed.size() >= 2 && ((trimmed.front() == '[' && trimmed.back() == ']') ||
+                                 (trimmed.front() == '{' && trimmed.back() == '}'));
+}
+
+// The text columns of the table whose cells may be lists of names: those whose samples are all
+// lists, the unsampled ones asked that hold one of `phrases` somewhere, and, with parts of words
+// to ask, any `unsampled` one. Empty when more than kMaxHoldingColumns could: one query asks
+// them all.
+std::vector<const VColumn*> ListColumns(const LookedUp& asked, const std::vector<size_t>& phrases,
+                                        const std::vector<const VColumn*>& unsampled,
+                                        bool any_unsampled) {
+  std::vector<const VColumn*> lists;
+  for (const VColumn& column : asked.table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal) continue;
+    const bool listed_samples =
+        !column.samples.empty() &&
+        std::all_of(column.samples.begin(), column.samples.end(),
+                    [](const std::string& sample) { return ListLikeCell(sample); });
+    const auto place = std::find(asked.columns.begin(), asked.columns.end(), &column);
+    const bool holding =
+        place != asked.columns.end() &&
+        std::any_of(phrases.begin(), phrases.end(), [&](size_t phrase) {
+          return asked.found[static_cast<size_t>(place - asked.columns.begin())][phrase].within > 0;
+        });
+    const bool unknown =
+        any_unsampled && std::find(unsampled.begin(), unsampled.end(), &column) != unsampled.end();
+    if (listed_samples || (column.samples.empty() && (holding || unknown))) {
+      lists.push_back(&column);
+    }
+  }
+  if (lists.size() > kMaxHoldingColumns) lists.clear();
+  return lists;
+}
+
+// The parts of a word the reader splits at a hyphen ("Fire-type") that it left over, not asked
+// already: a name joined to a kind, which a column's lists may hold as an element.
+std::vector<std::string> LeftoverParts(const std::vector<std::string>& leftover,
+                                       std::string_view question,
+                                       const std::vector<std::string>& phrases) {
+  absl::flat_hash_set<std::string> left;
+  for (const std::string& word : leftover) left.insert(NormalPhraseKeepingAccents(word));
+  std::vector<std::string> parts;
+  for (absl::string_view piece :
+       absl::StrSplit(ToAbsl(question), absl::ByAnyChar(" \t\r\n"), absl::SkipEmpty())) {
+    const std::string word = NormalPhraseKeepingAccents(TrimPunctuation(ToStd(piece)));
+    if (word.find('-') == std::string::npos) continue;
+    for (absl::string_view part : absl::StrSplit(word, '-', absl::SkipEmpty())) {
+      std::string said(part);
+      if (left.contains(said) && said.size() >= kShortestPhrase && !IsNumber(said) &&
+          !IsStopWord(said) && std::find(phrases.begin(), phrases.end(), said) == phrases.end() &&
+          std::find(parts.begin(), parts.end(), said) == parts.end()) {
+        parts.push_back(std::move(said));
+      }
+    }
+  }
+  return parts;
+}
+
+// A name the question says that stands in one column only as an element of its lists: the
+// column, and the phrase as said.
+struct ListElement {
+  const VColumn* column = nullptr;
+  std::string said;
+};
+
+// The condition that a list cell holds the phrase as a whole element, quoted.
+std::string HoldsElementSql(const SqlDialect& dialect, std::string_view column,
+                            std::string_view phrase) {
+  return dialect.HoldsText(absl::StrCat("LOWER(", dialect.Ident(column), ")"),
+                           absl::StrCat("\"", ToAbsl(NormalPhrase(phrase)), "\""));
+}
+
+// True when no sample of the table is the phrase.
+bool SampledNowhere(const VTable& table, std::string_view said) {
+  return std::none_of(table.Columns().begin(), table.Columns().end(),
+                      [&](const VColumn& column) { return SampleOf(column, said); });
+}
+
+// The phrases asked that no column holds as a whole cell or lists beside other names, and no
+// sample is.
+std::vector<size_t> PhrasesNoCellIs(const LookedUp& asked,
+                                    const std::vector<std::string>& phrases) {
+  std::vector<size_t> unnamed;
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    const bool cell = std::any_of(asked.found.begin(), asked.found.end(),
+                                  [&](const std::vector<PhraseFound>& column) {
+                                    return column[phrase].rows > 0 || column[phrase].listed > 0;
+                                  });
+    if (!cell && SampledNowhere(asked.table, phrases[phrase])) unnamed.push_back(phrase);
+  }
+  return unnamed;
+}
+
+// The one name that stands as a quoted element of the cells of one column whose every filled
+// cell is a list ("Support" of roles ["Carry", "Support"]), among the phrases asked that no cell
+// is and the `parts` of hyphenated words left over that no cell of the `unsampled` columns is
+// either. One query; nullopt when it fails, none holds one, or two names or two columns could
+// be meant.
+std::optional<ListElement> ElementOfLists(const Context& ctx, const plugin::Source& source,
+                                          const SqlDialect& dialect, const LookedUp& asked,
+                                          const std::vector<std::string>& phrases,
+                                          const std::vector<std::string>& parts,
+                                          const std::vector<const VColumn*>& unsampled) {
+  std::vector<std::string> names;
+  for (const size_t phrase : PhrasesNoCellIs(asked, phrases)) names.push_back(phrases[phrase]);
+  std::vector<std::string> unasked;  // the parts, whose cells the look-up did not ask
+  for (const std::string& part : parts) {
+    if (SampledNowhere(asked.table, part)) unasked.push_back(part);
+  }
+  if (names.empty() && unasked.empty()) return std::nullopt;
+  const std::vector<const VColumn*> lists =
+      ListColumns(asked, PhrasesNoCellIs(asked, phrases), unsampled, !unasked.empty());
+  if (lists.empty()) return std::nullopt;
+  names.insert(names.end(), unasked.begin(), unasked.end());
+  std::vector<std::string> figures;
+  for (const VColumn* column : lists) {
+    const std::string name = dialect.Ident(column->name);
+    const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
+                                    ? absl::StrCat("LTRIM(RTRIM(", name, "))")
+                                    : absl::StrCat("TRIM(", name, ")");
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", trimmed, " <> '' THEN 1 END)"));
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", trimmed, " LIKE '[%]' OR ", trimmed,
+                                   " LIKE '{%}' THEN 1 END)"));
+    for (const std::string& said : names) {
+      figures.push_back(absl::StrCat("COUNT(CASE WHEN ",
+                                     HoldsElementSql(dialect, column->name, said), " THEN 1 END)"));
+    }
+  }
+  for (const std::string& part : unasked) {
+    std::vector<std::string> cells;
+    for (const VColumn* column : unsampled) {
+      cells.push_back(CellIsSql(dialect, column->name, part));
+    }
+    figures.push_back(cells.empty() ? "0"
+                                    : absl::StrCat("COUNT(CASE WHEN ", absl::StrJoin(cells, " OR "),
+                                                   " THEN 1 END)"));
+  }
+  for (size_t at = 0; at < figures.size(); ++at) absl::StrAppend(&figures[at], " AS f", at);
+  const std::optional<plugin::Row> row =
+      FiguresOf(ctx, source,
+                absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                             dialect.TableName(asked.table.schema, asked.table.name)),
+                figures.size());
+  if (!row) return std::nullopt;
+  const size_t per_column = 2 + names.size();
+  const size_t parts_at = lists.size() * per_column;
+  const size_t first_part = names.size() - unasked.size();
+  std::optional<ListElement> element;
+  for (size_t column = 0; column < lists.size(); ++column) {
+    const size_t at = column * per_column;
+    const int64_t filled = CountOf((*row)[at]);
+    if (filled == 0 || CountOf((*row)[at + 1]) != filled) continue;
+    for (size_t name = 0; name < names.size(); ++name) {
+      const bool part_is_cell =
+          name >= first_part && CountOf((*row)[parts_at + name - first_part]) > 0;
+      if (CountOf((*row)[at + 2 + name]) == 0 || part_is_cell) continue;
+      if (element) return std::nullopt;
+      element = ListElement{lists[column], names[name]};
+    }
+  }
+  return element;
+}
+
+// A copy of `vocab` whose list column holds the element said as a cell of its own, beside its
+// samples, so that the reading reads it as a value of that column.
+std::optional<Named> WithListElement(const Vocab& vocab, const VTable& table,
+                                     const ListElement& element) {
+  Named named{.vocab = vocab};
+  VTable* own = OwnTable(named.vocab, table);
+  if (own == nullptr) return std::nullopt;
+  for (VColumn& column : own->MutableColumns()) {
+    if (column.name != element.column->name) continue;
+    Added added{.cells = {element.said}, .one_row_each = false, .beside_samples = true};
+    AddCells(column, added);
+    named.added.emplace(column.name, std::move(added));
+    return named;
+  }
+  return std::nullopt;
+}
+
+// The reading's conditions on the element said, set to keep the rows whose lists hold it;
+// false when the reading keeps the element otherwise than as the one value of a condition.
+bool SetListElement(Choices& choices, const ListElement& element) {
+  bool set = false;
+  for (std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (Filter& filter : *filters) {
+      if (filter.column != element.column->name) continue;
+      if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string() ||
+          !EqualFold(filter.values.front().get<std::string>(), element.said)) {
+        return false;
+      }
+      filter.op = "contains";
+      filter.values = {absl::StrCat("\"", ToAbsl(NormalPhrase(element.said)), "\"")};
+      set = true;
+    }
+  }
+  return set;
+}
+
 // "the German cities" over a column of countries too many to sample: the country's name is
 // looked up too, and the reading again reads the adjective as the cell found.
 void AddCountriesOfAdjectives(const VTable& table, const std::vector<std::string>& leftover,
@@ -1075,6 +1354,121 @@ void AddCountriesOfAdjectives(const VTable& table, const std::vector<std::string
     add(leftover[at]);
     // An adjective of two words ("South African") is left over word by word.
     if (at + 1 < leftover.size()) add(absl::StrCat(leftover[at], " ", leftover[at + 1]));
+  }
+}
+
+// A place said by its name where a column may hold its code ("Japan" over a column of JP, DE,
+// ...): the name as said, and one of its codes as a phrase asked.
+struct PlaceCode {
+  std::string said;
+  std::string code;  // lower-cased, as the look-up asks it
+};
+
+// The codes of the countries and states the phrases name ("jp" of "japan"): a column of codes
+// too many to sample holds "JP" where the question says "Japan".
+std::vector<PlaceCode> CodesOfPlaceNames(const std::vector<std::string>& phrases) {
+  std::vector<PlaceCode> codes;
+  for (const std::string& name : phrases) {
+    for (const PlaceKind kind : {PlaceKind::kCountry, PlaceKind::kUsState}) {
+      for (const std::string& code : PlaceCodesOf(kind, name)) {
+        codes.push_back(PlaceCode{name, absl::AsciiStrToLower(code)});
+      }
+    }
+  }
+  return codes;
+}
+
+// Asks the codes beside the phrases, as far as the phrases asked may go.
+void AddCodes(const std::vector<PlaceCode>& codes, std::vector<std::string>& phrases) {
+  for (const PlaceCode& code : codes) {
+    if (phrases.size() >= kMaxLookUpPhrases) return;
+    if (std::find(phrases.begin(), phrases.end(), code.code) == phrases.end()) {
+      phrases.push_back(code.code);
+    }
+  }
+}
+
+// The index of `phrase` among `phrases`; phrases.size() when it is none of them.
+size_t IndexOf(const std::vector<std::string>& phrases, std::string_view phrase) {
+  return static_cast<size_t>(std::find(phrases.begin(), phrases.end(), phrase) - phrases.begin());
+}
+
+// A place's name said, the column whose code for it the look-up found, and that cell.
+struct NamedByCode {
+  std::string said;
+  std::string column;
+  std::string cell;
+};
+
+// The place names said whose one code settles as a cell of one column, where the name itself is
+// no cell of any column asked: the reading reads the name as that code.
+std::vector<NamedByCode> PlacesNamedByCodes(const LookedUp& asked,
+                                            const std::vector<std::string>& phrases,
+                                            const std::vector<PlaceCode>& codes) {
+  std::vector<NamedByCode> named;
+  absl::flat_hash_set<std::string> unsure;
+  for (const PlaceCode& code : codes) {
+    const size_t name_at = IndexOf(phrases, code.said);
+    const size_t code_at = IndexOf(phrases, code.code);
+    if (name_at == phrases.size() || code_at == phrases.size()) continue;
+    if (std::any_of(asked.found.begin(), asked.found.end(),
+                    [&](const std::vector<PhraseFound>& column) {
+                      return column[name_at].rows > 0 || column[name_at].listed > 0;
+                    })) {
+      continue;
+    }
+    for (size_t column = 0; column < asked.columns.size(); ++column) {
+      if (!Settles(asked, column, code_at)) continue;
+      const auto same = std::find_if(named.begin(), named.end(), [&](const NamedByCode& other) {
+        return other.said == code.said;
+      });
+      if (same != named.end()) {
+        unsure.insert(code.said);  // two codes of one name ("Georgia": GE and GA)
+        continue;
+      }
+      named.push_back(
+          NamedByCode{code.said, asked.columns[column]->name, *asked.found[column][code_at].cell});
+    }
+  }
+  std::erase_if(named, [&](const NamedByCode& one) { return unsure.contains(one.said); });
+  return named;
+}
+
+// The copy's columns that hold a code found also hold the place's name as said, so that the
+// reading reads the name as a value of that column.
+void AddPlaceNamesSaid(Named& named, const VTable& table, const std::vector<NamedByCode>& places) {
+  VTable* own = OwnTable(named.vocab, table);
+  if (own == nullptr) return;
+  for (const NamedByCode& place : places) {
+    for (VColumn& column : own->MutableColumns()) {
+      if (column.name == place.column) column.samples.push_back(place.said);
+    }
+  }
+}
+
+// The reading's conditions on a place's name, set to its code; a condition said twice, by the
+// name and by the code ("Japan (JP)"), is kept once.
+void SetPlaceCodes(Choices& choices, const std::vector<NamedByCode>& places) {
+  for (std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (Filter& filter : *filters) {
+      for (const NamedByCode& place : places) {
+        if (filter.column != place.column) continue;
+        for (nlohmann::json& value : filter.values) {
+          if (value.is_string() && EqualFold(value.get<std::string>(), place.said)) {
+            value = place.cell;
+          }
+        }
+      }
+    }
+    std::vector<Filter> kept;
+    for (Filter& filter : *filters) {
+      const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const Filter& other) {
+        return other.column == filter.column && other.op == filter.op &&
+               other.values == filter.values;
+      });
+      if (!repeated) kept.push_back(std::move(filter));
+    }
+    *filters = std::move(kept);
   }
 }
 
@@ -1120,6 +1514,36 @@ std::vector<std::string> ValuesRead(const Choices& choices) {
   return values;
 }
 
+// The columns the reading shows or groups by.
+std::vector<std::string> ColumnsShown(const Choices& choices) {
+  std::vector<std::string> shown = choices.columns;
+  for (const Grouping& grouping : choices.groupings) shown.push_back(grouping.column);
+  return shown;
+}
+
+// True when the reading shows or groups by `column`.
+bool GroupsOrShows(const Choices& choices, std::string_view column) {
+  const std::vector<std::string> shown = ColumnsShown(choices);
+  return std::find(shown.begin(), shown.end(), column) != shown.end();
+}
+
+// True when the phrase is said right before a word for the file or list itself ("the bangumi
+// list", "the Acme dataset"): the collection's own name.
+bool NamesTheFile(std::string_view question, std::string_view phrase) {
+  const std::vector<Word> words = WordsOf(question, {});
+  for (size_t first = 0; first < words.size(); ++first) {
+    for (size_t last = first; last + 1 < words.size() && last - first < kMaxTitleWords; ++last) {
+      if (PhraseOf(words, first, last) != phrase) continue;
+      const std::string& next = words[last + 1].core;
+      for (std::string_view file : {"list", "table", "file", "data", "dataset", "database",
+                                    "catalog", "catalogue", "index", "register", "records"}) {
+        if (next == file) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The reading left unsure because a name it passed over is a cell: the name may be a condition.
 Parsed UnsureOfPassedNames(const Parsed& parsed) {
   Parsed unsure = parsed;
@@ -1150,9 +1574,15 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   }
   std::vector<std::string> phrases =
       CandidatePhrases(question, asked_words, ValuesRead(parsed.choices));
+  // The codes of the places the question names itself, not of those its adjectives name.
+  const std::vector<PlaceCode> place_codes =
+      names_passed ? std::vector<PlaceCode>() : CodesOfPlaceNames(phrases);
   if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
   if (phrases.empty()) return std::nullopt;
   std::vector<const VColumn*> columns = ColumnsToLookUp(*table, sees_personal, phrases);
+  // They are asked of the columns the names are: a column whose samples hold every name said
+  // holds no code of one.
+  AddCodes(place_codes, phrases);
   const bool wide = columns.size() > kMaxLookUpColumns;
   // The sweep of a wide table reads every cell of its columns once: only within a budget, and
   // only where the rows are known.
@@ -1168,10 +1598,14 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   } catch (const InvalidArgument&) {
     return std::nullopt;  // an engine no SQL is written for has no look-up either
   }
+  // Every column a part of a hyphenated word may be a whole cell of ("Fire" of "Fire-type").
+  const std::vector<const VColumn*> unsampled = columns;
+  const std::vector<std::string> parts =
+      names_passed ? std::vector<std::string>() : LeftoverParts(parsed.leftover, question, phrases);
   if (wide) {
     std::optional<std::vector<const VColumn*>> holding =
         ColumnsHoldingAny(ctx, source, *dialect, *table, columns, phrases);
-    if (!holding || holding->empty()) return std::nullopt;
+    if (!holding || (holding->empty() && parts.empty())) return std::nullopt;
     columns = *std::move(holding);
   }
   std::vector<std::vector<PhraseFound>> found;
@@ -1181,27 +1615,45 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
-  if (names_passed && !AnyWholeCell(found)) return std::nullopt;
+  // A name passed over that no cell is may still be an element of a column's lists.
+  const bool passed_are_cells = !names_passed || AnyWholeCell(found);
   if (!names_passed) {
     KeepNumbersToReadRows(ctx, source, *dialect, *table, columns, phrases, parsed.choices, found);
   }
   const std::vector<bool> same_rows =
       HeldOnSameRows(ctx, source, *dialect, *table, columns, phrases, found);
+  const std::vector<std::string> shown = ColumnsShown(parsed.choices);
   LookedUp asked{.table = *table,
                  .columns = columns,
                  .found = found,
                  .question = question,
                  .same_rows = &same_rows,
-                 .sees_personal = sees_personal};
-  std::optional<Named> named = WithFoundCells(vocab, asked);
+                 .sees_personal = sees_personal,
+                 .phrases = &phrases,
+                 .shown = &shown};
+  std::optional<Named> named = passed_are_cells ? WithFoundCells(vocab, asked) : std::nullopt;
+  const std::vector<NamedByCode> places =
+      named ? PlacesNamedByCodes(asked, phrases, place_codes) : std::vector<NamedByCode>();
+  if (named) AddPlaceNamesSaid(*named, *table, places);
   std::optional<ShortName> short_name;
-  if (!named) {
+  if (!named && passed_are_cells) {
     short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
     if (short_name) named = WithShortName(vocab, asked, *short_name);
+  }
+  std::optional<ListElement> element;
+  if (!named && !passed_are_cells) {
+    element = ElementOfLists(ctx, source, *dialect, asked, phrases, {}, unsampled);
+    // The name of the file itself ("the bangumi list") is no element asked for.
+    if (!element || NamesTheFile(question, element->said)) return std::nullopt;
+    named = WithListElement(vocab, *table, *element);
+  } else if (!named && !names_passed) {
+    element = ElementOfLists(ctx, source, *dialect, asked, phrases, parts, unsampled);
+    if (element) named = WithListElement(vocab, *table, *element);
   }
   if (!named) return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   Parsed reread = Parse(named->vocab, question, calendar);
   if (short_name) SetShortNameCell(reread.choices, *short_name);
+  SetPlaceCodes(reread.choices, places);
   // The cells found are of the table asked: a reading of another table does not name them.
   const VTable* read = named->vocab.Table(reread.choices.table);
   // A name still passed over in a list beside the cells found is one the data lacks ("Tesla and
@@ -1211,6 +1663,11 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
       !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked) ||
       !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
     return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
+  }
+  // A list is no value to group by or show: the rows are kept to those whose lists hold it.
+  if (element && (GroupsOrShows(reread.choices, element->column->name) ||
+                  !SetListElement(reread.choices, *element))) {
+    return std::nullopt;
   }
   return reread;
 }

@@ -60,7 +60,8 @@ inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
 // than a number; a left-over word written as a code ("SFO", "UA100", "10001"), or said after a
 // code's noun ("zip code 880", "id de:11000:9001"), is a phrase of its own however short. A run
 // ending in an abbreviation ("Banco da Serra S.A.?") is asked with its full stop too. A run never
-// reaches across a comma, a question mark or other punctuation that ends a phrase. In question
+// reaches across a comma, a question mark or other punctuation that ends a phrase, but for a
+// place written with its state or country code after a comma ("Chicago, IL"). In question
 // order, without repeats, at most kMaxLookUpPhrases. A word written with inner punctuation
 // (. - _ / : + ( ), "n2-standard-8", "20.0.0", "AbortSignal.timeout()") is asked whole when a part
 // of it is left over, or all its parts are, numbers too; a version is also asked with its leading
@@ -100,10 +101,19 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // origin and a destination), whose side the reading then settles. A longer cell that holds it
 // names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
 // cell, a name said without the generic words of the one cell that holds it ("Charles de Gaulle
-// airport") names that cell. A failed or timed-out look-up counts as nothing found.
+// airport") names that cell. A phrase that is a whole cell of one row of one column and a cell
+// of another names the first where the question says a word of its name right before it ("stop
+// A27" beside a parent station A27) or asks to show the other ("the symbol of Tether" beside
+// the symbol TETHER). A country or US state said by its name is also asked by its codes, and
+// read as the one code a column holds ("Japan" over JP). A name no cell is that stands, quoted,
+// in the lists of one column whose every cell is a JSON list or object ("Support" in ["Carry",
+// "Support"], "Fire" of "Fire-type moves") keeps the rows whose lists hold it, and is neither
+// grouped by nor shown. A failed or timed-out look-up counts as nothing found.
 // A complete reading is asked about only when it passed over names of the collection
 // (Parsed::passed_names): where one of them is a whole cell, the result is its reading with that
-// cell, else the reading made incomplete with those names left over; nullopt when none is.
+// cell, else the reading made incomplete with those names left over; nullopt when none is. A
+// name passed over that only a column's lists hold is read as their element, unless said before
+// a word for the file itself ("the bangumi list").
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,
