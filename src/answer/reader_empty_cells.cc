@@ -153,6 +153,29 @@ const RE2& ColumnHadSaid() {
   return kHas;
 }
 
+// "have a blank code field", "with an empty email": the text column named after the word that
+// says its cell is empty. A noun of the cell itself ("field", "value") may close it.
+const RE2& BlankColumnSaid() {
+  static const RE2 kBlank(
+      R"(\b((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty|missing))\s+)"
+      R"(([a-z]+(?:\s+[a-z]+){0,2}?)(\s+(?:numbers?|address(?:es)?|codes?|dates?))?)"
+      R"(((?:\s+(?:fields?|columns?|values?|cells?|entry|entries))?))"
+      R"((?:\s*[?.!,)]|\s*$|\s+and\b))");
+  return kBlank;
+}
+
+// "whose code field is blank", "where the email is empty", "have the notes field blank": the
+// text column named before the words saying its cell is empty.
+const RE2& ColumnSaidBlank() {
+  static const RE2 kBlank(
+      R"(\b((?:where|whose|with|have|has|had)\s+(?:the\s+|its\s+|their\s+)?))"
+      R"(([a-z]+(?:\s+[a-z]+){0,2}?)(\s+(?:numbers?|address(?:es)?|codes?|dates?))?)"
+      R"(((?:\s+(?:fields?|columns?|values?|cells?|entry|entries))?)"
+      R"((?:\s+(?:is|are|was|were|left))?\s+)"
+      R"((?:left\s+)?(?:blank|empty|missing))(?:\s*[?.!,)]|\s*$))");
+  return kBlank;
+}
+
 // The text column called `said`, or `said` and the kind noun after it ("phone number" over
 // phone_number, "iata code" over iata_code); null when none is. `with_kind` tells which.
 const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std::string_view kind,
@@ -588,6 +611,8 @@ void ReadEmptyCells(Road& road, const VTable* table) {
   ReadNotYetDone(road, *table);
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
   ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
+  ReadNoneOfColumn(road, *table, BlankColumnSaid(), "is_null");
+  ReadNoneOfColumn(road, *table, ColumnSaidBlank(), "is_null");
 }
 
 }  // namespace ks::answer::internal
