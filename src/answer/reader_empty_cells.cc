@@ -496,11 +496,14 @@ const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& sai
   static const RE2 kBefore(
       R"(\b((?:(?:have|has|had|report|reports|give|gives|list|lists)\s+(?:an?|any)|)"
       R"((?:have|has|had|with)\s+no|with\s+an?|without\s+an?|lacking\s+an?|missing\s+an?|)"
-      R"((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty))\s+)"
+      R"((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty)|)"
+      R"((?:where|whose)\s+(?:the\s+|its\s+|their\s+)?)\s*)"
       R"((?:(?:value|figure|number|entry)\s+for\s+(?:the\s+|their\s+|its\s+)?)?)$)");
+  // "whose price is blank", "where the price is given": the state of the cell said after it.
   static const RE2 kAfter(
       R"(^(\s+(?:value|figure|entry|reading|field|cell)s?)?)"
-      R"((\s+(?:listed|recorded|given|entered|filled\s+in|on\s+file|reported|shown))?)"
+      R"((\s+(?:(?:is|are|was|were)\s+)?(?:listed|recorded|given|entered|filled\s+in|on\s+file|)"
+      R"(reported|shown|(?:left\s+)?(?:blank|empty|missing)))?)"
       R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?\s*[?.!]*\s*$)");
   const Choices& choices = road.out.choices;
   if (!RE2::PartialMatch(road.lowered, kAsked) || RE2::PartialMatch(road.lowered, kDatesAsked) ||
@@ -548,8 +551,12 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
   if (column == nullptr || !road.Free(start, figure->start) || !road.Free(said_end, end)) {
     return;
   }
-  const bool negated = RE2::PartialMatch(
-      re2::StringPiece(road.lowered.data() + start, figure->start - start), kNegated);
+  static const RE2 kSaidBlank(R"(\b(?:blank|empty|missing)\b)");
+  const bool negated =
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data() + start, figure->start - start),
+                        kNegated) ||
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data() + figure->end, end - figure->end),
+                        kSaidBlank);
   const std::string name = column->name;
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};

@@ -2018,9 +2018,10 @@ TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// A text column said to be blank ("have a blank code field", "whose province is blank", "have
-// the notes field blank") keeps the rows whose cell is empty; a figure said so, two columns at
-// once or no column at all decline. A count said after a verb of use ("tokens that use 6
+// A column said to be blank ("have a blank code field", "whose province is blank", "have the
+// notes field blank", "items whose cost is blank") keeps the rows whose cell is empty, "whose
+// cost is given" those whose cell is filled in; two columns at once or no column at all
+// decline. A count said after a verb of use ("tokens that use 6
 // decimals", "need more than 8") or after "marked with" and the column's value ("wheelchair
 // boarding value 1") is met exactly; two values there decline. A bound said in people over an
 // area ("more than 1,000 people per square km", "500 people/km2") is one on the table's density
@@ -2029,7 +2030,7 @@ TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
 // the noun of its figure.
 TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
-  EXPECT_GE(figures.answerable, 23);
+  EXPECT_GE(figures.answerable, 28);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
