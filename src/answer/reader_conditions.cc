@@ -46,7 +46,7 @@ std::vector<std::string> NameWords(const VColumn& column);
 // above 10"); group 1 is the noun of the figure said after the column, when one is.
 const RE2& AfterColumn() {
   static const RE2 kPattern(
-      StrCat(R"(^\s*(?:values?\s+|(rates?|levels?)\s+)?)",
+      StrCat(R"(^\s*(?:values?\s+|(rates?|levels?|readings?)\s+)?)",
              R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})", kComparison,
              R"(\s+)", kNumber, R"(\b)"));
   return kPattern;

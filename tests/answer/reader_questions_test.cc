@@ -2026,11 +2026,11 @@ TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
 // boarding value 1") is met exactly; two values there decline. A bound said in people over an
 // area ("more than 1,000 people per square km", "500 people/km2") is one on the table's density
 // column; an area unit the density's name or the table's area column contradicts, or a percent,
-// declines. "the EUR rate above 1.5", "the EUR level below 1.3" bound the column named before
-// the noun of its figure.
+// declines. "the EUR rate above 1.5", "the EUR level below 1.3", "a stop lat reading above
+// 52.5" bound the column named before the noun of its figure.
 TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
-  EXPECT_GE(figures.answerable, 28);
+  EXPECT_GE(figures.answerable, 29);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
