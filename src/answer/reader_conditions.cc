@@ -1046,7 +1046,7 @@ void ReadYearsOldBound(Road& road, const VTable& table) {
 }
 
 // A density said as people over an area ("1,000 people per square km", "400 inhabitants/km2");
-// group 1 is the area's unit. An alternation for a pattern.
+// groups 1 and 2 hold the area's unit, said after "square" or before "²". Part of a pattern.
 constexpr std::string_view kDensityUnit =
     R"((?:(?:people|persons|inhabitants|residents)\s*)?(?:per|/|a)\s*)"
     R"((?:(?:square|sq\.?)\s*(km|kilomet(?:er|re)s?|miles?|mi)|(km|mi)\s*(?:²|2)))";

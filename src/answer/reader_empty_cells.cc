@@ -153,8 +153,8 @@ const RE2& ColumnHadSaid() {
   return kHas;
 }
 
-// "have a blank code field", "with an empty email": the text column named after the word that
-// says its cell is empty. A noun of the cell itself ("field", "value") may close it.
+// "have a blank code field", "with an empty email": the column named after the word that says
+// its cell is empty. A noun of the cell itself ("field", "value") may close it.
 const RE2& BlankColumnSaid() {
   static const RE2 kBlank(
       R"(\b((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty|missing))\s+)"
@@ -165,7 +165,7 @@ const RE2& BlankColumnSaid() {
 }
 
 // "whose code field is blank", "where the email is empty", "have the notes field blank": the
-// text column named before the words saying its cell is empty.
+// column named before the words saying its cell is empty.
 const RE2& ColumnSaidBlank() {
   static const RE2 kBlank(
       R"(\b((?:where|whose|with|have|has|had)\s+(?:the\s+|its\s+|their\s+)?))"
@@ -176,7 +176,7 @@ const RE2& ColumnSaidBlank() {
   return kBlank;
 }
 
-// The text column (or with `figures_too` any column but a yes or no one) called `said`, or
+// The text column (or, with `figures_too`, the text or number column) called `said`, or
 // `said` and the kind noun after it ("phone number" over phone_number, "iata code" over
 // iata_code); null when none is. `with_kind` tells which.
 const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std::string_view kind,
