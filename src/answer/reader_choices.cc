@@ -1302,6 +1302,7 @@ void ReadTerms(Road& road) {
     }
   }
   ReadCompassBound(road, chosen.table, measures, columns);
+  ReadDensityBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
   ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);

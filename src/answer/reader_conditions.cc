@@ -39,13 +39,29 @@ constexpr std::string_view kUnitOfMeasure =
     "(?:mm|cm|m|km|kg|g|lbs?|inch(?:es)?|ft|feet|mi|miles|degrees|percent|%|ml|litres|liters|tons|"
     "tonnes|carats?|grams|kilograms|ounces|oz|gallons)";
 
+std::vector<std::string> NameWords(const VColumn& column);
+
 // The comparison and number right after a column, past a few linking words ("attendance of
-// more than 90,000", "points were above 10", "a penicillin value above 100").
+// more than 90,000", "points were above 10", "a penicillin value above 100", "the ZAF rate
+// above 10"); group 1 is the noun of the figure said after the column, when one is.
 const RE2& AfterColumn() {
   static const RE2 kPattern(
-      StrCat(R"(^\s*(?:values?\s+)?(?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})",
-             kComparison, R"(\s+)", kNumber, R"(\b)"));
+      StrCat(R"(^\s*(?:values?\s+|(rates?|levels?|readings?)\s+)?)",
+             R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})", kComparison,
+             R"(\s+)", kNumber, R"(\b)"));
   return kPattern;
+}
+
+// True when `noun`, said after a column's name ("rate" in "the ZAF rate"), may only be the
+// figure that column holds: no column of its table has the noun in its name.
+bool NounOfColumnOnly(const Hit& hit, std::string_view noun) {
+  if (noun.empty()) return true;
+  if (hit.term->table == nullptr) return false;
+  const std::string singular = Singular(noun);
+  return std::ranges::none_of(hit.term->table->Columns(), [&](const VColumn& column) {
+    return std::ranges::any_of(NameWords(column),
+                               [&](const std::string& word) { return Singular(word) == singular; });
+  });
 }
 
 // The comparison and number right before a column ("at least one point").
@@ -57,14 +73,14 @@ const RE2& BeforeColumn() {
   return kPattern;
 }
 
-// A count said right before a column after "with", "have" or a verb of what rows won, which is
-// met exactly ("cars with 8 cylinders", "how many teams have two coaches", "the nation to
+// A count said right before a column after "with", "have" or a verb of what rows won or use, which
+// is met exactly ("cars with 8 cylinders", "how many teams have two coaches", "the nation to
 // receive 2 bronze medals").
 const RE2& CountBeforeColumn() {
-  static const RE2 kPattern(
-      StrCat(R"(\b(?:with|have|has|had|(won|wins?|scored|scores?|earned|earns?|received|receives?|)"
-             R"(gained|gains?|collected|collects?))\s+)",
-             kNumber, R"(\s+$)"));
+  static const RE2 kPattern(StrCat(
+      R"(\b(?:with|have|has|had|(uses?|used|needs?|needed|requires?|required|won|wins?|)"
+      R"(scored|scores?|earned|earns?|received|receives?|gained|gains?|collected|collects?))\s+)",
+      kNumber, R"(\s+$)"));
   return kPattern;
 }
 
@@ -75,6 +91,11 @@ const RE2& BoundBeforeColumn() {
       R"(\b)", kNumber,
       R"(\s+(?:or|and)\s+(more|higher|greater|above|over|up|less|lower|fewer|below|under)\s+$)"));
   return kPattern;
+}
+
+// True for a verb saying what the rows take or use ("use", "needs"), never what they won.
+bool UsageVerb(std::string_view verb) {
+  return verb.starts_with("use") || verb.starts_with("need") || verb.starts_with("requir");
 }
 
 // True when a column counts what was played rather than what was won: "won 5 games" keeps no
@@ -98,7 +119,7 @@ const RE2& OrdinalBeforeColumn() {
 // A whole number right after a column that numbers things ("seat 12", "week 3", "car no. 7"),
 // which names that one value.
 const RE2& NumberAfterColumn() {
-  static const RE2 kPattern(R"(^\s*(?:(?:no\.?|number|num|#)\s*)?(\d{1,4})\b)");
+  static const RE2 kPattern(R"(^\s*(?:(?:no\.?|number|num|#|value)\s*)?(\d{1,4})\b)");
   return kPattern;
 }
 
@@ -338,7 +359,7 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
 std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
   static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:(?:an?|the)\s+)?$)");
   static const RE2 kOfNumber(StrCat(
-      R"(^\s+(of\s+)?)", kNumber,
+      R"(^\s+(?:values?\s+)?(of\s+)?)", kNumber,
       R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
   re2::StringPiece of;
   re2::StringPiece number;
@@ -399,8 +420,9 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
   Condition condition;
   std::optional<std::string> bound_op;
-  if (RE2::PartialMatch(after, AfterColumn(), &comparison, &number)) {
-    condition.start = road.OffsetOf(comparison);
+  if (re2::StringPiece noun; RE2::PartialMatch(after, AfterColumn(), &noun, &comparison, &number)) {
+    if (!NounOfColumnOnly(hit, std::string_view(noun.data(), noun.size()))) return std::nullopt;
+    condition.start = noun.empty() ? road.OffsetOf(comparison) : road.OffsetOf(noun);
     condition.end = road.OffsetOf(number) + number.size();
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), BeforeColumn(),
                                &comparison, &number)) {
@@ -410,8 +432,10 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   } else if (re2::StringPiece verb; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
                                                       CountBeforeColumn(), &verb, &number)) {
     if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
-    condition.start = road.OffsetOf(number);
-    condition.end = condition.start + number.size();
+    // "tokens that use 6 decimals": the verb says only that the rows hold the count.
+    condition.start = UsageVerb(std::string_view(verb.data(), verb.size())) ? road.OffsetOf(verb)
+                                                                            : road.OffsetOf(number);
+    condition.end = road.OffsetOf(number) + number.size();
   } else if (re2::StringPiece bound; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
                                                        BoundBeforeColumn(), &number, &bound)) {
     condition.start = road.OffsetOf(number);
@@ -465,6 +489,18 @@ const RE2& NotOneValueAfter() {
   return kPattern;
 }
 
+// "stops marked with wheelchair boarding value 1", "tokens that require more than 8 decimals":
+// the verb before a condition read on a column says only that the rows hold it.
+void TakeMarkedWithBefore(Road& road, size_t at) {
+  static const RE2 kMarkedWith(
+      R"(\b((?:(?:marked|flagged|labell?ed|tagged|coded)\s+with|uses?|used|needs?|needed|)"
+      R"(requires?|required)\s+(?:(?:an?|the)\s+)?)$)");
+  re2::StringPiece said;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kMarkedWith, &said)) return;
+  const size_t start = road.OffsetOf(said);
+  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+}
+
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   Choices& choices = road.out.choices;
   std::erase_if(column_hits, [&](const Hit& hit) {
@@ -478,6 +514,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     road.Take(condition->start, condition->end);
     if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
     if (condition->where) road.Take(condition->where->first, condition->where->second);
+    TakeMarkedWithBefore(road, std::min(condition->start, hit.a));
     choices.filters.push_back(Filter{.column = column->name,
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
@@ -1008,6 +1045,49 @@ void ReadYearsOldBound(Road& road, const VTable& table) {
   TakeBound(road, *age, op, *value, start, end);
 }
 
+// A density said as people over an area ("1,000 people per square km", "400 inhabitants/km2");
+// groups 1 and 2 hold the area's unit, said after "square" or before "²". Part of a pattern.
+constexpr std::string_view kDensityUnit =
+    R"((?:(?:people|persons|inhabitants|residents)\s*)?(?:per|/|a)\s*)"
+    R"((?:(?:square|sq\.?)\s*(km|kilomet(?:er|re)s?|miles?|mi)|(km|mi)\s*(?:²|2)))";
+
+// "km" or "mi" for the area unit said, or the column's name carries; empty when none is.
+std::string AreaUnit(std::string_view said) {
+  if (said.starts_with("k")) return "km";
+  if (said.starts_with("mi")) return "mi";
+  return "";
+}
+
+// The area unit ("km" or "mi") a column's name gives; empty when it gives none.
+std::string AreaUnitInName(const VColumn& column) {
+  for (const std::string& word : NameWords(column)) {
+    if (word == "km" || word.starts_with("kilomet")) return "km";
+    if (word == "mi" || word.starts_with("mile")) return "mi";
+  }
+  return "";
+}
+
+// True when a column's name holds `word` among its words.
+bool NameHolds(const VColumn& column, std::string_view word) {
+  const std::vector<std::string> words = NameWords(column);
+  return std::ranges::find(words, word) != words.end();
+}
+
+// The one density column that keeps its figures in `unit` as far as the table tells: its name
+// gives no other area unit, nor, when it gives none, do the table's area columns. Null when
+// none or two are.
+const VColumn* DensityIn(const VTable& table, std::string_view unit) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !NameHolds(column, "area")) continue;
+    const std::string area = AreaUnitInName(column);
+    if (!area.empty() && area != unit) return nullptr;
+  }
+  return OnlyFigure(table, [unit](const VColumn& column) {
+    const std::string own = AreaUnitInName(column);
+    return NameHolds(column, "density") && (own.empty() || own == unit);
+  });
+}
+
 }  // namespace
 
 void ReadComparativeBound(Road& road, const VTable* table) {
@@ -1048,6 +1128,62 @@ bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit
   static const RE2 kLink(R"(^\s+(?:at|in|as)\s+(?:the\s+|its\s+|their\s+)?$)");
   return RE2::FullMatch(std::string_view(road.lowered).substr(value_end, column_start - value_end),
                         kLink);
+}
+
+namespace {
+
+// True when the bytes from `start` to `end` are free but for those of the hits said inside them.
+bool FreeButHits(const Road& road, size_t start, size_t end, const std::vector<Hit>& measures,
+                 const std::vector<Hit>& columns) {
+  for (size_t at = start; at < end; ++at) {
+    const auto holds = [&](const Hit& hit) {
+      return hit.a >= start && hit.b <= end && at >= hit.a && at < hit.b;
+    };
+    if (!road.Free(at, at + 1) && std::ranges::none_of(measures, holds) &&
+        std::ranges::none_of(columns, holds)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns) {
+  if (table == nullptr) return;
+  static const RE2 kBound(StrCat(R"(\b)", kComparison, R"(\s+)", kNumber, R"(\s*)", kDensityUnit));
+  re2::StringPiece rest(road.lowered), comparison, number, square, squared;
+  while (RE2::FindAndConsume(&rest, kBound, &comparison, &number, &square, &squared)) {
+    const size_t start = road.OffsetOf(comparison);
+    const size_t end = static_cast<size_t>(rest.data() - road.lowered.data());
+    const std::string unit =
+        AreaUnit(square.empty() ? std::string_view(squared.data(), squared.size())
+                                : std::string_view(square.data(), square.size()));
+    const VColumn* density = DensityIn(*table, unit);
+    const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+    if (density == nullptr || !value || !FreeButHits(road, start, end, measures, columns) ||
+        PercentAfter(road, road.OffsetOf(number) + number.size())) {
+      continue;
+    }
+    // "a population density under 400 inhabitants/km2": the density named right before the
+    // bound is part of it; a noun of people inside the bound names no column.
+    static const RE2 kNamedBefore(
+        R"(\b((?:(?:population|people)\s+)?density(?:\s+(?:of|is|was|at))*\s+)$)");
+    re2::StringPiece named;
+    size_t from = start;
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNamedBefore, &named) &&
+        FreeButHits(road, road.OffsetOf(named), start, measures, columns)) {
+      from = road.OffsetOf(named);
+    }
+    const auto inside = [&](const Hit& hit) { return hit.a >= from && hit.b <= end; };
+    std::erase_if(measures, inside);
+    std::erase_if(columns, inside);
+    road.Take(from, start);
+    TakeBound(road, *density, OperatorOf(std::string_view(comparison.data(), comparison.size())),
+              *value, start, end);
+    return;
+  }
 }
 
 }  // namespace ks::answer::internal

@@ -153,17 +153,44 @@ const RE2& ColumnHadSaid() {
   return kHas;
 }
 
-// The text column called `said`, or `said` and the kind noun after it ("phone number" over
-// phone_number, "iata code" over iata_code); null when none is. `with_kind` tells which.
+// "have a blank code field", "with an empty email": the column named after the word that says
+// its cell is empty. A noun of the cell itself ("field", "value") may close it.
+const RE2& BlankColumnSaid() {
+  static const RE2 kBlank(
+      R"(\b((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty|missing))\s+)"
+      R"(([a-z]+(?:\s+[a-z]+){0,2}?)(\s+(?:numbers?|address(?:es)?|codes?|dates?))?)"
+      R"(((?:\s+(?:fields?|columns?|values?|cells?|entry|entries))?))"
+      R"((?:\s*[?.!,)]|\s*$|\s+and\b))");
+  return kBlank;
+}
+
+// "whose code field is blank", "where the email is empty", "have the notes field blank": the
+// column named before the words saying its cell is empty.
+const RE2& ColumnSaidBlank() {
+  static const RE2 kBlank(
+      R"(\b((?:where|whose|with|have|has|had)\s+(?:the\s+|its\s+|their\s+)?))"
+      R"(([a-z]+(?:\s+[a-z]+){0,2}?)(\s+(?:numbers?|address(?:es)?|codes?|dates?))?)"
+      R"(((?:\s+(?:fields?|columns?|values?|cells?|entry|entries))?)"
+      R"((?:\s+(?:is|are|was|were|left))?\s+)"
+      R"((?:left\s+)?(?:blank|empty|missing))(?:\s*[?.!,)]|\s*$))");
+  return kBlank;
+}
+
+// The text column (or, with `figures_too`, the text or number column) called `said`, or
+// `said` and the kind noun after it ("phone number" over phone_number, "iata code" over
+// iata_code); null when none is. `with_kind` tells which.
 const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std::string_view kind,
-                                bool& with_kind) {
+                                bool& with_kind, bool figures_too = false) {
   const std::string whole = kind.empty() ? "" : StrCat(said, " ", Singular(TrimSpace(kind)));
   const VColumn* column = nullptr;
   // "airport code" for iata_airport_code: the one column whose name ends in the words said.
   const VColumn* ending = nullptr;
   size_t endings = 0;
   for (const VColumn& candidate : table.Columns()) {
-    if (candidate.hidden || (candidate.kind != "text" && candidate.kind != "date")) continue;
+    if (candidate.hidden || (candidate.kind != "text" && candidate.kind != "date" &&
+                             !(figures_too && candidate.kind == "number"))) {
+      continue;
+    }
     const std::string words = Words(candidate.name);
     if (words == said || (!whole.empty() && words == whole)) {
       column = &candidate;
@@ -195,13 +222,14 @@ std::optional<size_t> NegationBefore(const Road& road, size_t at) {
 // The text column named in words `said` matches, read as a grouping or left unread, keeps the
 // rows whose cell is empty (`op` "is_null") or filled in ("not_null"); filled in, said after a
 // negation ("do not have a fax number"), empty.
-void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern,
-                      std::string_view op) {
+void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, std::string_view op,
+                      bool figures_too = false) {
   re2::StringPiece rest(road.lowered), word, name, kind, after;
   while (RE2::FindAndConsume(&rest, said_pattern, &word, &name, &kind, &after)) {
     bool with_kind = false;
-    const VColumn* column = TextColumnCalled(table, std::string_view(name.data(), name.size()),
-                                             std::string_view(kind.data(), kind.size()), with_kind);
+    const VColumn* column =
+        TextColumnCalled(table, std::string_view(name.data(), name.size()),
+                         std::string_view(kind.data(), kind.size()), with_kind, figures_too);
     size_t start = road.OffsetOf(word);
     // "not counting members with no email" leaves those rows out; ReadBlanksLeftOut reads it.
     if (const auto blank = BlankWordsAtEnd(road); blank && blank->first <= start) continue;
@@ -474,10 +502,15 @@ const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& sai
   static const RE2 kDatesAsked(R"(^\s*how\s+many\s+(?:dates|days)\b)");
   static const RE2 kBefore(
       R"(\b((?:(?:have|has|had|report|reports|give|gives|list|lists)\s+(?:an?|any)|)"
-      R"((?:have|has|had|with)\s+no|with\s+an?|without\s+an?|lacking\s+an?|missing\s+an?)\s+)"
+      R"((?:have|has|had|with)\s+no|with\s+an?|without\s+an?|lacking\s+an?|missing\s+an?|)"
+      R"((?:have|has|had|with)\s+(?:an?\s+|the\s+)?(?:blank|empty)|)"
+      R"((?:where|whose)\s+(?:the\s+|its\s+|their\s+)?)\s*)"
       R"((?:(?:value|figure|number|entry)\s+for\s+(?:the\s+|their\s+|its\s+)?)?)$)");
+  // "whose price is blank", "where the price is given": the state of the cell said after it.
   static const RE2 kAfter(
-      R"(^(\s+(?:value|figure|entry|reading)s?)?(\s+(?:listed|recorded|given|entered|filled\s+in|on\s+file|reported|shown))?)"
+      R"(^(\s+(?:value|figure|entry|reading|field|cell)s?)?)"
+      R"((\s+(?:(?:is|are|was|were)\s+)?(?:listed|recorded|given|entered|filled\s+in|on\s+file|)"
+      R"(reported|shown|(?:left\s+)?(?:blank|empty|missing)))?)"
       R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?\s*[?.!]*\s*$)");
   const Choices& choices = road.out.choices;
   if (!RE2::PartialMatch(road.lowered, kAsked) || RE2::PartialMatch(road.lowered, kDatesAsked) ||
@@ -512,10 +545,10 @@ const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& sai
 }
 
 // "How many penguins have a body mass listed", "how many movies have a figure for US DVD sales",
-// "how many cars have no horsepower figure": the rows whose cell of the figure is filled
-// in (or empty) are counted; adding the figure up would answer another question.
+// "how many cars have no horsepower figure", "have a blank price field": the rows whose cell of the
+// figure is filled in (or empty) are counted; adding the figure up would answer another question.
 void ReadCountOfFigureHad(Road& road, const VTable& table) {
-  static const RE2 kNegated(R"(\b(?:no|without|lacking|missing)\s)");
+  static const RE2 kNegated(R"(\b(?:no|without|lacking|missing|blank|empty)\s)");
   size_t start = 0;
   size_t said_end = 0;
   size_t end = 0;
@@ -525,8 +558,12 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
   if (column == nullptr || !road.Free(start, figure->start) || !road.Free(said_end, end)) {
     return;
   }
-  const bool negated = RE2::PartialMatch(
-      re2::StringPiece(road.lowered.data() + start, figure->start - start), kNegated);
+  static const RE2 kSaidBlank(R"(\b(?:blank|empty|missing)\b)");
+  const bool negated =
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data() + start, figure->start - start),
+                        kNegated) ||
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data() + figure->end, end - figure->end),
+                        kSaidBlank);
   const std::string name = column->name;
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
@@ -595,6 +632,9 @@ void ReadEmptyCells(Road& road, const VTable* table) {
   ReadNotYetDone(road, *table);
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
   ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
+  // "blank" and "empty" say the cell holds nothing, of a figure too ("no points" may be 0).
+  ReadNoneOfColumn(road, *table, BlankColumnSaid(), "is_null", /*figures_too=*/true);
+  ReadNoneOfColumn(road, *table, ColumnSaidBlank(), "is_null", /*figures_too=*/true);
 }
 
 }  // namespace ks::answer::internal

@@ -888,6 +888,10 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table);
 // ("played more than 2000 minutes" over "Minutes Played", "attended by at least 70,000 people"
 // over "Attendance") as a filter on it, where only one column is so named.
 void ReadConditionOnVerbFigure(Road& road, const VTable* table);
+// Reads "more than 1,000 people per square km" as a bound on the table's one density column,
+// and drops the hits said in it (the noun of people, the column's own name before it).
+void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns);
 // Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
 // measures what the comparative names, in the unit said where one is.
 void ReadComparativeBound(Road& road, const VTable* table);

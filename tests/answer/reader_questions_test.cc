@@ -2054,4 +2054,22 @@ TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A column said to be blank ("have a blank code field", "whose province is blank", "have the
+// notes field blank", "items whose cost is blank") keeps the rows whose cell is empty, "whose
+// cost is given" those whose cell is filled in; two columns at once or no column at all
+// decline. A count said after a verb of use ("tokens that use 6
+// decimals", "need more than 8") or after "marked with" and the column's value ("wheelchair
+// boarding value 1") is met exactly; two values there decline. A bound said in people over an
+// area ("more than 1,000 people per square km", "500 people/km2") is one on the table's density
+// column; an area unit the density's name or the table's area column contradicts, or a percent,
+// declines. "the EUR rate above 1.5", "the EUR level below 1.3", "a stop lat reading above
+// 52.5" bound the column named before the noun of its figure.
+TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
+  EXPECT_GE(figures.answerable, 29);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
