@@ -1398,15 +1398,18 @@ void ReadTerms(Road& road) {
   ReadTotalOfAll(road);
   ReadAggregateWords(road, chosen.table, chosen.accepted);
   ReadExtremeOfAny(road);
+  ReadExtremeAmongAll(road, chosen.table);
   ReadWhich(road);
   ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMostOfThings(road, chosen.table, chosen.accepted);
   ReadMakingVerb(road, nouns);
+  JoinNameWordBeforeFigure(road, chosen.table);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
+  TakeExtremeRestatedInBrackets(road);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);
