@@ -1410,6 +1410,7 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   TakeExtremeRestatedInBrackets(road);
+  TakeTimeTakenWords(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);

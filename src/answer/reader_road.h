@@ -750,6 +750,9 @@ void ReadExtremeAmongAll(Road& road, const VTable* table);
 // Takes a bare extreme in brackets right after the word read as the extreme when it agrees with
 // it ("the westernmost (lowest) longitude") (reader_bracketed_extreme.cc).
 void TakeExtremeRestatedInBrackets(Road& road);
+// Takes "takes|took the longest|shortest (time) (to <verb>)" after an extreme of a duration was
+// read ("which move takes the longest to perform") (reader_takes_longest.cc).
+void TakeTimeTakenWords(Road& road, const VTable* table);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);
