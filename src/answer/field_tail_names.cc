@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "answer/ascii.h"
+#include "answer/short_names.h"
 #include "answer/words.h"
 
 namespace ks::answer {
@@ -58,20 +59,27 @@ std::vector<FieldTailName> FieldTailNames(const VTable& table, std::string_view 
   const std::vector<VColumn>& columns = table.Columns();
   for (const VColumn& column : columns) {
     const std::string_view tail = Tail(column);
-    if (column.hidden || tail.empty() || !MeansSomething(tail) ||
-        (!lowered.empty() && lowered.find(tail) == std::string_view::npos)) {
-      continue;
-    }
+    if (column.hidden || tail.empty() || !MeansSomething(tail)) continue;
     const std::string_view head = Head(column);
-    bool grouped = false;
-    bool clashes = false;
-    for (const VColumn& other : columns) {
-      if (&other == &column) continue;
-      grouped = grouped || Head(other) == head;
-      clashes = clashes || EndsWithWords(other.words, tail) || EqualFold(other.chat, tail) ||
-                HoldsCell(other, tail);
+    const bool grouped = std::any_of(columns.begin(), columns.end(), [&](const VColumn& other) {
+      return &other != &column && Head(other) == head;
+    });
+    if (!grouped) continue;
+    // The tail spelt out answers too: "latitude" for stop_lat beside stop_name.
+    // A tail that clashes is no name, nor is any form of it ("lat" of home_lat beside away_lat).
+    const auto clashes = [&](std::string_view form) {
+      return std::any_of(columns.begin(), columns.end(), [&](const VColumn& other) {
+        return &other != &column && (EndsWithWords(other.words, form) ||
+                                     EqualFold(other.chat, form) || HoldsCell(other, form));
+      });
+    };
+    if (clashes(tail)) continue;
+    std::vector<std::string> forms = SpelledOutNames(tail);
+    forms.insert(forms.begin(), std::string(tail));
+    for (const std::string& form : forms) {
+      if (!lowered.empty() && lowered.find(form) == std::string_view::npos) continue;
+      if (!clashes(form)) names.push_back({&column, form});
     }
-    if (grouped && !clashes) names.push_back({&column, std::string(tail)});
   }
   return names;
 }

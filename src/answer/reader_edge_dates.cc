@@ -49,7 +49,8 @@ bool RowsCountedForMost(const Choices& choices) {
 }
 
 // True when nothing but the rows picked (and the date column named) is read so far; with
-// `most_said`, the rows counted and ranked for "most recent" are let go.
+// `most_said`, the rows counted and ranked for "most recent" are let go. A period said keeps the
+// rows ("the first day of the holiday in 2024" is the earliest day within 2024).
 bool NothingWorkedOut(const Road& road, const VColumn& date, bool most_said) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
@@ -62,8 +63,8 @@ bool NothingWorkedOut(const Road& road, const VColumn& date, bool most_said) {
       std::any_of(choices.groupings.begin(), choices.groupings.end(),
                   [&](const Grouping& grouping) { return !EqualFold(grouping.column, date.name); });
   return out.shortcut.empty() && (choices.measures.empty() || counted_for_most) &&
-         !grouped_by_other && !choices.top && !choices.row_place && !choices.period &&
-         !choices.compare && choices.share_of.empty() && choices.columns.empty() &&
+         !grouped_by_other && !choices.top && !choices.row_place && !choices.compare &&
+         choices.share_of.empty() && choices.columns.empty() &&
          (!out.wants_rank || counted_for_most) && !out.wants_share && !out.wants_change &&
          !out.wants_trend && !road.row_order_asked;
 }
@@ -74,6 +75,18 @@ const VColumn* YearGroupedAlone(const Road& road, const VTable& table) {
   if (groupings.size() != 1 || !groupings.front().grain.empty()) return nullptr;
   const VColumn* column = table.Column(groupings.front().column);
   return column != nullptr && YearNumber(*column) ? column : nullptr;
+}
+
+// The table's one visible date column; null when it has none or several ("the first day" of
+// orders with an order date and a ship date may be either).
+const VColumn* OnlyDateColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "date" || column.hidden) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
 }
 
 // True when `words` stand in `text` at `at`, a hyphen there standing for a blank between two
@@ -93,21 +106,30 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   static const RE2 kAsked(
       R"(^\s*(?:what|which)\s+(?:was|is|were|are)\s+the\s+(first|earliest|last|latest|oldest|newest|most\s+recent)\s+)");
   Choices& choices = road.out.choices;
+  re2::StringPiece word;
+  if (!OneFreeEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t end = start + word.size();
+  // A date column keeps days: "the first day" names the table's date as well as its own words
+  // do ("the day of the week" names no date).
+  static const RE2 kDay(R"(^\s+day\b)");
+  static const RE2 kWeekday(R"(^\s+day\s+of\s+(?:the\s+)?week\b)");
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  const re2::StringPiece after_piece(after.data(), after.size());
+  const bool day_named =
+      RE2::PartialMatch(after_piece, kDay) && !RE2::PartialMatch(after_piece, kWeekday);
   const VColumn* date = choices.date_column.empty() ? nullptr : table.Column(choices.date_column);
   // A year kept as a number is read as a grouping ("the earliest model year").
   const VColumn* year = YearGroupedAlone(road, table);
   if (date == nullptr) date = year;
-  re2::StringPiece word;
-  if (date == nullptr || (date->kind != "date" && !YearNumber(*date)) || date->hidden ||
-      !OneFreeEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word) ||
-      !NothingWorkedOut(road, *date, word.starts_with("most"))) {
-    return;
-  }
-  const size_t start = road.OffsetOf(word);
-  const size_t end = start + word.size();
+  if (date == nullptr && day_named) date = OnlyDateColumn(table);
+  if (date == nullptr || (date->kind != "date" && !YearNumber(*date)) || date->hidden) return;
+  const bool day_said = day_named && date->kind == "date";
+  if (!NothingWorkedOut(road, *date, word.starts_with("most"))) return;
   // The column's own words, or the event it keeps the date of ("release date" of released_at).
   std::vector<std::string> names = DateEventNames(table, *date);
   names.push_back(Words(date->name));
+  if (day_said) names.push_back("day");
   const bool follows = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     return WordsStandAt(road.lowered, end, StrCat(" ", name));
   });
@@ -132,11 +154,14 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
       StrCat("the ", earliest ? "earliest " : "latest ", date->name, " of the rows is asked for"));
 }
 
-// After the earliest or latest of a date was read ("when was the last order"), takes the free
-// word right after the edge word when it is a word of that date column's name other than "date"
-// or a word of the file's own order.
+// After the earliest or latest of a date was read ("when was the last order"), takes the first
+// free word after the edge word when it is a word of that date column's name other than "date"
+// or a word of the file's own order. Words read already may stand between: "the first Chrome
+// release" over release_date, "Chrome" read as a value.
 void TakeDateWordAfterEdge(Road& road, const VTable& table) {
-  static const RE2 kEdgeThenWord(R"(\b(?:first|earliest|last|latest)\s+([a-z]+)\b)");
+  static const RE2 kEdge(R"(\b(?:first|earliest|last|latest)\b)");
+  static const RE2 kNextWord(R"(^\s+([a-z0-9][a-z0-9.\-]*))");
+  constexpr int kMostWordsRead = 3;
   const Choices& choices = road.out.choices;
   if (choices.measures.size() != 1 || choices.output != "number" || !OneEdgeWord(road)) return;
   const Measure& measure = choices.measures.front();
@@ -145,17 +170,22 @@ void TakeDateWordAfterEdge(Road& road, const VTable& table) {
     return;
   }
   const std::string name = StrCat(" ", Words(date->name), " ");
-  re2::StringPiece rest(road.lowered), next;
-  while (RE2::FindAndConsume(&rest, kEdgeThenWord, &next)) {
-    const size_t start = road.OffsetOf(next);
-    const size_t end = start + next.size();
-    const std::string word(next.data(), next.size());
-    // "the last listing" may as well ask for the bottom row of the file as for the latest day.
-    if (word == "date" || word == "listing" || word == "entry" || word == "row" ||
-        !road.Free(start, end) || name.find(StrCat(" ", word, " ")) == std::string::npos) {
-      continue;
+  re2::StringPiece rest(road.lowered);
+  while (RE2::FindAndConsume(&rest, kEdge)) {
+    re2::StringPiece after = rest;
+    re2::StringPiece next;
+    for (int read = 0; read <= kMostWordsRead && RE2::Consume(&after, kNextWord, &next); ++read) {
+      const size_t start = road.OffsetOf(next);
+      const size_t end = start + next.size();
+      if (!road.Free(start, end)) continue;
+      const std::string word(next.data(), next.size());
+      // "the last listing" may as well ask for the bottom row of the file as for the latest day.
+      if (word != "date" && word != "listing" && word != "entry" && word != "row" &&
+          name.find(StrCat(" ", word, " ")) != std::string::npos) {
+        road.Take(start, end);
+      }
+      break;
     }
-    road.Take(start, end);
   }
 }
 

@@ -275,6 +275,9 @@ void TakeVerbBeforeNeighbour(Road& road);
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.
 void ReadExtremeOfAnyRow(Road& road, const VTable* table);
+// Moves the start of each figure read to a free word of its column's name said just before it
+// ("trailing dividend yield" of dividend_yield_trailing_12_months), taking that word.
+void JoinNameWordBeforeFigure(Road& road, const VTable* table);
 // True when the words counted ("how many different time zones") have initials that name a
 // column other than `counted` ("tz" beside timezone): which of the two is meant is not sure.
 bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_view counted);
@@ -748,6 +751,15 @@ void ReadExtremeOfTwoNames(Road& road, const VTable* table);
 // Reads "the largest X of any Y" as one figure over every Y, left for ReadExtremeFigure to
 // read as the largest, not as a ranking of the Y.
 void ReadExtremeOfAny(Road& road);
+// Reads "the lowest X among all Y" (also "across|of|for all|every Y") as one figure over every
+// row when each row has its own Y or X never adds up (reader_extreme_among_all.cc).
+void ReadExtremeAmongAll(Road& road, const VTable* table);
+// Takes a bare extreme in brackets right after the word read as the extreme when it agrees with
+// it ("the westernmost (lowest) longitude") (reader_bracketed_extreme.cc).
+void TakeExtremeRestatedInBrackets(Road& road);
+// Takes "takes|took the longest|shortest (time) (to <verb>)" after an extreme of a duration was
+// read ("which move takes the longest to perform") (reader_takes_longest.cc).
+void TakeTimeTakenWords(Road& road, const VTable* table);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);

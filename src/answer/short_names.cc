@@ -18,7 +18,7 @@ namespace {
 // stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
 // (see words.cc), since it is pop music as often. The short forms of a character's attributes
 // ("agi", "str", "int") are read only where a question spells the attribute out.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kShortForms = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 56> kShortForms = {{
     {"temp", "temperature"}, {"max", "maximum"},
     {"min", "minimum"},      {"avg", "average"},
     {"qty", "quantity"},     {"amt", "amount"},
@@ -46,7 +46,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kShortFo
     {"int", "intelligence"}, {"cd", "cooldown"},
     {"qual", "quality"},     {"move", "movement"},
     {"site", "website"},     {"atk", "attack"},
-    {"def", "defense"},
+    {"def", "defense"},      {"elev", "elevation"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.

@@ -2072,4 +2072,24 @@ TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Extremes of one figure said in other words. The first or last day of the rows kept: "the first
+// day with snow", "the last day with sun in 2014", "the first day of the holiday in 2024" ask for
+// the earliest or latest date, within a period said; after the edge word, the first word not read
+// already may name the date's event ("the first SpaceX launch" over launch_date). A field's tail
+// spelt out names it beside its record's other fields ("latitude" of station_lat). "among all
+// ZIP codes", "across all funds" is every row where each row has its own value or the figure
+// never adds up; "westernmost (lowest)" says the extreme again; "trailing dividend yield" is a
+// word of the column's name said first; "takes the longest to complete" ranks by a duration.
+// Declines: the day of the week, a date for each group, two edge words, an event no date is named
+// by, a spelt-out tail two fields share, a bracket that disagrees, an average or a total among all
+// groups, a word of another column's name, and a time taken over a figure that is no duration or
+// for a verb that names a column.
+TEST(ReaderQuestions, ExtremesSaidSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_extremes_said.jsonl");
+  EXPECT_GE(figures.answerable, 22);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
