@@ -2009,7 +2009,8 @@ TEST(ReaderQuestions, AsideKeepsTheWordsItSetAsideForLookUp) {
 // earn on average"), is their pay averaged; "which job title pays the most" may ask for a total
 // and declines. The lowest of a ranking with no single thing asked ("lowest profit by
 // category") declines: the card would lead with the highest. A profit margin is the total
-// profit over the total sales, never the profit alone ("profit margins by category").
+// profit over the total sales, never the profit alone ("profit margins by category"). A yield
+// stands alone: "which sector has the highest dividend yield" ranks by its highest, never its sum.
 TEST(ReaderQuestions, PayAndLowestSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_pay_and_lowest.jsonl");
   EXPECT_GE(figures.answerable, 12);
