@@ -700,11 +700,11 @@ bool FiguresAddUp(const VColumn& column) {
   // on the globe, a height or depth above or below something, an age, a share, a density, a
   // yield or growth (a share of something else), or a rate of one thing per another.
   static const absl::flat_hash_set<std::string_view> kStandAlone = {
-      "rating",      "ratings", "score", "scores",   "rank",       "latitude", "longitude",
-      "lat",         "lng",     "lon",   "altitude", "elevation",  "elev",     "height",
-      "depth",       "age",     "pct",   "percent",  "percentage", "ratio",    "density",
-      "temperature", "temp",    "speed", "mpg",      "per",        "yield",    "yields",
-      "growth"};
+      "rating",     "ratings", "score",   "scores",      "rank",     "latitude",
+      "longitude",  "lat",     "lng",     "lon",         "altitude", "elevation",
+      "elev",       "height",  "depth",   "age",         "pct",      "percent",
+      "percentage", "ratio",   "density", "temperature", "temp",     "speed",
+      "mpg",        "per",     "yield",   "yields",      "growth"};
   if (column.semantic == "percent") return false;
   const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : words) {
