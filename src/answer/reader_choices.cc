@@ -1397,6 +1397,7 @@ void ReadTerms(Road& road) {
   ReadRateOfFlag(road, chosen.table);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
   TakeWordsOfShareRead(road);
+  ReadShareOfFigureByThings(road, chosen.table, chosen.accepted);
   KeepShareToRowsWithFigure(road, chosen.table);
   ReadAveragePerThing(road, chosen.table);
   ReadCountNounPerPeriod(road, chosen.table);

@@ -111,7 +111,8 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
-  // A share's whole was said to keep the rows holding a figure this reading cannot name.
+  // A share's whole was said to keep the rows holding a figure this reading cannot name, or its
+  // part to be what things kept by a condition hold in a way it cannot read surely.
   bool share_whole_unsure = false;
   // Number columns named only as the head noun of the figure before them ("price" in "the spot
   // price" beside a column spot).
@@ -758,6 +759,9 @@ void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& 
 // "What share of the countries with a figure have ...": the whole keeps the rows whose part's
 // figure is not empty (reader_share_whole.cc).
 void KeepShareToRowsWithFigure(Road& road, const VTable* table);
+// "What percentage of the population lives in countries with an income above 20000": the part
+// of a figure's total that the things kept hold, not each thing's share (reader_share_whole.cc).
+void ReadShareOfFigureByThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // "Which had more public holidays, China or Japan": a direction word right before a value that
 // keeps one kind of rows, with no figure named, counts those rows (reader_more_of_a_value.cc).
 void ReadMoreOfAValue(Road& road, const VTable* table, const std::vector<Hit>& values);

@@ -1936,18 +1936,21 @@ TEST(ReaderQuestions, AsideSetStaysAboveItsFloors) {
 
 // Shares of things that each stand on a row of their own kept by a figure ("what percentage of
 // countries have an income above 20000"), the whole kept to the rows holding the figure where
-// the question says so ("the countries with a figure"); and two periods set against each other
+// the question says so ("the countries with a figure"); the part of a figure's total that the
+// things a condition keeps hold ("what share of the income is in countries with an expectancy
+// above 70"), never each thing's share; two periods set against each other
 // on a figure that stands alone on each row ("was the AUS rate higher in 2001-01 or in
 // 2011-01", "was it colder in 1950 or in 1900" over a year number), read as its average; two
 // options set against each other on the rows of one kind counted ("which had more public
 // holidays in 2025, North or South", "were there more rain days in 2013 or in 2014").
 // Declines: a figure named for the whole that is not the part's (or named as the figure shared
-// out), things on many rows each kept by a figure, a total said of a figure that stands alone,
-// a kind said uncounted ("more rain", which may ask for rainfall), and the fewer of two counted
-// options under a period or another condition, which may leave one of them with no row.
+// out), things on many rows each kept by a figure (or by the figure shared out), a total said of a
+// figure that stands alone, a kind said uncounted ("more rain", which may ask for rainfall), and
+// the fewer of two counted options under a period or another condition, which may leave one of them
+// with no row.
 TEST(ReaderQuestions, SharesAndLevelsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_shares_and_levels.jsonl");
-  EXPECT_GE(figures.answerable, 17);
+  EXPECT_GE(figures.answerable, 19);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
