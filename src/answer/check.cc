@@ -481,7 +481,9 @@ void Checker::ApplyShareOf() {
   std::vector<std::string> columns;
   for (const Filter& part : choices_.share_of) columns.push_back(Lower(part.column));
   auto in_part = [&](const std::string& column) { return Has(columns, Lower(column)); };
-  std::erase_if(choices_.filters, [&](const Filter& f) { return in_part(f.column); });
+  // A filled-in test on the part's column keeps the whole to the rows that hold a value.
+  std::erase_if(choices_.filters,
+                [&](const Filter& f) { return in_part(f.column) && f.op != "not_null"; });
   std::erase_if(choices_.groupings, [&](const Grouping& g) { return in_part(g.column); });
 }
 

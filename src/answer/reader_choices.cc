@@ -1047,7 +1047,10 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
       continue;
     }
     const VColumn* column = table->Column(measure.column);
-    if (column == nullptr || column->kind != "number" || FiguresAddUp(*column)) continue;
+    if (column == nullptr || column->kind != "number" ||
+        (FiguresAddUp(*column) && !(choices.period && CalledALevel(road, measure)))) {
+      continue;
+    }
     const auto at = std::find_if(road.measure_at.begin(), road.measure_at.end(),
                                  [&](const auto& entry) { return entry.first == measure.column; });
     if (at == road.measure_at.end()) continue;
@@ -1389,6 +1392,7 @@ void ReadTerms(Road& road) {
   ReadWhichValueHasTheMost(road, chosen.table);
   ReadValueNamingItsColumn(road, chosen.table);
   ReadMostOfAValue(road, chosen.table, values);
+  ReadMoreOfAValue(road, chosen.table, values);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
@@ -1396,6 +1400,8 @@ void ReadTerms(Road& road) {
   ReadRateOfFlag(road, chosen.table);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
   TakeWordsOfShareRead(road);
+  ReadShareOfFigureByThings(road, chosen.table, chosen.accepted);
+  KeepShareToRowsWithFigure(road, chosen.table);
   ReadAveragePerThing(road, chosen.table);
   ReadCountNounPerPeriod(road, chosen.table);
   ReadTotalOfAll(road);
@@ -1527,6 +1533,7 @@ void ReadTerms(Road& road) {
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;
+  if (road.share_whole_unsure) road.out.complete = false;
   if (road.daily_total_unsure) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;

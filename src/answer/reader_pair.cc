@@ -689,12 +689,25 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
                                   pair->names->name, " are set against each other"));
 }
 
+namespace {
+
+// True when the fewer of two counted options is asked while other conditions or a period keep
+// the rows: an option left with no row has no group to rank, and the other would be named.
+bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
+  if (!direction.fewer || choices.measures.size() != 1) return false;
+  const std::string& agg = choices.measures.front().agg;
+  return (agg == "count" || agg == "count_distinct") &&
+         (choices.period.has_value() || choices.filters.size() > 1);
+}
+
+}  // namespace
+
 void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (table == nullptr || !AsksWhichOfTwo(road)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
-  if (!direction) return;
+  if (!direction || FewestMayHaveNoRows(road.out.choices, *direction)) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeBetween(road);

@@ -111,6 +111,9 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
+  // A share's whole was said to keep the rows holding a figure this reading cannot name, or its
+  // part to be what things kept by a condition hold in a way it cannot read surely.
+  bool share_whole_unsure = false;
   // Number columns named only as the head noun of the figure before them ("price" in "the spot
   // price" beside a column spot).
   std::vector<const VColumn*> figure_heads;
@@ -772,6 +775,22 @@ void ReadValuesCompared(Road& road, const VTable* table);
 // "What percentage of customers are in the Consumer segment": the share of the different values
 // a plural names, kept by the one condition said (reader_things_counted.cc).
 void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// "What share of the countries with a figure have ...": the whole keeps the rows whose part's
+// figure is not empty (reader_share_whole.cc).
+void KeepShareToRowsWithFigure(Road& road, const VTable* table);
+// "What percentage of the population lives in countries with an income above 20000": the part
+// of a figure's total that the things kept hold, not each thing's share (reader_share_whole.cc).
+void ReadShareOfFigureByThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// "Which had more public holidays, China or Japan": a direction word right before a value that
+// keeps one kind of rows, with no figure named, counts those rows (reader_more_of_a_value.cc).
+void ReadMoreOfAValue(Road& road, const VTable* table, const std::vector<Hit>& values);
+// True when the question calls the measure's figure a rate, a price or a level right after
+// naming it ("the AUS rate in 2001"): each row's figure then stands alone, and a period's
+// figure is their average (reader_level_words.cc).
+bool CalledALevel(const Road& road, const Measure& measure);
+// True for a sum read where no total was said, of a figure that stands alone on each row (its
+// name says so, or CalledALevel): its figure over many rows is their average.
+bool AveragedWhenBare(const Road& road, const VTable& table, const Measure& measure);
 // "Which state has the most ZIP codes": the column before the counted noun is counted per group.
 void ReadColumnCountedUnderMost(Road& road, const std::vector<Hit>& accepted,
                                 const std::vector<Hit>& nouns);

@@ -21,6 +21,27 @@ bool PluralNoun(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
 }
 
+// A condition keeping one or more values of a text column.
+bool TextValueCondition(const Filter& filter, const VColumn& column) {
+  return column.kind == "text" && (filter.op == "=" || filter.op == "in");
+}
+
+// A condition comparing each row's figure with a number ("above 70", "at least 3").
+bool FigureCondition(const Filter& filter, const VColumn& column) {
+  static constexpr std::string_view kOps[] = {">", ">=", "<", "<=", "between", "="};
+  return column.kind == "number" && filter.figure_of.empty() && !filter.values.empty() &&
+         std::all_of(filter.values.begin(), filter.values.end(),
+                     [](const nlohmann::json& value) { return value.is_number(); }) &&
+         std::find(std::begin(kOps), std::end(kOps), filter.op) != std::end(kOps);
+}
+
+// True when each value of the text column stands on one row of its own, every row holding one.
+bool EachOnItsOwnRow(const VTable& table, const VColumn& column) {
+  return OneRowPerValue(table, column) ||
+         (column.kind == "text" && table.rows > 0 && column.distinct == table.rows &&
+          column.filled == table.rows);
+}
+
 void CountDifferent(Road& road, const VTable& table, const VColumn& column, size_t said_at,
                     size_t start, size_t end) {
   Choices& choices = road.out.choices;
@@ -87,11 +108,13 @@ void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& 
   const bool was_grouped = grouped != choices.groupings.end();
   if (choices.groupings.size() != (was_grouped ? 1u : 0u)) return;
   // A condition on a figure ("customers with sales above 100") may be on each row or on each
-  // thing's total: only a text value says surely which things are the part.
+  // thing's total: only a text value says surely which things are the part, unless each thing
+  // stands on one row of its own ("countries with an income above 20000").
   const auto part = std::find_if(choices.filters.begin(), choices.filters.end(), said);
   const VColumn* part_column = table->Column(part->column);
-  if (part_column == nullptr || part_column->kind != "text" || part_column == things ||
-      (part->op != "=" && part->op != "in")) {
+  if (part_column == nullptr || part_column == things ||
+      !(TextValueCondition(*part, *part_column) ||
+        (FigureCondition(*part, *part_column) && EachOnItsOwnRow(*table, *things)))) {
     return;
   }
   if (was_grouped) {

@@ -17,6 +17,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -204,7 +205,8 @@ std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
       out.wants_trend || out.wants_share || out.wants_list || out.wants_change ||
       !RE2::PartialMatch(road.lowered, kOpening) || RE2::PartialMatch(road.lowered, kThan) ||
       RE2::PartialMatch(road.lowered, kChange) ||
-      !OwnFigureOfEachPeriod(choices.measures.front(), table)) {
+      !(OwnFigureOfEachPeriod(choices.measures.front(), table) ||
+        AveragedWhenBare(road, table, choices.measures.front()))) {
     return std::nullopt;
   }
   // "which year ..." may already group by the year number; nothing else.
@@ -213,7 +215,11 @@ std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
        !EqualFold(choices.groupings.front().column, years.column))) {
     return std::nullopt;
   }
-  return WayAsked(road);
+  if (std::optional<OneWaySaid> way = WayAsked(road)) return way;
+  // "was it warmer in 1990 or in 2000": an adjective that names the one figure read.
+  const std::optional<Direction> adjective = ComparativeAdjective(road, table);
+  if (!adjective) return std::nullopt;
+  return OneWaySaid{.second = adjective->fewer, .spans = {{adjective->start, adjective->end}}};
 }
 
 }  // namespace
@@ -231,10 +237,13 @@ void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
       choices.measures.size() != 1 || !out.shortcut.empty() || !choices.share_of.empty() ||
       out.wants_trend || out.wants_share || out.wants_list ||
       !RE2::PartialMatch(road.lowered, kOpening) || RE2::PartialMatch(road.lowered, kThan) ||
-      RE2::PartialMatch(road.lowered, kChange) ||
-      !OwnFigureOfEachPeriod(choices.measures.front(), *table)) {
+      RE2::PartialMatch(road.lowered, kChange)) {
     return;
   }
+  // A rate or a price the question names is each period's own as its average.
+  Measure& measure = choices.measures.front();
+  const bool level = AveragedWhenBare(road, *table, measure);
+  if (!level && !OwnFigureOfEachPeriod(measure, *table)) return;
   const std::optional<OneWaySaid> way = WayAsked(road);
   if (!way) return;
   if (!choices.compare) {
@@ -247,6 +256,7 @@ void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
   for (const auto& [start, end] : way->spans) {
     if (road.Free(start, end)) road.Take(start, end);
   }
+  if (level) measure.agg = "avg";
   choices.top = Top{.n = 1, .asc = way->second, .from = "user"};
   choices.output = "comparison";
   choices.output_from = "user";
@@ -359,6 +369,8 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   for (const auto& [start, end] : way->spans) {
     if (road.Free(start, end)) road.Take(start, end);
   }
+  Measure& measure = choices.measures.front();
+  if (AveragedWhenBare(road, *table, measure)) measure.agg = "avg";
   choices.groupings = {Grouping{.column = years->column, .from = "user"}};
   choices.top = Top{.n = 1, .asc = way->second, .from = "user"};
   choices.output = "ranking";

@@ -460,6 +460,16 @@ TEST(Check, FiltersShareTopAndLists) {
     ASSERT_EQ(choices.groupings.size(), 1u);
     EXPECT_EQ(choices.groupings[0].column, "customer");
   }
+  {  // a share of amounts above a bound keeps its whole to the rows holding an amount
+    Choices choices{.table = "sales",
+                    .measures = {{.column = "*", .agg = "count"}},
+                    .filters = {{.column = "amount", .op = "not_null"},
+                                {.column = "amount", .op = ">", .values = {5}}},
+                    .share_of = {{.column = "amount", .op = ">", .values = {100}}}};
+    EXPECT_EQ(Problems(shop, choices), "");
+    ASSERT_EQ(choices.filters.size(), 1u);
+    EXPECT_EQ(choices.filters[0].op, "not_null");
+  }
   {  // top N bounds
     Choices none{.table = "sales", .measures = {Sum("amount")}, .top = Top{.n = 0}};
     EXPECT_EQ(Problems(shop, none), "");

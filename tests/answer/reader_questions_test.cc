@@ -103,6 +103,13 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   compare("top", entry.value("top", ""), testing::TopText(choices));
   compare("output", entry.value("o", ""), choices.output);
   if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
+  if (entry.contains("sh")) {
+    Choices part;
+    part.filters = choices.share_of;
+    std::vector<std::string> want_part = Texts(entry, "sh");
+    std::sort(want_part.begin(), want_part.end());
+    compare("share of", want_part, testing::FilterTexts(part));
+  }
   if (entry.contains("d")) compare("date column", entry.value("d", ""), choices.date_column);
   compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
   compare("groups kept", entry.value("h", ""), testing::HavingText(choices));
@@ -1922,6 +1929,28 @@ TEST(ReaderQuestions, ThingsCountedSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, AsideSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_asides.jsonl");
   EXPECT_GE(figures.answerable, 21);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Shares of things that each stand on a row of their own kept by a figure ("what percentage of
+// countries have an income above 20000"), the whole kept to the rows holding the figure where
+// the question says so ("the countries with a figure"); the part of a figure's total that the
+// things a condition keeps hold ("what share of the income is in countries with an expectancy
+// above 70"), never each thing's share; two periods set against each other
+// on a figure that stands alone on each row ("was the AUS rate higher in 2001-01 or in
+// 2011-01", "was it colder in 1950 or in 1900" over a year number), read as its average; two
+// options set against each other on the rows of one kind counted ("which had more public
+// holidays in 2025, North or South", "were there more rain days in 2013 or in 2014").
+// Declines: a figure named for the whole that is not the part's (or named as the figure shared
+// out), things on many rows each kept by a figure (or by the figure shared out), a total said of a
+// figure that stands alone, a kind said uncounted ("more rain", which may ask for rainfall), and
+// the fewer of two counted options under a period or another condition, which may leave one of them
+// with no row.
+TEST(ReaderQuestions, SharesAndLevelsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_shares_and_levels.jsonl");
+  EXPECT_GE(figures.answerable, 19);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
