@@ -15,6 +15,7 @@
 #include "answer/quantity_names.h"
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
+#include "answer/web_address_names.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -462,6 +463,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   EverydayNameParts parts;
   AddCodeNames(words, parts.first);
   AddTextNames(table, column, words, parts.first);
+  AddWebAddressNames(table, column, words, parts.first);
   AddCodeColumnNames(table, column, parts.first);
   AddCodeLengthNames(table, column, parts.code_lengths);
   parts.hyphened = HyphenedName(words);

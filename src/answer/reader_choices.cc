@@ -26,6 +26,7 @@
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_standings.h"
+#include "answer/reader_value_verbs.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -1500,6 +1501,7 @@ void ReadTerms(Road& road) {
   PassOverValueGlosses(road, chosen.table, values);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
+  ReadValueVerbs(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);

@@ -1782,6 +1782,30 @@ TEST(ReaderQuestions, LinkingVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Verbs that say how the rows relate to a value they are kept to, before it ("SWIFT codes that
+// use the bank code DEUT", "belong to COMMERZBANK AG", "entries called East District") or closing
+// a look-up after it ("in which city is the SWIFT code X registered"). A negated verb, a verb
+// that may name another column (registration_date, user_count) and a question asking more after
+// the verb decline.
+TEST(ReaderQuestions, ValueVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_value_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The one column of web addresses ("link", "Url") asked as "the website", "the web address" or
+// "the homepage" of a row. A table with two such columns, or a "link" column of things that are
+// no addresses, declines.
+TEST(ReaderQuestions, WebAddressSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_web_addresses.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The first or the last by the rows' year ("which venue was the last?") and the neighbours of
 // that edge, which decline: "before the last", "next to last", "after the first" ask for the row
 // beside the edge, not the edge itself.
