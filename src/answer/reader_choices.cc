@@ -1404,6 +1404,7 @@ void ReadTerms(Road& road) {
   ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMostOfThings(road, chosen.table, chosen.accepted);
+  ReadRankedByNumberOfThings(road, chosen.table, chosen.accepted);
   ReadMakingVerb(road, nouns);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
