@@ -1413,6 +1413,7 @@ void ReadTerms(Road& road) {
   ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMostOfThings(road, chosen.table, chosen.accepted);
+  ReadRankedByNumberOfThings(road, chosen.table, chosen.accepted);
   ReadMakingVerb(road, nouns);
   JoinNameWordBeforeFigure(road, chosen.table);
   ReadCompassExtreme(road, chosen.table, nouns);

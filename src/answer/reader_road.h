@@ -769,6 +769,9 @@ void NameGroupedCodeByItsName(Road& road, const VTable* table);
 // "Which state has the most customers": the plural after "most" counts the different values of a
 // text column, or of the id column of the things it names, per group (reader_things_counted.cc).
 void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// "Top 3 cities by number of SWIFT codes": the same count of a text column said after "by"
+// (reader_things_counted.cc).
+void ReadRankedByNumberOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // "Compare revenue in Canada and Australia": values of one column set against each other with no
 // second period are grouped side by side (reader_values_compared.cc).
 void ReadValuesCompared(Road& road, const VTable* table);

@@ -42,6 +42,14 @@ bool EachOnItsOwnRow(const VTable& table, const VColumn& column) {
           column.filled == table.rows);
 }
 
+// The last word of the words at [start, end): "codes" of "SWIFT codes", whose first word is no
+// plural though the phrase is.
+std::string_view LastWord(const Road& road, size_t start, size_t end) {
+  const std::string_view said = std::string_view(road.lowered).substr(start, end - start);
+  const size_t blank = said.find_last_of(' ');
+  return blank == std::string_view::npos ? said : said.substr(blank + 1);
+}
+
 void CountDifferent(Road& road, const VTable& table, const VColumn& column, size_t said_at,
                     size_t start, size_t end) {
   Choices& choices = road.out.choices;
@@ -147,11 +155,10 @@ void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& a
                              ? start
                              : road.OffsetOf(different);
   const std::string_view word(noun.data(), noun.size());
-  if (!PluralNoun(word)) return;
   size_t end = 0;
   std::vector<Grouping>::const_iterator grouped;
   const VColumn* things = ThingsNamedAt(road, *table, accepted, start, word.size(), &end, &grouped);
-  if (things == nullptr) return;
+  if (things == nullptr || !PluralNoun(LastWord(road, start, end))) return;
   // The plural read as a column makes the second grouping; a free one leaves one, not its own.
   const bool was_grouped = grouped != choices.groupings.end();
   if (choices.groupings.size() != (was_grouped ? 2u : 1u)) return;
@@ -162,6 +169,40 @@ void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& a
     return;
   }
   CountDifferent(road, *table, *things, said_at, start, end);
+}
+
+// "Top 3 cities by number of SWIFT codes": the groups are ranked by how many different values
+// of the text column each has, as "the most SWIFT codes" would; a grouping by the column too
+// would rank pairs. "By number of bedrooms" over a number column stays a grouping by it.
+void ReadRankedByNumberOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || (!choices.top && !road.out.wants_rank) || !choices.measures.empty() ||
+      choices.groupings.size() != 2) {
+    return;
+  }
+  static const RE2 kByNumberOf(
+      R"(\bby\s+(?:the\s+)?(?:number|count)\s+of\s+((?:(?:different|distinct|unique)\s+)?)([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), different, noun, again;
+  if (!RE2::FindAndConsume(&rest, kByNumberOf, &different, &noun)) return;
+  // Said twice, which of them is counted is not sure.
+  if (RE2::FindAndConsume(&rest, kByNumberOf, &again, &again)) return;
+  const size_t start = road.OffsetOf(noun);
+  const size_t said_at = different.empty() || !road.Free(road.OffsetOf(different), start)
+                             ? start
+                             : road.OffsetOf(different);
+  size_t end = 0;
+  std::vector<Grouping>::const_iterator grouped;
+  const VColumn* things = ThingsNamedAt(road, *table, accepted, start, noun.size(), &end, &grouped);
+  // Only the column read as a grouping is counted here: a free noun is left to the row count.
+  if (things == nullptr || grouped == choices.groupings.end() ||
+      !PluralNoun(LastWord(road, start, end))) {
+    return;
+  }
+  choices.groupings.erase(grouped);
+  road.out.group_at.erase(things->name);
+  CountDifferent(road, *table, *things, said_at, start, end);
+  // "List the top 3 cities by ...": with a figure to rank by, the list is a ranking.
+  if (choices.output == "list") choices.output = "ranking";
 }
 
 }  // namespace ks::answer::internal

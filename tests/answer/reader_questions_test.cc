@@ -2146,4 +2146,16 @@ TEST(ReaderQuestions, ExtremesSaidSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Groups ranked "by number of" a text column ("top 3 cities by number of SWIFT codes"), or by
+// "the most" of one whose name ends in the plural ("the most ZIP codes"): each group's count of
+// the column's different values, not a grouping by the column too; a column of figures after
+// "by number of", or two columns counted, must not read so.
+TEST(ReaderQuestions, RankedByCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranked_by_count.jsonl");
+  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
