@@ -49,33 +49,12 @@ bool OpensSubject(std::string_view word) {
   return word == "which" || word == "what" || word == "who" || word == "that" || word == "those";
 }
 
-// A byte of a word: an ASCII letter or digit, an apostrophe, or part of a longer UTF-8 letter.
-bool WordByte(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '\'' ||
-         byte >= 0x80;
-}
-
-// The bytes of the word before `at`, past forms of "be" and "do" and "not" (`negated` then set);
-// nullopt at the opening.
+// The word before the verb, past forms of "be" and "do" and "not" (`negated` then set); nullopt
+// at the opening.
 std::optional<ByteSpan> SubjectBefore(const Road& road, size_t at, bool& negated) {
   static constexpr std::string_view kPassed[] = {"is",   "are", "was",  "were", "be",
                                                  "been", "do",  "does", "did",  "can"};
-  const std::string_view lowered = road.lowered;
-  while (at > 0) {
-    size_t end = at;
-    while (end > 0 && !WordByte(static_cast<unsigned char>(lowered[end - 1]))) --end;
-    size_t start = end;
-    while (start > 0 && WordByte(static_cast<unsigned char>(lowered[start - 1]))) --start;
-    if (start == end) return std::nullopt;
-    const std::string_view word = lowered.substr(start, end - start);
-    if (word == "not" || word == "never" || word.ends_with("n't")) {
-      negated = true;
-    } else if (std::find(std::begin(kPassed), std::end(kPassed), word) == std::end(kPassed)) {
-      return ByteSpan{start, end};
-    }
-    at = start;
-  }
-  return std::nullopt;
+  return WordBeforeSkipping(road, at, kPassed, /*no_negates=*/false, negated);
 }
 
 // The one user filter keeping the rows to values of a text column, or null when there are none
@@ -210,6 +189,32 @@ void ReadLinkingVerbs(Road& road, const VTable* table, const std::vector<Hit>& v
     if (VerbNamesAnotherColumn(*table, kept->column, first)) continue;
     TakeLinkingVerb(road, *table, values, *kept, *LinkingPatterns()[i], !verb.column_stem.empty());
   }
+}
+
+bool VerbWordByte(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '\'' ||
+         byte >= 0x80;
+}
+
+std::optional<ByteSpan> WordBeforeSkipping(const Road& road, size_t at,
+                                           std::span<const std::string_view> skipped,
+                                           bool no_negates, bool& negated) {
+  const std::string_view lowered = road.lowered;
+  while (at > 0) {
+    size_t end = at;
+    while (end > 0 && !VerbWordByte(static_cast<unsigned char>(lowered[end - 1]))) --end;
+    size_t start = end;
+    while (start > 0 && VerbWordByte(static_cast<unsigned char>(lowered[start - 1]))) --start;
+    if (start == end) return std::nullopt;
+    const std::string_view word = lowered.substr(start, end - start);
+    if (word == "not" || word == "never" || (no_negates && word == "no") || word.ends_with("n't")) {
+      negated = true;
+    } else if (std::find(skipped.begin(), skipped.end(), word) == skipped.end()) {
+      return ByteSpan{start, end};
+    }
+    at = start;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ks::answer::internal

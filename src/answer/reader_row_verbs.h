@@ -7,6 +7,8 @@
 // never where it may name a column the reading does not use. Internal to the answer area.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,5 +48,16 @@ void TakeParticipleAfterMostCounted(Road& road, const VTable& table);
 // reading keeps them to, and the verbs of holding before the most of the rows
 // (reader_linking_verbs.cc).
 void ReadLinkingVerbs(Road& road, const VTable* table, const std::vector<Hit>& values);
+
+// True for a byte of a word: an ASCII letter or digit, an apostrophe, or part of a longer UTF-8
+// letter (reader_linking_verbs.cc).
+bool VerbWordByte(unsigned char byte);
+
+// The bytes of the word before `at`, past the `skipped` words (forms of "be", "do" ...) and past
+// a negation ("not", "never", "...n't", and "no" when `no_negates`), which sets `negated`; nullopt
+// at the opening (reader_linking_verbs.cc).
+std::optional<ByteSpan> WordBeforeSkipping(const Road& road, size_t at,
+                                           std::span<const std::string_view> skipped,
+                                           bool no_negates, bool& negated);
 
 }  // namespace ks::answer::internal

@@ -50,34 +50,13 @@ constexpr ValueVerb kVerbsBeforeValue[] = {
 constexpr std::string_view kVerbsClosing =
     "registered|based|located|headquartered|situated|belong\\s+to|belongs\\s+to|use|carry";
 
-// A byte of a word: an ASCII letter or digit, an apostrophe, or part of a longer UTF-8 letter.
-bool WordByte(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '\'' ||
-         byte >= 0x80;
-}
-
-// The word before `at`, past forms of "be", "do" and "have" and past "not" (`negated` then set);
-// nullopt at the opening.
+// The word before `at`, past forms of "be", "do" and "have" and past "not" or "no" (`negated`
+// then set); nullopt at the opening.
 std::optional<ByteSpan> WordBefore(const Road& road, size_t at, bool& negated) {
   static constexpr std::string_view kPassed[] = {"is",   "are",  "was",  "were", "be",
                                                  "been", "do",   "does", "did",  "can",
                                                  "has",  "have", "had",  "being"};
-  const std::string_view lowered = road.lowered;
-  while (at > 0) {
-    size_t end = at;
-    while (end > 0 && !WordByte(static_cast<unsigned char>(lowered[end - 1]))) --end;
-    size_t start = end;
-    while (start > 0 && WordByte(static_cast<unsigned char>(lowered[start - 1]))) --start;
-    if (start == end) return std::nullopt;
-    const std::string_view word = lowered.substr(start, end - start);
-    if (word == "not" || word == "never" || word == "no" || word.ends_with("n't")) {
-      negated = true;
-    } else if (std::find(std::begin(kPassed), std::end(kPassed), word) == std::end(kPassed)) {
-      return ByteSpan{start, end};
-    }
-    at = start;
-  }
-  return std::nullopt;
+  return WordBeforeSkipping(road, at, kPassed, /*no_negates=*/true, negated);
 }
 
 // True when `word` opens a question about the rows.
@@ -112,7 +91,7 @@ std::vector<std::string> SaidValues(const Filter& filter) {
 // True when every byte in [start, end) is taken or is no word's.
 bool TakenOrBlank(const Road& road, size_t start, size_t end) {
   for (size_t at = start; at < end; ++at) {
-    if (WordByte(static_cast<unsigned char>(road.lowered[at])) && road.Free(at, at + 1)) {
+    if (VerbWordByte(static_cast<unsigned char>(road.lowered[at])) && road.Free(at, at + 1)) {
       return false;
     }
   }
@@ -133,7 +112,7 @@ const Filter* FilterSaidAt(const Road& road, const VTable& table,
         const size_t end = at + skip + said.size();
         if (after.starts_with(said) &&
             (end >= road.lowered.size() ||
-             !WordByte(static_cast<unsigned char>(road.lowered[end]))) &&
+             !VerbWordByte(static_cast<unsigned char>(road.lowered[end]))) &&
             TakenOrBlank(road, at, end)) {
           return filter;
         }
@@ -160,7 +139,7 @@ const Filter* FilterSaidBefore(const Road& road, const std::vector<const Filter*
       for (const std::string& said : SaidValues(*filter)) {
         if (!before.ends_with(said)) continue;
         const size_t start = end - said.size();
-        if ((start == 0 || !WordByte(static_cast<unsigned char>(road.lowered[start - 1]))) &&
+        if ((start == 0 || !VerbWordByte(static_cast<unsigned char>(road.lowered[start - 1]))) &&
             TakenOrBlank(road, start, end)) {
           return filter;
         }
