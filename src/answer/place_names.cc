@@ -93,6 +93,13 @@ const std::vector<std::string_view>& KnownDemonyms() {
   return *kKnown;
 }
 
+bool NamesPlaceOrPeople(std::string_view words) {
+  const std::vector<std::string_view>& demonyms = KnownDemonyms();
+  return !PlaceCodesOf(PlaceKind::kCountry, words).empty() ||
+         !PlaceCodesOf(PlaceKind::kUsState, words).empty() ||
+         std::find(demonyms.begin(), demonyms.end(), words) != demonyms.end();
+}
+
 const std::vector<std::string_view>& DemonymsOf(std::string_view place) {
   static const auto* const kByPlace = [] {
     auto* by_place = new absl::flat_hash_map<std::string, std::vector<std::string_view>>();

@@ -40,4 +40,8 @@ const std::vector<std::string_view>& DemonymsOf(std::string_view place);
 // Every adjective DemonymsOf knows, once each.
 const std::vector<std::string_view>& KnownDemonyms();
 
+// True when `words` name a country or a state of the United States, without regard to case, or
+// are a lower-case adjective of a place's people ("japanese").
+bool NamesPlaceOrPeople(std::string_view words);
+
 }  // namespace ks::answer

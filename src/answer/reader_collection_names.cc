@@ -214,18 +214,13 @@ class CollectionReader {
   // True when the word, alone or with a word beside it ("New York"), names a country, a state
   // of the United States or the people of a place.
   bool PlaceWord(size_t at) const {
-    const auto place = [](std::string_view words) {
-      const std::vector<std::string_view>& demonyms = KnownDemonyms();
-      return !PlaceCodesOf(PlaceKind::kCountry, words).empty() ||
-             !PlaceCodesOf(PlaceKind::kUsState, words).empty() ||
-             std::find(demonyms.begin(), demonyms.end(), words) != demonyms.end();
-    };
     const auto joined = [&](size_t first) {
       return std::string_view(road_.lowered)
           .substr(tokens_[first].start, tokens_[first + 1].end - tokens_[first].start);
     };
-    return place(Word(at)) || (at > 0 && SpacedBefore(at) && place(joined(at - 1))) ||
-           (at + 1 < tokens_.size() && SpacedBefore(at + 1) && place(joined(at)));
+    return NamesPlaceOrPeople(Word(at)) ||
+           (at > 0 && SpacedBefore(at) && NamesPlaceOrPeople(joined(at - 1))) ||
+           (at + 1 < tokens_.size() && SpacedBefore(at + 1) && NamesPlaceOrPeople(joined(at)));
   }
 
   // "in the Taiwan list", "in the Indian bank list": a country said in the collection's name is

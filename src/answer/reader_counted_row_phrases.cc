@@ -134,13 +134,6 @@ bool OpensNounPhrase(std::string_view word) {
   return kOpeners.contains(word);
 }
 
-bool PlaceOrPeople(std::string_view words) {
-  const std::vector<std::string_view>& demonyms = KnownDemonyms();
-  return !PlaceCodesOf(PlaceKind::kCountry, words).empty() ||
-         !PlaceCodesOf(PlaceKind::kUsState, words).empty() ||
-         std::find(demonyms.begin(), demonyms.end(), words) != demonyms.end();
-}
-
 // True when a column holds a value of its own on every row (a key, a code, a name): each row is
 // one thing, so a list of one kind of thing.
 bool OneThingPerRow(const VTable& table) {
@@ -255,7 +248,7 @@ class CountedPhraseReader {
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
       return false;
     }
-    return !known_.InCell(word) && !known_.OfColumnName(word) && !PlaceOrPeople(word) &&
+    return !known_.InCell(word) && !known_.OfColumnName(word) && !NamesPlaceOrPeople(word) &&
            !SexWordOver(table_, word) && !OtherTableNamed(road_.vocab, table_, word);
   }
 

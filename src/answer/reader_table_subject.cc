@@ -89,13 +89,6 @@ bool NameCallsRowsOtherwise(const VTable& table, std::string_view noun) {
   });
 }
 
-bool PlaceWord(std::string_view word) {
-  const std::vector<std::string_view>& demonyms = KnownDemonyms();
-  return !PlaceCodesOf(PlaceKind::kCountry, word).empty() ||
-         !PlaceCodesOf(PlaceKind::kUsState, word).empty() ||
-         std::find(demonyms.begin(), demonyms.end(), word) != demonyms.end();
-}
-
 class TableSubjectReader {
  public:
   TableSubjectReader(Road& road, const VTable& table)
@@ -150,7 +143,7 @@ class TableSubjectReader {
         absl::ascii_isdigit(static_cast<unsigned char>(word.front())) || word.ends_with("ed")) {
       return false;
     }
-    if (!TableSaidAfter(at) || PlaceWord(word) || CountColumn(table_) != nullptr ||
+    if (!TableSaidAfter(at) || NamesPlaceOrPeople(word) || CountColumn(table_) != nullptr ||
         NameCallsRowsOtherwise(table_, word) || TableSaysNoun(table_, word)) {
       return false;
     }
