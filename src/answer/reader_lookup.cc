@@ -98,6 +98,12 @@ bool OneRowPerValue(const VTable& table, const VColumn& column) {
          static_cast<int64_t>(column.samples.size()) == table.rows;
 }
 
+bool EachOnItsOwnRow(const VTable& table, const VColumn& column) {
+  return OneRowPerValue(table, column) ||
+         (column.kind == "text" && table.rows > 0 && column.distinct == table.rows &&
+          column.filled == table.rows);
+}
+
 namespace {
 
 // True when the one condition said keeps two or more rows by name, the names joined by "and"

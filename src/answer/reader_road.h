@@ -909,6 +909,10 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& a
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.
 bool OneRowPerValue(const VTable& table, const VColumn& column);
+// True when each value of the text column stands on one row of its own, every row holding one:
+// as OneRowPerValue, or by its counts of different and filled cells where it is not wholly
+// sampled (reader_lookup.cc).
+bool EachOnItsOwnRow(const VTable& table, const VColumn& column);
 
 // Reads a comparison with a number said next to a number column ("attendance of more than
 // 90,000", "at least one point") as a filter on that column, and drops its hit from

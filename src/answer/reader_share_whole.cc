@@ -32,13 +32,6 @@ bool WordsNameFigure(std::string_view words, const VColumn& column) {
   return std::find(own.begin(), own.end(), said.back()) != own.end();
 }
 
-// True when each value of the text column stands on one row of its own, every row holding one.
-bool EachOnItsOwnRow(const VTable& table, const VColumn& column) {
-  return OneRowPerValue(table, column) ||
-         (column.kind == "text" && table.rows > 0 && column.distinct == table.rows &&
-          column.filled == table.rows);
-}
-
 // True when the hit of `column` stands as "in|among <things> with|that|whose ...": the things
 // the condition keeps, not groups asked for.
 bool ThingsKeptAt(const Road& road, const std::vector<Hit>& accepted, const VColumn& column) {

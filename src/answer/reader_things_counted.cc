@@ -7,6 +7,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,13 +34,6 @@ bool FigureCondition(const Filter& filter, const VColumn& column) {
          std::all_of(filter.values.begin(), filter.values.end(),
                      [](const nlohmann::json& value) { return value.is_number(); }) &&
          std::find(std::begin(kOps), std::end(kOps), filter.op) != std::end(kOps);
-}
-
-// True when each value of the text column stands on one row of its own, every row holding one.
-bool EachOnItsOwnRow(const VTable& table, const VColumn& column) {
-  return OneRowPerValue(table, column) ||
-         (column.kind == "text" && table.rows > 0 && column.distinct == table.rows &&
-          column.filled == table.rows);
 }
 
 // The last word of the words at [start, end): "codes" of "SWIFT codes", whose first word is no
@@ -88,6 +82,27 @@ const VColumn* ThingsNamedAt(const Road& road, const VTable& table,
   if (!road.Free(start, start + size)) return nullptr;
   *end = start + size;
   return IdColumnOfThing(table, std::string_view(road.lowered).substr(start, size));
+}
+
+// The noun counted after the words of `pattern` (group 1 an optional "different", group 2 the
+// noun): where it starts, its size, and where its words start with "different" when that is free.
+struct CountedNoun {
+  size_t start = 0;
+  size_t size = 0;
+  size_t said_at = 0;
+};
+
+// The noun `pattern` finds, when it finds it once only: said twice, which of them is counted
+// is not sure.
+std::optional<CountedNoun> CountedNounSaidOnce(const Road& road, const RE2& pattern) {
+  re2::StringPiece rest(road.lowered), different, noun, again;
+  if (!RE2::FindAndConsume(&rest, pattern, &different, &noun)) return std::nullopt;
+  if (RE2::FindAndConsume(&rest, pattern, &again, &again)) return std::nullopt;
+  const size_t start = road.OffsetOf(noun);
+  const size_t said_at = different.empty() || !road.Free(road.OffsetOf(different), start)
+                             ? start
+                             : road.OffsetOf(different);
+  return CountedNoun{.start = start, .size = noun.size(), .said_at = said_at};
 }
 
 }  // namespace
@@ -146,18 +161,14 @@ void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& a
   }
   static const RE2 kMost(
       R"(\b(?:most|fewest|least)\s+((?:(?:different|distinct|unique|separate)\s+)?)([a-z]+)\b)");
-  re2::StringPiece rest(road.lowered), different, noun, again;
-  if (!RE2::FindAndConsume(&rest, kMost, &different, &noun)) return;
-  // Said twice, which of them is counted is not sure.
-  if (RE2::FindAndConsume(&rest, kMost, &again, &again)) return;
-  const size_t start = road.OffsetOf(noun);
-  const size_t said_at = different.empty() || !road.Free(road.OffsetOf(different), start)
-                             ? start
-                             : road.OffsetOf(different);
-  const std::string_view word(noun.data(), noun.size());
+  const std::optional<CountedNoun> counted = CountedNounSaidOnce(road, kMost);
+  if (!counted) return;
+  const size_t start = counted->start;
+  const size_t said_at = counted->said_at;
   size_t end = 0;
   std::vector<Grouping>::const_iterator grouped;
-  const VColumn* things = ThingsNamedAt(road, *table, accepted, start, word.size(), &end, &grouped);
+  const VColumn* things =
+      ThingsNamedAt(road, *table, accepted, start, counted->size, &end, &grouped);
   if (things == nullptr || !PluralNoun(LastWord(road, start, end))) return;
   // The plural read as a column makes the second grouping; a free one leaves one, not its own.
   const bool was_grouped = grouped != choices.groupings.end();
@@ -182,17 +193,14 @@ void ReadRankedByNumberOfThings(Road& road, const VTable* table, const std::vect
   }
   static const RE2 kByNumberOf(
       R"(\bby\s+(?:the\s+)?(?:number|count)\s+of\s+((?:(?:different|distinct|unique)\s+)?)([a-z]+)\b)");
-  re2::StringPiece rest(road.lowered), different, noun, again;
-  if (!RE2::FindAndConsume(&rest, kByNumberOf, &different, &noun)) return;
-  // Said twice, which of them is counted is not sure.
-  if (RE2::FindAndConsume(&rest, kByNumberOf, &again, &again)) return;
-  const size_t start = road.OffsetOf(noun);
-  const size_t said_at = different.empty() || !road.Free(road.OffsetOf(different), start)
-                             ? start
-                             : road.OffsetOf(different);
+  const std::optional<CountedNoun> counted = CountedNounSaidOnce(road, kByNumberOf);
+  if (!counted) return;
+  const size_t start = counted->start;
+  const size_t said_at = counted->said_at;
   size_t end = 0;
   std::vector<Grouping>::const_iterator grouped;
-  const VColumn* things = ThingsNamedAt(road, *table, accepted, start, noun.size(), &end, &grouped);
+  const VColumn* things =
+      ThingsNamedAt(road, *table, accepted, start, counted->size, &end, &grouped);
   // Only the column read as a grouping is counted here: a free noun is left to the row count.
   if (things == nullptr || grouped == choices.groupings.end() ||
       !PluralNoun(LastWord(road, start, end))) {
