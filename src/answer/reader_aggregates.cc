@@ -747,6 +747,11 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       })) {
     return;
   }
+  // "the five lightest cars" asks for the cars at the end of a ranking, not how many there are.
+  if (!AsksForCount(road) && !out.wants_rank && choices.groupings.empty() &&
+      NamedSuperlativeFree(road, *table)) {
+    return;
+  }
   // "how many different jobs" over the table jobs and its column job counts the jobs named.
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
   for (const Hit& noun : nouns) {

@@ -1,7 +1,9 @@
 // "5-star weapons", "4-door cars", "3-bedroom flats": a number joined to a word by a hyphen is a
 // value of the one number column that word names ("stars", "star_rating", "doors"). Where no
 // column's name holds the word, a grade said in stars or levels is still the table's one small
-// scale of whole numbers (rarity, grade, class, level, tier) when there is exactly one.
+// scale of whole numbers (rarity, grade, class, level, tier) when there is exactly one. Said with
+// a space ("6 cylinder cars", "4 star hotels"), the word must be singular and come before the
+// thing described, and the column must hold only a few values: "5 price bands" counts bands.
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_split.h>
@@ -70,34 +72,25 @@ bool GradeWord(std::string_view word) {
          word == "grade" || word == "class";
 }
 
-}  // namespace
-
-void ReadHyphenCounts(Road& road, const VTable* table, std::vector<Hit>& measures,
-                      std::vector<Hit>& columns) {
-  static const RE2 kJoined(R"((?:^|[^\w.\-])((\d{1,3})-([a-z]+))\b)");
-  if (table == nullptr) return;
-  re2::StringPiece said, number, word_piece;
-  if (!RE2::PartialMatch(road.lowered, kJoined, &said, &number, &word_piece)) return;
-  const size_t start = road.OffsetOf(said);
-  const size_t end = start + said.size();
-  const std::string_view word(word_piece.data(), word_piece.size());
-  int value = 0;
-  if (!road.Free(start, end) ||
-      !absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &value)) {
-    return;
-  }
-  const VColumn* column = NumberColumnNamed(*table, word);
+// Reads the number said at [start, end) before `word` as a value of the column the word names;
+// false when it names none surely. `spaced` when a space, not a hyphen, joins them.
+bool ReadNumberBeforeWord(Road& road, const VTable& table, std::vector<Hit>& measures,
+                          std::vector<Hit>& columns, size_t start, size_t end, int value,
+                          std::string_view word, bool spaced) {
+  if (!road.Free(start, end)) return false;
+  const VColumn* column = NumberColumnNamed(table, word);
   if (column == nullptr) {
     // A column named by the word but not as a number is no grade; several named, unclear.
-    for (const VColumn& other : table->Columns()) {
-      if (NameHoldsWord(other, word)) return;
+    for (const VColumn& other : table.Columns()) {
+      if (NameHoldsWord(other, word)) return false;
     }
-    if (!GradeWord(word) || value < 1 || value > kMostGrades) return;
-    column = OnlyGradeColumn(*table);
-    if (column == nullptr) return;
+    if (!GradeWord(word) || value < 1 || value > kMostGrades) return false;
+    column = OnlyGradeColumn(table);
+    if (column == nullptr) return false;
   }
+  if (spaced && (column->distinct < 1 || column->distinct > kMostGrades)) return false;
   for (const Filter& filter : road.out.choices.filters) {
-    if (filter.column == column->name) return;
+    if (filter.column == column->name) return false;
   }
   road.Take(start, end);
   // "5-star rarity": the column named right after its value is what the value is of, neither
@@ -112,6 +105,34 @@ void ReadHyphenCounts(Road& road, const VTable* table, std::vector<Hit>& measure
       Filter{.column = column->name, .op = "=", .values = {JsonNumber(value)}, .from = "user"});
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a value of ", column->name));
+  return true;
+}
+
+}  // namespace
+
+void ReadHyphenCounts(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns) {
+  static const RE2 kJoined(R"((?:^|[^\w.\-])((\d{1,3})-([a-z]+))\b)");
+  // A singular word (no final "s") followed by the word for what it describes.
+  static const RE2 kSpaced(R"((?:^|[^\w.\-$])((\d{1,2})\s+([a-z]*[a-rt-z]))\s+)");
+  if (table == nullptr) return;
+  for (const RE2* pattern : {&kJoined, &kSpaced}) {
+    re2::StringPiece rest(road.lowered), said, number, word;
+    while (RE2::FindAndConsume(&rest, *pattern, &said, &number, &word)) {
+      int value = 0;
+      if (!absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &value)) continue;
+      const size_t start = road.OffsetOf(said);
+      const size_t next = road.OffsetOf(rest);
+      if (pattern == &kSpaced &&
+          (next >= road.lowered.size() || !absl::ascii_isalpha(road.lowered[next]))) {
+        continue;
+      }
+      if (ReadNumberBeforeWord(road, *table, measures, columns, start, start + said.size(), value,
+                               std::string_view(word.data(), word.size()), pattern == &kSpaced)) {
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace ks::answer::internal

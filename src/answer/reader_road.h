@@ -804,6 +804,9 @@ void ReadNoneOf(Road& road, const VTable* table);
 // "the tallest building") as a ranking by the table's one such figure, top 1; the rows are
 // ranked by their names where `nouns` name them and no column follows ("the heaviest car").
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// True when a free superlative of the question names one figure of `table` by what it measures
+// ("the lightest", "the five longest"): rows said with it are ranked by that figure, not counted.
+bool NamedSuperlativeFree(const Road& road, const VTable& table);
 // True when the extreme asked cannot be read surely: two figures each at an extreme ("on which
 // date was JPY highest and CHF lowest"), or the highest or lowest of a figure never added up
 // asked by weekday with no word saying how the days are taken ("what day of the week was JPY

@@ -35,7 +35,7 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
     {"longest",
-     "length|long|distance|duration|runtime|span|range|reach",
+     "length|long|distance|duration|runtime|running time|run time|span|range|reach",
      false,
      {"distance", "duration"}},
     {"heaviest", "weight|mass", false, {"weight"}},
@@ -65,7 +65,7 @@ constexpr std::array<Superlative, 31> kSuperlatives = {{
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
     {"furthest|farthest", "distance|dist", false, {"distance"}},
     {"shortest",
-     "length|distance|duration|runtime|span|range|reach",
+     "length|distance|duration|runtime|running time|run time|span|range|reach",
      true,
      {"distance", "duration"}},
     {"highest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", false},
@@ -155,6 +155,27 @@ const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
   const size_t start = road.OffsetOf(word);
   road.Take(start, start + word.size());
   return column;
+}
+
+// True when `superlative` is said of a piece of writing held as text ("the longest title", "the
+// shortest name"): its length is meant, never a figure of the row.
+bool LengthOfWriting(const Superlative& superlative, std::string_view word, const VTable& table) {
+  static const RE2 kWriting(
+      R"((?:name|names|title|titles|word|words|text|description|comment|comments|message|)"
+      R"(label|address|sentence|line|lyrics|quote))");
+  if (superlative.words != "longest" && superlative.words != "shortest") return false;
+  if (!RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kWriting)) return false;
+  const VColumn* column = table.Column(word);
+  return column == nullptr || column->kind == "text";
+}
+
+// The word right after `at`, lower case; empty when none.
+std::string_view WordAfter(const Road& road, size_t at) {
+  static const RE2 kWord(R"(^\s+([a-z]+))");
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) return {};
+  return {word.data(), word.size()};
 }
 
 // The column naming the rows, where the question names them by their noun ("the heaviest car",
@@ -301,6 +322,19 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
 
 }  // namespace
 
+bool NamedSuperlativeFree(const Road& road, const VTable& table) {
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    return road.Free(start, start + word.size()) &&
+           FigureNamed(table, compiled, kSuperlatives[index].low,
+                       kSuperlatives[index].quantities) != nullptr;
+  }
+  return false;
+}
+
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -332,6 +366,10 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     const bool low = kSuperlatives[index].low;
     const VColumn* figure = FigureNamed(*table, compiled, low, kSuperlatives[index].quantities);
     if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
+    // "the longest title" asks how long the words are, which no figure says.
+    if (LengthOfWriting(kSuperlatives[index], WordAfter(road, start + word.size()), *table)) {
+      return;
+    }
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.
       const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
