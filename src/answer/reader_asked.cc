@@ -25,7 +25,7 @@ struct AskedBy {
 };
 
 // Each pattern holds one group: the word that names what is asked.
-constexpr std::array<AskedBy, 11> kAskedBy = {{
+constexpr std::array<AskedBy, 12> kAskedBy = {{
     {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
      R"(price|cost|fee|fare)"},
     {R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+(cost)\s+of\b)", R"(price|cost|fee|fare)"},
@@ -43,6 +43,7 @@ constexpr std::array<AskedBy, 11> kAskedBy = {{
     {R"(^\s*(?:who|which\s+\w+)\s+(directed)\b)", R"(director|directed)"},
     {R"(^\s*(?:who|which\s+\w+)\s+(wrote)\b)", R"(writer|author|written)"},
     {R"(^\s*(?:who|which\s+\w+)\s+(composed)\b)", R"(composer|composed)"},
+    {R"(^\s*(?:who|which\s+\w+)\s+(distributed)\b)", R"(distributor|distributed)"},
 }};
 
 // The patterns of kAskedBy, compiled once: the question's words and the column names.

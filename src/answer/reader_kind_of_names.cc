@@ -1,11 +1,13 @@
 // "How many distinct station names are there?": a plain noun said between "distinct" and the
 // column of the rows' names says what the rows are, the stations whose names are counted. Only
-// a word typed in lower case, which names no column nor cell: a capitalised one may be a value
-// that no sample holds ("distinct Berlin station names").
+// a word typed in lower case, which names no column nor cell (or is the table's noun for its
+// rows): a capitalised one may be a value that no sample holds ("distinct Berlin station names").
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/reader_road.h"
 #include "answer/words.h"
@@ -34,8 +36,12 @@ void ReadKindBeforeNames(Road& road, const VTable* table) {
   };
   const size_t distinct_at = typed_at(distinct);
   const size_t kind_at = typed_at(kind);
+  // The table's own noun for its rows ("car names" over cars) says the same, already read.
+  const std::pair<size_t, size_t> kind_span{kind_at, kind_at + kind.size()};
+  const bool row_noun =
+      std::find(road.row_nouns.begin(), road.row_nouns.end(), kind_span) != road.row_nouns.end();
   if (IsStopWord(word) || !road.Free(distinct_at, distinct_at + distinct.size()) ||
-      !road.Free(kind_at, kind_at + kind.size())) {
+      (!row_noun && !road.Free(kind_at, kind_at + kind.size()))) {
     return;
   }
   road.Take(distinct_at, distinct_at + distinct.size());

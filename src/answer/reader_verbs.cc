@@ -205,6 +205,7 @@ void TakeAgentVerb(Road& road, const VTable& table) {
       {"coach|coaches|coached|coaching", "coach"},
       {"design|designs|designed|designing", "designer|architect"},
       {"publish|publishes|published|publishing", "publisher"},
+      {"distribute|distributes|distributed|distributing", "distributor"},
       {"develop|develops|developed|developing", "developer"},
       {"manufacture|manufactures|manufactured|manufacturing", "manufacturer"},
       {"build|builds|built|building", "builder"},
