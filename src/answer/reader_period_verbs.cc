@@ -15,6 +15,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
+#include "answer/text_date_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -194,6 +195,35 @@ void TakeVerbBeforePeriod(Road& road, const VTable& table) {
   }
 }
 
+// "how many films came out in December": the verb right before a month read as a condition on
+// the month of a date names that date, and says no more than the condition does.
+void TakeVerbBeforeMonth(Road& road, const VTable& table) {
+  static const RE2 kVerbBefore(StrCat(R"(\b()", kStartVerbs, "|", kEndVerbs, "|", kReleaseVerbs,
+                                      "|", kNamingVerbs, "|", kParticiple,
+                                      R"()\s+(?:in\s+the\s+month\s+of|in|during|throughout)\s+$)"));
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  const auto month_filter = std::find_if(filters.begin(), filters.end(), [](const Filter& f) {
+    return f.op == "month" && f.from == "user";
+  });
+  if (month_filter == filters.end()) return;
+  const std::string month_date = month_filter->column;
+  for (const MonthWord& month : MonthWords(road.lowered)) {
+    re2::StringPiece verb;
+    if (road.Free(month.start, month.end) ||
+        !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), month.start), kVerbBefore,
+                           &verb)) {
+      continue;
+    }
+    const size_t start = road.OffsetOf(verb);
+    const size_t end = start + verb.size();
+    if (!road.Free(start, end) || NegatedBefore(road, start)) continue;
+    const VColumn* date =
+        DateNamedBy(table, std::string_view(verb.data(), verb.size()), RowNounBefore(road, start));
+    if (date != nullptr && EqualFold(date->name, month_date))
+      TakeNamingDate(road, start, end, *date);
+  }
+}
+
 // True when the reading asks for `date` itself: its earliest or latest, or its cell shown.
 bool AsksForDate(const Choices& choices, const VColumn& date) {
   if (choices.measures.empty()) {
@@ -233,8 +263,9 @@ bool GroupsByPeriodsOf(Road& road, const VTable& table, const VColumn& date) {
 // The verb of a date closing the question, not negated and free (or, unless `free`, taken);
 // empty when there is none.
 re2::StringPiece ClosingDateVerb(const Road& road, bool free = true) {
+  // The preposition of the period asked may close the question ("come out on", "released in").
   static const RE2 kClosing(StrCat(R"(\b()", kStartVerbs, "|", kReleaseVerbs, "|", kNamingVerbs,
-                                   "|", kParticiple, R"()\s*[?.!]*\s*$)"));
+                                   "|", kParticiple, R"()(?:\s+(?:on|in))?\s*[?.!]*\s*$)"));
   re2::StringPiece verb;
   if (!RE2::PartialMatch(road.lowered, kClosing, &verb)) return {};
   const size_t start = road.OffsetOf(verb);
@@ -318,6 +349,7 @@ const VColumn* DateOfStartOrEnd(const VTable& table, std::string_view verb) {
 
 void ReadPeriodVerbs(Road& road, const VTable& table) {
   TakeVerbBeforePeriod(road, table);
+  TakeVerbBeforeMonth(road, table);
   TakeVerbClosingDateAsked(road, table);
   TakeVerbOfRankedPeriod(road);
   TakeReleasesAfterRowNoun(road, table);
