@@ -1,6 +1,7 @@
 #include "answer/reader.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -452,6 +453,81 @@ std::vector<Found> PeriodWords(const Vocab& vocab, std::string_view lowered,
 
 namespace {
 
+// Words that carry what a question asks for. Two neighbouring letters of one typed the wrong way
+// round ("avergae", "mnay") leave the question unread, though nothing else could be meant.
+constexpr std::string_view kAskingWords[] = {
+    "average", "many",     "total",   "number",  "median",     "highest", "lowest",
+    "largest", "smallest", "maximum", "minimum", "percentage", "which",   "count"};
+
+// The asking word that `lower_word` is with one pair of neighbouring letters swapped; empty when
+// none is.
+std::string_view AskingWordSwapped(std::string_view lower_word) {
+  for (const std::string_view asking : kAskingWords) {
+    if (asking.size() != lower_word.size() || asking == lower_word) continue;
+    size_t first = 0;
+    while (asking[first] == lower_word[first]) ++first;
+    if (first + 1 < asking.size() && asking[first] == lower_word[first + 1] &&
+        asking[first + 1] == lower_word[first] &&
+        asking.substr(first + 2) == lower_word.substr(first + 2)) {
+      return asking;
+    }
+  }
+  return {};
+}
+
+// True when a word of a column's name or of a sampled value of `vocab` is `lower_word`: the
+// data's own word is never taken for a slip.
+bool VocabularyHolds(const Vocab& vocab, std::string_view lower_word) {
+  const auto holds = [&](std::string_view text) {
+    const std::string words = Words(text);
+    return !WordIndex(words, lower_word).empty();
+  };
+  for (const VTable& table : vocab.Tables()) {
+    for (const VColumn& column : table.Columns()) {
+      if (holds(column.name) || std::any_of(column.samples.begin(), column.samples.end(), holds)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Writes into `fixed` the question with each asking word typed with two letters swapped put
+// right, byte for byte over the same places, and a note for each; false when none is.
+bool FixSwappedLetters(const Vocab& vocab, std::string_view question, std::string& fixed,
+                       std::vector<std::string>& notes) {
+  constexpr size_t kShortestSlip = 4;
+  bool any = false;
+  size_t at = 0;
+  while (at < question.size()) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(question[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < question.size() &&
+           absl::ascii_isalpha(static_cast<unsigned char>(question[end]))) {
+      ++end;
+    }
+    const std::string_view typed = question.substr(at, end - at);
+    const std::string lower = Lower(typed);
+    const std::string_view meant =
+        typed.size() >= kShortestSlip ? AskingWordSwapped(lower) : std::string_view();
+    if (!meant.empty() && !VocabularyHolds(vocab, lower)) {
+      if (!any) fixed = std::string(question);
+      any = true;
+      for (size_t index = 0; index < meant.size(); ++index) {
+        const bool upper = absl::ascii_isupper(static_cast<unsigned char>(typed[index]));
+        fixed[at + index] =
+            upper ? absl::ascii_toupper(static_cast<unsigned char>(meant[index])) : meant[index];
+      }
+      notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
+    }
+    at = end;
+  }
+  return any;
+}
+
 Parsed ParseAsWritten(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
   Parsed out;
   out.choices.v = 1;
@@ -487,7 +563,13 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   // "per cent" is read as the one word "percent": "per" would otherwise group by a "cent".
   std::string joined;
   if (internal::JoinPerCent(question, joined)) question = joined;
-  return internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
+  std::string fixed;
+  std::vector<std::string> slips;
+  if (FixSwappedLetters(vocab, question, fixed, slips)) question = fixed;
+  Parsed parsed =
+      internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
+  for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
+  return parsed;
 }
 
 }  // namespace ks::answer

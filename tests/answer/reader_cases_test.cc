@@ -131,6 +131,17 @@ TEST(Parse, ExplainsEachReading) {
       ElementsAre("“Sales” is the measure sales", "“Region” is the column region of orders"));
 }
 
+// Two letters of an asking word typed the wrong way round are put right and said on the card;
+// another slip, or a word the data itself holds, is left as typed.
+TEST(Parse, PutsRightSwappedLettersOfAskingWordsAndSaysSo) {
+  const Parsed fixed = ReadCase("Avergae sales by region");
+  EXPECT_TRUE(fixed.complete);
+  EXPECT_THAT(MeasureTexts(fixed.choices), ElementsAre("avg(amount)"));
+  EXPECT_THAT(fixed.choices.notes, ElementsAre("“Avergae” read as “average”"));
+  EXPECT_THAT(ReadCase("avarage sales by region").leftover, ElementsAre("avarage"));
+  EXPECT_THAT(ReadCase("sales by region").choices.notes, IsEmpty());
+}
+
 TEST(Parse, ReadsTopAndBottomN) {
   const std::pair<const char*, const char*> cases[] = {
       {"/bottom sales by region", "5 asc"},

@@ -427,6 +427,8 @@ TEST(ReaderQuestions, ShortNameSetStaysAboveItsFloors) {
 // UK"), and one number of a place or a numbered thing ("2nd place", "car 12"). A code two columns
 // could mean, a region no value holds, a question in capitals and a number that bounds a range
 // are declined.
+// "who distributed X" and "how many movies did Y distribute" name the distributor; another doer's
+// verb over a distributor declines.
 TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_values.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -538,6 +540,8 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // source generated the most") names that figure; two figures sharing its stem are declined.
 // "Medals" said without gold, silver or bronze over a medal table is its Total. "The nation to win
 // the most" asks for one, as "which nation" does.
+// An asking word with two letters swapped ("avergae", "mnay") is read as meant; a slip the data
+// holds as a word, or any other slip, is declined.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -1063,6 +1067,8 @@ TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
 // recent last updated date"). A verb naming no date, "created" beside a creator column, a negated
 // verb, two edge words and an edge asked for each group are declined, and so is a name that
 // begins other values of its column too ("electron" beside "electron-nightly").
+// A release verb before a month names the date the month is of ("came out in March"), and may keep
+// its preposition when it closes the question ("come out on"); a verb naming no date declines.
 TEST(ReaderQuestions, DateVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_date_verbs.jsonl");
   EXPECT_GE(figures.answerable, 23);
@@ -1170,6 +1176,8 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // column named in brackets ("state (province)") says what the word before is called; "has the
 // most" with nothing after counts rows. Isotopes named only by their element, with no time to
 // tell their rows apart, are declined rather than adding up each element's masses.
+// "the 5 lightest cars" ranks the plural rows rather than counting them, unless a count is asked;
+// a film is longest by its running time, but "the longest title" is the length of words, declined.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
   EXPECT_GE(figures.answerable, 44);
@@ -1430,6 +1438,8 @@ TEST(ReaderQuestions, CollectionNamesSetStaysAboveItsFloors) {
 // the value of that column. A text column named in the plural whose cells are not words
 // ("Airports" holding "157 (2013)") is never counted as things. "How many dates have a USEU
 // value" counts the dates whose USEU is filled in.
+// "how many different car names" over cars counts the names, the table's own row noun saying what
+// they are; capitalised, the word may be a value and the question is declined.
 TEST(ReaderQuestions, FileCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_counts.jsonl");
   EXPECT_GE(figures.answerable, 87);
@@ -1509,6 +1519,8 @@ TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
 // noun between) or after it behind "is"; "5-star", "4-door" as a value of the number column the
 // word names, or of the table's one small grade (rarity); a rating, two grades, a value past
 // ten, a word no column holds and a text column named by the word decline.
+// "6 cylinder cars", "4 star hotels" said with a space read as the hyphen does, only over a column
+// of a few values: a figure of many values, a rating and a text column named by the word decline.
 TEST(ReaderQuestions, RankingWordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_ranking_words.jsonl");
   EXPECT_GE(figures.answerable, 24);
