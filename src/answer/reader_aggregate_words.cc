@@ -47,15 +47,21 @@ void ReadCombined(Road& road) {
   }
 }
 
-// "On average, what is the salary of data analysts?": the one figure asked is averaged over the
-// rows. Not where the question also asks for a total or a count, whose average over what is
-// not said ("on average, how many orders ..."), nor per group.
+// "On average, what is the salary of data analysts?", "which get more mpg on average, A or B":
+// the one figure asked is averaged over the rows. Not where the question also asks for a total
+// or a count, whose average over what is not said ("on average, how many orders ..."), nor per
+// group.
 void ReadOnAverage(Road& road, const VTable& table) {
   static const RE2 kOpening(R"(^\s*(on\s+(?:the\s+)?average)\b\s*,?)");
+  static const RE2 kAnywhere(R"(\b(on\s+(?:the\s+)?average)\b)");
   static const RE2 kOtherAggregation(
       R"(\b(?:total|sum|combined|altogether|how\s+many|number\s+of|count|median|average\s+of)\b)");
   re2::StringPiece words;
-  if (!RE2::PartialMatch(road.lowered, kOpening, &words)) return;
+  const bool opening = RE2::PartialMatch(road.lowered, kOpening, &words);
+  if (!opening && (!RE2::PartialMatch(road.lowered, kAnywhere, &words) ||
+                   RE2::PartialMatch(road.lowered, kOtherAggregation))) {
+    return;
+  }
   // Averaged per group, the rows of a group may be other things than those meant ("on average,
   // which month sells the most" asks of months, not of single sales).
   std::vector<Measure>& measures = road.out.choices.measures;

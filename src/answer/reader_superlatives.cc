@@ -30,7 +30,10 @@ struct Superlative {
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
-constexpr std::array<Superlative, 31> kSuperlatives = {{
+constexpr std::array<Superlative, 33> kSuperlatives = {{
+    // Rated by the table's one rating: two ratings ("IMDB", "Rotten Tomatoes") leave it open.
+    {"(?:highest|best|top)[- ]rated|most\\s+highly\\s+rated", "rating|rated", false},
+    {"(?:lowest|worst)[- ]rated", "rating|rated", true},
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
@@ -227,7 +230,7 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   static const RE2 kRankWord(
       R"(\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|fewest|greatest)\b)");
   static const RE2 kMostOf(
-      R"(^(?:most\s+(?:expensive|populous|powerful|accurate|dense)|least\s+dense|(?:highest|lowest)\s+above\s+sea\s+level)\b)");
+      R"(^(?:most\s+(?:expensive|populous|powerful|accurate|dense)|least\s+dense|(?:highest|lowest)\s+above\s+sea\s+level|(?:highest|lowest|best|worst|top)[- ]rated)\b)");
   re2::StringPiece rest(road.lowered), word;
   int words = 0;
   bool most_of = false;

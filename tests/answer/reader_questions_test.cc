@@ -1178,6 +1178,8 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // tell their rows apart, are declined rather than adding up each element's masses.
 // "the 5 lightest cars" ranks the plural rows rather than counting them, unless a count is asked;
 // a film is longest by its running time, but "the longest title" is the length of words, declined.
+// "the highest rated hotel" ranks by the table's one number rating; two ratings, a rating kept as
+// text, or a count of the highest rated decline.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
   EXPECT_GE(figures.answerable, 44);
@@ -2112,6 +2114,8 @@ TEST(ReaderQuestions, TableSubjectKeepsTheNounForLookUp) {
 // age group's value, different values "in use", "reports that state one" and "those marked No
 // Data"; and counts asked by a noun and verb that name a figure of each row ("how many terms did
 // presidents serve").
+// "on average" said after the figure averages it as the opening "On average," does; beside a count,
+// a total or a grouping it is declined.
 TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts_averages.jsonl");
   EXPECT_GE(figures.answerable, 14);
