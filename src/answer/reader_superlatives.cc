@@ -345,8 +345,8 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
       choices.top && !choices.top->asc && choices.measures.empty() && choices.groupings.empty();
   if (table == nullptr || (!choices.measures.empty() && !(most_of && rows_counted)) ||
       choices.groupings.size() > 1 || (choices.top && !top_of_most && !top_before) ||
-      (out.wants_rank && !most_of && !top_before) || out.wants_share || out.wants_change || choices.compare ||
-      !out.shortcut.empty()) {
+      (out.wants_rank && !most_of && !top_before) || out.wants_share || out.wants_change ||
+      choices.compare || !out.shortcut.empty()) {
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
