@@ -1333,6 +1333,7 @@ void ReadTerms(Road& road) {
   ReadExtremeOfTwoNames(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
+    named.insert(named.end(), road.condition_verbs.begin(), road.condition_verbs.end());
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }

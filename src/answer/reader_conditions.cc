@@ -43,12 +43,17 @@ std::vector<std::string> NameWords(const VColumn& column);
 
 // The comparison and number right after a column, past a few linking words ("attendance of
 // more than 90,000", "points were above 10", "a penicillin value above 100", "the ZAF rate
-// above 10"); group 1 is the noun of the figure said after the column, when one is.
+// above 10") or a verb of where the figure went ("the max temperature rose above 30", "the
+// price fell below 20": the comparison alone says which side); group 1 is the noun of the
+// figure said after the column, group 2 the verb, when one is.
 const RE2& AfterColumn() {
   static const RE2 kPattern(
       StrCat(R"(^\s*(?:values?\s+|(rates?|levels?|readings?)\s+)?)",
-             R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})", kComparison,
-             R"(\s+)", kNumber, R"(\b)"));
+             R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})",
+             R"((?:(?:that\s+|which\s+)?(go|goes|went|gone|get|gets|got|rise|rises|rose|risen|)",
+             R"(climb|climbs|climbed|)",
+             R"(drop|drops|dropped|fall|falls|fell|fallen|dip|dips|dipped|stay|stays|stayed|)",
+             R"(remain|remains|remained)\s+)?)", kComparison, R"(\s+)", kNumber, R"(\b)"));
   return kPattern;
 }
 
@@ -274,6 +279,8 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> negation;
   // The bytes of "where" or "whose" that put the condition before its column.
   std::optional<std::pair<size_t, size_t>> where;
+  // The bytes of a verb of where the figure went ("fell" in "fell below 0").
+  std::optional<std::pair<size_t, size_t>> verb;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
@@ -420,9 +427,13 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
   Condition condition;
   std::optional<std::string> bound_op;
-  if (re2::StringPiece noun; RE2::PartialMatch(after, AfterColumn(), &noun, &comparison, &number)) {
+  if (re2::StringPiece noun, verb;
+      RE2::PartialMatch(after, AfterColumn(), &noun, &verb, &comparison, &number)) {
     if (!NounOfColumnOnly(hit, std::string_view(noun.data(), noun.size()))) return std::nullopt;
-    condition.start = noun.empty() ? road.OffsetOf(comparison) : road.OffsetOf(noun);
+    condition.start = !noun.empty()   ? road.OffsetOf(noun)
+                      : !verb.empty() ? road.OffsetOf(verb)
+                                      : road.OffsetOf(comparison);
+    if (!verb.empty()) condition.verb = {road.OffsetOf(verb), road.OffsetOf(verb) + verb.size()};
     condition.end = road.OffsetOf(number) + number.size();
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), BeforeColumn(),
                                &comparison, &number)) {
@@ -514,6 +525,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     road.Take(condition->start, condition->end);
     if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
     if (condition->where) road.Take(condition->where->first, condition->where->second);
+    if (condition->verb) road.condition_verbs.push_back(*condition->verb);
     TakeMarkedWithBefore(road, std::min(condition->start, hit.a));
     choices.filters.push_back(Filter{.column = column->name,
                                      .op = condition->op,

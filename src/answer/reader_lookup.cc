@@ -16,13 +16,30 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when the reading asks for something beyond the cells of the picked rows.
-bool AsksForMore(const Road& road) {
+// True when the reading's period is one calendar day ("on 2015-06-01", "on 4 July 2014") and
+// the table has one date column for it to pick the rows by.
+bool PicksOneDay(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (!choices.period || choices.period->kind != "day") return false;
+  const VColumn* time = TimeColumn(table);
+  return time != nullptr && time->kind == "date" &&
+         (choices.date_column.empty() || EqualFold(choices.date_column, time->name));
+}
+
+// True when the reading asks for something beyond the cells of the picked rows. One day said
+// picks rows as a value does.
+bool AsksForMore(const Road& road, bool one_day) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   return !out.shortcut.empty() || !choices.measures.empty() || !choices.chart.empty() ||
-         choices.period || choices.compare || choices.top || out.wants_rank || out.wants_share ||
-         out.wants_change || out.wants_trend || out.wants_list || !choices.share_of.empty();
+         (choices.period && !one_day) || choices.compare || choices.top || out.wants_rank ||
+         out.wants_share || out.wants_change || out.wants_trend || out.wants_list ||
+         !choices.share_of.empty();
+}
+
+// True when each day has a row of its own in the table: the day names one row.
+bool OneRowPerDay(const VTable& table, const VColumn& time) {
+  return table.rows > 0 && time.distinct == table.rows && time.filled == table.rows;
 }
 
 }  // namespace
@@ -155,13 +172,20 @@ void TakeWordsOfShared(Road& road) {
 // Shows the asked column of the rows the values pick; false, with nothing changed, when the
 // rows or the column are not sure.
 bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
-  if (AsksForMore(road)) return false;
+  const bool one_day = PicksOneDay(road, table);
+  if (AsksForMore(road, one_day)) return false;
   Choices& choices = road.out.choices;
   const VColumn* asked = AskedColumn(road, table);
   if (asked == nullptr || asked->personal) return false;
   const bool together = NamesRowsTogether(road, table, *asked);
   if (share_verb && !together) return false;
-  if (!together && !PicksRows(table, choices.filters, *asked) &&
+  // "what was the weather on 2015-06-01": a text cell of the day's rows, shown only when they
+  // hold one where the day may have several rows.
+  const bool of_day = one_day && !together && asked->kind == "text" && !asked->hidden &&
+                      std::all_of(choices.filters.begin(), choices.filters.end(),
+                                  [](const Filter& filter) { return filter.from == "user"; });
+  if (of_day && !OneRowPerDay(table, *TimeColumn(table))) road.out.one_value_asked = true;
+  if (!together && !of_day && !PicksRows(table, choices.filters, *asked) &&
       !OneValueOfRows(road, table, *asked)) {
     return false;
   }

@@ -149,6 +149,9 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
+  // The bytes of the verbs that only lead to a number condition ("rose" in "the price rose
+  // above 30"): they say where the figure stood, not that it changed.
+  std::vector<std::pair<size_t, size_t>> condition_verbs;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.

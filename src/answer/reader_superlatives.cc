@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -179,6 +180,24 @@ std::string_view WordAfter(const Road& road, size_t at) {
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) return {};
   return {word.data(), word.size()};
+// The table's date column at the grain of the period noun right after `at` ("day" in "the
+// windiest day", "months" in "the three wettest months"), the noun's bytes taken; nullopt when
+// no such noun follows or the table has no one date column to take it from.
+std::optional<Grouping> GrainRightAfter(Road& road, const VTable& table, size_t at) {
+  static const RE2 kGrain(R"(^\s+((day|week|month|quarter|year)s?)\b)");
+  re2::StringPiece said, grain;
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kGrain, &said, &grain)) {
+    return std::nullopt;
+  }
+  const VColumn* time = TimeColumn(table);
+  if (time == nullptr || time->kind != "date") return std::nullopt;
+  const size_t start = road.OffsetOf(said);
+  if (!road.Free(start, start + said.size())) return std::nullopt;
+  road.Take(start, start + said.size());
+  std::string grain_name(grain.data(), grain.size());
+  if (grain_name == "year" && road.calendar.FYStart() != 1) grain_name = "fy";
+  return Grouping{.column = time->name, .grain = std::move(grain_name), .from = "user"};
 }
 
 // The column naming the rows, where the question names them by their noun ("the heaviest car",
@@ -272,7 +291,9 @@ void RankTop(Road& road, bool low, size_t superlative_at) {
   Choices& choices = road.out.choices;
   choices.output = "ranking";
   choices.output_from = "user";
-  choices.top = Top{.n = TakeCountOfRanked(road, superlative_at), .asc = low, .from = "user"};
+  // "the top 3 windiest days": the count was read with "top" already.
+  const int n = choices.top ? choices.top->n : TakeCountOfRanked(road, superlative_at);
+  choices.top = Top{.n = n, .asc = low, .from = "user"};
   road.out.wants_rank = true;
   road.out.rank_asc = low;
 }
@@ -354,10 +375,13 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
   // figure yet: the superlative says the figure.
   const bool top_of_most = most_of && choices.measures.empty() && choices.groupings.size() == 1 &&
                            choices.top && choices.top->n == 1 && !choices.top->asc;
+  // ... or "top 3" said before a superlative that names the figure ("the top 3 windiest days").
+  const bool top_before =
+      choices.top && !choices.top->asc && choices.measures.empty() && choices.groupings.empty();
   if (table == nullptr || (!choices.measures.empty() && !(most_of && rows_counted)) ||
-      choices.groupings.size() > 1 || (choices.top && !top_of_most) ||
-      (out.wants_rank && !most_of) || out.wants_share || out.wants_change || choices.compare ||
-      !out.shortcut.empty()) {
+      choices.groupings.size() > 1 || (choices.top && !top_of_most && !top_before) ||
+      (out.wants_rank && !most_of && !top_before) || out.wants_share || out.wants_change ||
+      choices.compare || !out.shortcut.empty()) {
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
@@ -374,11 +398,18 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
       return;
     }
     if (choices.groupings.empty()) {
-      // "what was the coldest year": the column named right after the superlative is ranked.
+      // "what was the coldest year": the column named right after the superlative is ranked;
+      // "the windiest day" ranks the days of the date column.
       const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
-      if (ranked == nullptr) ranked = RowNamesAsked(road, *table, nouns);
-      if (ranked == nullptr || ranked == figure) return;
-      choices.groupings.push_back(Grouping{.column = ranked->name, .from = "user"});
+      std::optional<Grouping> period;
+      if (ranked == nullptr) period = GrainRightAfter(road, *table, start + word.size());
+      if (period) {
+        choices.groupings.push_back(std::move(*period));
+      } else {
+        if (ranked == nullptr) ranked = RowNamesAsked(road, *table, nouns);
+        if (ranked == nullptr || ranked == figure) return;
+        choices.groupings.push_back(Grouping{.column = ranked->name, .from = "user"});
+      }
     }
     road.Take(start, start + word.size());
     // A period's figure is its total where the figures add up ("the wettest year") and its

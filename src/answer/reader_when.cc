@@ -266,6 +266,18 @@ bool DayAskedFor(const Road& road, const VColumn& time, Span* asks) {
   return DayWordOfDate(road, time, asks->start, asks->end);
 }
 
+// "when did the price reach its highest", "on which day did wind hit its peak": the verb says
+// only that the figure stood at the extreme asked; its bytes are taken where free.
+void TakeVerbOfReachingExtreme(Road& road) {
+  static const RE2 kReached(
+      R"(\b(reach|reaches|reached|hit|hits|touch|touches|touched)\s+(?:its|their|his|her|the)\s+)"
+      R"((?:all[- ]time\s+)?(?:highest|lowest|maximum|minimum|max|min|peak|top|bottom)\b)");
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(road.lowered, kReached, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
 }  // namespace
 
 void ReadWhenAtExtreme(Road& road, const VTable* table) {
@@ -296,6 +308,7 @@ void ReadWhenAtExtreme(Road& road, const VTable* table) {
   const bool low = extreme ? measure.agg == "min" : out.rank_asc;
   if (!extreme) measure.agg = low ? "min" : "max";
   road.Take(start, asks.end);
+  TakeVerbOfReachingExtreme(road);
   Grouping when{.column = time->name, .from = "user"};
   if (time->kind == "date") when.grain = "day";
   choices.groupings = {std::move(when)};
