@@ -180,6 +180,8 @@ std::string_view WordAfter(const Road& road, size_t at) {
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) return {};
   return {word.data(), word.size()};
+}
+
 // The table's date column at the grain of the period noun right after `at` ("day" in "the
 // windiest day", "months" in "the three wettest months"), the noun's bytes taken; nullopt when
 // no such noun follows or the table has no one date column to take it from.
