@@ -1020,7 +1020,12 @@ void TakeCountFillers(Road& road) {
 }
 
 // True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
+// People often type the question words without the apostrophe ("whats the total"); only those
+// few are read so, as a plural such as "dos" or "ins" may be a value.
 bool StopWordWithIs(std::string_view lower_word) {
+  for (const std::string_view run_on : {"whats", "hows", "whos", "thats", "theres"}) {
+    if (lower_word == run_on) return true;
+  }
   for (const std::string_view ending : {std::string_view("'s"), std::string_view("\u2019s")}) {
     if (lower_word.size() > ending.size() && lower_word.ends_with(ending)) {
       return IsStopWord(lower_word.substr(0, lower_word.size() - ending.size()));

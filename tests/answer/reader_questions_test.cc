@@ -1494,7 +1494,8 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
 // "located in" before a place kept pass over. "listed price" stays the name of its column. A
 // negation, a column no name matches, a modifier the reading cannot place, a blank mark that says
 // the opposite, a history of a named thing or of prices over a table without them, and another
-// table said as the list decline.
+// table said as the list decline. A question word typed without its apostrophe ("whats") says
+// what "what's" says.
 TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_filler_words.jsonl");
   EXPECT_GE(figures.answerable, 20);
