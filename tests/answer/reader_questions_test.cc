@@ -1772,7 +1772,8 @@ TEST(ReaderQuestions, DateEdgesSetStaysAboveItsFloors) {
 // euro (EUR)", "models offered through OpenRouter", "cards evolve from Pikachu" over an
 // evolves_from column, "which operator runs the most bots", "which postcode is shared by the most
 // shops", "which school has the most players listed", "how many distinct locations do the zones
-// cover". A verb said with "not", a verb that
+// cover", "how many accidents involved a bus", "what share of accidents involved a taxi". A verb
+// said with "not" or "never", a verb that
 // may name another column (user_agents), a value in two columns, a counted noun that names the
 // grouping and a verb with no most or closing count decline.
 TEST(ReaderQuestions, LinkingVerbSetStaysAboveItsFloors) {
