@@ -255,7 +255,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code ||
       road.flag_noun_unsure || road.rows_unlabelled || road.ranked_across ||
-      road.value_ends_unsure) {
+      road.value_ends_unsure || road.grain_within_period) {
     return true;
   }
   if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;

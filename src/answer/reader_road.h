@@ -140,6 +140,9 @@ struct Road {
   // A column's noun right after a value of another column may end a longer value of its own
   // ("New York City" beside state and city).
   bool value_ends_unsure = false;
+  // A period was asked as a place in a longer one ("which month of the year", "the day of the
+  // month"): its like periods of every year are meant together, which no grain groups.
+  bool grain_within_period = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;

@@ -537,7 +537,9 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // X highest" is the year or day of the highest X. The verb of what one figure counts ("which
 // source generated the most") names that figure; two figures sharing its stem are declined.
 // "Medals" said without gold, silver or bronze over a medal table is its Total. "The nation to win
-// the most" asks for one, as "which nation" does.
+// the most" asks for one, as "which nation" does. A period asked as a place in a longer one
+// ("which month of the year", "the day of the month") groups like periods of every year together,
+// which no grain does: declined.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
