@@ -1001,7 +1001,8 @@ bool IsRankWord(std::string_view lower_word) {
 
 // A count of what the table holds is often said with words about the table itself ("how many
 // albums are listed", "the number of players in the table", "how many times did Canada
-// appear", "how many strikes happened at night"): they say where, not which.
+// appear", "how many strikes happened at night", "what share of them occurred at dawn"): they say
+// where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
       R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurred|happen|happens|happened|t(?:ook|ake|akes)\s+place|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
@@ -1010,7 +1011,8 @@ void TakeCountFillers(Road& road) {
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
         return m.agg == "count" || m.agg == "count_distinct";
       });
-  if (!counts_only || road.out.choices.output != "number") return;
+  const std::string& output = road.out.choices.output;
+  if (!counts_only || (output != "number" && output != "share")) return;
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kFillers, &words)) {

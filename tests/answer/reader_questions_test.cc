@@ -814,7 +814,8 @@ TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
 
 // Counts, shares and rankings in everyday words: "which stock" ranks the one column that tells
 // the rows' things apart, "what percentage of the cars" is a share of the rows kept by the one
-// condition said, "how many different state codes are in the list" counts the states, "which
+// condition said ("what share of incidents happened at night" says no more), "how many
+// different state codes are in the list" counts the states, "which
 // distributor released the most movies" counts each one's rows, and "how many days" counts the
 // different days, and "how many orders" over order lines counts the different Order IDs. Two
 // conditions, a verb that keeps some rows, an entity the table does not name surely, a count of
