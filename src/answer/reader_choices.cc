@@ -1507,6 +1507,7 @@ void ReadTerms(Road& road) {
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
+  PassOverNounOfValue(road, chosen.table, values);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
   ReadValueVerbs(road, chosen.table);

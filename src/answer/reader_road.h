@@ -338,6 +338,10 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table);
 
 // The value hit that begins at `at`, read as a value its column keeps; null when none.
 const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at);
+
+// Takes the noun right after a kept value of a column named for an attribute of that noun
+// ("large animals" over animal_size): the value says it already (reader_value_nouns.cc).
+void PassOverNounOfValue(Road& road, const VTable* table, const std::vector<Hit>& values);
 // True when `value`, lower-cased, stands in the lowered question at `at` as whole words
 // (reader_row_order.cc).
 bool SaidAt(const Road& road, size_t at, std::string_view value);
