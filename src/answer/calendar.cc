@@ -267,6 +267,8 @@ std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts
   static const RE2 kMonthDayYear(R"((?i)^()" + kMonth +
                                  R"()\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})$)");
   static const RE2 kIsoDate(R"(^(\d{4})-(\d{2})-(\d{2})$)");
+  // Year first with slashes ("2001/01/15") is read year, month, day in every region.
+  static const RE2 kYearSlashDate(R"(^(\d{4})/(\d{1,2})/(\d{1,2})$)");
   static const RE2 kSlashDate(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)");
 
   text = ToStd(absl::StripAsciiWhitespace(ToAbsl(text)));
@@ -279,7 +281,10 @@ std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts
     if (!number) return std::nullopt;
     return ExactDay(year, *number, day);
   }
-  if (RE2::FullMatch(text, kIsoDate, &year, &month, &day)) return ExactDay(year, month, day);
+  if (RE2::FullMatch(text, kIsoDate, &year, &month, &day) ||
+      RE2::FullMatch(text, kYearSlashDate, &year, &month, &day)) {
+    return ExactDay(year, month, day);
+  }
   int first = 0, second = 0;
   if (RE2::FullMatch(text, kSlashDate, &first, &second, &year)) {
     if (region.date_order == "mdy") return ExactDay(year, first, second);

@@ -105,8 +105,8 @@ std::string_view MonthAbbrev(int month);
 // The month number of a month word ("sept" 9), ignoring case and a final full stop.
 std::optional<int> MonthNumber(std::string_view word);
 
-// A date written in a question: "5th March, 2025", "March 5, 2025", "2025-03-05" or
-// "05/03/2025" (month first where the region reads dates so). Impossible days are no dates.
+// A date written in a question: "5th March, 2025", "March 5, 2025", "2025-03-05", "2025/03/05"
+// or "05/03/2025" (month first where the region reads dates so). Impossible days are no dates.
 std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts& region);
 // A month with its year ("Mar 2025", "march'25"), as the first day of that month.
 std::optional<absl::CivilDay> ParseMonthYear(std::string_view text);

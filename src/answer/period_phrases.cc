@@ -431,7 +431,7 @@ bool AllDates(const Calendar&, const Groups& g, Found& found) {
 std::vector<PhrasePattern> BuildPatterns() {
   const std::string month = kMonthPattern;
   const std::string date = absl::StrReplaceAll(
-      R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{1,2}/\d{1,2}/\d{4})",
+      R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{4}/\d{1,2}/\d{1,2}|\d{1,2}/\d{1,2}/\d{4})",
       {{"@MONTH@", month}});
   // Two digits after a month are its year only when marked so ("Jan '19", "Jan-19") or when no
   // day could be meant ("May 45"): "April 30" is a day of April, not April 2030.

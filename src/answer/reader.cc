@@ -295,6 +295,20 @@ const RE2& RankedGrainPattern() {
   return kPattern;
 }
 
+// True when the grain's words at [grain_at, grain_end) go on to name a longer period it is a place
+// in ("month of the year", "day of the month"); "day of the week" is the weekday grain itself.
+bool GrainWithinPeriod(const Road& road) {
+  static const RE2 kWithin(
+      R"(^\s+(?:of|in)\s+(?:the\s+|a\s+|each\s+|any\s+|every\s+)?(year|month|week)\b)");
+  if (road.grain == "weekday") return false;
+  re2::StringPiece longer;
+  const re2::StringPiece after(road.lowered.data() + road.grain_end,
+                               road.lowered.size() - road.grain_end);
+  if (!RE2::PartialMatch(after, kWithin, &longer)) return false;
+  const std::string_view said(longer.data(), longer.size());
+  return said != road.grain && road.grain != "year";
+}
+
 void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) {
@@ -312,6 +326,7 @@ void ReadGrain(Road& road) {
     road.grain_at = Offset(road.question, ranked[1]);
     road.grain_end = road.grain_at + ranked[1].size();
     road.Take(road.grain_at, road.grain_end);
+    road.grain_within_period = GrainWithinPeriod(road);
     return;
   }
   const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[3]));
@@ -338,6 +353,7 @@ void ReadGrain(Road& road) {
   road.grain_at = Offset(road.question, groups[0]);
   road.grain_end = road.grain_at + groups[0].size();
   road.Take(road.grain_at, road.grain_end);
+  road.grain_within_period = GrainWithinPeriod(road);
 }
 
 // Two found periods that name different date ranges.

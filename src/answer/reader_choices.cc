@@ -1001,7 +1001,8 @@ bool IsRankWord(std::string_view lower_word) {
 
 // A count of what the table holds is often said with words about the table itself ("how many
 // albums are listed", "the number of players in the table", "how many times did Canada
-// appear", "how many strikes happened at night"): they say where, not which.
+// appear", "how many strikes happened at night", "what share of them occurred at dawn"): they say
+// where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
       R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurred|happen|happens|happened|t(?:ook|ake|akes)\s+place|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
@@ -1010,7 +1011,8 @@ void TakeCountFillers(Road& road) {
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
         return m.agg == "count" || m.agg == "count_distinct";
       });
-  if (!counts_only || road.out.choices.output != "number") return;
+  const std::string& output = road.out.choices.output;
+  if (!counts_only || (output != "number" && output != "share")) return;
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kFillers, &words)) {
@@ -1020,7 +1022,12 @@ void TakeCountFillers(Road& road) {
 }
 
 // True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
+// People often type the question words without the apostrophe ("whats the total"); only those
+// few are read so, as a plural such as "dos" or "ins" may be a value.
 bool StopWordWithIs(std::string_view lower_word) {
+  for (const std::string_view run_on : {"whats", "hows", "whos", "thats", "theres"}) {
+    if (lower_word == run_on) return true;
+  }
   for (const std::string_view ending : {std::string_view("'s"), std::string_view("\u2019s")}) {
     if (lower_word.size() > ending.size() && lower_word.ends_with(ending)) {
       return IsStopWord(lower_word.substr(0, lower_word.size() - ending.size()));
@@ -1501,6 +1508,7 @@ void ReadTerms(Road& road) {
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
+  PassOverNounOfValue(road, chosen.table, values);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
   ReadValueVerbs(road, chosen.table);

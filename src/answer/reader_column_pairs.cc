@@ -1,12 +1,12 @@
 // A value that stands in two columns of the table ("ATL" as an origin and as a destination) says
 // by itself neither which column it is: the words around it must. Over a journey's pair of
-// columns "from X", "out of X" and "leaving X" name where it leaves, "to Y", "into Y" and
-// "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
-// does ATL fly to") names the other; over a winner and a loser "win" and "lose" say it. Any two
-// columns are told apart by one's name said right beside the value ("origin SFO", "Vitas music")
-// or by a free word naming one by its stem ("direct" for Director). Anything else is left unsure,
-// with a hint naming the columns: taking the first column that holds it would answer another
-// question with confidence.
+// columns "from X", "out of X", "leaving X" and "departed from X" name where it leaves, "to Y",
+// "into Y", "arriving at Y" and "landed in Y" where it goes, and "X to Y" both; a count of one side
+// ("how many destinations does ATL fly to") names the other; over a winner and a loser "win" and
+// "lose" say it. Any two columns are told apart by one's name said right beside the value ("origin
+// SFO", "Vitas music") or by a free word naming one by its stem ("direct" for Director). Anything
+// else is left unsure, with a hint naming the columns: taking the first column that holds it would
+// answer another question with confidence.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
@@ -60,9 +60,14 @@ struct WaySaid {
 // before "from" or "to" ("flying out of", "fly to").
 WaySaid WayBefore(const Road& road, size_t at) {
   static const RE2 kLeaves(
-      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:from|out\s+of)|leaving|departing(?:\s+from)?|originating\s+(?:at|in|from))\s+$)");
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|)"
+      R"(traveled|depart|departs|departed|departing|leave|leaves|left|leaving|take\s+off|takes\s+off|)"
+      R"(took\s+off|taking\s+off)\s+)?(?:from|out\s+of)|leave|leaves|left|leaving|depart|departs|)"
+      R"(departed|departing|originat(?:e|es|ed|ing)\s+(?:at|in|from))\s+$)");
   static const RE2 kGoes(
-      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:to|into)|arriving\s+(?:at|in)|bound\s+for|headed\s+(?:to|for)|going\s+to)\s+$)");
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|)"
+      R"(traveled)\s+)?(?:to|into)|(?:arrive|arrives|arrived|arriving|land|lands|landed|landing)\s+)"
+      R"((?:at|in|into)|bound\s+for|head(?:s|ed|ing)?\s+(?:to|for)|going\s+to)\s+$)");
   const re2::StringPiece before(road.lowered.data(), at);
   re2::StringPiece words;
   WaySaid said;

@@ -99,6 +99,32 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
                       RE2::PartialMatch(road.lowered, kDirection)));
 }
 
+// True when the question offers a choice between options ("were there more incidents by day or
+// by night", "is the delay higher from ORD or from ATL") and the reading makes none: an option
+// it did not read as a value ("day" taken for a calendar word) drops out, and the figure of the
+// other, of both kept together or of each day says nothing about which has more. An "or" that only
+// widens a bound ("5 or more", "more or less") offers no options, and "than" sets one figure
+// against another, which other readings answer.
+bool OneFigureForAChoice(const Road& road, const Choices& choices) {
+  static const RE2 kOr(R"(\bor\b)");
+  static const RE2 kBoundOr(
+      R"(\bor\s+(?:more|less|fewer|higher|lower|greater|larger|bigger|smaller|better|worse|)"
+      R"(above|below|over|under|longer|shorter|earlier|later|so|not)\b|\bmore\s+or\s+less\b)");
+  static const RE2 kDirection(
+      R"(\b(?:more|less|fewer|higher|lower|greater|bigger|larger|smaller|better|worse)\b)");
+  static const RE2 kThan(R"(\bthan\b)");
+  // A ranking of the options, a second period or an either-or answer makes the choice.
+  if (choices.measures.empty() || choices.top || choices.compare || choices.having ||
+      choices.output == "yes_no" || choices.output == "difference" || EitherWords(choices.output)) {
+    return false;
+  }
+  std::string lowered = road.lowered;
+  const int ors = RE2::GlobalReplace(&lowered, kOr, "or");
+  const int bounds = RE2::GlobalReplace(&lowered, kBoundOr, " ");
+  return ors > bounds && RE2::PartialMatch(lowered, kDirection) &&
+         !RE2::PartialMatch(lowered, kThan);
+}
+
 // True when rows are counted in groups of a column that holds one row per value: every group
 // counts one, and the "winner" is any of them ("which club has the most titles" over a table
 // of one row per club, whose titles are a column the reading did not find).
@@ -229,16 +255,17 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code ||
       road.flag_noun_unsure || road.rows_unlabelled || road.ranked_across ||
-      road.value_ends_unsure) {
+      road.value_ends_unsure || road.grain_within_period) {
     return true;
   }
   if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
-         AddsUpWhatIsCompared(road, choices) || CountsSingleRows(choices, *table) ||
-         FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices) ||
-         TakesInTheTotalRow(choices, *table) || ShareOfFigureThatDoesNotAdd(road, choices);
+         AddsUpWhatIsCompared(road, choices) || OneFigureForAChoice(road, choices) ||
+         CountsSingleRows(choices, *table) || FiltersOnePartOfAValue(choices, *table) ||
+         ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
+         ShareOfFigureThatDoesNotAdd(road, choices);
 }
 
 }  // namespace ks::answer::internal

@@ -1,6 +1,7 @@
 // Verbs that only join the rows to a value the reading already keeps them to: "which countries
 // use the Swiss franc (CHF)", "which banks use the USSD code *945#", "how many models are offered
-// through OpenRouter", "which cards evolve from Eevee" (over an evolves_from column). Said right
+// through OpenRouter", "how many accidents involved a bus", "which cards evolve from Eevee"
+// (over an evolves_from column). Said right
 // before the value's own term, or before its column's words and then the value, such a verb says
 // no more than the value does. It is let go only where the value stands in the one column the
 // reading keeps, the rows are not grouped, and no other column of the table may be what the verb
@@ -38,6 +39,7 @@ struct LinkingVerb {
 
 constexpr LinkingVerb kLinkingVerbs[] = {
     {"use|uses|used|using", ""},
+    {"involve|involves|involved|involving", ""},
     {"fall|falls|fell|falling", "in|into|under|within"},
     {"classed|classified|categorized|categorised|labelled|labeled|designated", "as|under"},
     {"offered|sold|distributed|provided|available", "through|via|by|on|at|from"},
@@ -57,16 +59,19 @@ std::optional<ByteSpan> SubjectBefore(const Road& road, size_t at, bool& negated
   return WordBeforeSkipping(road, at, kPassed, /*no_negates=*/false, negated);
 }
 
-// The one user filter keeping the rows to values of a text column, or null when there are none
-// or several (a verb may then join the rows to either).
+// The one user filter keeping the rows, or the part of them a share is of, to values of a text
+// column, or null when there are none or several (a verb may then join the rows to either).
 const Filter* OneKeptTextFilter(const Road& road, const VTable& table) {
   const Filter* kept = nullptr;
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (filter.from != "user" || column == nullptr || column->kind != "text") continue;
-    if (filter.op != "=" && filter.op != "in") return nullptr;
-    if (kept != nullptr) return nullptr;
-    kept = &filter;
+  for (const std::vector<Filter>* filters :
+       {&road.out.choices.filters, &road.out.choices.share_of}) {
+    for (const Filter& filter : *filters) {
+      const VColumn* column = table.Column(filter.column);
+      if (filter.from != "user" || column == nullptr || column->kind != "text") continue;
+      if (filter.op != "=" && filter.op != "in") return nullptr;
+      if (kept != nullptr) return nullptr;
+      kept = &filter;
+    }
   }
   return kept;
 }

@@ -140,6 +140,9 @@ struct Road {
   // A column's noun right after a value of another column may end a longer value of its own
   // ("New York City" beside state and city).
   bool value_ends_unsure = false;
+  // A period was asked as a place in a longer one ("which month of the year", "the day of the
+  // month"): its like periods of every year are meant together, which no grain groups.
+  bool grain_within_period = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -338,6 +341,10 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table);
 
 // The value hit that begins at `at`, read as a value its column keeps; null when none.
 const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t at);
+
+// Takes the noun right after a kept value of a column named for an attribute of that noun
+// ("large animals" over animal_size): the value says it already (reader_value_nouns.cc).
+void PassOverNounOfValue(Road& road, const VTable* table, const std::vector<Hit>& values);
 // True when `value`, lower-cased, stands in the lowered question at `at` as whole words
 // (reader_row_order.cc).
 bool SaidAt(const Road& road, size_t at, std::string_view value);

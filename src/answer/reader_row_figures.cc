@@ -1,7 +1,9 @@
 // The figure of one row: said after the rows' noun ("the longest flight distance" over a table
-// of flights), or asked at its extreme "in a single month" or "in a single game".
+// of flights), or asked at its extreme "in a single month", "in a single game" or "of a single
+// flight".
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,7 @@ void ReadOneRowEach(Road& road, const VTable* table) {
   const std::string& agg = choices.measures.front().agg;
   if (agg != "max" && agg != "min") return;
   static const RE2 kSingle(
-      R"(\b(?:in|on|during|for|over)\s+(?:a|one|any)\s+(single)\s+([a-z]+)\b)");
+      R"(\b(?:in|on|during|for|over|of)\s+(?:a|one|any)\s+(single)\s+([a-z]+)\b)");
   re2::StringPiece single;
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kSingle, &single, &noun)) return;
@@ -41,7 +43,13 @@ void ReadOneRowEach(Road& road, const VTable* table) {
   if (!road.Free(start, start + single.size())) return;
   const std::string said(noun.data(), noun.size());
   const std::vector<std::string> words = TableNameWords(*table);
-  const bool row_noun = said == "row" || said == "record" || said == "entry" ||
+  const size_t noun_at = road.OffsetOf(noun);
+  // The noun may also have been read as the rows' own already ("strike" of birdstrikes).
+  const bool read_as_rows =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& span) {
+        return span.first == noun_at && span.second == noun_at + noun.size();
+      });
+  const bool row_noun = said == "row" || said == "record" || said == "entry" || read_as_rows ||
                         (!words.empty() && Singular(words.back()) == said);
   if (!row_noun) {
     const std::vector<const VColumn*> dates = table->DateColumns();
@@ -51,7 +59,6 @@ void ReadOneRowEach(Road& road, const VTable* table) {
     if (!period || dates.size() != 1) return;
     road.out.one_row_per = Grouping{.column = dates.front()->name, .grain = said, .from = "user"};
   }
-  const size_t noun_at = road.OffsetOf(noun);
   road.Take(start, start + single.size());
   road.Take(noun_at, noun_at + noun.size());
   road.out.hints.push_back(StrCat("“", road.question.substr(start, noun_at + noun.size() - start),

@@ -254,6 +254,10 @@ TEST(ParseDate, WrittenForms) {
       {"March 5, 2025", day_first, CivilDay(2025, 3, 5)},
       {"Mar. 5 2025", day_first, CivilDay(2025, 3, 5)},
       {" 2025-03-05 ", day_first, CivilDay(2025, 3, 5)},
+      // Year first is year, month, day wherever the region puts the day.
+      {"2025/03/05", day_first, CivilDay(2025, 3, 5)},
+      {"2025/3/5", month_first, CivilDay(2025, 3, 5)},
+      {"2025/13/05", day_first, std::nullopt},
       {"29 Feb 2024", day_first, CivilDay(2024, 2, 29)},
       // Impossible days never roll over.
       {"2025-02-29", day_first, std::nullopt},

@@ -539,9 +539,13 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // X highest" is the year or day of the highest X. The verb of what one figure counts ("which
 // source generated the most") names that figure; two figures sharing its stem are declined.
 // "Medals" said without gold, silver or bronze over a medal table is its Total. "The nation to win
-// the most" asks for one, as "which nation" does.
-// An asking word with two letters swapped ("avergae", "mnay") is read as meant; a slip the data
-// holds as a word, or any other slip, is declined.
+// the most" asks for one, as "which nation" does. An asking word with two letters swapped
+// ("avergae", "mnay") is read as meant; a slip the data holds as a word, or any other slip, is
+// declined. A period asked as a place in a longer one
+// ("which month of the year", "the day of the month") groups like periods of every year together,
+// which no grain does: declined. The noun a kept value of an attribute column describes ("large
+// animals" over animal_size) says no more than the value; another thing's noun, or one another
+// column is named for, is declined.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -687,7 +691,8 @@ TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
 
 // Codes and numbers that name rows: a code or number after its identifier column ("zip code
 // 10001", "store 7", a code shaped like the samples), and a value of a journey's two columns read
-// by "from", "to", "X to Y" or the side counted, or by a word of one column's name after it
+// by "from", "to", "X to Y", a verb of leaving or arriving ("departed from", "left", "landed at")
+// or the side counted, or by a word of one column's name after it
 // ("blue eyes" for eye_color beside skin_color). A figure followed by a number, a code of another
 // shape, a value of two columns that are no pair, and a pair with nothing saying the side decline.
 TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
@@ -815,7 +820,8 @@ TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
 
 // Counts, shares and rankings in everyday words: "which stock" ranks the one column that tells
 // the rows' things apart, "what percentage of the cars" is a share of the rows kept by the one
-// condition said, "how many different state codes are in the list" counts the states, "which
+// condition said ("what share of incidents happened at night" says no more), "how many
+// different state codes are in the list" counts the states, "which
 // distributor released the most movies" counts each one's rows, and "how many days" counts the
 // different days, and "how many orders" over order lines counts the different Order IDs. Two
 // conditions, a verb that keeps some rows, an entity the table does not name surely, a count of
@@ -879,10 +885,10 @@ TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
 
 // Figures asked by what the rows are or over one row: a bound with no column beside it is on
 // the table's only figure ("in how many months was IBM above 100"), the rows' noun may stand
-// before the figure ("the longest flight distance"), "in a single month" after an extreme is
-// one row, and "departures" are the rows counted by the side a journey leaves from. Two bounds,
-// a bound on an average, a bound that says what it counts, a noun that is not the rows', a
-// total in a single month and departures of a pilot are declined.
+// before the figure ("the longest flight distance"), "in a single month" or "of a single strike"
+// after an extreme is one row, and "departures" are the rows counted by the side a journey leaves
+// from. Two bounds, a bound on an average, a bound that says what it counts, a noun that is not the
+// rows', a total in a single month and departures of a pilot are declined.
 TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_figure_events.jsonl");
   EXPECT_GE(figures.answerable, 4);
@@ -1506,7 +1512,8 @@ TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
 // "located in" before a place kept pass over. "listed price" stays the name of its column. A
 // negation, a column no name matches, a modifier the reading cannot place, a blank mark that says
 // the opposite, a history of a named thing or of prices over a table without them, and another
-// table said as the list decline.
+// table said as the list decline. A question word typed without its apostrophe ("whats") says
+// what "what's" says.
 TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_filler_words.jsonl");
   EXPECT_GE(figures.answerable, 20);
@@ -1785,7 +1792,8 @@ TEST(ReaderQuestions, DateEdgesSetStaysAboveItsFloors) {
 // euro (EUR)", "models offered through OpenRouter", "cards evolve from Pikachu" over an
 // evolves_from column, "which operator runs the most bots", "which postcode is shared by the most
 // shops", "which school has the most players listed", "how many distinct locations do the zones
-// cover". A verb said with "not", a verb that
+// cover", "how many accidents involved a bus", "what share of accidents involved a taxi". A verb
+// said with "not" or "never", a verb that
 // may name another column (user_agents), a value in two columns, a counted noun that names the
 // grouping and a verb with no most or closing count decline.
 TEST(ReaderQuestions, LinkingVerbSetStaysAboveItsFloors) {
