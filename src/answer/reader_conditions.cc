@@ -700,6 +700,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
       return;
     }
+    // "how many welders" over a table of counts per trade: the rows are tallies.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
+        PluralBesideCounts(*table, word)) {
+      return;
+    }
     // "How many trains" over train_lines names what the lines have, not the lines.
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
         NameSaysWhatRowsHave(*table, word)) {
