@@ -12,6 +12,7 @@
 #include "answer/code_column_names.h"
 #include "answer/code_length_names.h"
 #include "answer/figure_names.h"
+#include "answer/place_kind_names.h"
 #include "answer/quantity_names.h"
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
@@ -364,6 +365,18 @@ void AddKindWordNames(const VTable& table, const VColumn& column, std::string_vi
   }
 }
 
+// "which state has the largest total" over a column name of Alabama, Alaska, ...: the kind of
+// place its cells are names it, where no column is called so already.
+void AddPlaceKindName(const VTable& table, const VColumn& column, std::string_view words,
+                      std::vector<std::string>& names) {
+  const std::string_view noun = PlaceKindNoun(column);
+  if (noun.empty() || words == noun || AnyColumnHoldsWord(table, noun) ||
+      AnyColumnHoldsWord(table, Plural(noun))) {
+    return;
+  }
+  names.emplace_back(noun);
+}
+
 // Names a thing's own noun goes with: a balance is an account's, a symbol of a traded thing its
 // ticker. Each only where no column holds the noun said.
 void AddOwnerNames(const VTable& table, const VColumn& column, std::string_view words,
@@ -469,6 +482,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   parts.hyphened = HyphenedName(words);
   AddKindWordNames(table, column, words, parts.kinds);
   AddOwnerNames(table, column, words, parts.kinds);
+  AddPlaceKindName(table, column, words, parts.kinds);
   parts.figure = column.kind == "number" && column.role != "id" && !words.empty();
   if (!parts.figure) return parts;
   const bool price_word = words == "open" || words == "close" || words == "high" ||

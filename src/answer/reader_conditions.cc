@@ -14,7 +14,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
-#include "answer/place_names.h"
+#include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
 #include "answer/unit_words.h"
 #include "base/strings.h"
@@ -545,19 +545,13 @@ namespace {
 // The one visible text column whose samples are all names of the places `plural` counts
 // ("states" over Alabama, Alaska, ...; "countries" over Norway, Peru, ...); null otherwise.
 const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
-  std::optional<PlaceKind> kind;
-  if (plural == "states") kind = PlaceKind::kUsState;
-  if (plural == "countries" || plural == "nations") kind = PlaceKind::kCountry;
-  if (!kind) return nullptr;
-  constexpr size_t kFewestSamples = 3;
+  std::string_view noun;
+  if (plural == "states") noun = "state";
+  if (plural == "countries" || plural == "nations") noun = "country";
+  if (noun.empty()) return nullptr;
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.hidden || column.samples.size() < kFewestSamples) continue;
-    // Nearly all: a list of states may hold Puerto Rico too.
-    const auto named = static_cast<size_t>(std::count_if(
-        column.samples.begin(), column.samples.end(),
-        [&](const std::string& sample) { return !PlaceCodesOf(*kind, sample).empty(); }));
-    if (named * 10 < column.samples.size() * 9) continue;
+    if (PlaceKindNoun(column) != noun) continue;
     if (found != nullptr) return nullptr;
     found = &column;
   }
@@ -710,6 +704,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const bool rows_themselves =
         word == "times" || word == "rows" || word == "records" || word == "entries";
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsRepeatPerThing(*table)) {
+      return;
+    }
+    // "how many welders" over a table of counts per trade: the rows are tallies.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr &&
+        PluralBesideCounts(*table, word)) {
       return;
     }
     // "How many trains" over train_lines names what the lines have, not the lines.

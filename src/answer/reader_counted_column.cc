@@ -82,7 +82,23 @@ std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
   return word;
 }
 
+// True when the noun counted is, in the singular, the one value a condition keeps of a text
+// column ("blacksmiths" kept as job = 'Blacksmith'): the rows counted are of that kind, so the
+// count column counts those very things.
+bool KindKept(const Choices& choices, std::string_view noun) {
+  const std::string said = Joined(noun);
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_string() &&
+           Joined(filter.values.front().get<std::string>()) == said;
+  });
+}
+
 }  // namespace
+
+bool PluralBesideCounts(const VTable& table, std::string_view plural) {
+  return CountColumn(table) != nullptr && !RowWord(plural) && !PeriodWord(plural) &&
+         plural != "times" && !PluralOfTableName(table, plural);
+}
 
 bool RowWord(std::string_view noun) {
   static const absl::flat_hash_set<std::string_view> kRows = {"row", "record", "entry", "line"};
@@ -116,7 +132,7 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     counts = &column;
   }
   if (counts == nullptr && CountColumn(*table) != nullptr) {
-    if (!PluralOfTableName(*table, noun)) {
+    if (!PluralOfTableName(*table, noun) && !KindKept(road.out.choices, noun)) {
       road.counted_beside_counts = true;
       road.out.hints.push_back(StrCat("each row of ", table->ref, " counts things in ",
                                       CountColumn(*table)->name, "; “", noun,

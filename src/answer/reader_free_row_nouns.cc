@@ -377,6 +377,10 @@ bool RowWordAt(const Road& road, const VTable& table, size_t start, size_t end,
       CountedWithinRows(word)) {
     return false;
   }
+  // A row of a table of counts stands for as many things as its count ("Teacher", 1900, 5200):
+  // a plural other than the table's own noun may be one of its values ("teachers") or what the
+  // count counts, never the rows themselves.
+  if (CountColumn(table) != nullptr && !OwnRowNoun(table, word)) return false;
   // A noun its columns confirm may still name the rows of one sex or of one kind of a column;
   // kinds of rows in another column ("mobile", "desktop") are kinds of those things.
   if (ColumnsConfirmRowNoun(table, word)) {

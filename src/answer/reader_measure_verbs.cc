@@ -131,6 +131,54 @@ const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
   return found;
 }
 
+// The stem of a verb's plain form said after "did", "does" or "do" ("how much did wind
+// generate" → "generat", "what does each store sell" → "sale"); empty when too short.
+std::string PlainVerbStem(std::string_view verb) {
+  for (const auto& [form, stem] : kIrregular) {
+    if (verb == form) return std::string(stem);
+  }
+  std::string stem(verb);
+  if (stem.ends_with('e')) stem.pop_back();
+  return stem.size() >= 4 ? stem : std::string();
+}
+
+// The first free word after "did", "does" or "do" but for an article or "each", as [start, end):
+// the plain form of a verb once its subject is read ("did fossil fuels generate", "does each plant
+// produce"). A subject the reading passed over ("did the team generate") leaves none.
+std::vector<std::pair<size_t, size_t>> VerbsAfterDo(const Road& road) {
+  constexpr size_t kMostWordsAfter = 4;
+  static const RE2 kDo(R"(\b(?:did|does|do)\s+)");
+  static const RE2 kWord(R"(^([a-z]+)\s*)");
+  static const RE2 kArticle(R"(the|a|an|each|every|all)");
+  std::vector<std::pair<size_t, size_t>> verbs;
+  re2::StringPiece rest(road.lowered);
+  while (RE2::FindAndConsume(&rest, kDo)) {
+    re2::StringPiece after = rest;
+    re2::StringPiece word;
+    for (size_t count = 0; count < kMostWordsAfter && RE2::Consume(&after, kWord, &word); ++count) {
+      const size_t start = road.OffsetOf(word);
+      if (!road.Free(start, start + word.size()) || RE2::FullMatch(word, kArticle)) continue;
+      if (count > 0) verbs.emplace_back(start, start + word.size());
+      break;
+    }
+  }
+  return verbs;
+}
+
+// Reads the verb at [start, start + size) as the figure it names: added up where its figures
+// add up, else averaged, as what each one is paid (`pay`) always is.
+void TakeVerbFigure(Road& road, const VColumn& figure, const VColumn* pay, size_t start,
+                    size_t size) {
+  road.Take(start, start + size);
+  road.out.choices.measures.push_back(
+      Measure{.column = figure.name,
+              .agg = FiguresAddUp(figure) && &figure != pay ? "sum" : "avg",
+              .from = "user"});
+  road.measure_at.emplace_back(figure.name, start);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, size), "” is what ", figure.name, " counts"));
+}
+
 }  // namespace
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
@@ -183,20 +231,24 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
       TakeAverageWords(road);
     }
     if (figure == nullptr) continue;
-    road.Take(start, start + verb.size());
+    TakeVerbFigure(road, *figure, pay, start, verb.size());
     re2::StringPiece people;
     if (DeathVerb(said) &&
         (RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeople, &people) ||
          RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kPeopleBefore, &people))) {
       road.Take(road.OffsetOf(people), road.OffsetOf(people) + people.size());
     }
-    choices.measures.push_back(
-        Measure{.column = figure->name,
-                .agg = FiguresAddUp(*figure) && figure != pay ? "sum" : "avg",
-                .from = "user"});
-    road.measure_at.emplace_back(figure->name, start);
-    road.out.hints.push_back(StrCat("“", road.question.substr(start, verb.size()), "” is what ",
-                                    figure->name, " counts"));
+    return;
+  }
+  // "how much did wind generate in 2015": the plain form after "did" asks for the figure, in
+  // whatever period is said after it; a count counts rows the verb does not name.
+  if (counts) return;
+  for (const auto& [start, end] : VerbsAfterDo(road)) {
+    const std::string stem =
+        PlainVerbStem(std::string_view(road.lowered).substr(start, end - start));
+    const VColumn* figure = stem.empty() ? nullptr : FigureOfStem(*table, stem);
+    if (figure == nullptr) continue;
+    TakeVerbFigure(road, *figure, nullptr, start, end - start);
     return;
   }
 }

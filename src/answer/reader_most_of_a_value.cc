@@ -43,9 +43,17 @@ void ReadMostOfAValue(Road& road, const VTable* table, const std::vector<Hit>& v
     const size_t rank_at = road.OffsetOf(rank);
     if (!road.Free(rank_at, rank_at + rank.size())) continue;
     road.Take(rank_at, rank_at + rank.size());
+    const std::string_view said = road.question.substr(hit.a, hit.b - hit.a);
+    // A row of a table of counts stands for as many of its kind as its count: "the most
+    // teachers" adds up the counts of the teachers' rows.
+    if (const VColumn* count = CountColumn(*table)) {
+      choices.measures = {Measure{.column = count->name, .agg = "sum", .from = "user"}};
+      road.out.hints.push_back(
+          StrCat("the ", count->name, " of the rows of “", said, "” is added up in each group"));
+      return;
+    }
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
-    road.out.hints.push_back(StrCat("the rows of “", road.question.substr(hit.a, hit.b - hit.a),
-                                    "” are counted in each group"));
+    road.out.hints.push_back(StrCat("the rows of “", said, "” are counted in each group"));
     return;
   }
 }

@@ -584,6 +584,10 @@ void ReadGrainOfNamedEvent(Road& road);
 // column named only as a count, or the column's own noun ("number of flights", "flights").
 // Another noun counted in a table with a count column is marked unsure (counted_beside_counts).
 void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// True when `table` holds counts (CountColumn) and the plural is neither a word of its name, nor
+// the rows said as rows, nor spans of time or "times": a row is a tally, so the plural ("welders")
+// may be one of its values or what the count counts, never the rows themselves.
+bool PluralBesideCounts(const VTable& table, std::string_view plural);
 
 // Reads a count of the rows, or "total <things>", over a table whose one figure counts what each
 // row stands for ("count", "n") as that column added up; after ReadCountedColumn, for the nouns

@@ -491,12 +491,25 @@ bool LowestAskedOfAFullRanking(const Road& road) {
          !RE2::PartialMatch(road.lowered, kBound);
 }
 
+// "The year with the highest fertility", "month with the lowest output": the period said before
+// the extreme is what is asked, so a reading that gives the one figure, grouped by nothing,
+// answers another question.
+bool PeriodAtExtremeGivenAsFigure(const Road& road) {
+  static const RE2 kPeriodWithExtreme(
+      R"(^\s*(?:the\s+)?(?:year|month|week|day|date|quarter|season|decade)\s+)"
+      R"((?:with|having|that\s+had|that\s+has)\s+the\s+)"
+      R"((?:most|least|fewest|highest|lowest|largest|smallest|biggest|greatest|maximum|minimum)\b)");
+  const Choices& choices = road.out.choices;
+  return choices.groupings.empty() && RE2::PartialMatch(road.lowered, kPeriodWithExtreme);
+}
+
 }  // namespace
 
 bool ExtremeAskedUnclearly(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   return TwoFiguresAtExtremes(road, *table) || WeekdaysRankedByUnsaidAverage(road) ||
-         OneFigureAskedButAllRanked(road) || LowestAskedOfAFullRanking(road);
+         OneFigureAskedButAllRanked(road) || LowestAskedOfAFullRanking(road) ||
+         PeriodAtExtremeGivenAsFigure(road);
 }
 
 }  // namespace ks::answer::internal

@@ -81,7 +81,8 @@ void ReadCountColumn(Road& road, const VTable* table) {
   std::optional<std::pair<size_t, size_t>> total;
   if (!counts_rows && (!measures.empty() || !(total = TotalOfNoun(road)))) return;
   if (total) road.Take(total->first, total->second);
-  if (counts_rows) TakeCountedNoun(road);
+  // A noun the count may not count stays unread: it may still be a value no sample shows.
+  if (counts_rows && !road.counted_beside_counts) TakeCountedNoun(road);
   measures = {Measure{.column = count->name, .agg = "sum", .from = "user"}};
   road.out.hints.push_back(
       StrCat("each row of ", table->ref, " stands for as many as its ", count->name, ", added up"));

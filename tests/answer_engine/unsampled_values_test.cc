@@ -227,6 +227,47 @@ TEST_F(ManyValuesTest, AValueOfSeveralWordsSaidInThePluralIsItsCell) {
   EXPECT_EQ(ask("what are the total hours of Data Scientists?"), "declined");
 }
 
+// A table of counts: one row per trade, year and count of workers, with too many trades to
+// sample. "Welder" is a trade; "Welding Inspector" holds it in a longer name.
+std::string TradeCountsCsv() {
+  std::string csv = "trade,year,count\n";
+  for (int trade = 0; trade < 300; ++trade) {
+    for (int year : {1990, 2000}) {
+      csv += "Fitter grade " + std::to_string(trade) + "," + std::to_string(year) + ",5\n";
+    }
+  }
+  csv += "Welder,1990,40\nWelder,2000,70\nWelding Inspector,2000,900\nGlass,2000,8\n";
+  return csv;
+}
+
+TEST_F(ManyValuesTest, AValueSaidInThePluralInATableOfCountsAddsUpItsCounts) {
+  const int64_t trades = AddCsv(TradeCountsCsv(), "trades.csv", "trades");
+  const auto ask = [&](const std::string& question) {
+    return AskedHeadline(question, trades, user_);
+  };
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"how many welders were there in 2000", "70"},
+      {"how many welders in total", "110"},
+      {"which year had the most welders", "2000"},
+  };
+  for (const auto& c : cases) {
+    const std::string headline = ask(c.question);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << c.question << ": " << headline;
+  }
+  for (const char* question : {
+           // No trade of that name: neither the rows nor all the counts.
+           "which year had the most plumbers",
+           "total count of plumbers in 2000",
+           // A word whose last "s" is its own is asked as written only.
+           "how many glas in 2000",
+       }) {
+    EXPECT_EQ(ask(question), "declined") << question;
+  }
+}
+
 // Teams coded AA, AB, ... with notes, both too many to sample; one code is mentioned in another
 // team's long note.
 std::string TeamsWithNotesCsv() {
@@ -840,6 +881,18 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
            "'%data analyst%' ESCAPE '!') THEN 1 END) AS w0",
        }) {
     EXPECT_NE(analysts.find(part), std::string::npos) << part << "\n" << analysts;
+  }
+  // A word alone that reads as a plural is asked as its singular too; one whose "s" is its own
+  // is not.
+  const std::string teachers =
+      LookUpValuesSql(SqlDialect::For("duckdb"), table, "job", {"teachers", "status", "glass"});
+  for (const char* part : {
+           "COUNT(CASE WHEN LOWER(TRIM(job)) IN ('teacher') OR LOWER(TRIM(job)) = 'teachers' "
+           "THEN 1 END) AS r0",
+           "COUNT(CASE WHEN LOWER(TRIM(job)) = 'status' THEN 1 END) AS r1",
+           "COUNT(CASE WHEN LOWER(TRIM(job)) = 'glass' THEN 1 END) AS r2",
+       }) {
+    EXPECT_NE(teachers.find(part), std::string::npos) << part << "\n" << teachers;
   }
   const std::string mssql =
       LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});

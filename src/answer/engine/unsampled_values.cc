@@ -253,12 +253,20 @@ std::optional<plugin::Row> FiguresOf(const Context& ctx, const plugin::Source& s
   return std::move(result.rows.front());
 }
 
-// The singulars a phrase of several words may be the plural of ("data analysts", "master
-// balls"): without a last "s", and without a last "es". Empty for a phrase of one word, whose
-// "s" is as often its own ("bus", "news").
+// True when a word of one may be a plural: it ends in "s" but not in "ss", "us" or "is", whose
+// "s" is its own ("glass", "bus", "status", "analysis"), and is long enough that taking the "s"
+// off leaves a word ("news" does not give "new").
+bool PluralWord(std::string_view word) {
+  constexpr size_t kShortestPlural = 6;
+  return word.size() >= kShortestPlural && word.ends_with('s') && !word.ends_with("ss") &&
+         !word.ends_with("us") && !word.ends_with("is");
+}
+
+// The singulars a phrase may be the plural of ("data analysts", "master balls", "teachers"):
+// without a last "s", and without a last "es". A word alone only when it reads as a plural.
 std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
   std::vector<std::string_view> singulars;
-  if (phrase.find(' ') == std::string_view::npos) return singulars;
+  if (phrase.find(' ') == std::string_view::npos && !PluralWord(phrase)) return singulars;
   for (std::string_view ending : {"s", "es"}) {
     if (phrase.size() > ending.size() + 2 && phrase.ends_with(ending)) {
       singulars.push_back(phrase.substr(0, phrase.size() - ending.size()));
@@ -269,7 +277,7 @@ std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
 
 // True when the cell is the phrase as the look-up asks it: the same but for case, accents and the
 // blanks around it ("Zürich" for "zurich"), its slug said in words ("master-ball" as "master
-// ball"), or, for a phrase of several words, its plural. A source that ignores blanks at the end
+// ball"), or its plural. A source that ignores blanks at the end
 // may match another spelling, which the question did not write.
 bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
   const std::string phrase = NormalPhrase(typed_phrase);
@@ -696,8 +704,8 @@ std::string CellHoldsSql(const SqlDialect& dialect, std::string_view column,
   return dialect.HoldsText(CellSql(dialect, column, compared, /*trimmed=*/false), compared.phrase);
 }
 
-// The condition that the cell is the phrase: as written; for a phrase of several words, the
-// plural of the cell ("data analysts" of "Data Analyst"); and, for a cell written as a slug
+// The condition that the cell is the phrase: as written; the plural of the cell ("data
+// analysts" of "Data Analyst", "teachers" of "Teacher"); and, for a cell written as a slug
 // ("master-ball", "large_airport"), its words said with blanks, the last one also in the plural
 // ("master balls"), as a sampled slug is read.
 std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
@@ -706,7 +714,13 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
   const std::string_view phrase = compared.phrase;
   const std::string trimmed = CellSql(dialect, column, compared);
   const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
-  if (phrase.find(' ') == std::string_view::npos) return as_written;
+  if (phrase.find(' ') == std::string_view::npos) {
+    const std::vector<std::string_view> singulars = SingularsOfPhrase(phrase);
+    if (singulars.empty()) return as_written;
+    std::vector<std::string> quoted;
+    for (std::string_view singular : singulars) quoted.push_back(dialect.Str(singular));
+    return absl::StrCat(trimmed, " IN (", absl::StrJoin(quoted, ", "), ") OR ", as_written);
+  }
   const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
   std::vector<std::string> singulars;
   for (std::string_view singular : SingularsOfPhrase(phrase)) {
@@ -721,8 +735,8 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
                       absl::StrJoin(said, ", "), ")) OR ", as_written);
 }
 
-// The condition that a cell holds the phrase anywhere, or, for a phrase of several words, its
-// singular: every cell IsPhraseSql finds is among them.
+// The condition that a cell holds the phrase anywhere, or its singular where it may be a plural:
+// every cell IsPhraseSql finds is among them.
 std::string HoldsPhraseSql(const SqlDialect& dialect, std::string_view column,
                            std::string_view phrase) {
   std::vector<std::string> conditions = {CellHoldsSql(dialect, column, phrase)};
