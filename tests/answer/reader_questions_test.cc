@@ -1031,7 +1031,9 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
 // two text columns crossed, a name column with few names. Those decline; counts where the rows
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as
-// Y's own figure declines; set against Y's row it still reads.
+// Y's own figure declines; set against Y's row it still reads. A kind value said in the plural
+// ("accidents" for the kind "Accident") where a dated column says every row is one
+// ("accident_date") declines; without such a date it keeps the kind.
 TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
   EXPECT_GE(figures.answerable, 7);
@@ -1169,7 +1171,10 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // table of cities is labelled by its city column; "which date" ranks the days of the date; a
 // column named in brackets ("state (province)") says what the word before is called; "has the
 // most" with nothing after counts rows. Isotopes named only by their element, with no time to
-// tell their rows apart, are declined rather than adding up each element's masses.
+// tell their rows apart, are declined rather than adding up each element's masses. "Which team
+// ground" over team grounds ranks the grounds by the one text column left, and is declined when
+// two are left; "top 3 ... with the fewest" ranks from the lowest, and a count that opens the
+// question before a plural ("5 players with the most goals") says how many.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
   EXPECT_GE(figures.answerable, 44);
@@ -1290,7 +1295,8 @@ TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
 // averages, "among NASDAQ stocks" keeps rows, "the largest net loss (lowest net income)" reads
 // the figure in brackets, and "the date of the most recent sale" is the latest date. A
 // superlative of another kind than its figure, a total or a count after "on average", "among" a
-// grouped column, words restated around a condition and a table with two dates decline.
+// grouped column, words restated around a condition and a table with two dates decline. "The
+// three wettest years" ranks the column its plural names; with no count the plural declines.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
   EXPECT_GE(figures.answerable, 27);
