@@ -576,8 +576,9 @@ TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
 // warmer, Spain or Italy" compares the temperature, "more densely populated" the density), the
 // joining word said again before the second option ("in Chad or in Spain"), and the group said
 // after "which" beside a key column counted ("which city has more SWIFT codes, Berlin or
-// Hamburg"). Declined: an adjective no single column is named for ("bigger", "faster" over a lap
-// time, "warmer" over a low and a high), a figure of many rows not said as an average, an
+// Hamburg"), two bare years offered at the end of a "which" question ("which year was warmer,
+// 1998 or 2010?"). Declined: an adjective no single column is named for ("bigger", "faster" over a
+// lap time, "warmer" over a low and a high), a figure of many rows not said as an average, an
 // option the data does not hold, and two ways or two figures asked at once.
 TEST(ReaderQuestions, EitherOrSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_either_or.jsonl");
