@@ -283,7 +283,9 @@ TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
 // Questions about one row, picked by an exact value or a year; spans of whole years on a year
 // column or a date; counts and figures under a condition on a number ("more than 10 points").
 // A value that names several rows, or stands in two columns, is declined rather than answered
-// with one of them, and a count of the rows one value names is no answer.
+// with one of them, and a count of the rows one value names is no answer. The rows' own noun
+// before "of" ("the ground of Rovers" over team grounds) shows the one text column the table's
+// name leaves; with two such columns it is declined.
 TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_lookups.jsonl");
   EXPECT_GE(figures.answerable, 15);
