@@ -376,7 +376,8 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
 // carat", "the heaviest rider" over kg), columns named with a kind noun ("cut grade"), the verbs
 // of a count of units ("how many items were ordered", "sold the most units") and a price said
 // with a word that only says which price ("menu price"). Declined: two weight columns, a grade
-// column beside "cut grade", "sold for", a superlative two figures may answer.
+// column beside "cut grade", "sold for", a superlative two figures may answer. "Weigh" names the
+// one column whose name ends as a weight ("body mass (g)"); beside two such columns it declines.
 TEST(ReaderQuestions, QuantityWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_quantity_words.jsonl");
   EXPECT_GE(figures.answerable, 20);
