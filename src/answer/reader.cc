@@ -332,13 +332,32 @@ const RE2& RankedGrainPattern() {
   return kPattern;
 }
 
+// "the 3 years with the most deaths", "top 5 days for sales": the grain said in the plural right
+// after the count of a ranking read already; its word, nullopt when none.
+std::optional<re2::StringPiece> TopGrain(const Road& road) {
+  static const RE2 kPattern(StrCat(
+      R"((?i)(?:^\s*|\b(?:top|bottom|best|worst|highest|lowest|the|which|what)\s+)(?:\d{1,3}|)",
+      kCountWordsFromTwo, R"()\s+(days|weeks|months|quarters|years)\b)"));
+  std::vector<re2::StringPiece> groups;
+  if (!road.out.choices.top || road.out.choices.top->n < 2 ||
+      !FindIn(kPattern, road.question, groups)) {
+    return std::nullopt;
+  }
+  return groups[1];
+}
+
 void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) {
     std::vector<re2::StringPiece> ranked;
     // "the highest month-end balance" names no grain.
-    if (!FindIn(RankedGrainPattern(), road.question, ranked) || !ranked[2].empty()) return;
-    const std::string word = Lower(View(ranked[1]));
+    const bool ranked_grain =
+        FindIn(RankedGrainPattern(), road.question, ranked) && ranked[2].empty();
+    const std::optional<re2::StringPiece> top_grain = ranked_grain ? std::nullopt : TopGrain(road);
+    if (!ranked_grain && !top_grain) return;
+    if (top_grain) ranked = {*top_grain, *top_grain};
+    std::string word = Lower(View(ranked[1]));
+    if (top_grain) word.pop_back();
     road.grain_asked = true;
     road.grain = word == "day"                  ? "day"
                  : word == "week"               ? "week"

@@ -317,6 +317,8 @@ TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
 // said. "The previous year" over a table kept by year counts from no today and is declined.
 // A Season number is such a year column; years written as text ("17 Jul 2003") keep the cells
 // holding one said year, while a range of years over them, or two such columns, are declined.
+// A grain said in the plural right after the count of a ranking ("the 3 years with the most
+// rainfall", "top 5 days for injured") is what is ranked; with no ranking it is declined.
 TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years.jsonl");
   EXPECT_GE(figures.answerable, 10);
