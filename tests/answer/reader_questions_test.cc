@@ -582,7 +582,8 @@ TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
 // joining word said again before the second option ("in Chad or in Spain"), and the group said
 // after "which" beside a key column counted ("which city has more SWIFT codes, Berlin or
 // Hamburg"), two bare years offered at the end of a "which" question ("which year was warmer,
-// 1998 or 2010?"). Declined: an adjective no single column is named for ("bigger", "faster" over a
+// 1998 or 2010?"), and totals of counted events over many rows ("which had more injured, crashes
+// or derailments"). Declined: an adjective no single column is named for ("bigger", "faster" over a
 // lap time, "warmer" over a low and a high), a figure of many rows not said as an average, an
 // option the data does not hold, and two ways or two figures asked at once.
 TEST(ReaderQuestions, EitherOrSetStaysAboveItsFloors) {
