@@ -567,8 +567,9 @@ TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
 // sold more units of Veggie, East or West", "how much more revenue did East have than West for
 // Veggie". Only a count or a total that builds up over the rows each value picks; an average
 // (one side may have no rows left) and a figure held in one row per value are declined. Two
-// periods offered as the answer ("was revenue higher in 2023 or in 2024") name the one above;
-// "than" (a yes or no) and both ways asked are declined.
+// periods offered as the answer ("was revenue higher in 2023 or in 2024", or a count column's
+// total) name the one above; "than" (a yes or no), both ways asked and a level (a body mass) are
+// declined.
 TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_compared_pairs.jsonl");
   EXPECT_GE(figures.answerable, 10);
