@@ -303,7 +303,8 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // holding it; one that two columns hold, a lone noun after "the", or words of a column's name
 // are declined. "Which year had the most ceremonies" counts the rows of each year only over a
 // table with no figure the noun could name; "the number of people in attendance" is the
-// attendance itself.
+// attendance itself. "How many times was the count over 50" counts the rows that meet a
+// condition on the table's count column; other times beside a count column are declined.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
