@@ -718,7 +718,9 @@ bool FiguresAddUp(const VColumn& column) {
 bool BuildsUpOverRows(const VColumn& figure) {
   static const RE2 kFlow(
       R"(\b(revenue|revenues|sales|sold|orders|ordered|amount|quantity|qty|units|spend|spent|)"
-      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross)\b)");
+      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross|)"
+      // Counts of events build up as money does: a year's deaths add to the next year's.
+      R"(count|deaths|fatalities|casualties|injuries|injured|killed|births)\b)");
   static const RE2 kPerThing(R"(\b(price|prices|rate|rates|per|average|avg|mean)\b)");
   const std::string words = Words(figure.name);
   return FiguresAddUp(figure) && RE2::PartialMatch(words, kFlow) &&

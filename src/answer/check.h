@@ -68,8 +68,8 @@ bool YearNumber(const VColumn& column);
 // ("miles per gallon"), whose totals mean nothing.
 bool FiguresAddUp(const VColumn& column);
 
-// Whether a name of a figure says it builds up over rows, as sales and orders do, so that the
-// total of one thing's many rows is its figure; a price, a level or a reading does not.
+// Whether a name of a figure says it builds up over rows, as sales, orders and deaths do, so that
+// the total of one thing's many rows is its figure; a price, a level or a reading does not.
 bool BuildsUpOverRows(const VColumn& figure);
 
 }  // namespace ks::answer

@@ -427,11 +427,41 @@ void AddHowAdjective(const VTable& table, const VColumn& column, std::string_vie
       names.emplace_back(adjective.said);
     }
   }
-  // "pokemon that weigh more than 1000": the verb of a weight names its column too.
-  if ((words == "weight" || plain == "weight") && !AnyColumnIs(table, column, "weight")) {
-    for (std::string_view verb : {"weigh"sv, "weighs"sv, "weighed"sv, "weighing"sv}) {
-      names.emplace_back(verb);
-    }
+}
+
+// True for a figure named as a weight by its last word, its unit left aside ("net weight",
+// "body mass (g)").
+bool EndsAsWeight(std::string_view words) {
+  const std::string plain = WordsWithoutUnit(words);
+  for (const std::string_view name : {words, std::string_view(plain)}) {
+    if (name == "mass" || name.ends_with(" weight") || name.ends_with(" mass")) return true;
+  }
+  return false;
+}
+
+// "pokemon that weigh more than 1000": the verb of a weight names its column too; a column
+// named as a weight by its last word ("penguins that weigh over 4500 g" over "body mass (g)")
+// only where no other column is.
+void AddWeighVerbs(const VTable& table, const VColumn& column, std::string_view words,
+                   std::vector<std::string>& names) {
+  // Cheap test first: this runs for every number column on every question.
+  if (words.find("weight") == std::string_view::npos &&
+      words.find("mass") == std::string_view::npos) {
+    return;
+  }
+  const std::string plain = WordsWithoutUnit(words);
+  const bool weight = words == "weight" || plain == "weight";
+  if (weight ? AnyColumnIs(table, column, "weight")
+             : !EndsAsWeight(words) || std::any_of(table.Columns().begin(), table.Columns().end(),
+                                                   [&](const VColumn& other) {
+                                                     return &other != &column &&
+                                                            other.kind == "number" &&
+                                                            EndsAsWeight(Words(other.name));
+                                                   })) {
+    return;
+  }
+  for (std::string_view verb : {"weigh"sv, "weighs"sv, "weighed"sv, "weighing"sv}) {
+    names.emplace_back(verb);
   }
 }
 
@@ -497,6 +527,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddPopulation(table, column, words, parts.last);
   AddCountedThings(table, column, words, parts.last);
   AddHowAdjective(table, column, words, parts.last);
+  AddWeighVerbs(table, column, words, parts.last);
   AddQuantityNames(table, column, words, parts.last);
   parts.payroll = NamedPayroll(table, column, words);
   AddSplitForms(column, words, parts);

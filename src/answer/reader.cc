@@ -102,6 +102,13 @@ const RE2& WhichNumberPattern() {
   return kPattern;
 }
 
+// "3 states with the lowest rate": a count that opens the question before a plural noun says
+// how many of those things are asked for, as "which 3 states" does.
+const RE2& OpeningNumberPattern() {
+  static const RE2 kPattern(StrCat(R"((?i)^\s*(\d{1,4}|)", kCountWordsFromTwo, R"()\s+[a-z]+s\b)"));
+  return kPattern;
+}
+
 const RE2& GrainPattern() {
   static const RE2 kPattern(
       R"((?i)\b(?:(daily|weekly|monthly|quarterly|yearly|annually|annual)|(by|per|each|every|for\s+each|month\s+by|which|what)\s+(weekdays?|days?\s+of\s+(?:the\s+)?week|day|week|month|quarter|financial\s+year|fiscal\s+year|fy|calendar\s+year|year))\b)");
@@ -153,6 +160,34 @@ bool AscWord(std::string_view word) {
   const std::string lower = Lower(word);
   return lower == "bottom" || lower == "worst" || lower == "lowest" || lower == "smallest" ||
          lower == "least" || lower == "fewest";
+}
+
+// True when the rank word `said` only says how the ranking is shown ("lowest first", "from
+// highest to lowest"), not which end is asked for.
+bool SaysShownOrder(std::string_view question, re2::StringPiece said) {
+  static const RE2 kAfter(R"((?i)^\s+(?:first|last|to)\b)");
+  static const RE2 kBefore(R"((?i)\b(?:from|to)\s+$)");
+  const size_t start = Offset(question, said);
+  const size_t end = start + said.size();
+  return RE2::PartialMatch(Piece(question.substr(end)), kAfter) ||
+         RE2::PartialMatch(Piece(question.substr(0, start)), kBefore);
+}
+
+// True when `said`, the word that asks for a ranking, asks for the low end. "Top" only says a
+// ranking is asked: "the top 3 states with the lowest rate" ranks from the lowest, so the next
+// rank word after it (from `after`) that says an end decides.
+bool LowRankWord(std::string_view question, re2::StringPiece said, size_t after) {
+  if (Lower(View(said)) != "top") return AscWord(View(said));
+  std::vector<re2::StringPiece> next;
+  for (size_t from = after; FindIn(RankPattern(), question, next, from);
+       from = Offset(question, next[1]) + next[1].size()) {
+    const std::string word = Lower(View(next[1]));
+    if (word == "top" || word == "rank" || word == "ranking" || SaysShownOrder(question, next[1])) {
+      continue;
+    }
+    return AscWord(word);
+  }
+  return false;
 }
 
 std::string_view TrimSpace(std::string_view text) {
@@ -268,13 +303,16 @@ void ReadTop(Road& road) {
       !Lower(road.question.substr(0, Offset(road.question, groups[0]))).ends_with("at ") &&
       !JoinedByHyphen(road.question, groups[2])) {
     const int n = CountOf(View(groups[2]));
-    choices.top = Top{.n = n, .asc = AscWord(View(groups[1])), .from = "user"};
     const size_t start = Offset(road.question, groups[0]);
+    choices.top = Top{.n = n,
+                      .asc = LowRankWord(road.question, groups[1], start + groups[0].size()),
+                      .from = "user"};
     road.Take(start, start + groups[0].size());
     return;
   }
   std::vector<re2::StringPiece> rank;
-  if (FindIn(WhichNumberPattern(), road.question, groups) &&
+  if ((FindIn(WhichNumberPattern(), road.question, groups) ||
+       FindIn(OpeningNumberPattern(), road.question, groups)) &&
       FindIn(RankPattern(), road.question, rank) && !JoinedByHyphen(road.question, groups[1])) {
     const int n = CountOf(View(groups[1]));
     if (n < 1 || n > 999) return;
@@ -309,13 +347,32 @@ bool GrainWithinPeriod(const Road& road) {
   return said != road.grain && road.grain != "year";
 }
 
+// "the 3 years with the most deaths", "top 5 days for sales": the grain said in the plural right
+// after the count of a ranking read already; its word, nullopt when none.
+std::optional<re2::StringPiece> TopGrain(const Road& road) {
+  static const RE2 kPattern(StrCat(
+      R"((?i)(?:^\s*|\b(?:top|bottom|best|worst|highest|lowest|the|which|what)\s+)(?:\d{1,3}|)",
+      kCountWordsFromTwo, R"()\s+(days|weeks|months|quarters|years)\b)"));
+  std::vector<re2::StringPiece> groups;
+  if (!road.out.choices.top || road.out.choices.top->n < 2 ||
+      !FindIn(kPattern, road.question, groups)) {
+    return std::nullopt;
+  }
+  return groups[1];
+}
+
 void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) {
     std::vector<re2::StringPiece> ranked;
     // "the highest month-end balance" names no grain.
-    if (!FindIn(RankedGrainPattern(), road.question, ranked) || !ranked[2].empty()) return;
-    const std::string word = Lower(View(ranked[1]));
+    const bool ranked_grain =
+        FindIn(RankedGrainPattern(), road.question, ranked) && ranked[2].empty();
+    const std::optional<re2::StringPiece> top_grain = ranked_grain ? std::nullopt : TopGrain(road);
+    if (!ranked_grain && !top_grain) return;
+    if (top_grain) ranked = {*top_grain, *top_grain};
+    std::string word = Lower(View(ranked[1]));
+    if (top_grain) word.pop_back();
     road.grain_asked = true;
     road.grain = word == "day"                  ? "day"
                  : word == "week"               ? "week"
@@ -381,7 +438,8 @@ void ReadIntents(Road& road) {
   std::vector<re2::StringPiece> groups;
   const bool rank_word = FindIn(RankPattern(), road.question, groups);
   out.wants_rank = rank_word || out.choices.top.has_value();
-  out.rank_asc = rank_word && AscWord(View(groups[1]));
+  out.rank_asc = rank_word && LowRankWord(road.question, groups[1],
+                                          Offset(road.question, groups[1]) + groups[1].size());
 }
 
 }  // namespace

@@ -1534,6 +1534,7 @@ void ReadTerms(Road& road) {
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
+  RegroupOwnerOfRows(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&
@@ -1549,6 +1550,8 @@ void ReadTerms(Road& road) {
   if (road.daily_total_unsure) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
+  if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;
+  if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

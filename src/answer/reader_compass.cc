@@ -57,32 +57,6 @@ const VColumn* AxisColumn(const VTable& table, Axis axis) {
   return latitude != nullptr ? OneNumberColumn(table, kLong) : nullptr;
 }
 
-// The one visible text column left when the words of the table's name before its head noun
-// name the others ("state" of us_state_capitals with state and city): it holds the things the
-// head noun names. Null when no such word names a column or more than one column is left.
-const VColumn* EntityOfTableName(const VTable& table) {
-  const std::vector<std::string> words = TableNameWords(table);
-  if (words.size() < 2) return nullptr;
-  const auto modifier = [&](const VColumn& column) {
-    const std::string name = Words(column.name);
-    return std::any_of(words.begin(), words.end() - 1, [&](const std::string& word) {
-      return name == word || Singular(name) == Singular(word);
-    });
-  };
-  const VColumn* entity = nullptr;
-  bool owner = false;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.hidden || column.personal) continue;
-    if (modifier(column)) {
-      owner = true;
-      continue;
-    }
-    if (entity != nullptr) return nullptr;
-    entity = &column;
-  }
-  return owner ? entity : nullptr;
-}
-
 // The column that names the rows the question asks for by their noun; null when none is sure.
 const VColumn* RowsNamed(const VTable& table, const std::vector<Hit>& nouns) {
   if (nouns.empty()) return nullptr;
@@ -92,24 +66,6 @@ const VColumn* RowsNamed(const VTable& table, const std::vector<Hit>& nouns) {
   if (const VColumn* naming = NamingColumn(table)) return naming;
   if (const VColumn* entity = EntityColumn(table)) return entity;
   return EntityOfTableName(table);
-}
-
-// True when the grouped column was said as the word of the table's name right before the rows'
-// noun ("which state capital" over us_state_capitals): it says whose the rows are, and the rows
-// themselves are asked for.
-bool GroupedAsOwnerOfRows(const Road& road, const VTable& table, const std::string& column,
-                          const std::vector<Hit>& nouns) {
-  const auto at = road.out.group_at.find(column);
-  const std::vector<std::string> words = TableNameWords(table);
-  if (at == road.out.group_at.end() || words.size() < 2) return false;
-  const std::vector<std::string> owners(words.begin(), words.end() - 1);
-  for (const Hit& noun : nouns) {
-    if (noun.a <= at->second) continue;
-    const std::string_view between =
-        std::string_view(road.lowered).substr(at->second, noun.a - at->second);
-    if (std::find(owners.begin(), owners.end(), TrimSpace(between)) != owners.end()) return true;
-  }
-  return false;
 }
 
 // True when the reading counts rows only because their noun was said ("top 3 northernmost
@@ -164,7 +120,7 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
     const Grouping& grouping = choices.groupings.front();
     if (!grouping.grain.empty()) return;
     ranked = table->Column(grouping.column);
-    if (GroupedAsOwnerOfRows(road, *table, grouping.column, nouns)) {
+    if (GroupedAsOwnerOfRows(road, *table, grouping.column)) {
       ranked = EntityOfTableName(*table);
     }
   } else {

@@ -93,6 +93,17 @@ bool KindKept(const Choices& choices, std::string_view noun) {
   });
 }
 
+// "how many times was the count over 10": occasions said of a condition on the count column
+// itself are the rows that meet it, not the things the count counts.
+bool OccasionsOfCountCondition(const Road& road, const VTable& table, std::string_view noun) {
+  const VColumn* counts = CountColumn(table);
+  if (counts == nullptr || Singular(NormalPhrase(noun)) != "time") return false;
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+    return filter.column == counts->name && filter.op != "=" && filter.op != "in";
+  });
+}
+
 }  // namespace
 
 bool PluralBesideCounts(const VTable& table, std::string_view plural) {
@@ -122,7 +133,10 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     return;
   }
   const std::string noun = CountedNoun(road, nouns);
-  if (noun.empty() || RowWord(noun) || PeriodWord(noun)) return;
+  if (noun.empty() || RowWord(noun) || PeriodWord(noun) ||
+      OccasionsOfCountCondition(road, *table, noun)) {
+    return;
+  }
   const VColumn* counts = nullptr;
   for (const VColumn& column : table->Columns()) {
     if (column.hidden || !WholeNumbers(column) || column.role == "id" || !CountsOf(column, noun)) {

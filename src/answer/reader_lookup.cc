@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -40,6 +41,27 @@ bool AsksForMore(const Road& road, bool one_day) {
 // True when each day has a row of its own in the table: the day names one row.
 bool OneRowPerDay(const VTable& table, const VColumn& time) {
   return table.rows > 0 && time.distinct == table.rows && time.filled == table.rows;
+}
+
+// "what is the capital of Texas" over us_state_capitals: the rows' own noun said before "of"
+// asks for what names the row, the one text column the table's name leaves (city); null when
+// no such column is sure or the question keeps rows by it.
+const VColumn* EntityAskedByRowNoun(const Road& road, const VTable& table) {
+  static const RE2 kOf(R"(^\s+of\b)");
+  const bool noun_before_of =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+        const std::string_view after = std::string_view(road.lowered).substr(noun.second);
+        return RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kOf);
+      });
+  if (!noun_before_of) return nullptr;
+  const VColumn* entity = EntityOfTableName(table);
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  if (entity == nullptr || std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, entity->name);
+      })) {
+    return nullptr;
+  }
+  return entity;
 }
 
 }  // namespace
@@ -176,6 +198,7 @@ bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
   if (AsksForMore(road, one_day)) return false;
   Choices& choices = road.out.choices;
   const VColumn* asked = AskedColumn(road, table);
+  if (asked == nullptr) asked = EntityAskedByRowNoun(road, table);
   if (asked == nullptr || asked->personal) return false;
   const bool together = NamesRowsTogether(road, table, *asked);
   if (share_verb && !together) return false;

@@ -1432,6 +1432,23 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
 // by the table's one latitude or longitude, of the rows named by their noun or of the column
 // grouped; "which state capital" over state capitals ranks the capitals, not the states.
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// The one visible text column left when the words of the table's name before its head noun
+// name the others ("state" of us_state_capitals with state and city): it holds the things the
+// head noun names. Null when no such word names a column or more than one column is left.
+const VColumn* EntityOfTableName(const VTable& table);
+// True when the grouped column was said as the word of the table's name right before one of the
+// rows' nouns ("which state capital" over us_state_capitals): it says whose the rows are, and
+// the rows themselves are asked for.
+bool GroupedAsOwnerOfRows(const Road& road, const VTable& table, const std::string& column);
+// Groups by EntityOfTableName in place of a column said as the owner of the rows after "which"
+// or "what" ("which state capital has the lowest latitude" ranks the capitals).
+void RegroupOwnerOfRows(Road& road, const VTable* table);
+// True when the reading still groups by a column said as the owner of the rows after "which" or
+// "what": the rows were asked for, and no column names them.
+bool GroupedByOwnerOfRows(const Road& road, const VTable* table);
+// True when a filter keeps a value said in the plural as what is counted ("how many deaths" for
+// a type "Death") while a dated column's name says every row is one ("death_date").
+bool FilterOnNounOfEveryRow(const Road& road, const VTable* table);
 // Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
 // flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").

@@ -145,16 +145,20 @@ const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
   return extreme;
 }
 
-// The column named by the word right after `at` ("year" in "the coldest year"), its bytes
-// taken; null when the word names no column.
-const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
+// The column named by the word right after `at` ("year" in "the coldest year"), or by its
+// plural when `plural_too`, its bytes taken; null when the word names no column.
+const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at, bool plural_too) {
   static const RE2 kWord(R"(^\s+([a-z][a-z_]*)\b)");
   re2::StringPiece word;
   const std::string_view rest = std::string_view(road.lowered).substr(at);
   if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) {
     return nullptr;
   }
-  const VColumn* column = table.Column(std::string_view(word.data(), word.size()));
+  const std::string_view said(word.data(), word.size());
+  const VColumn* column = table.Column(said);
+  if (column == nullptr && plural_too && said.size() > 3 && said.ends_with('s')) {
+    column = table.Column(Singular(said));
+  }
   if (column == nullptr) return nullptr;
   const size_t start = road.OffsetOf(word);
   road.Take(start, start + word.size());
@@ -263,11 +267,17 @@ bool RankWordOnlyInSuperlative(const Road& road) {
   return words == 1 && most_of;
 }
 
+struct RankedCount {
+  int n = 1;
+  size_t start = 0;
+  size_t size = 0;
+};
+
 // The number of rows a superlative asks for when a count stands free right before it ("the
 // five heaviest") or after "which/what/list/show" earlier on ("which 3 stations are the
-// busiest"), taking its bytes; 1 when none does. Counts of more than a hundred are years or
-// figures, not a number of rows.
-int TakeCountOfRanked(Road& road, size_t superlative_at) {
+// busiest"); nullopt when none does. Counts of more than a hundred are years or figures, not a
+// number of rows.
+std::optional<RankedCount> CountOfRanked(const Road& road, size_t superlative_at) {
   static const RE2 kRightBefore(R"((?:^|\s)(\d{1,3}|[a-z]+)\s+(?:the\s+)?$)");
   static const RE2 kAfterWhich(R"(\b(?:which|what|list|show)\s+(?:the\s+)?(\d{1,3}|[a-z]+)\b)");
   const re2::StringPiece before(road.lowered.data(), superlative_at);
@@ -281,10 +291,17 @@ int TakeCountOfRanked(Road& road, size_t superlative_at) {
     const int n = std::stoi(std::string(number));
     const size_t start = road.OffsetOf(said);
     if (n < 2 || n > 100 || !road.Free(start, start + word.size())) continue;
-    road.Take(start, start + word.size());
-    return n;
+    return RankedCount{.n = n, .start = start, .size = word.size()};
   }
-  return 1;
+  return std::nullopt;
+}
+
+// The count of CountOfRanked, taking its bytes; 1 when none is said.
+int TakeCountOfRanked(Road& road, size_t superlative_at) {
+  const std::optional<RankedCount> count = CountOfRanked(road, superlative_at);
+  if (!count) return 1;
+  road.Take(count->start, count->start + count->size);
+  return count->n;
 }
 
 // Ranks the reading's groups by its one figure, the one with the largest (or, `low`, the
@@ -401,8 +418,11 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     }
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked;
-      // "the windiest day" ranks the days of the date column.
-      const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
+      // "the windiest day" ranks the days of the date column. "the five warmest years": the
+      // plural of the column asks for as many of its values as the count says; with no count it
+      // asks for no one number of them.
+      const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size(),
+                                               CountOfRanked(road, start).has_value());
       std::optional<Grouping> period;
       if (ranked == nullptr) period = GrainRightAfter(road, *table, start + word.size());
       if (period) {

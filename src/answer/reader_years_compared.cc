@@ -222,6 +222,41 @@ std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
   return OneWaySaid{.second = adjective->fewer, .spans = {{adjective->start, adjective->end}}};
 }
 
+// "which year was warmer, 1998 or 2010?": two bare years offered at the very end of a "which"
+// question, after a comma or a colon, are the options, kept on the table's one year number;
+// false when the question offers none or already keeps a year. Without "which" ("what was the
+// temp, 1998 or 2010") no one of them is asked for.
+bool ReadYearOptionsAtEnd(Road& road, const VTable& table) {
+  static const RE2 kWhich(R"(^\s*(?:in\s+)?which\b)");
+  static const RE2 kOptions(R"([,:]\s*(\d{4})\s+or\s+(\d{4})\s*\??\s*$)");
+  Choices& choices = road.out.choices;
+  re2::StringPiece first;
+  re2::StringPiece second;
+  if (choices.period || choices.compare || !RE2::PartialMatch(road.lowered, kWhich) ||
+      !RE2::PartialMatch(road.lowered, kOptions, &first, &second)) {
+    return false;
+  }
+  const VColumn* year = OnlyYearNumber(road, table);
+  const std::optional<int> one = YearOf(first);
+  const std::optional<int> other = YearOf(second);
+  const size_t first_at = road.OffsetOf(first);
+  const size_t second_at = road.OffsetOf(second);
+  if (year == nullptr || !one || !other || *one == *other ||
+      !road.Free(first_at, first_at + first.size()) ||
+      !road.Free(second_at, second_at + second.size()) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return filter.column == year->name; })) {
+    return false;
+  }
+  road.Take(first_at, first_at + first.size());
+  road.Take(second_at, second_at + second.size());
+  choices.filters.push_back(
+      Filter{.column = year->name, .op = "in", .values = {*one, *other}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("the years ", *one, " and ", *other, " offered at the end are read on ", year->name));
+  return true;
+}
+
 }  // namespace
 
 void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
@@ -330,6 +365,7 @@ void ReadYearsOrOnYearColumn(Road& road, const VTable* table) {
     if (!SaysChange(road)) road.out.wants_change = false;
     return;
   }
+  if (ReadYearOptionsAtEnd(road, *table)) return;
   const auto before_or = YearFilterBeforeOr(road, *table);
   if (!before_or) return;
   Filter& filter = *before_or->first;

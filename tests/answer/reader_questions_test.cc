@@ -283,7 +283,9 @@ TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
 // Questions about one row, picked by an exact value or a year; spans of whole years on a year
 // column or a date; counts and figures under a condition on a number ("more than 10 points").
 // A value that names several rows, or stands in two columns, is declined rather than answered
-// with one of them, and a count of the rows one value names is no answer.
+// with one of them, and a count of the rows one value names is no answer. The rows' own noun
+// before "of" ("the ground of Rovers" over team grounds) shows the one text column the table's
+// name leaves; with two such columns it is declined.
 TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_lookups.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -301,7 +303,8 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // holding it; one that two columns hold, a lone noun after "the", or words of a column's name
 // are declined. "Which year had the most ceremonies" counts the rows of each year only over a
 // table with no figure the noun could name; "the number of people in attendance" is the
-// attendance itself.
+// attendance itself. "How many times was the count over 50" counts the rows that meet a
+// condition on the table's count column; other times beside a count column are declined.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -315,6 +318,8 @@ TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
 // said. "The previous year" over a table kept by year counts from no today and is declined.
 // A Season number is such a year column; years written as text ("17 Jul 2003") keep the cells
 // holding one said year, while a range of years over them, or two such columns, are declined.
+// A grain said in the plural right after the count of a ranking ("the 3 years with the most
+// rainfall", "top 5 days for injured") is what is ranked; with no ranking it is declined.
 TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -374,7 +379,8 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
 // carat", "the heaviest rider" over kg), columns named with a kind noun ("cut grade"), the verbs
 // of a count of units ("how many items were ordered", "sold the most units") and a price said
 // with a word that only says which price ("menu price"). Declined: two weight columns, a grade
-// column beside "cut grade", "sold for", a superlative two figures may answer.
+// column beside "cut grade", "sold for", a superlative two figures may answer. "Weigh" names the
+// one column whose name ends as a weight ("body mass (g)"); beside two such columns it declines.
 TEST(ReaderQuestions, QuantityWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_quantity_words.jsonl");
   EXPECT_GE(figures.answerable, 20);
@@ -570,8 +576,9 @@ TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
 // sold more units of Veggie, East or West", "how much more revenue did East have than West for
 // Veggie". Only a count or a total that builds up over the rows each value picks; an average
 // (one side may have no rows left) and a figure held in one row per value are declined. Two
-// periods offered as the answer ("was revenue higher in 2023 or in 2024") name the one above;
-// "than" (a yes or no) and both ways asked are declined.
+// periods offered as the answer ("was revenue higher in 2023 or in 2024", or a count column's
+// total) name the one above; "than" (a yes or no), both ways asked and a level (a body mass) are
+// declined.
 TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_compared_pairs.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -584,8 +591,10 @@ TEST(ReaderQuestions, ComparedPairsSetStaysAboveItsFloors) {
 // warmer, Spain or Italy" compares the temperature, "more densely populated" the density), the
 // joining word said again before the second option ("in Chad or in Spain"), and the group said
 // after "which" beside a key column counted ("which city has more SWIFT codes, Berlin or
-// Hamburg"). Declined: an adjective no single column is named for ("bigger", "faster" over a lap
-// time, "warmer" over a low and a high), a figure of many rows not said as an average, an
+// Hamburg"), two bare years offered at the end of a "which" question ("which year was warmer,
+// 1998 or 2010?"), and totals of counted events over many rows ("which had more injured, crashes
+// or derailments"). Declined: an adjective no single column is named for ("bigger", "faster" over a
+// lap time, "warmer" over a low and a high), a figure of many rows not said as an average, an
 // option the data does not hold, and two ways or two figures asked at once.
 TEST(ReaderQuestions, EitherOrSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_either_or.jsonl");
@@ -1041,7 +1050,9 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
 // two text columns crossed, a name column with few names. Those decline; counts where the rows
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as
-// Y's own figure declines; set against Y's row it still reads.
+// Y's own figure declines; set against Y's row it still reads. A kind value said in the plural
+// ("accidents" for the kind "Accident") where a dated column says every row is one
+// ("accident_date") declines; without such a date it keeps the kind.
 TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
   EXPECT_GE(figures.answerable, 7);
@@ -1181,7 +1192,10 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // table of cities is labelled by its city column; "which date" ranks the days of the date; a
 // column named in brackets ("state (province)") says what the word before is called; "has the
 // most" with nothing after counts rows. Isotopes named only by their element, with no time to
-// tell their rows apart, are declined rather than adding up each element's masses.
+// tell their rows apart, are declined rather than adding up each element's masses. "Which team
+// ground" over team grounds ranks the grounds by the one text column left, and is declined when
+// two are left; "top 3 ... with the fewest" ranks from the lowest, and a count that opens the
+// question before a plural ("5 players with the most goals") says how many.
 // "the 5 lightest cars" ranks the plural rows rather than counting them, unless a count is asked;
 // a film is longest by its running time, but "the longest title" is the length of words, declined.
 // "the highest rated hotel" ranks by the table's one number rating; two ratings, a rating kept as
@@ -1306,7 +1320,8 @@ TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
 // averages, "among NASDAQ stocks" keeps rows, "the largest net loss (lowest net income)" reads
 // the figure in brackets, and "the date of the most recent sale" is the latest date. A
 // superlative of another kind than its figure, a total or a count after "on average", "among" a
-// grouped column, words restated around a condition and a table with two dates decline.
+// grouped column, words restated around a condition and a table with two dates decline. "The
+// three wettest years" ranks the column its plural names; with no count the plural declines.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
   EXPECT_GE(figures.answerable, 27);
