@@ -86,6 +86,35 @@ bool SaysYesOrNo(const VColumn& column) {
   return SamplesMatch(column, kYesNo, true);
 }
 
+// The column a "which" question lists when it names it and then the column whose cells are said
+// empty or filled ("which title did not have an album", "what teams have no coach"): the reading
+// groups by the two, the listed one first, with nothing counted or ranked; null otherwise.
+const VColumn* ListedBesideEmptyColumn(const Road& road, const VTable& table,
+                                       const VColumn& column) {
+  static const RE2 kWhich(R"(^\s*(?:which|what)\s)");
+  const Choices& choices = road.out.choices;
+  // "name a film with no role" asks for any one of them, which a list of all does not say.
+  if (!RE2::PartialMatch(road.lowered, kWhich) || road.any_one_asked || !choices.measures.empty() ||
+      choices.groupings.size() != 2 || choices.groupings.back().column != column.name ||
+      !choices.columns.empty() || choices.top || choices.compare || choices.period ||
+      road.out.wants_rank || road.out.wants_share || road.out.wants_change ||
+      (!choices.output.empty() && choices.output != "ranking")) {
+    return nullptr;
+  }
+  const Grouping& listed = choices.groupings.front();
+  const VColumn* shown = table.Column(listed.column);
+  const auto listed_at = road.out.group_at.find(listed.column);
+  const auto column_at = road.out.group_at.find(column.name);
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  if (shown == nullptr || shown == &column || !listed.grain.empty() || shown->kind != "text" ||
+      shown->personal || kept || listed_at == road.out.group_at.end() ||
+      column_at == road.out.group_at.end() || listed_at->second >= column_at->second) {
+    return nullptr;
+  }
+  return shown;
+}
+
 // Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
 void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
                std::string_view op = "is_null") {
@@ -102,6 +131,15 @@ void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                   "” keeps the rows whose ", column.name,
                                   op == "is_null" ? " is empty" : " is filled in"));
+}
+
+// Shows the cells of `listed` for the rows kept, as a list.
+void ListCells(Road& road, const VColumn& listed) {
+  Choices& choices = road.out.choices;
+  choices.columns = {listed.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat(listed.name, " is shown for the rows kept"));
 }
 
 // The one date column whose name's first word is `verb` ("shipped" for Shipped Date).
@@ -243,7 +281,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
     }
     const Choices& choices = road.out.choices;
     const bool grouped = !choices.groupings.empty();
-    if (!CountsOrListsRows(choices, *column, grouped)) continue;
+    const VColumn* listed = ListedBesideEmptyColumn(road, table, *column);
+    if (listed == nullptr && !CountsOrListsRows(choices, *column, grouped)) continue;
     // A kind noun after the name ("fax number") that another column's name holds is that column.
     if (!with_kind && !kind.empty() && !road.Free(road.OffsetOf(kind), named_end)) continue;
     std::string_view kept = op;
@@ -254,6 +293,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
       kept = "is_null";
     }
     KeepEmpty(road, *column, start, end, kept);
+    if (listed != nullptr) ListCells(road, *listed);
     return;
   }
 }

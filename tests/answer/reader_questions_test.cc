@@ -1031,7 +1031,10 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
 // two text columns crossed, a name column with few names. Those decline; counts where the rows
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as
-// Y's own figure declines; set against Y's row it still reads.
+// Y's own figure declines; set against Y's row it still reads. A plural that several columns are
+// named for ("legs" beside "1st leg" and "2nd leg", "teams" beside "Team 1" and "Team 2")
+// counts no rows. "Who served more years, A or B" over years kept as text ranks both with no top,
+// which would list the two: it declines; over a figure it still reads as the top one.
 TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
   EXPECT_GE(figures.answerable, 7);
@@ -2117,7 +2120,9 @@ TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
 // area ("more than 1,000 people per square km", "500 people/km2") is one on the table's density
 // column; an area unit the density's name or the table's area column contradicts, or a percent,
 // declines. "the EUR rate above 1.5", "the EUR level below 1.3", "a stop lat reading above
-// 52.5" bound the column named before the noun of its figure.
+// 52.5" bound the column named before the noun of its figure. "Which title did not have an
+// album" lists the titles whose album is empty; beside a ranking, a yes-or-no column or a year,
+// or asked as "name a title", which wants any one of them, it declines.
 TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
   EXPECT_GE(figures.answerable, 29);
