@@ -4,7 +4,8 @@
 // count or a list of the rows is read so, and only where the word said is the column's own name.
 // Blank cells left out in words ("not counting blanks", "that have an unsaturation value") say
 // what a count of different values, an average or an extreme does already; beside a grouping or
-// a count of the rows they keep the rows whose cell is filled in.
+// a count of the rows they keep the rows whose cell is filled in. None of a counted thing ("have
+// not won a single title" over Titles) keeps the rows whose count is 0.
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -618,10 +619,74 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
       StrCat("the rows whose ", name, negated ? " is empty" : " is filled in", " are counted"));
 }
 
+// The words that say none of a counted thing at the close of a question: "have not won a single
+// title", "never scored a goal", "did not win any medals", "have won no titles", "have no wins".
+// The last group is the thing's noun.
+const RE2& NoneOfThingSaid() {
+  static const RE2 kNone(
+      R"(\b((?:(?:(?:have|has|had|did|do|does)\s+(?:not|never)|(?:have|has|had|did|do|does)n['’]?t|)"
+      R"(never)\s+[a-z]+\s+(?:a\s+single|any|a|an|one|even\s+one)|)"
+      R"((?:have|has|had)\s+(?:[a-z]+\s+)?no)\s+([a-z]+))\s*[?.!]?\s*$)");
+  return kNone;
+}
+
+// The number column a counted thing's noun names ("titles" or "title" for Titles); null when
+// none or several do, or the column is no count of things.
+const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
+  const std::string singular = Singular(noun);
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" || column.role == "id") continue;
+    const std::string words = Words(column.name);
+    if (words.find(' ') != std::string::npos || Singular(words) != singular ||
+        Singular(words) == words) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "How many clubs have not won a single title", "how many teams have no wins" over a count in
+// the plural (Titles, Wins): the rows whose count is 0 are counted. Where some cells are empty
+// an empty one may mean none or not known, so the words are left unread. Returns true when the
+// words say none of a counted thing, read or not.
+bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
+  static const RE2 kAsked(R"(^\s*how\s+many\b)");
+  re2::StringPiece said, noun;
+  if (!RE2::PartialMatch(road.lowered, kAsked) ||
+      !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun)) {
+    return false;
+  }
+  const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
+  if (column == nullptr) return false;
+  Choices& choices = road.out.choices;
+  const bool counts_rows =
+      RowsCountedOnly(choices) ||
+      (choices.measures.size() == 1 && choices.measures.front().column == column->name);
+  const size_t start = road.OffsetOf(said);
+  const size_t noun_at = road.OffsetOf(noun);
+  if (!counts_rows || !choices.groupings.empty() || choices.top || choices.compare ||
+      !road.Free(start, noun_at) || table.rows <= 0 || column->filled != table.rows) {
+    return true;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.filters.push_back(Filter{
+      .column = column->name, .op = "=", .values = nlohmann::json::array({0}), .from = "user"});
+  road.Take(start, noun_at + noun.size());
+  road.out.hints.push_back(StrCat("the rows whose ", column->name, " is 0 are counted"));
+  return true;
+}
+
 }  // namespace
 
 void ReadFigureHad(Road& road, const VTable* table) {
-  if (table != nullptr) ReadCountOfFigureHad(road, *table);
+  if (table == nullptr || ReadCountOfNoneOfThing(road, *table)) return;
+  ReadCountOfFigureHad(road, *table);
 }
 
 std::string_view BlankWordsPattern() { return kBlankWords; }

@@ -2122,7 +2122,9 @@ TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
 // declines. "the EUR rate above 1.5", "the EUR level below 1.3", "a stop lat reading above
 // 52.5" bound the column named before the noun of its figure. "Which title did not have an
 // album" lists the titles whose album is empty; beside a ranking, a yes-or-no column or a year,
-// or asked as "name a title", which wants any one of them, it declines.
+// or asked as "name a title", which wants any one of them, it declines. "How many clubs have not
+// won a single title" (or "have no titles") over a count in the plural counts the rows whose count
+// is 0; where the count has empty cells, which may mean none or not known, it declines.
 TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
   EXPECT_GE(figures.answerable, 29);
