@@ -613,6 +613,7 @@ Parsed ParseAsWritten(const Vocab& vocab, std::string_view question, const Calen
   const internal::AskedAs asked = internal::AsWhichQuestion(question);
   Road road(vocab, asked.text, calendar, out);
   road.one_claimed = asked.one_claimed;
+  road.any_one_asked = asked.any_one_asked;
   ReadShortcut(road);
   ReadMentions(road);
   ReadPeriods(road);

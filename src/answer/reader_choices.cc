@@ -1544,6 +1544,7 @@ void ReadTerms(Road& road) {
       !OnlyPassedOver(road) && !road.counted_beside_counts && !CellAskedUnshown(road) &&
       !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
+  if (RanksBothOfTwoOffered(road)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;
   if (road.share_whole_unsure) road.out.complete = false;

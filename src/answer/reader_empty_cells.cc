@@ -4,7 +4,8 @@
 // count or a list of the rows is read so, and only where the word said is the column's own name.
 // Blank cells left out in words ("not counting blanks", "that have an unsaturation value") say
 // what a count of different values, an average or an extreme does already; beside a grouping or
-// a count of the rows they keep the rows whose cell is filled in.
+// a count of the rows they keep the rows whose cell is filled in. None of a counted thing ("have
+// not won a single title" over Titles) keeps the rows whose count is 0.
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -86,6 +87,35 @@ bool SaysYesOrNo(const VColumn& column) {
   return SamplesMatch(column, kYesNo, true);
 }
 
+// The column a "which" question lists when it names it and then the column whose cells are said
+// empty or filled ("which title did not have an album", "what teams have no coach"): the reading
+// groups by the two, the listed one first, with nothing counted or ranked; null otherwise.
+const VColumn* ListedBesideEmptyColumn(const Road& road, const VTable& table,
+                                       const VColumn& column) {
+  static const RE2 kWhich(R"(^\s*(?:which|what)\s)");
+  const Choices& choices = road.out.choices;
+  // "name a film with no role" asks for any one of them, which a list of all does not say.
+  if (!RE2::PartialMatch(road.lowered, kWhich) || road.any_one_asked || !choices.measures.empty() ||
+      choices.groupings.size() != 2 || choices.groupings.back().column != column.name ||
+      !choices.columns.empty() || choices.top || choices.compare || choices.period ||
+      road.out.wants_rank || road.out.wants_share || road.out.wants_change ||
+      (!choices.output.empty() && choices.output != "ranking")) {
+    return nullptr;
+  }
+  const Grouping& listed = choices.groupings.front();
+  const VColumn* shown = table.Column(listed.column);
+  const auto listed_at = road.out.group_at.find(listed.column);
+  const auto column_at = road.out.group_at.find(column.name);
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  if (shown == nullptr || shown == &column || !listed.grain.empty() || shown->kind != "text" ||
+      shown->personal || kept || listed_at == road.out.group_at.end() ||
+      column_at == road.out.group_at.end() || listed_at->second >= column_at->second) {
+    return nullptr;
+  }
+  return shown;
+}
+
 // Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
 void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
                std::string_view op = "is_null") {
@@ -102,6 +132,15 @@ void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                   "” keeps the rows whose ", column.name,
                                   op == "is_null" ? " is empty" : " is filled in"));
+}
+
+// Shows the cells of `listed` for the rows kept, as a list.
+void ListCells(Road& road, const VColumn& listed) {
+  Choices& choices = road.out.choices;
+  choices.columns = {listed.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat(listed.name, " is shown for the rows kept"));
 }
 
 // The one date column whose name's first word is `verb` ("shipped" for Shipped Date).
@@ -243,7 +282,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
     }
     const Choices& choices = road.out.choices;
     const bool grouped = !choices.groupings.empty();
-    if (!CountsOrListsRows(choices, *column, grouped)) continue;
+    const VColumn* listed = ListedBesideEmptyColumn(road, table, *column);
+    if (listed == nullptr && !CountsOrListsRows(choices, *column, grouped)) continue;
     // A kind noun after the name ("fax number") that another column's name holds is that column.
     if (!with_kind && !kind.empty() && !road.Free(road.OffsetOf(kind), named_end)) continue;
     std::string_view kept = op;
@@ -254,6 +294,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
       kept = "is_null";
     }
     KeepEmpty(road, *column, start, end, kept);
+    if (listed != nullptr) ListCells(road, *listed);
     return;
   }
 }
@@ -578,10 +619,74 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
       StrCat("the rows whose ", name, negated ? " is empty" : " is filled in", " are counted"));
 }
 
+// The words that say none of a counted thing at the close of a question: "have not won a single
+// title", "never scored a goal", "did not win any medals", "have won no titles", "have no wins".
+// The last group is the thing's noun.
+const RE2& NoneOfThingSaid() {
+  static const RE2 kNone(
+      R"(\b((?:(?:(?:have|has|had|did|do|does)\s+(?:not|never)|(?:have|has|had|did|do|does)n['’]?t|)"
+      R"(never)\s+[a-z]+\s+(?:a\s+single|any|a|an|one|even\s+one)|)"
+      R"((?:have|has|had)\s+(?:[a-z]+\s+)?no)\s+([a-z]+))\s*[?.!]?\s*$)");
+  return kNone;
+}
+
+// The number column a counted thing's noun names ("titles" or "title" for Titles); null when
+// none or several do, or the column is no count of things.
+const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
+  const std::string singular = Singular(noun);
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" || column.role == "id") continue;
+    const std::string words = Words(column.name);
+    if (words.find(' ') != std::string::npos || Singular(words) != singular ||
+        Singular(words) == words) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "How many clubs have not won a single title", "how many teams have no wins" over a count in
+// the plural (Titles, Wins): the rows whose count is 0 are counted. Where some cells are empty
+// an empty one may mean none or not known, so the words are left unread. Returns true when the
+// words say none of a counted thing, read or not.
+bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
+  static const RE2 kAsked(R"(^\s*how\s+many\b)");
+  re2::StringPiece said, noun;
+  if (!RE2::PartialMatch(road.lowered, kAsked) ||
+      !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun)) {
+    return false;
+  }
+  const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
+  if (column == nullptr) return false;
+  Choices& choices = road.out.choices;
+  const bool counts_rows =
+      RowsCountedOnly(choices) ||
+      (choices.measures.size() == 1 && choices.measures.front().column == column->name);
+  const size_t start = road.OffsetOf(said);
+  const size_t noun_at = road.OffsetOf(noun);
+  if (!counts_rows || !choices.groupings.empty() || choices.top || choices.compare ||
+      !road.Free(start, noun_at) || table.rows <= 0 || column->filled != table.rows) {
+    return true;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.filters.push_back(Filter{
+      .column = column->name, .op = "=", .values = nlohmann::json::array({0}), .from = "user"});
+  road.Take(start, noun_at + noun.size());
+  road.out.hints.push_back(StrCat("the rows whose ", column->name, " is 0 are counted"));
+  return true;
+}
+
 }  // namespace
 
 void ReadFigureHad(Road& road, const VTable* table) {
-  if (table != nullptr) ReadCountOfFigureHad(road, *table);
+  if (table == nullptr || ReadCountOfNoneOfThing(road, *table)) return;
+  ReadCountOfFigureHad(road, *table);
 }
 
 std::string_view BlankWordsPattern() { return kBlankWords; }

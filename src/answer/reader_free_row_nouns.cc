@@ -906,8 +906,38 @@ bool RowsCountedOnly(const Choices& choices) {
          choices.measures.front().agg == "count";
 }
 
+namespace {
+
+// True when the column's name is the thing said with a number or an ordinal beside it ("Team 1",
+// "2nd leg"), or ends in it after other words ("Home team").
+bool NamedForThing(const VColumn& column, std::string_view singular) {
+  static const RE2 kNumbering(R"(^(?:\d+(?:st|nd|rd|th)?|first|second|third|fourth|fifth)$)");
+  const std::vector<std::string> words = LowerWordsOf(Words(column.name));
+  if (words.size() < 2) return false;
+  if (Singular(words.back()) == singular) return true;
+  std::vector<std::string> rest;
+  for (const std::string& word : words) {
+    if (!RE2::FullMatch(word, kNumbering)) rest.push_back(word);
+  }
+  return rest.size() == 1 && Singular(rest.front()) == singular;
+}
+
+// True when two or more visible columns are named for the one thing ("1st leg" and "2nd leg" for
+// "legs", "Team 1" and "Team 2" for "teams"): the plural counts those columns' things, each row
+// having several, not the rows.
+bool HeadOfSeveralColumnNames(const VTable& table, std::string_view plural) {
+  const std::string singular = Singular(plural);
+  const auto named = [&](const VColumn& column) {
+    return !column.hidden && NamedForThing(column, singular);
+  };
+  return std::count_if(table.Columns().begin(), table.Columns().end(), named) >= 2;
+}
+
+}  // namespace
+
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
   if (NamesRowsOfAKind(table, plural)) return true;
+  if (HeadOfSeveralColumnNames(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.
   const std::string_view stem = StemOf(plural);

@@ -71,18 +71,19 @@ bool OpensAQuestion(std::string_view word) {
          word == "where";
 }
 
-// Writes an opening order as the question it asks, in `text` (lowered in `lowered`).
-void RewriteOrder(std::string& text, const std::string& lowered) {
+// Writes an opening order as the question it asks, in `text` (lowered in `lowered`); true when
+// the order asks for any one of the rows ("name a player").
+bool RewriteOrder(std::string& text, const std::string& lowered) {
   re2::StringPiece lead, verb, many, next;
-  if (!RE2::PartialMatch(lowered, OrderPattern(), &lead, &verb, &many, &next)) return;
+  if (!RE2::PartialMatch(lowered, OrderPattern(), &lead, &verb, &many, &next)) return false;
   const size_t start = OffsetIn(lowered, verb);
   const bool tell = View(verb) != "name";
   if (many.empty()) {
     // "tell me how many ..." asks what follows; "name X" without an article is left as it is.
     if (tell && OpensAQuestion(View(next))) WriteOver(text, start, OffsetIn(lowered, next), "");
-    return;
+    return false;
   }
-  if (CountsMany(View(next))) return;
+  if (CountsMany(View(next))) return false;
   const size_t end = OffsetIn(lowered, many) + many.size();
   if (View(many) != "the") {
     WriteOver(text, start, end, "which");
@@ -92,6 +93,9 @@ void RewriteOrder(std::string& text, const std::string& lowered) {
   } else if (!NamesAFigure(View(next))) {
     WriteOver(text, start, end, "which");
   }
+  const std::string_view any = View(many);
+  return any == "a" || any == "an" || any == "one" || any == "any" || any == "only one" ||
+         any == "one of the" || any == "any of the";
 }
 
 // Writes an opening claim of one as the which question it asks, in `text`; true when there was
@@ -139,7 +143,7 @@ bool CountsMany(std::string_view lower_word) {
 
 AskedAs AsWhichQuestion(std::string_view question) {
   AskedAs asked{.text = std::string(question)};
-  RewriteOrder(asked.text, LowerKeepOffsets(asked.text));
+  asked.any_one_asked = RewriteOrder(asked.text, LowerKeepOffsets(asked.text));
   asked.one_claimed = RewriteClaim(asked.text, LowerKeepOffsets(asked.text));
   return asked;
 }

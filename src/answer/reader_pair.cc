@@ -725,6 +725,14 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
       StrCat("the two values of ", pair->names->name, " are ranked by ", FigureSaid(choices)));
 }
 
+bool RanksBothOfTwoOffered(const Road& road) {
+  const Choices& choices = road.out.choices;
+  const Filter* pair = PairFilter(choices);
+  return pair != nullptr && !choices.top && choices.output == "ranking" &&
+         choices.groupings.size() == 1 &&
+         EqualFold(choices.groupings.front().column, pair->column) && AsksWhichOfTwo(road);
+}
+
 std::optional<OneWaySaid> WaySaid(const Road& road, const re2::RE2& first, const re2::RE2& second,
                                   bool free_only) {
   std::optional<OneWaySaid> found;

@@ -23,6 +23,8 @@ struct AskedAs {
   std::string text;
   // The opening said that one row alone meets the condition ("who was the only player to ...").
   bool one_claimed = false;
+  // The opening order asks for any one of the rows ("name a player ...", "name one film ...").
+  bool any_one_asked = false;
 };
 AskedAs AsWhichQuestion(std::string_view question);
 

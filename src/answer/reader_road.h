@@ -99,6 +99,8 @@ struct Road {
   bool daily_total_unsure = false;
   // The opening said that one row alone meets the condition ("who was the only player to").
   bool one_claimed = false;
+  // The opening order asked for any one of the rows ("name a film with no role").
+  bool any_one_asked = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
@@ -894,6 +896,9 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // ("which origin has more cars"), on a figure that builds up over rows (revenue, units) or on
 // an average or a median the question names; anything less certain is left as read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
+// True when the question offers two named values to choose between ("who served more years, A or
+// B") but the reading ranks both with no top: its list would answer "how did they compare".
+bool RanksBothOfTwoOffered(const Road& road);
 
 // Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than (or
 // compared to) B" as

@@ -1052,7 +1052,10 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as
 // Y's own figure declines; set against Y's row it still reads. A kind value said in the plural
 // ("accidents" for the kind "Accident") where a dated column says every row is one
-// ("accident_date") declines; without such a date it keeps the kind.
+// ("accident_date") declines; without such a date it keeps the kind. A plural that several
+// columns are named for ("legs" beside "1st leg" and "2nd leg", "teams" beside "Team 1" and
+// "Team 2") counts no rows. "Who served more years, A or B" over years kept as text ranks both
+// with no top, which would list the two: it declines; over a figure it still reads as the top one.
 TEST(ReaderQuestions, WrongGuardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_guards.jsonl");
   EXPECT_GE(figures.answerable, 7);
@@ -2156,7 +2159,11 @@ TEST(ReaderQuestions, CountsAndAveragesSetStaysAboveItsFloors) {
 // area ("more than 1,000 people per square km", "500 people/km2") is one on the table's density
 // column; an area unit the density's name or the table's area column contradicts, or a percent,
 // declines. "the EUR rate above 1.5", "the EUR level below 1.3", "a stop lat reading above
-// 52.5" bound the column named before the noun of its figure.
+// 52.5" bound the column named before the noun of its figure. "Which title did not have an
+// album" lists the titles whose album is empty; beside a ranking, a yes-or-no column or a year,
+// or asked as "name a title", which wants any one of them, it declines. "How many clubs have not
+// won a single title" (or "have no titles") over a count in the plural counts the rows whose count
+// is 0; where the count has empty cells, which may mean none or not known, it declines.
 TEST(ReaderQuestions, BlankFieldsUsedCountsAndDensitiesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_blank_fields.jsonl");
   EXPECT_GE(figures.answerable, 29);
