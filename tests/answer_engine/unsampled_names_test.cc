@@ -128,6 +128,10 @@ TEST(CandidatePhrases, KeepAnAbbreviationsFullStopAndCodesAfterTheirNoun) {
       has("What is the ISPB of Banco da Serra S.A.?", {"da", "Serra"}, "banco da serra s.a"));
   // A sentence's full stop ends no cell.
   EXPECT_FALSE(has("Show the ISPB of Banco da Serra.", {"da", "Serra"}, "banco da serra."));
+  // Inside the question it ends an abbreviation.
+  EXPECT_TRUE(has("how many films did Warner Bros. release", {"Warner", "Bros"}, "warner bros."));
+  EXPECT_TRUE(has("how many films did Warner Bros. release", {"Warner", "Bros"}, "warner bros"));
+  EXPECT_FALSE(has("Show Banco da Serra. Then its ISPB", {"da", "Serra"}, "banco da serra."));
   EXPECT_TRUE(has("which county is zip code 880 in", {"880"}, "880"));
   EXPECT_TRUE(has("the weight of the stop with id de:11000:9001", {"de", "11000", "9001"},
                   "de:11000:9001"));

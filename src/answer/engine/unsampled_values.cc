@@ -215,6 +215,15 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
       word.code = true;
     }
   }
+  // A full stop before a word in lower case ("did Warner Bros. release") ends no sentence: it
+  // ends an abbreviation, which a cell may keep.
+  for (size_t index = 0; index + 1 < words.size(); ++index) {
+    Word& word = words[index];
+    const char next = words[index + 1].written.front();
+    if (word.written.ends_with('.') && !word.closes && absl::ascii_islower(next)) {
+      word.abbreviated = true;
+    }
+  }
   return words;
 }
 
