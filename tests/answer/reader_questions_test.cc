@@ -1307,6 +1307,7 @@ TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
 // superlative of another kind than its figure, a total or a count after "on average", "among" a
 // grouped column, words restated around a condition and a table with two dates decline. "The
 // three wettest years" ranks the column its plural names; with no count the plural declines.
+// "How tall is the tallest building" asks for the largest height, as "the height of" does.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
   EXPECT_GE(figures.answerable, 27);
