@@ -676,8 +676,9 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const VColumn* column = table->Column(filter.column);
     if (filter.op == "=" && column != nullptr && OneRowPerValue(*table, *column)) return;
   }
+  // "how many of the victims were female" counts the victims as "how many victims" does.
   static const RE2 kCountedNoun(
-      R"(\b(?:how\s+many|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|unique|total)\s+)?([a-z]+)\b)");
+      R"(\b(?:how\s+many(?:\s+of\s+(?:the|these|those))?|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|unique|total)\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;
   while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {

@@ -221,7 +221,10 @@ const VColumn* RowNamesAsked(Road& road, const VTable& table, const std::vector<
 void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  static const RE2 kAggregation(R"(\b(?:average|avg|mean|total|sum|median|count|number|how)\b)");
+  // "How tall is the tallest building" asks for the height as "the height of" does; "how many"
+  // and "how much" ask for a count or a total.
+  static const RE2 kAggregation(
+      R"(\b(?:average|avg|mean|total|sum|median|count|number|how\s+many|how\s+much)\b)");
   if (choices.measures.size() != 1 || !choices.groupings.empty() ||
       RE2::PartialMatch(road.lowered, kAggregation)) {
     return;

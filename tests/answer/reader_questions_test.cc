@@ -304,7 +304,8 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // are declined. "Which year had the most ceremonies" counts the rows of each year only over a
 // table with no figure the noun could name; "the number of people in attendance" is the
 // attendance itself. "How many times was the count over 50" counts the rows that meet a
-// condition on the table's count column; other times beside a count column are declined.
+// condition on the table's count column; other times beside a count column are declined. "How
+// many of the respondents" counts the rows as "how many respondents" does.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -1325,6 +1326,7 @@ TEST(ReaderQuestions, CodeValueSetStaysAboveItsFloors) {
 // superlative of another kind than its figure, a total or a count after "on average", "among" a
 // grouped column, words restated around a condition and a table with two dates decline. "The
 // three wettest years" ranks the column its plural names; with no count the plural declines.
+// "How tall is the tallest building" asks for the largest height, as "the height of" does.
 TEST(ReaderQuestions, SuperlativeWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_words.jsonl");
   EXPECT_GE(figures.answerable, 27);
