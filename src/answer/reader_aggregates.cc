@@ -431,7 +431,10 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     // "the most common weather" over the table weather asks for one of its column's cells.
     static const RE2 kCommon(R"(\b(?:most|least)\s+(?:common|frequent)$)");
     const bool after_common = RE2::PartialMatch(prefix, kCommon);
-    if (choices.measures.empty() && !after_by && !after_common) continue;
+    // A row of a table of counts is a tally, never one of the things ranked: "which job had the
+    // most men" over jobs and its column job ranks the jobs by their counts.
+    const bool ranked_tallies = out.wants_rank && CountColumn(*noun.term->table) != nullptr;
+    if (choices.measures.empty() && !after_by && !after_common && !ranked_tallies) continue;
     // "average spend per campaign" averages over the rows; it groups nothing.
     const bool averaged_per =
         prefix.ends_with("per") &&
@@ -732,6 +735,15 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     return;
   }
   if (nouns.empty() && !AsksForCount(road)) return;
+  // Over a table of counts a noun read as the column ranked ("which job had the most men") says
+  // nothing of rows to count: the figure is read from the words after it.
+  const bool nouns_ranked =
+      !nouns.empty() && CountColumn(*table) != nullptr &&
+      std::all_of(nouns.begin(), nouns.end(), [&](const Hit& noun) {
+        return std::any_of(out.group_at.begin(), out.group_at.end(),
+                           [&](const auto& grouped) { return grouped.second == noun.a; });
+      });
+  if (nouns_ranked && !AsksForCount(road)) return;
   if (AsksForAThing(road) && !AsksForCount(road) && !out.wants_rank && !GroupedByWord(road)) {
     for (const Hit& noun : nouns) {
       if (const VColumn* column = NounColumn(noun, hits)) road.noun_columns.push_back(column);

@@ -710,6 +710,22 @@ void VisitWeatherAdjective(const VTable& table, const VColumn& column, const std
   }
 }
 
+// A region named by a point of the compass ("south", "Midwest") is said as its adjective too:
+// "southern states" are the rows whose region is "south".
+void VisitCompassAdjective(const VTable& table, const VColumn& column, const std::string& sample,
+                           TermSink& sink) {
+  static constexpr std::string_view kPoints[] = {"north",     "south",     "east",
+                                                 "west",      "northeast", "northwest",
+                                                 "southeast", "southwest", "midwest"};
+  constexpr size_t kLongestPoint = 9;
+  if (sample.size() > kLongestPoint) return;
+  const std::string lower = AsciiLower(sample);
+  if (std::find(std::begin(kPoints), std::end(kPoints), lower) == std::end(kPoints)) return;
+  if (const std::string* words = sink.Normal(lower + "ern")) {
+    EmitValue(table, column, sample, *words, sink);
+  }
+}
+
 // A cell whose last word is written in the plural ("Fossil Fuels") is asked about in the
 // singular too ("fossil fuel generation"), unless another cell of the column is written so.
 // Called for the cells that do not stand in the question as written.
@@ -963,6 +979,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitSexForms(table, column, sample, sink);
       VisitDemonyms(table, column, sample, sink);
       VisitWeatherAdjective(table, column, sample, sink);
+      VisitCompassAdjective(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
         VisitPunctuatedForm(table, column, sample, sink);
