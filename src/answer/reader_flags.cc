@@ -31,10 +31,35 @@ std::string FlagWords(const VColumn& column) {
   return words;
 }
 
+namespace {
+
+// For a number column: true when it surely holds only 0 and 1, both of them ("married" kept as a
+// dummy of 1 for yes, as statistics files keep their flags), false when it holds other figures;
+// nullopt for other kinds.
+std::optional<bool> ZeroOrOne(const VColumn& column) {
+  if (column.kind != "number") return std::nullopt;
+  if (column.personal || column.distinct != 2 || column.samples.size() != 2) return false;
+  bool zero = false;
+  bool one = false;
+  for (const std::string& sample : column.samples) {
+    const std::string_view cell = TrimSpace(sample);
+    zero = zero || cell == "0" || cell == "0.0";
+    one = one || cell == "1" || cell == "1.0";
+  }
+  return zero && one;
+}
+
+}  // namespace
+
 std::optional<Filter> YesNoCondition(const VColumn& column, bool yes) {
   Filter filter{.column = column.name, .op = "=", .from = "user"};
   if (column.kind == "bool") {
     filter.values = {yes};
+    return filter;
+  }
+  if (const std::optional<bool> ones = ZeroOrOne(column)) {
+    if (!*ones) return std::nullopt;
+    filter.values = {yes ? 1 : 0};
     return filter;
   }
   if (column.kind != "text" || column.personal || column.samples.empty()) return std::nullopt;
@@ -119,7 +144,9 @@ std::optional<Filter> SetCondition(const VColumn& column) {
                                                   "canceled",  "selected", "marked",   "verified",
                                                   "starred",   "pinned",   "featured"};
     const std::string name = FlagName(column);
-    const bool mark = std::any_of(std::begin(kMarks), std::end(kMarks),
+    // Sampled cells of only 0 and 1 are a flag whatever its name ("married", "union").
+    const bool mark = ZeroOrOne(column).value_or(false) ||
+                      std::any_of(std::begin(kMarks), std::end(kMarks),
                                   [&](std::string_view word) { return name == word; });
     // A column counted with more than the two values of a flag holds figures ("selected": how
     // many districts were picked), whatever its name.
@@ -459,17 +486,20 @@ void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& 
   size_t end = 0;
   // Where "marked as" or "flagged as" begins before the flag's word; the word's start if unsaid.
   size_t said_from = 0;
+  // Each place the pattern matches in turn, until one names a flag ("what is the average age of
+  // those who are married": "is the" names none, "are married" does).
   const auto flag_after = [&](const RE2& pattern, re2::StringPiece* negated) {
-    const bool found = negated != nullptr
-                           ? RE2::PartialMatch(road.lowered, pattern, negated, &marked, &word)
-                           : RE2::PartialMatch(road.lowered, pattern, &marked, &word);
-    if (!found) return;
-    start = road.OffsetOf(word);
-    end = start + word.size();
-    said_from = marked.empty() ? start : road.OffsetOf(marked);
-    // "UPI-enabled" is one word: ReadFlagWords reads it whole.
-    if (end < road.lowered.size() && road.lowered[end] == '-') return;
-    flag = FlagNamed(*table, std::string_view(word.data(), word.size()));
+    re2::StringPiece rest(road.lowered);
+    while (negated != nullptr ? RE2::FindAndConsume(&rest, pattern, negated, &marked, &word)
+                              : RE2::FindAndConsume(&rest, pattern, &marked, &word)) {
+      start = road.OffsetOf(word);
+      end = start + word.size();
+      said_from = marked.empty() ? start : road.OffsetOf(marked);
+      // "UPI-enabled" is one word: ReadFlagWords reads it whole.
+      if (end < road.lowered.size() && road.lowered[end] == '-') continue;
+      flag = FlagNamed(*table, std::string_view(word.data(), word.size()));
+      if (flag) return;
+    }
   };
   flag_after(kAfterBeing, &negation);
   // "not highlighted" may keep empties or zeros, which the flag alone does not say.

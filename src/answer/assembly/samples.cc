@@ -68,14 +68,30 @@ void SampleLive(const Context& ctx, const plugin::Source& source, const LiveCata
   }
 }
 
-// Samples and grains of loaded files: every non-personal text column, each sample under its
-// own time limit, and one grain query per table.
+// A number column of two values is sampled too: cells of only 0 and 1 make it a yes or no
+// flag ("married" kept as a dummy), which no name can say.
+bool TwoValuedNumber(const plugin::Column& column) {
+  return column.kind == plugin::kColumnNumber && column.distinct_estimate == 2;
+}
+
+// Samples and grains of loaded files: every non-personal text column and two-valued number
+// column, each sample under its own time limit, and one grain query per table.
 void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin::Snapshot& snapshot,
                  SampleSet& set) {
   for (const plugin::Table& table : snapshot.catalog.tables) {
     std::string ref = plugin::Ref(table);
     for (const plugin::Column& column : table.columns) {
-      if (column.personal || column.kind != plugin::kColumnText) continue;
+      if (column.personal) continue;
+      if (TwoValuedNumber(column)) {
+        try {
+          set.samples[SampleKey(ref, column.name)] =
+              source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
+        } catch (const std::exception&) {
+          ctx.Check();  // as below: samples are a hint
+        }
+        continue;
+      }
+      if (column.kind != plugin::kColumnText) continue;
       try {
         std::vector<std::string> values =
             source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
