@@ -28,27 +28,6 @@ size_t WordBefore(std::string_view text, size_t at, std::string_view word) {
   return start;
 }
 
-// "under the credit column", "in the result field": the word after the name of a column that a
-// value keeps, read already, only says it is a column.
-void TakeColumnWordAfterName(Road& road, const VTable& table) {
-  static const RE2 kColumnWord(R"(^\s+(columns?|fields?)\b)");
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (filter.op != "=" || filter.from != "user" || column == nullptr) continue;
-    const std::string name = Words(column->name);
-    for (const auto& [start, end] : WordIndex(road.lowered, name)) {
-      re2::StringPiece word;
-      const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-      if (road.Free(start, end) || !RE2::PartialMatch(rest, kColumnWord, &word)) continue;
-      const size_t at = road.OffsetOf(word);
-      if (!road.Free(at, at + word.size())) continue;
-      road.Take(at, at + word.size());
-      road.out.hints.push_back(StrCat("“", road.question.substr(at, word.size()), "” says ",
-                                      column->name, " is a column"));
-    }
-  }
-}
-
 }  // namespace
 
 void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
@@ -101,7 +80,26 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
       }
     }
   }
-  TakeColumnWordAfterName(road, *table);
+}
+
+void TakeColumnWordAfterName(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kColumnWord(R"(^\s+(columns?|fields?)\b)");
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (filter.op != "=" || filter.from != "user" || column == nullptr) continue;
+    const std::string name = Words(column->name);
+    for (const auto& [start, end] : WordIndex(road.lowered, name)) {
+      re2::StringPiece word;
+      const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+      if (road.Free(start, end) || !RE2::PartialMatch(rest, kColumnWord, &word)) continue;
+      const size_t at = road.OffsetOf(word);
+      if (!road.Free(at, at + word.size())) continue;
+      road.Take(at, at + word.size());
+      road.out.hints.push_back(StrCat("“", road.question.substr(at, word.size()), "” says ",
+                                      column->name, " is a column"));
+    }
+  }
 }
 
 }  // namespace ks::answer::internal
