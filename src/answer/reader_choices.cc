@@ -1531,6 +1531,7 @@ void ReadTerms(Road& road) {
   ReadNamedValues(road, chosen.table);
   ReadRowsNamedByColumns(road, chosen.table);
   PassOverTableSubject(road, chosen.table);
+  TakeColumnWordAfterName(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

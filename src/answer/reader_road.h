@@ -444,6 +444,9 @@ bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
 // smallest) on top; `at` is where the rows were asked for.
 void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at);
 void ReadColumnWordBeforeValue(Road& road, const VTable* table);
+// "under the credit column", "in the result field": takes the word after the name of a column
+// that a value keeps, read already, which only says it is a column.
+void TakeColumnWordAfterName(Road& road, const VTable* table);
 // "have Springfield as their city": a column named right after one of its values with "as
 // their" between says only which column the value is in; its term is dropped from `columns`
 // and the words between are taken.

@@ -1,6 +1,7 @@
 // A word of a column's name said right before one of its values: "gram positive" over
 // Gram_Staining, "status assigned" over Status. The value names the rows already; the word only
-// says which column it is in, so it is taken with it.
+// says which column it is in, so it is taken with it. So is the word "column" after the name of
+// the column a value is kept in ("director is listed under the credit column").
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -77,6 +78,26 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
         road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                         "” names the column of ", filter.values.front().dump()));
       }
+    }
+  }
+}
+
+void TakeColumnWordAfterName(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kColumnWord(R"(^\s+(columns?|fields?)\b)");
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (filter.op != "=" || filter.from != "user" || column == nullptr) continue;
+    const std::string name = Words(column->name);
+    for (const auto& [start, end] : WordIndex(road.lowered, name)) {
+      re2::StringPiece word;
+      const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+      if (road.Free(start, end) || !RE2::PartialMatch(rest, kColumnWord, &word)) continue;
+      const size_t at = road.OffsetOf(word);
+      if (!road.Free(at, at + word.size())) continue;
+      road.Take(at, at + word.size());
+      road.out.hints.push_back(StrCat("“", road.question.substr(at, word.size()), "” says ",
+                                      column->name, " is a column"));
     }
   }
 }

@@ -1167,6 +1167,8 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 // Conditions that must not be lost or misread: a bound in percent beside a figure that may hold
 // fractions declines; an average "across all" the rows' things is one figure; cells said filled
 // in ("have a fax number") or missing ("no IOC code"); a figure bounded by another on its row.
+// "Director listed under the credit column" keeps the credit Director; under a column that does
+// not hold the value it declines.
 TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_conditions_more.jsonl");
   EXPECT_GE(figures.answerable, 7);
