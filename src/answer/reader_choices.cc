@@ -1379,6 +1379,7 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
+  ReadWeekdaysOfEveryWeek(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);
   ReadFlagWords(road, chosen.table, values);

@@ -1405,6 +1405,9 @@ void ReadMonthOfYearlessDays(Road& road, const VTable* table);
 // Reads a month said without its year ("in July", "during May") over a table with one date as
 // a condition on the month of that date, in every year the data spans.
 void ReadMonthOfEveryYear(Road& road, const VTable* table);
+// Reads days of the week said as the days every week holds ("on Saturdays", "every Monday",
+// "at weekends") over a table with one date as a condition on the weekday of that date.
+void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);
 // Reads a sign said of a figure through a verb of being ("were negative", "was a loss", "are
 // above zero") as a bound at zero on the one figure named, else the table's only figure, and
 // drops the hits naming that figure from `measures` and `columns`.
