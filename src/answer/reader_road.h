@@ -149,8 +149,9 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
-  // The bytes of the verbs that only lead to a number condition ("rose" in "the price rose
-  // above 30"): they say where the figure stood, not that it changed.
+  // The bytes of the verbs that say where a figure stood or how it came, not that it changed:
+  // "rose" leading to a condition ("the price rose above 30"), "fell" of an amount ("how much
+  // rain fell").
   std::vector<std::pair<size_t, size_t>> condition_verbs;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
