@@ -260,6 +260,18 @@ std::optional<int> MonthNumber(std::string_view word) {
   return std::nullopt;
 }
 
+std::optional<int> WeekdayNumber(std::string_view word) {
+  static constexpr std::array<std::string_view, 7> kDays = {
+      "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+  const std::string lower = absl::AsciiStrToLower(absl::StripSuffix(ToAbsl(word), "."));
+  for (size_t index = 0; index < kDays.size(); ++index) {
+    if (lower == kDays[index] || (lower.size() == 3 && kDays[index].starts_with(lower))) {
+      return static_cast<int>(index) + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts& region) {
   static const std::string kMonth = kMonthPattern;
   static const RE2 kDayMonthYear(R"((?i)^(\d{1,2})(?:st|nd|rd|th)?[\s-]+()" + kMonth +

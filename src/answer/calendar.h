@@ -104,6 +104,9 @@ std::string SpanLabel(absl::CivilDay start, absl::CivilDay end, const RegionFact
 std::string_view MonthAbbrev(int month);
 // The month number of a month word ("sept" 9), ignoring case and a final full stop.
 std::optional<int> MonthNumber(std::string_view word);
+// The ISO number of a weekday's name or its three letters ("Saturday" 6, "mon" 1), ignoring
+// case and a final full stop.
+std::optional<int> WeekdayNumber(std::string_view word);
 
 // A date written in a question: "5th March, 2025", "March 5, 2025", "2025-03-05", "2025/03/05"
 // or "05/03/2025" (month first where the region reads dates so). Impossible days are no dates.

@@ -400,7 +400,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kOriginLa
     {"verified", "from a verified answer"},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOperatorLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kOperatorLabels = {{
     {"=", "is"},
     {"!=", "is not"},
     {"in", "is one of"},
@@ -416,6 +416,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOperato
     {"not_null", "is not empty"},
     // A month of every year the data spans: the value is the month's number, 1 to 12.
     {"month", "is in month"},
+    // Days of every week the data spans: the values are ISO weekday numbers, 1 (Monday) to 7.
+    {"weekday", "is on weekday"},
 }};
 
 }  // namespace

@@ -171,6 +171,24 @@ Coerced CoerceMonth(const Json& value, const VColumn& column) {
   return Refuse(ValueText(value) + " is not a month of the year");
 }
 
+// A day of the week, as its ISO number 1 (Monday) to 7 or its name ("Saturday", "sat").
+Coerced CoerceWeekday(const Json& value, const VColumn& column) {
+  if (column.kind != "date") return Refuse("a day of the week is a condition on a date only");
+  constexpr double kDays = 7;
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (number >= 1 && number <= kDays && std::trunc(number) == number) {
+      return {static_cast<int64_t>(number), ""};
+    }
+  } else if (value.is_string()) {
+    const std::string text(TrimSpace(value.get<std::string>()));
+    if (const std::optional<int> day = WeekdayNumber(text)) return {int64_t{*day}, ""};
+    int64_t number = 0;
+    if (absl::SimpleAtoi(text, &number) && number >= 1 && number <= kDays) return {number, ""};
+  }
+  return Refuse(ValueText(value) + " is not a day of the week");
+}
+
 Coerced CoerceNumber(const Json& value) {
   if (value.is_number_integer()) return {static_cast<double>(value.get<int64_t>()), ""};
   if (value.is_number_unsigned()) return {static_cast<double>(value.get<uint64_t>()), ""};
@@ -215,6 +233,7 @@ std::string NormaliseOp(std::string_view written) {
 Coerced Coerce(const Json& value, const VColumn& column, std::string_view op,
                const Calendar& calendar) {
   if (op == "month") return CoerceMonth(value, column);
+  if (op == "weekday") return CoerceWeekday(value, column);
   if (column.kind == "bool") return CoerceBool(value);
   if (column.kind == "date") return CoerceDate(value, calendar);
   if (column.kind == "number") return CoerceNumber(value);

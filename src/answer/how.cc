@@ -3,7 +3,9 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "answer/ascii.h"
 #include "answer/calendar.h"
@@ -79,9 +81,27 @@ std::optional<std::string> MonthKept(const Filter& filter) {
   return UpperFirst(MonthAsWritten(static_cast<int>(month), "%B"));
 }
 
+std::optional<std::string> WeekdaysKept(const Filter& filter) {
+  static constexpr std::array<std::string_view, 7> kDays = {
+      "Mondays", "Tuesdays", "Wednesdays", "Thursdays", "Fridays", "Saturdays", "Sundays"};
+  if (filter.op != "weekday" || filter.values.empty()) return std::nullopt;
+  std::vector<std::string> days;
+  for (const nlohmann::json& value : filter.values) {
+    const double day = value.is_number() ? value.get<double>() : 0;
+    if (day < 1 || day > static_cast<double>(kDays.size()) || std::trunc(day) != day) {
+      return std::nullopt;
+    }
+    days.emplace_back(kDays[static_cast<size_t>(day) - 1]);
+  }
+  return JoinOr(days, "and");
+}
+
 std::string FilterText(const VTable* table, const Filter& filter) {
   if (const std::optional<std::string> month = MonthKept(filter)) {
     return StrCat(ChatOf(table, filter.column), " is in ", *month, " of any year");
+  }
+  if (const std::optional<std::string> days = WeekdaysKept(filter)) {
+    return StrCat(ChatOf(table, filter.column), " falls on ", *days);
   }
   if (!filter.figure_of.empty()) {
     Filter plain = filter;

@@ -37,6 +37,10 @@ std::string FilterText(const VTable* table, const Filter& filter);
 // filter or a value that is no month.
 std::optional<std::string> MonthKept(const Filter& filter);
 
+// The days of every week a "weekday" filter keeps, in the plural and joined ("Saturdays and
+// Sundays"); nullopt for another filter or a value that is no day of the week.
+std::optional<std::string> WeekdaysKept(const Filter& filter);
+
 // The part of a share in words: values of "=" and "in" filters joined with "or", other filters
 // as FilterText; the pieces joined with ", ".
 std::string PartText(const std::vector<Filter>& share_of, const VTable* table);

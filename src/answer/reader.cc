@@ -625,6 +625,32 @@ Parsed ParseAsWritten(const Vocab& vocab, std::string_view question, const Calen
   return out;
 }
 
+// True for an ASCII letter or digit.
+bool AsciiWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Writes a name typed as its column is headed ("average temp_max", "unit_price by ship_mode")
+// in words, as the vocabulary names columns and slug cells; an @-mention keeps its name as
+// written. False, `spaced` untouched, when no underscore joins two words outside a mention.
+bool SpaceUnderscores(std::string_view question, std::string& spaced) {
+  bool changed = false;
+  bool in_mention = false;
+  for (size_t at = 0; at < question.size(); ++at) {
+    const char c = question[at];
+    if (c == '@') in_mention = true;
+    if (in_mention && (c == ' ' || c == ']')) in_mention = false;
+    if (c != '_' || in_mention || at == 0 || at + 1 == question.size() ||
+        !AsciiWordByte(question[at - 1]) || !AsciiWordByte(question[at + 1])) {
+      continue;
+    }
+    if (!changed) spaced = std::string(question);
+    spaced[at] = ' ';
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
@@ -638,6 +664,9 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   // "per cent" is read as the one word "percent": "per" would otherwise group by a "cent".
   std::string joined;
   if (internal::JoinPerCent(question, joined)) question = joined;
+  // A statement that writes is refused as typed.
+  std::string spaced;
+  if (!WritesData(question) && SpaceUnderscores(question, spaced)) question = spaced;
   std::string fixed;
   std::vector<std::string> slips;
   if (FixSwappedLetters(vocab, question, fixed, slips)) question = fixed;

@@ -991,6 +991,26 @@ void ReadAgainstAsOpponent(Road& road, const VTable* table) {
   road.out.wants_change = false;
 }
 
+// "how much rain fell in May": "fell" right after a figure asked with "how much" says how the
+// amount came, not that it changed, and is set aside with the verbs of conditions; "how much did
+// the price fall" asks for the change.
+void SetAsideVerbOfAmountFallen(Road& road, const std::vector<Hit>& accepted) {
+  static const RE2 kHowMuch(R"(^\s*how\s+much\s+(?:the\s+)?$)");
+  static const RE2 kFell(R"(^\s+(fell|fall|falls|fallen)\b)");
+  for (const Hit& hit : accepted) {
+    const VColumn* column = hit.term->col;
+    if (column == nullptr || column->kind != "number" ||
+        !RE2::FullMatch(re2::StringPiece(road.lowered.data(), hit.a), kHowMuch)) {
+      continue;
+    }
+    re2::StringPiece verb;
+    const std::string_view after = std::string_view(road.lowered).substr(hit.b);
+    if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kFell, &verb)) continue;
+    const size_t start = road.OffsetOf(verb);
+    road.condition_verbs.emplace_back(start, start + verb.size());
+  }
+}
+
 // The words that ask for the most or the least of something.
 bool IsRankWord(std::string_view lower_word) {
   static const absl::flat_hash_set<std::string_view> kWords = {
@@ -1339,6 +1359,7 @@ void ReadTerms(Road& road) {
   ReadAverageOfTheFileName(road, chosen.table);
   ReadExtremeOfTwoNames(road, chosen.table);
   if (road.change_from_words_only) {
+    SetAsideVerbOfAmountFallen(road, chosen.accepted);
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
     named.insert(named.end(), road.condition_verbs.begin(), road.condition_verbs.end());
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
@@ -1386,6 +1407,7 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
+  ReadWeekdaysOfEveryWeek(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);
   ReadFlagWords(road, chosen.table, values);

@@ -154,8 +154,9 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
-  // The bytes of the verbs that only lead to a number condition ("rose" in "the price rose
-  // above 30"): they say where the figure stood, not that it changed.
+  // The bytes of the verbs that say where a figure stood or how it came, not that it changed:
+  // "rose" leading to a condition ("the price rose above 30"), "fell" of an amount ("how much
+  // rain fell").
   std::vector<std::pair<size_t, size_t>> condition_verbs;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
@@ -1427,6 +1428,9 @@ void ReadMonthOfYearlessDays(Road& road, const VTable* table);
 // Reads a month said without its year ("in July", "during May") over a table with one date as
 // a condition on the month of that date, in every year the data spans.
 void ReadMonthOfEveryYear(Road& road, const VTable* table);
+// Reads days of the week said as the days every week holds ("on Saturdays", "every Monday",
+// "at weekends") over a table with one date as a condition on the weekday of that date.
+void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);
 // Reads a sign said of a figure through a verb of being ("were negative", "was a loss", "are
 // above zero") as a bound at zero on the one figure named, else the table's only figure, and
 // drops the hits naming that figure from `measures` and `columns`.

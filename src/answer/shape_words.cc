@@ -15,6 +15,7 @@ std::string InPeriod(const Choices& choices) {
     // A month of every year is said as a period is ("in July").
     for (const Filter& filter : choices.filters) {
       if (const std::optional<std::string> month = MonthKept(filter)) return " in " + *month;
+      if (const std::optional<std::string> days = WeekdaysKept(filter)) return " on " + *days;
     }
     return "";
   }

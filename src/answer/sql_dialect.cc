@@ -172,6 +172,21 @@ bool IsFloating(std::string_view db_type) {
 // below 10^28 overflows, nor does a sum of fewer than 10^10 of them.
 constexpr std::string_view kExactSumType = "DECIMAL(38, 10)";
 
+// The ISO weekdays 1-7 of a "weekday" filter's values, which the check of choices makes whole
+// numbers, joined for an IN list.
+std::string WeekdayNumbersOf(const std::vector<nlohmann::json>& values) {
+  constexpr int kDays = 7;
+  std::vector<std::string> days;
+  for (const nlohmann::json& value : values) {
+    const double number = value.is_number() ? value.get<double>() : 0;
+    if (number < 1 || number > kDays || number != static_cast<int>(number)) {
+      throw InvalidArgument(StrCat("not a day of the week: ", value.dump()));
+    }
+    days.push_back(std::to_string(static_cast<int>(number)));
+  }
+  return absl::StrJoin(days, ", ");
+}
+
 // The month 1-12 of a "month" filter value, which the check of choices makes a whole number.
 int MonthNumberOf(const nlohmann::json& value) {
   constexpr int kMonths = 12;
@@ -417,6 +432,11 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "is_null") return StrCat(column, " IS NULL");
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
   if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
+  if (op == "weekday") {
+    const std::string weekday =
+        KeyExpr(Grouping{.column = filter.column, .grain = "weekday"}, /*fy_start=*/1);
+    return StrCat(weekday, " IN (", WeekdayNumbersOf(filter.values), ")");
+  }
   if (op == "starts_with" || op == "contains") {
     const std::string lowered = StrCat("LOWER(", column, ")");
     if (op == "contains") return HoldsText(lowered, ValueText(filter.values[0]));

@@ -105,6 +105,29 @@ TEST(Coerce, MonthOfTheYear) {
   ExpectCoerced(cases, "month");
 }
 
+// A day of every week takes its ISO number or its name, and only on a date.
+TEST(Coerce, DayOfTheWeek) {
+  const CoerceCase cases[] = {
+      {"date", 6, 6, ""},
+      {"date", 7.0, 7, ""},
+      {"date", "Saturday", 6, ""},
+      {"date", " mon ", 1, ""},
+      {"date", "2", 2, ""},
+      {"date", 0, nullptr, "0 is not a day of the week"},
+      {"date", 8, nullptr, "8 is not a day of the week"},
+      {"date", "Caturday", nullptr, "Caturday is not a day of the week"},
+      {"number", 6, nullptr, "a day of the week is a condition on a date only"},
+  };
+  for (const CoerceCase& c : cases) {
+    const VColumn column{.name = "c", .kind = c.kind};
+    const Coerced got = Coerce(c.value, column, "weekday", kFilterCalendar);
+    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
+    if (c.error.empty()) {
+      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
+    }
+  }
+}
+
 TEST(Coerce, TextMatchesStoredSample) {
   const VColumn column{
       .name = "region", .kind = "text", .samples = {"North ", "south", "\u00C9vora"}};

@@ -49,6 +49,7 @@ TEST(ShapeWords, FilterText) {
       {MakeFilter("order_date", "=", {"2025-01-01"}), "order date is 2025-01-01"},
       {MakeFilter("OrderDate", "=", {"x"}), "order date is x"},
       {MakeFilter("order_date", "month", {7}), "order date is in July of any year"},
+      {MakeFilter("order_date", "weekday", {6, 7}), "order date falls on Saturdays and Sundays"},
       // A named row's figure, before and after the engine looked it up.
       {MakeFilter("amount", ">", {RowReference("region", "North")}),
        "amount is more than the amount of North"},

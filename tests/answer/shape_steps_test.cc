@@ -134,6 +134,10 @@ TEST(ShapeSteps, InPeriod) {
   Choices july;
   july.filters = {Filter{.column = "date", .op = "month", .values = {7}}};
   EXPECT_EQ(InPeriod(july), " in July");
+  // ... and so are days of every week.
+  Choices mondays;
+  mondays.filters = {Filter{.column = "date", .op = "weekday", .values = {1}}};
+  EXPECT_EQ(InPeriod(mondays), " on Mondays");
 }
 
 TEST(ShapeSteps, SupportingFilters) {

@@ -210,6 +210,11 @@ TEST(SqlDialect, Conditions) {
       // A month of every year, on a date or a time stamp.
       {Pg(), {.column = "day", .op = "month", .values = {7}}, "EXTRACT(MONTH FROM \"day\") = 7"},
       {Ms(), {.column = "day", .op = "month", .values = {12.0}}, "MONTH([day]) = 12"},
+      // Days of every week, by their ISO numbers on every engine.
+      {Pg(),
+       {.column = "day", .op = "weekday", .values = {6, 7}},
+       "CAST(EXTRACT(ISODOW FROM \"day\") AS INTEGER) IN (6, 7)"},
+      {My(), {.column = "day", .op = "weekday", .values = {1.0}}, "WEEKDAY(`day`) + 1 IN (1)"},
   };
   auto kinds = [](std::string_view column) -> std::string { return column == "day" ? "date" : ""; };
   for (const Case& c : cases) {
@@ -225,6 +230,9 @@ TEST(SqlDialect, Conditions) {
       {.column = "day", .op = "month", .values = {13}},
       {.column = "day", .op = "month", .values = {"July"}},
       {.column = "day", .op = "month", .values = {}},
+      {.column = "day", .op = "weekday", .values = {0}},
+      {.column = "day", .op = "weekday", .values = {"Saturday"}},
+      {.column = "day", .op = "weekday", .values = {}},
   };
   for (const Filter& filter : bad) {
     EXPECT_THROW(Pg().Conditions({filter}, kinds), InvalidArgument) << filter.op;
