@@ -540,8 +540,9 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // the most" asks for one, as "which nation" does. A period asked as a place in a longer one
 // ("which month of the year", "the day of the month") groups like periods of every year together,
 // which no grain does: declined. The noun a kept value of an attribute column describes ("large
-// animals" over animal_size) says no more than the value; another thing's noun, or one another
-// column is named for, is declined.
+// animals" over animal_size) says no more than the value; another thing's noun is declined, and
+// so is one another column is named for ("which large birds" beside bird_species) unless one
+// figure is asked.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
