@@ -883,9 +883,10 @@ TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
 // Figures asked by what the rows are or over one row: a bound with no column beside it is on
 // the table's only figure ("in how many months was IBM above 100"), the rows' noun may stand
 // before the figure ("the longest flight distance"), "in a single month" or "of a single strike"
-// after an extreme is one row, and "departures" are the rows counted by the side a journey leaves
-// from. Two bounds, a bound on an average, a bound that says what it counts, a noun that is not the
-// rows', a total in a single month and departures of a pilot are declined.
+// after an extreme is one row, the unit after a bound ("a distance over 2000 miles") is the
+// bound's and no figure of its own, and "departures" are the rows counted by the side a journey
+// leaves from. Two bounds, a bound on an average, a bound that says what it counts, a noun that is
+// not the rows', a total in a single month and departures of a pilot are declined.
 TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_figure_events.jsonl");
   EXPECT_GE(figures.answerable, 4);
