@@ -689,7 +689,8 @@ TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
 // Codes and numbers that name rows: a code or number after its identifier column ("zip code
 // 10001", "store 7", a code shaped like the samples), and a value of a journey's two columns read
 // by "from", "to", "X to Y", a verb of leaving or arriving ("departed from", "left", "landed at")
-// or the side counted, or by a word of one column's name after it
+// or the side counted, a place noun after a side's name ("origin airport") naming that side, or
+// by a word of one column's name after it
 // ("blue eyes" for eye_color beside skin_color). A figure followed by a number, a code of another
 // shape, a value of two columns that are no pair, and a pair with nothing saying the side decline.
 TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
