@@ -1531,6 +1531,7 @@ void ReadTerms(Road& road) {
   PassOverFillerWords(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
   PassOverNounOfValue(road, chosen.table, values);
+  PassOverPlaceOfJourneySide(road, chosen.table);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
   ReadValueVerbs(road, chosen.table);

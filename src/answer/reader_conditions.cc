@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
+#include "answer/unit_names.h"
 #include "answer/unit_words.h"
 #include "base/strings.h"
 
@@ -512,8 +514,27 @@ void TakeMarkedWithBefore(Road& road, size_t at) {
   if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
 }
 
+namespace {
+
+// True when `hit` names `column` by a unit its figures are said in ("miles" of distance) right
+// after a bound read on it ends at `end` ("a distance over 2000 miles"): the unit is the bound's.
+bool UnitOfBound(const Road& road, const Hit& hit, const std::string& column, size_t end) {
+  if (hit.term->col == nullptr || hit.term->col->name != column || hit.a < end) return false;
+  if (std::string_view(road.lowered).substr(end, hit.a - end).find_first_not_of(" \t") !=
+      std::string_view::npos) {
+    return false;
+  }
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  return std::ranges::find(SpokenUnits(hit.term->col->words), said) !=
+         SpokenUnits(hit.term->col->words).end();
+}
+
+}  // namespace
+
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   Choices& choices = road.out.choices;
+  // Where each bound read ends, with its column.
+  std::vector<std::pair<std::string, size_t>> bound_ends;
   std::erase_if(column_hits, [&](const Hit& hit) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || column->kind != "number") return false;
@@ -536,7 +557,13 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     const size_t said_to = std::max(condition->end, hit.b);
     road.out.hints.push_back(StrCat("“", road.question.substr(said_from, said_to - said_from),
                                     "” is a condition on ", column->name));
+    bound_ends.emplace_back(column->name, condition->end);
     return true;
+  });
+  std::erase_if(column_hits, [&](const Hit& hit) {
+    return std::any_of(bound_ends.begin(), bound_ends.end(), [&](const auto& bound) {
+      return UnitOfBound(road, hit, bound.first, bound.second);
+    });
   });
 }
 

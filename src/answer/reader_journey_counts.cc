@@ -1,9 +1,12 @@
 // Journeys counted by the side they leave from or go to: "which airport had the most departures"
-// over a table of flights with an origin and a destination counts each origin's flights.
+// over a table of flights with an origin and a destination counts each origin's flights. The
+// place noun after a side's name ("the origin airport") names that side.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
@@ -33,7 +36,54 @@ bool NamesPlaces(const Road& road, const VColumn& side, re2::StringPiece noun) {
   return RE2::FullMatch(said, kPlace) || !WordIndex(Lower(Words(side.name)), said).empty();
 }
 
+// True when the reading groups by, counts, shows or keeps `column`.
+bool ReadingUses(const Choices& choices, const VColumn& column) {
+  const auto same = [&](const std::string& name) { return EqualFold(name, column.name); };
+  return std::any_of(choices.measures.begin(), choices.measures.end(),
+                     [&](const Measure& measure) { return same(measure.column); }) ||
+         std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) { return same(grouping.column); }) ||
+         std::any_of(choices.filters.begin(), choices.filters.end(),
+                     [&](const Filter& filter) { return same(filter.column); }) ||
+         std::any_of(choices.columns.begin(), choices.columns.end(), same);
+}
+
+// True when a column's name holds `word` ("origin_airport" beside "airport").
+bool AColumnNamedWith(const VTable& table, std::string_view word) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return !column.hidden && !WordIndex(Lower(Words(column.name)), word).empty();
+  });
+}
+
+// Takes the place noun said right after the name of `side` ("origin airport"), when the reading
+// took that name and the noun is free.
+void TakePlaceNounAfter(Road& road, const VTable& table, const VColumn& side) {
+  static const RE2 kPlace(
+      R"(^\s+(airports?|stations?|ports?|cities|city|towns?|places?|locations?|hubs?|stops?|)"
+      R"(terminals?)\b)");
+  const std::string name = Lower(Words(side.name));
+  for (const auto& [from, to] : WordIndex(road.lowered, name)) {
+    if (road.Free(from, to)) continue;
+    re2::StringPiece noun;
+    const re2::StringPiece after(road.lowered.data() + to, road.lowered.size() - to);
+    if (!RE2::PartialMatch(after, kPlace, &noun)) continue;
+    const size_t at = road.OffsetOf(noun);
+    const std::string said = Singular(std::string_view(noun.data(), noun.size()));
+    if (!road.Free(at, at + noun.size()) || AColumnNamedWith(table, said)) continue;
+    road.Take(at, at + noun.size());
+  }
+}
+
 }  // namespace
+
+void PassOverPlaceOfJourneySide(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const std::optional<ColumnPair> pair = JourneyPair(*table);
+  if (!pair) return;
+  for (const VColumn* side : {pair->first, pair->second}) {
+    if (ReadingUses(road.out.choices, *side)) TakePlaceNounAfter(road, *table, *side);
+  }
+}
 
 void ReadJourneysCounted(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;

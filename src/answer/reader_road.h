@@ -1109,6 +1109,9 @@ void ReadOneRowEach(Road& road, const VTable* table);
 // of a journey as the rows (or its count column) added up by the side they leave from or go to,
 // ranked to the top one.
 void ReadJourneysCounted(Road& road, const VTable* table);
+// Takes a place noun said right after the name of a side of a journey the reading uses ("which
+// origin airport", "destination cities"): the side's cells are those places.
+void PassOverPlaceOfJourneySide(Road& road, const VTable* table);
 
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or

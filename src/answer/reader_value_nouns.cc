@@ -56,6 +56,14 @@ bool ValueKept(const Road& road, const Hit& hit) {
          std::any_of(choices.share_of.begin(), choices.share_of.end(), keeps);
 }
 
+// True when the reading gives one figure over the rows kept: a noun that another column is named
+// for cannot then ask for that column's values ("which large birds" would list bird_species).
+bool OneFigureAsked(const Road& road) {
+  const Choices& choices = road.out.choices;
+  return !choices.measures.empty() && choices.groupings.empty() && !choices.top &&
+         choices.columns.empty() && (choices.output == "number" || choices.output == "share");
+}
+
 // The bytes of the word that starts at the first letter after `at`; empty when none.
 ByteSpan WordAfter(const Road& road, size_t at) {
   const std::string_view text = road.lowered;
@@ -77,7 +85,9 @@ void PassOverNounOfValue(Road& road, const VTable* table, const std::vector<Hit>
     }
     const VColumn& column = *hit.term->col;
     const std::string thing = ThingOf(column);
-    if (thing.empty() || OtherColumnNames(*table, column, thing)) continue;
+    if (thing.empty() || (OtherColumnNames(*table, column, thing) && !OneFigureAsked(road))) {
+      continue;
+    }
     const ByteSpan noun = WordAfter(road, hit.b);
     if (noun.start == hit.b || noun.end == noun.start || !road.Free(noun.start, noun.end)) continue;
     const std::string_view said =

@@ -551,8 +551,9 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // declined. A period asked as a place in a longer one
 // ("which month of the year", "the day of the month") groups like periods of every year together,
 // which no grain does: declined. The noun a kept value of an attribute column describes ("large
-// animals" over animal_size) says no more than the value; another thing's noun, or one another
-// column is named for, is declined.
+// animals" over animal_size) says no more than the value; another thing's noun is declined, and
+// so is one another column is named for ("which large birds" beside bird_species) unless one
+// figure is asked.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -702,7 +703,8 @@ TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
 // Codes and numbers that name rows: a code or number after its identifier column ("zip code
 // 10001", "store 7", a code shaped like the samples), and a value of a journey's two columns read
 // by "from", "to", "X to Y", a verb of leaving or arriving ("departed from", "left", "landed at")
-// or the side counted, or by a word of one column's name after it
+// or the side counted, a place noun after a side's name ("origin airport") naming that side, or
+// by a word of one column's name after it
 // ("blue eyes" for eye_color beside skin_color). A figure followed by a number, a code of another
 // shape, a value of two columns that are no pair, and a pair with nothing saying the side decline.
 TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
@@ -896,9 +898,10 @@ TEST(ReaderQuestions, TableCountSetStaysAboveItsFloors) {
 // Figures asked by what the rows are or over one row: a bound with no column beside it is on
 // the table's only figure ("in how many months was IBM above 100"), the rows' noun may stand
 // before the figure ("the longest flight distance"), "in a single month" or "of a single strike"
-// after an extreme is one row, and "departures" are the rows counted by the side a journey leaves
-// from. Two bounds, a bound on an average, a bound that says what it counts, a noun that is not the
-// rows', a total in a single month and departures of a pilot are declined.
+// after an extreme is one row, the unit after a bound ("a distance over 2000 miles") is the
+// bound's and no figure of its own, and "departures" are the rows counted by the side a journey
+// leaves from. Two bounds, a bound on an average, a bound that says what it counts, a noun that is
+// not the rows', a total in a single month and departures of a pilot are declined.
 TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_figure_events.jsonl");
   EXPECT_GE(figures.answerable, 4);
