@@ -156,6 +156,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
   for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
   for (Term& term : ColumnWordTerms(road)) place(term);
+  for (Term& term : ShortPartTerms(road)) place(term);
   for (Term& term : PlaceOfAllRowsTerms(road)) place(term);
   for (Term& term : CompoundHeadTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);

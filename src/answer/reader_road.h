@@ -1269,6 +1269,10 @@ std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_qu
 // Terms for a column said by its name's words in another order or cut, or its name with "code"
 // after it where the name is a code ("postal code" for codePostal, "the RIL100 code").
 std::vector<Term> ColumnWordTerms(const Road& road);
+// Terms for a column whose name is made of short parts, said in full words in the order of the
+// name ("life expectancy" for life_exp, "hours worked per week" for hrs_wk, "precipitation" for
+// precip_mm), unless another column of its table is named as well by the same words.
+std::vector<Term> ShortPartTerms(const Road& road);
 // Value terms for a country's names, codes and adjectives said of a column that holds that
 // country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
 // (reader_place_of_all_rows.cc).

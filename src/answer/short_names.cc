@@ -69,13 +69,17 @@ bool IsHeadFirst(std::string_view word) {
   return std::find(kHeadsFirst.begin(), kHeadsFirst.end(), word) != kHeadsFirst.end();
 }
 
-std::string_view SpelledOut(std::string_view word) {
+}  // namespace
+
+std::string_view SpelledOutWord(std::string_view word) {
   // Looked up for every word of every column name on every question: hashed, not scanned.
   static const absl::flat_hash_map<std::string_view, std::string_view> kByShortForm(
       kShortForms.begin(), kShortForms.end());
   const auto found = kByShortForm.find(word);
   return found == kByShortForm.end() ? word : found->second;
 }
+
+namespace {
 
 bool IsQualifier(std::string_view word) {
   return std::find(kQualifiers.begin(), kQualifiers.end(), word) != kQualifiers.end();
@@ -131,8 +135,8 @@ std::string ThingAtExtreme(std::string_view words, bool high) {
   if (parts.size() != 2) return {};
   const std::string_view extreme = high ? "maximum" : "minimum";
   for (size_t at = 0; at < 2; ++at) {
-    const std::string_view thing = SpelledOut(parts[1 - at]);
-    if (SpelledOut(parts[at]) == extreme && !IsQualifier(thing)) return std::string(thing);
+    const std::string_view thing = SpelledOutWord(parts[1 - at]);
+    if (SpelledOutWord(parts[at]) == extreme && !IsQualifier(thing)) return std::string(thing);
   }
   return {};
 }
@@ -145,7 +149,7 @@ std::vector<std::string> SpelledOutNames(std::string_view words) {
   whole.reserve(parts.size());
   bool shortened = false;
   for (std::string_view part : parts) {
-    whole.push_back(SpelledOut(part));
+    whole.push_back(SpelledOutWord(part));
     shortened = shortened || whole.back() != part;
   }
   if (parts.size() == 1 && shortened &&

@@ -32,4 +32,8 @@ std::string NameInitials(std::string_view words);
 // out: "temperature" for "temp max" with `high`, for "min temp" without; empty otherwise.
 std::string ThingAtExtreme(std::string_view words, bool high);
 
+// The everyday word a short form of a column name stands for ("hours" for "hrs", "quantity" for
+// "qty"); `word` itself when it is no short form.
+std::string_view SpelledOutWord(std::string_view word);
+
 }  // namespace ks::answer

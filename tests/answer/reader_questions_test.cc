@@ -2211,4 +2211,17 @@ TEST(ReaderQuestions, RankedByCountSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Column names made of short parts ("life_exp", "gdp_percap", "hrs_wk", "precip_mm") said in
+// full words in the name's order, with "per", "of" or a participle before "per" between them,
+// a part said as two words ("per capita") or two parts as one ("lifeexp"), and a unit at the end
+// left unsaid. Declines: a short part that begins another column's word ("life expenses"), a
+// verb form ("expected"), two columns that differ only in their unit, and a unit said alone.
+TEST(ReaderQuestions, ShortPartNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_short_parts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
