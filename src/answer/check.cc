@@ -699,14 +699,18 @@ bool YearNumber(const VColumn& column) {
 
 bool FiguresAddUp(const VColumn& column) {
   // Words of a column name that say each figure stands alone: a rating, a place on a scale or
-  // on the globe, a height or depth above or below something, an age, a share, a density, a
-  // yield or growth (a share of something else), or a rate of one thing per another.
+  // on the globe, a height or depth above or below something, an age or a length of life, a
+  // share, a density, a yield or growth (a share of something else), a rate of one thing per
+  // another or per head, an index, a reading of the weather, or a figure that is already an
+  // average of others.
   static const absl::flat_hash_set<std::string_view> kStandAlone = {
-      "rating",     "ratings", "score",   "scores",      "rank",     "latitude",
-      "longitude",  "lat",     "lng",     "lon",         "altitude", "elevation",
-      "elev",       "height",  "depth",   "age",         "pct",      "percent",
-      "percentage", "ratio",   "density", "temperature", "temp",     "speed",
-      "mpg",        "per",     "yield",   "yields",      "growth"};
+      "rating",      "ratings", "score",    "scores",   "rank",       "latitude",   "longitude",
+      "lat",         "lng",     "lon",      "altitude", "elevation",  "elev",       "height",
+      "depth",       "age",     "pct",      "percent",  "percentage", "ratio",      "density",
+      "temperature", "temp",    "speed",    "mpg",      "per",        "yield",      "yields",
+      "growth",      "rate",    "rates",    "percap",   "capita",     "expectancy", "life",
+      "index",       "bmi",     "pressure", "humidity", "avg",        "average",    "mean",
+      "median",      "dens"};
   if (column.semantic == "percent") return false;
   const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : words) {
