@@ -99,6 +99,14 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
                       RE2::PartialMatch(road.lowered, kDirection)));
 }
 
+// True when a figure is asked again for another value ("how many men and how many women", "how
+// much in the North and how much in the South") and the reading gives one figure for all: the
+// values asked apart are added up, or one of them dropped.
+bool OneFigureForValuesAskedApart(const Road& road, const Choices& choices) {
+  static const RE2 kAskedAgain(R"(\bhow\s+(?:many|much)\b.+\band\s+how\s+(?:many|much)\b)");
+  return choices.groupings.empty() && RE2::PartialMatch(road.lowered, kAskedAgain);
+}
+
 // True when the question offers a choice between options ("were there more incidents by day or
 // by night", "is the delay higher from ORD or from ATL") and the reading makes none: an option
 // it did not read as a value ("day" taken for a calendar word) drops out, and the figure of the
@@ -265,7 +273,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          AddsUpWhatIsCompared(road, choices) || OneFigureForAChoice(road, choices) ||
          CountsSingleRows(choices, *table) || FiltersOnePartOfAValue(choices, *table) ||
          ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
-         ShareOfFigureThatDoesNotAdd(road, choices);
+         ShareOfFigureThatDoesNotAdd(road, choices) || OneFigureForValuesAskedApart(road, choices);
 }
 
 }  // namespace ks::answer::internal
