@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/calendar.h"
 #include "answer/chart.h"
 #include "answer/check.h"
 #include "answer/code_column_names.h"
@@ -28,6 +29,7 @@
 #include "answer/reader_standings.h"
 #include "answer/reader_value_verbs.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -694,6 +696,29 @@ const VColumn* YearColumn(const VTable& table) {
   return plain == years.end() ? nullptr : *plain;
 }
 
+// The table's month, for tables kept by month without a date: a column named month whose cells
+// are month numbers or, where `named_allowed`, month names ("Month" of 5 to 9, "month" of January
+// to December); null when none or several. Names sort as words, so they make no trend.
+const VColumn* MonthColumn(const VTable& table, bool named_allowed) {
+  constexpr int64_t kMonths = 12;
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const std::string words = Words(column.name);
+    if (column.hidden || (words != "month" && words != "mth")) continue;
+    const bool numbered =
+        column.kind == "number" && column.distinct > 0 && column.distinct <= kMonths;
+    const bool named =
+        column.kind == "text" && !column.samples.empty() &&
+        std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+          return MonthNumber(TrimSpace(cell)).has_value();
+        });
+    if (!numbered && !named) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 void ReadGrainGrouping(Road& road, const VTable* table) {
   if (road.grain.empty()) return;
   Choices& choices = road.out.choices;
@@ -707,6 +732,17 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
       choices.groupings.push_back(Grouping{.column = year->name, .from = "user"});
       road.out.group_at.try_emplace(year->name, road.grain_at);
       road.out.wants_trend = !road.grain_asked;
+      return;
+    }
+  }
+  if (date.empty() && table != nullptr && road.grain == "month" && YearColumn(*table) == nullptr) {
+    // "average ozone by month" over a table with a month column and no year: its values are the
+    // months. Beside a year, the same month of every year would be added together.
+    if (const VColumn* month = MonthColumn(*table, road.grain_asked)) {
+      // Month numbers are no dates a trend can follow: the months are a breakdown.
+      choices.groupings.push_back(Grouping{.column = month->name, .from = "user"});
+      road.out.group_at.try_emplace(month->name, road.grain_at);
+      road.out.wants_trend = false;
       return;
     }
   }
