@@ -27,6 +27,7 @@
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_standings.h"
+#include "answer/reader_things_of_column.h"
 #include "answer/reader_value_verbs.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -1575,6 +1576,7 @@ void ReadTerms(Road& road) {
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);
+  CountThingsNumberedByColumn(road, chosen.table);
   CountColumnAfterQualifiedHowMany(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   DropGroupOfTwoOptions(road, chosen.table);

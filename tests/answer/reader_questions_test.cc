@@ -142,18 +142,31 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const std::string_view schema : {"retail",       "hr",
-                                        "tickets",      "billing",
-                                        "marketing",    "file_shop",
-                                        "file_claims",  "file_census",
-                                        "file_lookup",  "file_games",
-                                        "file_units",   "file_riders",
-                                        "file_seasons", "file_releases",
-                                        "file_draft",   "file_stocks",
-                                        "file_weather", "file_cars",
-                                        "file_movies",  "file_short_names",
-                                        "file_order",   "file_text_dates",
-                                        "file_race",    "file_finishes"}) {
+  for (const std::string_view schema : {"retail",
+                                        "hr",
+                                        "tickets",
+                                        "billing",
+                                        "marketing",
+                                        "file_shop",
+                                        "file_claims",
+                                        "file_census",
+                                        "file_lookup",
+                                        "file_games",
+                                        "file_units",
+                                        "file_riders",
+                                        "file_seasons",
+                                        "file_releases",
+                                        "file_draft",
+                                        "file_stocks",
+                                        "file_weather",
+                                        "file_cars",
+                                        "file_movies",
+                                        "file_short_names",
+                                        "file_order",
+                                        "file_text_dates",
+                                        "file_race",
+                                        "file_finishes",
+                                        "file_numbered_things"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
