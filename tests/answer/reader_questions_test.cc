@@ -1376,7 +1376,9 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
 // by the rows' own noun ("how many cities" beside a city flag), denied, or grouped by without
 // "by", it is declined. Empty cells said with "no", "without", "missing" or "do not have" over a
 // column named with or without its kind noun ("IATA code" over iata); an unread "without" or
-// "not" declines. "which country" over a table of countries is named by its name column, not a
+// "not" declines. Over a column that writes its nothing as "None" ("no airbags" over AirBags
+// holding None, Driver only, ...) the rows saying None; "N/A", "unknown" or two such words there
+// decline. "which country" over a table of countries is named by its name column, not a
 // nationality called a country. A yes or no column is named by the words after its "has" ("a
 // taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer" or
 // "support".
