@@ -332,7 +332,8 @@ std::optional<std::string> NoneCellOf(const VColumn& column) {
 
 // "cars with no airbags" over an AirBags column holding "None": where the column writes its
 // nothing as "None", "no" keeps the rows whose cell says so, as an empty cell is kept where it
-// does not. Only a count or a list of the rows is read so, and never after a negation.
+// does not. Only a count or a list of the rows is read so, never after a negation, and only where
+// no cell of the column is empty.
 void ReadNothingWordOfColumn(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered), word, name, kind, after;
   while (RE2::FindAndConsume(&rest, NoColumnSaid(), &word, &name, &kind, &after)) {
@@ -341,8 +342,9 @@ void ReadNothingWordOfColumn(Road& road, const VTable& table) {
         TextColumnCalled(table, std::string_view(name.data(), name.size()),
                          std::string_view(kind.data(), kind.size()), with_kind);
     const size_t start = road.OffsetOf(word);
-    if (column == nullptr || column->personal || !WritesNothingAsWord(*column) ||
-        !road.Free(start, start + word.size())) {
+    // Empty cells beside "None" may be rows that have none too: which ones are meant is open.
+    if (column == nullptr || column->personal || column->filled != table.rows ||
+        !WritesNothingAsWord(*column) || !road.Free(start, start + word.size())) {
       continue;
     }
     if (const auto blank = BlankWordsAtEnd(road); blank && blank->first <= start) continue;

@@ -399,10 +399,15 @@ bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) 
 
 // True for a noun made from a verb ("departures", "shipments", "bookings", "arrivals"): it may
 // name events the rows take part in (the shipments of order lines, the departures of flights
-// over cars) as well as the rows themselves.
+// over cars) as well as the rows themselves. Most nouns ending in "-als" are things ("animals",
+// "hospitals", "terminals"): only the few made from a verb are events.
 bool EventNoun(std::string_view plural) {
-  static const RE2 kMadeFromVerb(R"(^[a-z]{3,}(?:ments|ures|ions|ings|als|ances|ences)$)");
-  return RE2::FullMatch(plural, kMadeFromVerb);
+  static const RE2 kMadeFromVerb(R"(^[a-z]{3,}(?:ments|ures|ions|ings|ances|ences)$)");
+  static const RE2 kEventsInAl(
+      R"(^(?:arriv|rent|approv|referr|renew|withdraw|remov|propos|refus|dismiss|surviv|dispos|)"
+      R"(deni|tri|buri|recit|revers|reviv|apprais|deferr|retriev|upheav|acquitt|perus|)"
+      R"(portray|betray|festiv|fin|semifin|quarterfin)als$)");
+  return RE2::FullMatch(plural, kMadeFromVerb) || RE2::FullMatch(plural, kEventsInAl);
 }
 
 }  // namespace
