@@ -730,7 +730,8 @@ TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// The rows named by the table's own noun: a loaded file's name without its prefix and year, a
+// The rows named by the table's own noun: a loaded file's name without its prefix and year (also
+// one run on to it, "boats" of boats24), said after "of" ("which type of boat is most common"), a
 // name run together said in two words ("bird strikes" for birdstrikes) or by its last part
 // ("strikes"), but never a noun a column holds ("car sales" over a sales column). A word inside a
 // long column name names it ("airline" of Aircraft Airline Operator) where no other column holds
