@@ -25,6 +25,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 
@@ -940,8 +941,31 @@ bool HeadOfSeveralColumnNames(const VTable& table, std::string_view plural) {
 
 }  // namespace
 
+namespace {
+
+// True when a sampled cell of one word is the plural's start ("omni" of "omnivores", "Lion" of
+// "lions"): the cell, cut short or not, names a kind of the rows, never all of them.
+bool OneWordCellBeginsPlural(const VTable& table, std::string_view plural) {
+  constexpr size_t kShortestCell = 4;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal) continue;
+    for (const std::string& sample : column.samples) {
+      const std::string cell = Lower(TrimSpace(sample));
+      if (cell.size() < kShortestCell || cell.size() >= plural.size() ||
+          !std::all_of(cell.begin(), cell.end(),
+                       [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); })) {
+        continue;
+      }
+      if (plural.starts_with(cell)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
-  if (NamesRowsOfAKind(table, plural)) return true;
+  if (NamesRowsOfAKind(table, plural) || OneWordCellBeginsPlural(table, plural)) return true;
   if (HeadOfSeveralColumnNames(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.

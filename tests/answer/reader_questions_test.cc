@@ -778,7 +778,9 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
 // The rows' noun said where no table name gives it: after a value read as a filter ("married
 // customers"), after the "of" of a figure ("the median age of the customers") and after "the
 // most" of a grouping ("which sector has the most stocks"). A plural the table's cells or kinds
-// say ("swimmers" beside swimming) and one counted within rows ("the most medals") are declined.
+// say ("swimmers" beside swimming, "omnivores" beside a cell cut short to omni) and one counted
+// within rows ("the most medals") are declined; a noun in "-als" is an event only when made from
+// a verb ("arrivals", not "animals").
 TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 9);
