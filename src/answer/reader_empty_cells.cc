@@ -338,9 +338,8 @@ void ReadNothingWordOfColumn(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered), word, name, kind, after;
   while (RE2::FindAndConsume(&rest, NoColumnSaid(), &word, &name, &kind, &after)) {
     bool with_kind = false;
-    const VColumn* column =
-        TextColumnCalled(table, std::string_view(name.data(), name.size()),
-                         std::string_view(kind.data(), kind.size()), with_kind);
+    const VColumn* column = TextColumnCalled(table, std::string_view(name.data(), name.size()),
+                                             std::string_view(kind.data(), kind.size()), with_kind);
     const size_t start = road.OffsetOf(word);
     // Empty cells beside "None" may be rows that have none too: which ones are meant is open.
     if (column == nullptr || column->personal || column->filled != table.rows ||

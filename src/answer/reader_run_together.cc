@@ -53,8 +53,7 @@ std::string JoinedName(std::string_view name) {
   const std::string words = Words(name);
   const size_t space = words.find(' ');
   if (space == std::string::npos || space < kShortestFirst ||
-      words.find(' ', space + 1) != std::string::npos ||
-      words.size() - space - 1 < kShortestPart) {
+      words.find(' ', space + 1) != std::string::npos || words.size() - space - 1 < kShortestPart) {
     return "";
   }
   std::string joined = StrCat(words.substr(0, space), words.substr(space + 1));

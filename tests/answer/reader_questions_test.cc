@@ -927,8 +927,9 @@ TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
 // ("population in 2015" over pop_1980 and pop_2015), a measure word that is a column's own name
 // ("the highest value"), a generic noun after a column ("wind speed", "metro area"), short
 // forms in names ("no_of_staff", "txn_count") and names run together ("budget year" over
-// budgetyear), or said run together ("how many postcodes" over PostCode). A year no column holds, two years, a stem two columns answer to, a table with a
-// date and a noun another column holds are declined.
+// budgetyear), or said run together ("how many postcodes" over PostCode). A year no column holds,
+// two years, a stem two columns answer to, a table with a date and a noun another column holds are
+// declined.
 TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_period_columns.jsonl");
   EXPECT_GE(figures.answerable, 15);
