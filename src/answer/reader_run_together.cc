@@ -62,7 +62,11 @@ std::string JoinedName(std::string_view name) {
 
 void AddJoinedTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
                     std::vector<Term>& terms) {
-  if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart) return;
+  // Not a date: "week end" run together is the weekend, a time of the week, not the column.
+  if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart ||
+      (column.kind != "text" && column.kind != "number")) {
+    return;
+  }
   const std::string joined = JoinedName(column.name);
   if (joined.empty()) return;
   // The plural is said as written ("zipcodes"): a name run together has no plural of its own.
