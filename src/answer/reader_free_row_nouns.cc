@@ -25,6 +25,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 
@@ -942,23 +943,25 @@ bool HeadOfSeveralColumnNames(const VTable& table, std::string_view plural) {
 
 namespace {
 
-// True when a word of a sampled cell is the plural's start ("omni" of "omnivores", "auto" of
-// auto(l5) for "automatics", "Lion" of "lions"): the cell, cut short or not, names a kind of the
-// rows, never all of them. "athletics" begins no "athletes".
-bool CellWordBeginsPlural(const VTable& table, std::string_view plural) {
+// True when a sampled cell of one word, or its letters before the marks that close it, is the
+// plural's start ("omni" of "omnivores", "auto" of auto(l4) for "automatics", "Lion" of
+// "lions"): the cell, cut short or not, names a kind of the rows, never all of them. A cell of
+// several words ("Volume 3" beside "volumes") may name a row by its noun, and says nothing so.
+bool OneWordCellBeginsPlural(const VTable& table, std::string_view plural) {
   constexpr size_t kShortestWord = 4;
-  const auto begins = [&](std::string_view word) {
-    return word.size() >= kShortestWord && word.size() < plural.size() && plural.starts_with(word);
-  };
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.kind != "text" || column.personal) continue;
     for (const std::string& sample : column.samples) {
-      const std::string cell = Lower(sample);
-      size_t word_start = 0;
-      for (size_t at = 0; at <= cell.size(); ++at) {
-        if (at < cell.size() && absl::ascii_isalpha(static_cast<unsigned char>(cell[at]))) continue;
-        if (begins(std::string_view(cell).substr(word_start, at - word_start))) return true;
-        word_start = at + 1;
+      const std::string cell = Lower(TrimSpace(sample));
+      if (cell.find_first_of(" \t") != std::string::npos) continue;
+      size_t letters = 0;
+      while (letters < cell.size() &&
+             absl::ascii_isalpha(static_cast<unsigned char>(cell[letters]))) {
+        ++letters;
+      }
+      if (letters >= kShortestWord && letters < plural.size() &&
+          plural.starts_with(std::string_view(cell).substr(0, letters))) {
+        return true;
       }
     }
   }
@@ -968,7 +971,7 @@ bool CellWordBeginsPlural(const VTable& table, std::string_view plural) {
 }  // namespace
 
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
-  if (NamesRowsOfAKind(table, plural) || CellWordBeginsPlural(table, plural)) return true;
+  if (NamesRowsOfAKind(table, plural) || OneWordCellBeginsPlural(table, plural)) return true;
   if (HeadOfSeveralColumnNames(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.
