@@ -889,8 +889,17 @@ bool CommonSaidOf(const Road& road, const std::string& column) {
       std::string_view(road.lowered).substr(at->second, common_start - at->second);
   re2::StringPiece verb;
   if (!RE2::PartialMatch(before, kVerbBefore, &verb)) return false;
-  return ReadAlready(road, at->second,
-                     at->second + static_cast<size_t>(verb.data() - before.data()));
+  const size_t verb_start = at->second + static_cast<size_t>(verb.data() - before.data());
+  if (ReadAlready(road, at->second, verb_start)) return true;
+  // "which type of car is most common": the rows' noun after "of", already read, says whose.
+  size_t named_end = at->second;
+  while (named_end < verb_start && road.taken[named_end]) ++named_end;
+  static const RE2 kOfRows(R"(^\s+of\s+(?:the\s+)?)");
+  re2::StringPiece rest(road.lowered.data() + named_end, verb_start - named_end);
+  if (named_end == at->second || !RE2::Consume(&rest, kOfRows)) return false;
+  const size_t rows_start = road.OffsetOf(rest);
+  return rows_start < verb_start && road.taken[rows_start] &&
+         ReadAlready(road, rows_start, verb_start);
 }
 
 bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {

@@ -75,9 +75,13 @@ bool SamplesMatch(const VColumn& column, const RE2& pattern, bool every) {
 
 // True when a sampled cell of the column writes "nothing" as a word ("N/A", "none"): there an
 // empty cell is not how a missing one is kept, and IS NULL would miss them.
-bool WritesNothingAsWord(const VColumn& column) {
+const RE2& NothingPattern() {
   static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|—+|–+|\?)\s*$)");
-  return SamplesMatch(column, kNothing, false);
+  return kNothing;
+}
+
+bool WritesNothingAsWord(const VColumn& column) {
+  return SamplesMatch(column, NothingPattern(), false);
 }
 
 // True when the column's samples are yes and no (or true and false): "have a loan" there names a
@@ -116,9 +120,9 @@ const VColumn* ListedBesideEmptyColumn(const Road& road, const VTable& table,
   return shown;
 }
 
-// Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
-void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
-               std::string_view op = "is_null") {
+// Keeps the rows `filter` keeps, said in [start, end) of the column, whose cells `kept` says.
+void KeepRows(Road& road, const VColumn& column, size_t start, size_t end, Filter filter,
+              std::string_view kept) {
   Choices& choices = road.out.choices;
   road.Take(start, end);
   choices.groupings.clear();
@@ -128,10 +132,17 @@ void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
     choices.output = "number";
     choices.output_from = "user";
   }
-  choices.filters.push_back(Filter{.column = column.name, .op = std::string(op), .from = "user"});
+  choices.filters.push_back(std::move(filter));
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” keeps the rows whose ", column.name,
-                                  op == "is_null" ? " is empty" : " is filled in"));
+                                  "” keeps the rows whose ", column.name, kept));
+}
+
+// Keeps the rows whose cell of the column is empty (`op` "is_null") or filled ("not_null").
+void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end,
+               std::string_view op = "is_null") {
+  KeepRows(road, column, start, end,
+           Filter{.column = column.name, .op = std::string(op), .from = "user"},
+           op == "is_null" ? " is empty" : " is filled in");
 }
 
 // Shows the cells of `listed` for the rows kept, as a list.
@@ -231,7 +242,12 @@ const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std:
       continue;
     }
     const std::string words = Words(candidate.name);
-    if (words == said || (!whole.empty() && words == whole)) {
+    // "airbags" for AirBags: a name of two words typed run together.
+    const size_t space = words.find(' ');
+    const bool run_together = space != std::string::npos &&
+                              words.find(' ', space + 1) == std::string::npos &&
+                              said == StrCat(words.substr(0, space), words.substr(space + 1));
+    if (words == said || run_together || (!whole.empty() && words == whole)) {
       column = &candidate;
       with_kind = words == whole;
     } else if (!whole.empty() && words.ends_with(StrCat(" ", whole))) {
@@ -295,6 +311,55 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
     }
     KeepEmpty(road, *column, start, end, kept);
     if (listed != nullptr) ListCells(road, *listed);
+    return;
+  }
+}
+
+// The column's one sampled cell that writes "nothing" as a word, when that word is "none": a
+// kind of thing of which there is none ("None" beside "Driver only"). "N/A" or "unknown" say the
+// cell was not known, not that the row has none; nullopt for those, and where several such
+// cells ("None" and "N/A") leave it open.
+std::optional<std::string> NoneCellOf(const VColumn& column) {
+  std::optional<std::string> found;
+  for (const std::string& cell : column.samples) {
+    if (!RE2::FullMatch(Lower(cell), NothingPattern())) continue;
+    if (found && *found != cell) return std::nullopt;
+    found = cell;
+  }
+  if (!found || TrimSpace(Lower(*found)) != "none") return std::nullopt;
+  return found;
+}
+
+// "cars with no airbags" over an AirBags column holding "None": where the column writes its
+// nothing as "None", "no" keeps the rows whose cell says so, as an empty cell is kept where it
+// does not. Only a count or a list of the rows is read so, never after a negation, and only where
+// no cell of the column is empty.
+void ReadNothingWordOfColumn(Road& road, const VTable& table) {
+  re2::StringPiece rest(road.lowered), word, name, kind, after;
+  while (RE2::FindAndConsume(&rest, NoColumnSaid(), &word, &name, &kind, &after)) {
+    bool with_kind = false;
+    const VColumn* column = TextColumnCalled(table, std::string_view(name.data(), name.size()),
+                                             std::string_view(kind.data(), kind.size()), with_kind);
+    const size_t start = road.OffsetOf(word);
+    // Empty cells beside "None" may be rows that have none too: which ones are meant is open.
+    if (column == nullptr || column->personal || column->filled != table.rows ||
+        !WritesNothingAsWord(*column) || !road.Free(start, start + word.size())) {
+      continue;
+    }
+    if (const auto blank = BlankWordsAtEnd(road); blank && blank->first <= start) continue;
+    if (NegationBefore(road, start)) return;
+    if (!CountsOrListsRows(road.out.choices, *column, !road.out.choices.groupings.empty())) {
+      continue;
+    }
+    const size_t named_end =
+        kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
+    if (!with_kind && !kind.empty() && !road.Free(road.OffsetOf(kind), named_end)) continue;
+    const std::optional<std::string> nothing = NoneCellOf(*column);
+    if (!nothing) return;
+    const size_t end = after.empty() ? named_end : road.OffsetOf(after) + after.size();
+    KeepRows(road, *column, start, end,
+             Filter{.column = column->name, .op = "=", .values = {*nothing}, .from = "user"},
+             StrCat(" is ", *nothing));
     return;
   }
 }
@@ -735,6 +800,7 @@ void ReadBlanksLeftOut(Road& road, const VTable* table) {
 void ReadEmptyCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadNotYetDone(road, *table);
+  ReadNothingWordOfColumn(road, *table);
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
   ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
   // "blank" and "empty" say the cell holds nothing, of a figure too ("no points" may be 0).

@@ -25,6 +25,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 
@@ -399,10 +400,15 @@ bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) 
 
 // True for a noun made from a verb ("departures", "shipments", "bookings", "arrivals"): it may
 // name events the rows take part in (the shipments of order lines, the departures of flights
-// over cars) as well as the rows themselves.
+// over cars) as well as the rows themselves. Most nouns ending in "-als" are things ("animals",
+// "hospitals", "terminals"): only the few made from a verb are events.
 bool EventNoun(std::string_view plural) {
-  static const RE2 kMadeFromVerb(R"(^[a-z]{3,}(?:ments|ures|ions|ings|als|ances|ences)$)");
-  return RE2::FullMatch(plural, kMadeFromVerb);
+  static const RE2 kMadeFromVerb(R"(^[a-z]{3,}(?:ments|ures|ions|ings|ances|ences)$)");
+  static const RE2 kEventsInAl(
+      R"(^(?:arriv|rent|approv|referr|renew|withdraw|remov|propos|refus|dismiss|surviv|dispos|)"
+      R"(deni|tri|buri|recit|revers|reviv|apprais|deferr|retriev|upheav|acquitt|perus|)"
+      R"(portray|betray|festiv|fin|semifin|quarterfin)als$)");
+  return RE2::FullMatch(plural, kMadeFromVerb) || RE2::FullMatch(plural, kEventsInAl);
 }
 
 }  // namespace
@@ -935,8 +941,37 @@ bool HeadOfSeveralColumnNames(const VTable& table, std::string_view plural) {
 
 }  // namespace
 
+namespace {
+
+// True when a sampled cell of one word, or its letters before the marks that close it, is the
+// plural's start ("omni" of "omnivores", "auto" of auto(l4) for "automatics", "Lion" of
+// "lions"): the cell, cut short or not, names a kind of the rows, never all of them. A cell of
+// several words ("Volume 3" beside "volumes") may name a row by its noun, and says nothing so.
+bool OneWordCellBeginsPlural(const VTable& table, std::string_view plural) {
+  constexpr size_t kShortestWord = 4;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal) continue;
+    for (const std::string& sample : column.samples) {
+      const std::string cell = Lower(TrimSpace(sample));
+      if (cell.find_first_of(" \t") != std::string::npos) continue;
+      size_t letters = 0;
+      while (letters < cell.size() &&
+             absl::ascii_isalpha(static_cast<unsigned char>(cell[letters]))) {
+        ++letters;
+      }
+      if (letters >= kShortestWord && letters < plural.size() &&
+          plural.starts_with(std::string_view(cell).substr(0, letters))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
-  if (NamesRowsOfAKind(table, plural)) return true;
+  if (NamesRowsOfAKind(table, plural) || OneWordCellBeginsPlural(table, plural)) return true;
   if (HeadOfSeveralColumnNames(table, plural)) return true;
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.

@@ -170,6 +170,17 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
     words.erase(words.begin(), words.begin() + 2);
   }
   words = SpelledAsLabelled(table, std::move(words));
+  // A number run on to the last word ("cars93", "titanic3") says which cut it is, as apart.
+  if (!words.empty()) {
+    std::string& last = words.back();
+    const size_t digits_at = last.find_last_not_of("0123456789") + 1;
+    const bool letters_first = std::all_of(last.begin(), last.begin() + digits_at, [](char c) {
+      return absl::ascii_isalpha(static_cast<unsigned char>(c));
+    });
+    if (digits_at >= kMinPartBytes && digits_at < last.size() && letters_first) {
+      last.resize(digits_at);
+    }
+  }
   // A number or size ("2019", "2k", "10k") at either end says which cut of the rows it is.
   while (!words.empty() && absl::ascii_isdigit(static_cast<unsigned char>(words.back()[0]))) {
     words.pop_back();

@@ -1,7 +1,9 @@
 // A column whose name runs its words together ("budgetyear", "forecastyear": a file's
 // "budgetYear" once its names are lower-cased) answers to its words written apart where the
 // question writes them so ("which budget year"). Only the question says where the name breaks,
-// so no word list is needed, and each part must be a word of three letters or more.
+// so no word list is needed, and each part must be a word of three letters or more. The other
+// way too: a name of two words ("AirBags", "zip_code") answers to them run together where the
+// question runs them so ("cars with no airbags", "how many zipcodes"), as people often type them.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -44,6 +46,41 @@ void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionTe
   }
 }
 
+// A name of two words run together, as the question may type them; empty unless both are
+// words of letters, the first of two letters or more ("no show") and the second of three.
+std::string JoinedName(std::string_view name) {
+  constexpr size_t kShortestFirst = 2;
+  const std::string words = Words(name);
+  const size_t space = words.find(' ');
+  if (space == std::string::npos || space < kShortestFirst ||
+      words.find(' ', space + 1) != std::string::npos || words.size() - space - 1 < kShortestPart) {
+    return "";
+  }
+  std::string joined = StrCat(words.substr(0, space), words.substr(space + 1));
+  return AllLetters(joined) ? joined : "";
+}
+
+void AddJoinedTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
+                    std::vector<Term>& terms) {
+  // Not a date: "week end" run together is the weekend, a time of the week, not the column.
+  if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart ||
+      (column.kind != "text" && column.kind != "number")) {
+    return;
+  }
+  const std::string joined = JoinedName(column.name);
+  if (joined.empty()) return;
+  // The plural is said as written ("zipcodes"): a name run together has no plural of its own.
+  for (const std::string& said : {joined, StrCat(joined, "s")}) {
+    if (!in_question.Holds(said) || AnyColumnIs(table, column, said)) continue;
+    terms.push_back(Term{.words = said,
+                         .kind = column.role == "measure" ? "measure" : "column",
+                         .table = &table,
+                         .col = &column,
+                         .from = column.from_dict ? "dictionary" : "user"});
+    return;
+  }
+}
+
 }  // namespace
 
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question) {
@@ -51,6 +88,7 @@ std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_qu
   for (const VTable& table : vocab.Tables()) {
     for (const VColumn& column : table.Columns()) {
       AddColumnTerms(table, column, in_question, terms);
+      AddJoinedTerms(table, column, in_question, terms);
     }
   }
   return terms;

@@ -746,7 +746,8 @@ TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// The rows named by the table's own noun: a loaded file's name without its prefix and year, a
+// The rows named by the table's own noun: a loaded file's name without its prefix and year (also
+// one run on to it, "boats" of boats24), said after "of" ("which type of boat is most common"), a
 // name run together said in two words ("bird strikes" for birdstrikes) or by its last part
 // ("strikes"), but never a noun a column holds ("car sales" over a sales column). A word inside a
 // long column name names it ("airline" of Aircraft Airline Operator) where no other column holds
@@ -793,7 +794,9 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
 // The rows' noun said where no table name gives it: after a value read as a filter ("married
 // customers"), after the "of" of a figure ("the median age of the customers") and after "the
 // most" of a grouping ("which sector has the most stocks"). A plural the table's cells or kinds
-// say ("swimmers" beside swimming) and one counted within rows ("the most medals") are declined.
+// say ("swimmers" beside swimming, "omnivores" beside a cell cut short to omni) and one counted
+// within rows ("the most medals") are declined; a noun in "-als" is an event only when made from
+// a verb ("arrivals", not "animals").
 TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 9);
@@ -941,8 +944,9 @@ TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
 // ("population in 2015" over pop_1980 and pop_2015), a measure word that is a column's own name
 // ("the highest value"), a generic noun after a column ("wind speed", "metro area"), short
 // forms in names ("no_of_staff", "txn_count") and names run together ("budget year" over
-// budgetyear). A year no column holds, two years, a stem two columns answer to, a table with a
-// date and a noun another column holds are declined.
+// budgetyear), or said run together ("how many postcodes" over PostCode). A year no column holds,
+// two years, a stem two columns answer to, a table with a date and a noun another column holds are
+// declined.
 TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_period_columns.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -1396,7 +1400,9 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
 // by the rows' own noun ("how many cities" beside a city flag), denied, or grouped by without
 // "by", it is declined. Empty cells said with "no", "without", "missing" or "do not have" over a
 // column named with or without its kind noun ("IATA code" over iata); an unread "without" or
-// "not" declines. "which country" over a table of countries is named by its name column, not a
+// "not" declines. Over a column that writes its nothing as "None" ("no airbags" over AirBags
+// holding None, Driver only, ...) the rows saying None; "N/A", "unknown" or two such words there
+// decline. "which country" over a table of countries is named by its name column, not a
 // nationality called a country. A yes or no column is named by the words after its "has" ("a
 // taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer" or
 // "support".
