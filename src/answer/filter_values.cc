@@ -153,40 +153,34 @@ Coerced CoerceDate(const Json& value, const Calendar& calendar) {
   return Refuse(Quote(text) + " is not a date");
 }
 
-// A month of the year, as its number 1-12 or its name ("July", "jul").
-Coerced CoerceMonth(const Json& value, const VColumn& column) {
-  if (column.kind != "date") return Refuse("a month of the year is a condition on a date only");
-  constexpr double kMonths = 12;
+// A part of a date said as its number 1 to `last` or its name: a month of the year ("July",
+// "jul") or a day of the week by its ISO number ("Saturday", "sat"). `what` names the part in
+// the refusal.
+Coerced CoerceDatePart(const Json& value, const VColumn& column, int64_t last,
+                       std::optional<int> (*named)(std::string_view), std::string_view what) {
+  if (column.kind != "date") return Refuse(StrCat(what, " is a condition on a date only"));
   if (value.is_number()) {
     const double number = value.get<double>();
-    if (number >= 1 && number <= kMonths && std::trunc(number) == number) {
+    if (number >= 1 && number <= static_cast<double>(last) && std::trunc(number) == number) {
       return {static_cast<int64_t>(number), ""};
     }
   } else if (value.is_string()) {
     const std::string text(TrimSpace(value.get<std::string>()));
-    if (const std::optional<int> month = MonthNumber(text)) return {int64_t{*month}, ""};
+    if (const std::optional<int> part = named(text)) return {int64_t{*part}, ""};
     int64_t number = 0;
-    if (absl::SimpleAtoi(text, &number) && number >= 1 && number <= kMonths) return {number, ""};
+    if (absl::SimpleAtoi(text, &number) && number >= 1 && number <= last) return {number, ""};
   }
-  return Refuse(ValueText(value) + " is not a month of the year");
+  return Refuse(StrCat(ValueText(value), " is not ", what));
 }
 
-// A day of the week, as its ISO number 1 (Monday) to 7 or its name ("Saturday", "sat").
+Coerced CoerceMonth(const Json& value, const VColumn& column) {
+  constexpr int64_t kMonths = 12;
+  return CoerceDatePart(value, column, kMonths, MonthNumber, "a month of the year");
+}
+
 Coerced CoerceWeekday(const Json& value, const VColumn& column) {
-  if (column.kind != "date") return Refuse("a day of the week is a condition on a date only");
-  constexpr double kDays = 7;
-  if (value.is_number()) {
-    const double number = value.get<double>();
-    if (number >= 1 && number <= kDays && std::trunc(number) == number) {
-      return {static_cast<int64_t>(number), ""};
-    }
-  } else if (value.is_string()) {
-    const std::string text(TrimSpace(value.get<std::string>()));
-    if (const std::optional<int> day = WeekdayNumber(text)) return {int64_t{*day}, ""};
-    int64_t number = 0;
-    if (absl::SimpleAtoi(text, &number) && number >= 1 && number <= kDays) return {number, ""};
-  }
-  return Refuse(ValueText(value) + " is not a day of the week");
+  constexpr int64_t kDays = 7;
+  return CoerceDatePart(value, column, kDays, WeekdayNumber, "a day of the week");
 }
 
 Coerced CoerceNumber(const Json& value) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/reader_date_part_of.h"
 #include "answer/reader_road.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
@@ -77,15 +78,8 @@ std::vector<MonthSaid> MonthsSaid(const Road& road) {
 void ReadMonthOfEveryYear(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr) return;
-  const std::vector<const VColumn*> dates = table->DateColumns();
-  const VColumn* date = nullptr;
-  if (!choices.date_column.empty()) {
-    date = table->Column(choices.date_column);
-  } else if (dates.size() == 1) {
-    // With two dates ("ordered", "shipped") the month could be of either.
-    date = dates.front();
-  }
-  if (date == nullptr || date->kind != "date") return;
+  const VColumn* date = DateOfDatePart(choices, *table);
+  if (date == nullptr) return;
   const std::vector<MonthSaid> said = MonthsSaid(road);
   // Two months are a list or a range, which one month of the year does not hold.
   if (said.size() != 1) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answer/calendar.h"
+#include "answer/reader_date_part_of.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -58,15 +59,8 @@ std::optional<WeekdaysSaid> WeekdaysOfEveryWeek(const Road& road) {
 void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr) return;
-  const VColumn* date = nullptr;
-  const std::vector<const VColumn*> dates = table->DateColumns();
-  if (!choices.date_column.empty()) {
-    date = table->Column(choices.date_column);
-  } else if (dates.size() == 1) {
-    // With two dates ("ordered", "shipped") the weekday could be of either.
-    date = dates.front();
-  }
-  if (date == nullptr || date->kind != "date") return;
+  const VColumn* date = DateOfDatePart(choices, *table);
+  if (date == nullptr) return;
   const std::optional<WeekdaysSaid> said = WeekdaysOfEveryWeek(road);
   if (!said) return;
   road.Take(said->start, said->end);
