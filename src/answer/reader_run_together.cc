@@ -23,6 +23,15 @@ bool AllLetters(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// The column said by `words`, as a measure where that is its role.
+Term ColumnTerm(const VTable& table, const VColumn& column, const std::string& words) {
+  return Term{.words = words,
+              .kind = column.role == "measure" ? "measure" : "column",
+              .table = &table,
+              .col = &column,
+              .from = column.from_dict ? "dictionary" : "user"};
+}
+
 void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
                     std::vector<Term>& terms) {
   // Cheap tests first: this runs for every column on every question. A name of one word in small
@@ -37,11 +46,7 @@ void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionTe
   for (size_t cut = kShortestPart; cut + kShortestPart <= words.size(); ++cut) {
     const std::string apart = StrCat(words.substr(0, cut), " ", words.substr(cut));
     if (!in_question.Holds(apart) || AnyColumnIs(table, column, apart)) continue;
-    terms.push_back(Term{.words = apart,
-                         .kind = column.role == "measure" ? "measure" : "column",
-                         .table = &table,
-                         .col = &column,
-                         .from = column.from_dict ? "dictionary" : "user"});
+    terms.push_back(ColumnTerm(table, column, apart));
     return;
   }
 }
@@ -72,11 +77,7 @@ void AddJoinedTerms(const VTable& table, const VColumn& column, const QuestionTe
   // The plural is said as written ("zipcodes"): a name run together has no plural of its own.
   for (const std::string& said : {joined, StrCat(joined, "s")}) {
     if (!in_question.Holds(said) || AnyColumnIs(table, column, said)) continue;
-    terms.push_back(Term{.words = said,
-                         .kind = column.role == "measure" ? "measure" : "column",
-                         .table = &table,
-                         .col = &column,
-                         .from = column.from_dict ? "dictionary" : "user"});
+    terms.push_back(ColumnTerm(table, column, said));
     return;
   }
 }
