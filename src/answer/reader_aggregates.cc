@@ -228,14 +228,16 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
   });
 }
 
-// True when a figure of the table that adds up, or one said as a price or a rate, has the
-// table's name in the singular ("prices" with a column price): the word names the figure. A
-// number column so named that is no such figure may count the rows' things (a season number
-// beside seasons).
+// True when a figure of the table that adds up, one said as a price or a rate, or one of money
+// has the table's name in the singular ("prices" with a column price, "salaries" with a column
+// salary): the word names the figure. A number column so named that is no such figure may
+// count the rows' things (a season number beside seasons); a sum of money never does.
 bool NamesAFigureOfItsName(const VTable& table, std::string_view name) {
   const std::string singular = Singular(name);
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return column.kind == "number" && (column.role == "measure" || GenericFigureHead(column)) &&
+    return column.kind == "number" &&
+           (column.role == "measure" || GenericFigureHead(column) ||
+            column.ColumnFormat().format == "money") &&
            Singular(column.words) == singular;
   });
 }
