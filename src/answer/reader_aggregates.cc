@@ -752,6 +752,11 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     }
     return;
   }
+  // "states with pay above 35" asks for the states, not how many.
+  if (!out.wants_rank && !out.wants_share && choices.groupings.empty() && !GroupedByWord(road) &&
+      RowsDescribedNotCounted(road, nouns)) {
+    return;
+  }
   // "orders by month" counts orders; a singular name said alone ("cpi in 2015", "the gdp of
   // Norway") names no rows to count.
   if (!AsksForCount(road) && !out.wants_rank && !out.wants_share && choices.groupings.empty() &&

@@ -2218,4 +2218,15 @@ TEST(ReaderQuestions, NamedFigureSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows described by what they have ("customers with more than 5 orders") with no word asking how
+// many are asked for, not counted, so they are declined; said with "how many", broken down "by"
+// a column or under a figure of their own, they are read as before.
+TEST(ReaderQuestions, RowsDescribedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_rows_described.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
