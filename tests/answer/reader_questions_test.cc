@@ -2208,11 +2208,12 @@ TEST(ReaderQuestions, RankedByCountSetStaysAboveItsFloors) {
 
 // A file named for its figure in the plural ("salaries" with a column salary, "wages" with wage):
 // a figure of money so named is the figure, not the file's rows, so it is averaged, summed and
-// ranked. A number column named like rows that is no money ("season" of seasons) still leaves
-// the word counting the rows, and its average is declined.
+// ranked; "how many payments" still counts the rows. A number column named like rows that is no
+// money ("season" of seasons) still leaves the word counting the rows, and its average is
+// declined.
 TEST(ReaderQuestions, NamedFigureSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_named_figures.jsonl");
-  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.answerable, 11);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
