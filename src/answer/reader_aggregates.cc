@@ -228,14 +228,17 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
   });
 }
 
-// True when a figure of the table that adds up, or one said as a price or a rate, has the
-// table's name in the singular ("prices" with a column price): the word names the figure. A
-// number column so named that is no such figure may count the rows' things (a season number
-// beside seasons).
-bool NamesAFigureOfItsName(const VTable& table, std::string_view name) {
+// True when a figure of the table that adds up, one said as a price or a rate, or one of money
+// has the table's name in the singular ("prices" with a column price, "salaries" with a column
+// salary): the word names the figure. A number column so named that is no such figure may
+// count the rows' things (a season number beside seasons); a sum of money does only when the
+// question counts ("how many payments" of payments counts them, "average payment" does not).
+bool NamesAFigureOfItsName(const VTable& table, std::string_view name, bool counts) {
   const std::string singular = Singular(name);
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return column.kind == "number" && (column.role == "measure" || GenericFigureHead(column)) &&
+    return column.kind == "number" &&
+           (column.role == "measure" || GenericFigureHead(column) ||
+            (!counts && column.ColumnFormat().format == "money")) &&
            Singular(column.words) == singular;
   });
 }
@@ -250,6 +253,8 @@ bool GenericFigureHead(const VColumn& column) {
 
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
+  const bool counts =
+      in_question.Holds("how many") || in_question.Holds("number of") || in_question.Holds("count");
   for (const VTable& table : vocab.Tables()) {
     const std::string words = Words(table.name);
     const size_t first_of_table = terms.size();
@@ -274,8 +279,9 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     // Nor does any noun name the rows that is the name of a figure said as a price or a rate
     // ("prices" with a column price).
     terms.erase(
-        std::remove_if(terms.begin() + static_cast<std::ptrdiff_t>(first_of_table), terms.end(),
-                       [&](const Term& term) { return NamesAFigureOfItsName(table, term.words); }),
+        std::remove_if(
+            terms.begin() + static_cast<std::ptrdiff_t>(first_of_table), terms.end(),
+            [&](const Term& term) { return NamesAFigureOfItsName(table, term.words, counts); }),
         terms.end());
   }
   for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));
@@ -748,6 +754,11 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     for (const Hit& noun : nouns) {
       if (const VColumn* column = NounColumn(noun, hits)) road.noun_columns.push_back(column);
     }
+    return;
+  }
+  // "states with pay above 35" asks for the states, not how many.
+  if (!out.wants_rank && !out.wants_share && choices.groupings.empty() && !GroupedByWord(road) &&
+      RowsDescribedNotCounted(road, nouns)) {
     return;
   }
   // "orders by month" counts orders; a singular name said alone ("cpi in 2015", "the gdp of

@@ -664,6 +664,10 @@ void TakeVerbOfLookUp(Road& road);
 // "the amount of games").
 bool AsksForCount(const Road& road);
 
+// True when a plural row noun is followed by what the rows have ("states with pay above 35",
+// "customers who ordered twice") and no word asks how many: the rows are asked for, not counted.
+bool RowsDescribedNotCounted(const Road& road, const std::vector<Hit>& nouns);
+
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.
 bool IsAggregationWord(std::string_view lower_word);

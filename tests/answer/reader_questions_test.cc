@@ -2243,4 +2243,28 @@ TEST(ReaderQuestions, ShortPartNameSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A file named for its figure in the plural ("salaries" with a column salary, "wages" with wage):
+// a figure of money so named is the figure, not the file's rows, so it is averaged, summed and
+// ranked; "how many payments" still counts the rows. A number column named like rows that is no
+// money ("season" of seasons) still leaves the word counting the rows, and its average is
+// declined.
+TEST(ReaderQuestions, NamedFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_named_figures.jsonl");
+  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Rows described by what they have ("customers with more than 5 orders") with no word asking how
+// many are asked for, not counted, so they are declined; said with "how many", broken down "by"
+// a column or under a figure of their own, they are read as before.
+TEST(ReaderQuestions, RowsDescribedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_rows_described.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
