@@ -1501,6 +1501,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
+  ReadPeriodsOverPeriodRows(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);

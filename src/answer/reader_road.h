@@ -316,6 +316,9 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns);
 // "how many <period unit>s": the different days, weeks, months or years of the table's date;
 // where they cannot be counted, an unread word rather than another figure.
 void ReadPeriodsCounted(Road& road, const VTable* table);
+// A count of periods over rows kept by year and month without a date: the different years, or
+// an unread word where one column cannot count the periods.
+void ReadPeriodsOverPeriodRows(Road& road, const VTable* table);
 // "how many different <column> <words that say nothing more>" as the different values counted.
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);
 

@@ -2206,4 +2206,16 @@ TEST(ReaderQuestions, RankedByCountSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Periods counted over rows kept by year and month with no date: "how many years" counts the
+// different years, never the rows; "how many months" over several years would need pairs of year
+// and month, so it declines rather than counting the twelve month names. Months over a single
+// year's rows, and years of one team, still read.
+TEST(ReaderQuestions, PeriodRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_period_rows.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
