@@ -1554,6 +1554,7 @@ void ReadTerms(Road& road) {
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;
   if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;
+  if (RanksFigureBesideGroupedExtreme(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

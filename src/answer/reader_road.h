@@ -1457,6 +1457,9 @@ bool GroupedByOwnerOfRows(const Road& road, const VTable* table);
 // True when a filter keeps a value said in the plural as what is counted ("how many deaths" for
 // a type "Death") while a dated column's name says every row is one ("death_date").
 bool FilterOnNounOfEveryRow(const Road& road, const VTable* table);
+// True when a figure said right after a superlative ("with the most protein") was read as a
+// grouping while another figure is ranked: the superlative picks a row, not the ranking.
+bool RanksFigureBesideGroupedExtreme(const Road& road, const VTable* table);
 // Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
 // flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").

@@ -2218,4 +2218,16 @@ TEST(ReaderQuestions, PeriodRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A figure said right after a superlative picks the row whose other figure is asked ("the energy
+// of the snack with the most salt"); ranking the figure asked by groups of the other would name
+// the wrong row, so it declines. A superlative of the figure asked, and groups by a number
+// column said plainly, still read.
+TEST(ReaderQuestions, RankedFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranked_figures.jsonl");
+  EXPECT_GE(figures.answerable, 2);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
