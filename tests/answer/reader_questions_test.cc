@@ -2230,4 +2230,16 @@ TEST(ReaderQuestions, RankedFigureSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A doer counted beside a column of what the doers do ("smokers" beside smoke, "voters" beside
+// vote intention) names only the rows whose cell says so, which the reading cannot pick: it
+// declines rather than counting every row. The rows' own noun, and a column named for the doers
+// themselves ("players" beside player), still read.
+TEST(ReaderQuestions, DoerNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_doer_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
