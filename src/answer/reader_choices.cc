@@ -1555,6 +1555,7 @@ void ReadTerms(Road& road) {
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;
   if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;
   if (RanksFigureBesideGroupedExtreme(road, chosen.table)) road.out.complete = false;
+  if (FigureCountedByPlural(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -1460,6 +1460,9 @@ bool FilterOnNounOfEveryRow(const Road& road, const VTable* table);
 // True when a figure said right after a superlative ("with the most protein") was read as a
 // grouping while another figure is ranked: the superlative picks a row, not the ranking.
 bool RanksFigureBesideGroupedExtreme(const Road& road, const VTable* table);
+// True when a figure's singular name is said in the plural after "how many" ("how many
+// heights") and the figure was added up or averaged rather than its values counted.
+bool FigureCountedByPlural(const Road& road, const VTable* table);
 // Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
 // flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").

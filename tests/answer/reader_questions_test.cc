@@ -2242,4 +2242,15 @@ TEST(ReaderQuestions, DoerNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A figure's singular name said in the plural after "how many" ("how many ages are recorded")
+// counts its values: adding or averaging it declines. A figure named as it is called ("how many
+// goals") is still added up, and its average still reads.
+TEST(ReaderQuestions, PluralFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_plural_figures.jsonl");
+  EXPECT_GE(figures.answerable, 2);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
