@@ -1561,6 +1561,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
+  ReadPeriodsOverPeriodRows(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);
@@ -1616,6 +1617,8 @@ void ReadTerms(Road& road) {
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;
   if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;
+  if (RanksFigureBesideGroupedExtreme(road, chosen.table)) road.out.complete = false;
+  if (FigureCountedByPlural(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

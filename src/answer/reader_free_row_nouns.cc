@@ -968,6 +968,21 @@ bool OneWordCellBeginsPlural(const VTable& table, std::string_view plural) {
   return false;
 }
 
+// True when a word of a text column's name says what the doers do ("smokers" beside a column
+// Smoke, "voters" beside Vote): its cells tell the doers apart from the other rows. A column
+// named for the doers themselves ("player") names every row.
+bool DoneInColumnName(const VTable& table, std::string_view stem, const std::string& singular) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal) continue;
+    for (const absl::string_view word : absl::StrSplit(Words(column.name), ' ')) {
+      if (word != singular && std::string_view(word.data(), word.size()).starts_with(stem)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
@@ -976,7 +991,8 @@ bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
   // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
   // swimming); "athletes" beside athletics are all the rows.
   const std::string_view stem = StemOf(plural);
-  return stem.size() + 1 < plural.size() && CellOfStem(table, stem);
+  return stem.size() + 1 < plural.size() &&
+         (CellOfStem(table, stem) || DoneInColumnName(table, stem, Singular(plural)));
 }
 
 bool JoinedKindDropped(const Road& road) {

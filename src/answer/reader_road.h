@@ -317,6 +317,9 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns);
 // "how many <period unit>s": the different days, weeks, months or years of the table's date;
 // where they cannot be counted, an unread word rather than another figure.
 void ReadPeriodsCounted(Road& road, const VTable* table);
+// A count of periods over rows kept by year and month without a date: the different years, or
+// an unread word where one column cannot count the periods.
+void ReadPeriodsOverPeriodRows(Road& road, const VTable* table);
 // "how many different <column> <words that say nothing more>" as the different values counted.
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);
 
@@ -1472,6 +1475,12 @@ bool GroupedByOwnerOfRows(const Road& road, const VTable* table);
 // True when a filter keeps a value said in the plural as what is counted ("how many deaths" for
 // a type "Death") while a dated column's name says every row is one ("death_date").
 bool FilterOnNounOfEveryRow(const Road& road, const VTable* table);
+// True when a figure said right after a superlative ("with the most protein") was read as a
+// grouping while another figure is ranked: the superlative picks a row, not the ranking.
+bool RanksFigureBesideGroupedExtreme(const Road& road, const VTable* table);
+// True when a figure's singular name is said in the plural after "how many" ("how many
+// heights") and the figure was added up or averaged rather than its values counted.
+bool FigureCountedByPlural(const Road& road, const VTable* table);
 // Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
 // flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").

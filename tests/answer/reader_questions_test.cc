@@ -2243,6 +2243,18 @@ TEST(ReaderQuestions, ShortPartNameSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Periods counted over rows kept by year and month with no date: "how many years" counts the
+// different years, never the rows; "how many months" over several years would need pairs of year
+// and month, so it declines rather than counting the twelve month names. Months over a single
+// year's rows, and years of one team, still read.
+TEST(ReaderQuestions, PeriodRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_period_rows.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A file named for its figure in the plural ("salaries" with a column salary, "wages" with wage):
 // a figure of money so named is the figure, not the file's rows, so it is averaged, summed and
 // ranked; "how many payments" still counts the rows. A number column named like rows that is no
@@ -2256,12 +2268,51 @@ TEST(ReaderQuestions, NamedFigureSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A figure said right after a superlative picks the row whose other figure is asked ("the energy
+// of the snack with the most salt"); ranking the figure asked by groups of the other would name
+// the wrong row, so it declines. A superlative of the figure asked, and groups by a number
+// column said plainly, still read.
+TEST(ReaderQuestions, RankedFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranked_figures.jsonl");
+  EXPECT_GE(figures.answerable, 2);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Rows described by what they have ("customers with more than 5 orders") with no word asking how
 // many are asked for, not counted, so they are declined; said with "how many", broken down "by"
 // a column or under a figure of their own, they are read as before.
 TEST(ReaderQuestions, RowsDescribedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_rows_described.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A doer counted beside a column of what the doers do ("smokers" beside smoke, "voters" beside
+// vote intention) names only the rows whose cell says so, which the reading cannot pick: it
+// declines rather than counting every row. The rows' own noun, and a column named for the doers
+// themselves ("players" beside player), still read.
+TEST(ReaderQuestions, DoerNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_doer_nouns.jsonl");
   EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A figure's singular name said in the plural after "how many" ("how many ages are recorded")
+// counts its values: adding or averaging it declines. A figure named as it is called ("how many
+// goals") is still added up, and its average still reads.
+TEST(ReaderQuestions, PluralFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_plural_figures.jsonl");
+  EXPECT_GE(figures.answerable, 2);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
