@@ -2302,11 +2302,6 @@ TEST(ReaderQuestions, DoerNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-  EXPECT_GE(figures.coverage, 1.0);
-  EXPECT_GE(figures.precision, 1.0);
-  EXPECT_EQ(figures.reads_refused, 0);
-}
-
 // A figure's singular name said in the plural after "how many" ("how many ages are recorded")
 // counts its values: adding or averaging it declines. A figure named as it is called ("how many
 // goals") is still added up, and its average still reads.
