@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -292,12 +294,11 @@ bool WrittenWordsFree(const VTable& table, const VColumn& column, const std::vec
 // The part lists a column is said by: its name's parts, and those before a unit at its end.
 std::vector<std::vector<std::string>> SaidParts(const VTable& table, const VColumn& column) {
   std::vector<std::vector<std::string>> lists;
-  const std::string& words = KeptNameForms(table, column).words;
-  std::vector<std::string> parts = PartsOf(words);
+  const NameForms& forms = KeptNameForms(table, column);
+  std::vector<std::string> parts = PartsOf(forms.words);
   if (parts.size() < 2) return lists;
   lists.push_back(std::move(parts));
-  const std::string without_unit = WordsWithoutUnit(words);
-  if (!without_unit.empty()) lists.push_back(PartsOf(without_unit));
+  if (!forms.without_unit.empty()) lists.push_back(PartsOf(forms.without_unit));
   return lists;
 }
 
@@ -339,18 +340,43 @@ std::vector<Term> ShortPartTerms(const Road& road) {
   std::vector<Term> terms;
   const std::vector<Spoken> words = SpokenWords(road.lowered);
   if (words.empty()) return terms;
+  // The letters the question's words begin with: a name whose first part begins with none of
+  // them cannot be said, and most names are passed over so before their parts are worked out.
+  uint32_t first_letters = 0;
+  for (const Spoken& word : words) {
+    const char letter = word.text.empty() ? '\0' : word.text.front();
+    if (letter >= 'a' && letter <= 'z') first_letters |= 1u << (letter - 'a');
+  }
+  const auto may_be_said = [&](const VTable& table, const VColumn& column) {
+    const std::string& name = KeptNameForms(table, column).words;
+    // One part: no space, and no change between letters and digits.
+    if (name.find(' ') == std::string::npos && std::none_of(name.begin(), name.end(), [](char c) {
+          return absl::ascii_isdigit(static_cast<unsigned char>(c));
+        })) {
+      return false;
+    }
+    const char letter = name.front();
+    return letter < 'a' || letter > 'z' || (first_letters & (1u << (letter - 'a'))) != 0;
+  };
   for (const VTable& table : road.vocab.Tables()) {
+    // Each column's part lists once, not once a word: working them out reads the name's units.
+    std::vector<std::pair<const VColumn*, std::vector<std::vector<std::string>>>> said;
+    for (const VColumn& column : table.Columns()) {
+      if (!IsNamed(column) || !may_be_said(table, column)) continue;
+      std::vector<std::vector<std::string>> lists = SaidParts(table, column);
+      if (!lists.empty()) said.emplace_back(&column, std::move(lists));
+    }
+    if (said.empty()) continue;
     for (size_t first = 0; first < words.size(); ++first) {
       std::vector<NamedRun> runs;
-      for (const VColumn& column : table.Columns()) {
-        if (!IsNamed(column)) continue;
-        for (const std::vector<std::string>& parts : SaidParts(table, column)) {
+      for (const auto& [column, lists] : said) {
+        for (const std::vector<std::string>& parts : lists) {
           // Cheap test first: the name's first letter begins the word.
           if (parts.front().front() != words[first].text.front()) continue;
-          PartMatcher matcher(table, column, parts, words, road.lowered);
+          PartMatcher matcher(table, *column, parts, words, road.lowered);
           const std::optional<Match> match = matcher.From(first);
-          if (!match || !WrittenWordsFree(table, column, words, *match)) continue;
-          runs.push_back({&column, match->last});
+          if (!match || !WrittenWordsFree(table, *column, words, *match)) continue;
+          runs.push_back({column, match->last});
         }
       }
       AddLongestRun(road, table, words, first, runs, terms);

@@ -30,6 +30,7 @@ bool AreaUnit(std::string_view ending) {
 // Grams are written "g", which names goals as well; only after a weight is "g" sure to be grams
 // ("body mass g", "fat g").
 bool GramsAfterWeight(std::string_view words) {
+  if (!words.ends_with(" g")) return false;
   static const RE2 kWeight(
       R"(.*\b(?:mass|weight|fat|fats|protein|sugar|sugars|fibre|fiber|carbs|carbohydrates|salt) g$)");
   return RE2::FullMatch(words, kWeight);
