@@ -105,27 +105,6 @@ std::vector<Spoken> SpokenWords(std::string_view lowered) {
   return words;
 }
 
-// The parts of a name's words, split at blanks and where letters meet digits.
-std::vector<std::string> PartsOf(std::string_view words) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < words.size()) {
-    const size_t blank = std::min(words.find(' ', start), words.size());
-    const std::string_view word = words.substr(start, blank - start);
-    size_t from = 0;
-    for (size_t at = 1; at <= word.size(); ++at) {
-      if (at < word.size() && absl::ascii_isdigit(static_cast<unsigned char>(word[at])) ==
-                                  absl::ascii_isdigit(static_cast<unsigned char>(word[at - 1]))) {
-        continue;
-      }
-      parts.emplace_back(word.substr(from, at - from));
-      from = at;
-    }
-    start = blank + 1;
-  }
-  return parts;
-}
-
 // How a part met the question's word.
 enum class Met { kNot, kSame, kWritten };
 
@@ -140,7 +119,7 @@ bool OtherColumnSaysMore(const VTable& table, const VColumn& column, std::string
                          std::string_view word) {
   for (const VColumn& other : table.Columns()) {
     if (&other == &column || other.hidden) continue;
-    for (const std::string& said : PartsOf(KeptNameForms(table, other).words)) {
+    for (const std::string& said : KeptNameForms(table, other).parts) {
       if (said == word || Singular(word) == said ||
           (said.size() > part.size() && word.starts_with(said))) {
         return true;
@@ -295,10 +274,9 @@ bool WrittenWordsFree(const VTable& table, const VColumn& column, const std::vec
 std::vector<std::vector<std::string>> SaidParts(const VTable& table, const VColumn& column) {
   std::vector<std::vector<std::string>> lists;
   const NameForms& forms = KeptNameForms(table, column);
-  std::vector<std::string> parts = PartsOf(forms.words);
-  if (parts.size() < 2) return lists;
-  lists.push_back(std::move(parts));
-  if (!forms.without_unit.empty()) lists.push_back(PartsOf(forms.without_unit));
+  if (forms.parts.size() < 2) return lists;
+  lists.push_back(forms.parts);
+  if (!forms.without_unit.empty()) lists.push_back(forms.parts_without_unit);
   return lists;
 }
 

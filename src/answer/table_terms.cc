@@ -1,5 +1,8 @@
 #include "answer/table_terms.h"
 
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -14,11 +17,34 @@
 
 namespace ks::answer {
 
+// The parts of a name's words, split at blanks and where letters meet digits.
+std::vector<std::string> NamePartsOf(std::string_view words) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < words.size()) {
+    const size_t blank = std::min(words.find(' ', start), words.size());
+    const std::string_view word = words.substr(start, blank - start);
+    size_t from = 0;
+    for (size_t at = 1; at <= word.size(); ++at) {
+      if (at < word.size() && absl::ascii_isdigit(static_cast<unsigned char>(word[at])) ==
+                                  absl::ascii_isdigit(static_cast<unsigned char>(word[at - 1]))) {
+        continue;
+      }
+      parts.emplace_back(word.substr(from, at - from));
+      from = at;
+    }
+    start = blank + 1;
+  }
+  return parts;
+}
+
 NameForms NameFormsOf(std::string_view name) {
   NameForms forms;
   forms.words = FoldedLower(Words(name));
   forms.spelled_out = SpelledOutNames(forms.words);
   forms.without_unit = WordsWithoutUnit(forms.words);
+  forms.parts = NamePartsOf(forms.words);
+  forms.parts_without_unit = NamePartsOf(forms.without_unit);
   forms.may_have_head_words = MayHaveHeadWordNames(name);
   return forms;
 }

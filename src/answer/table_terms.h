@@ -30,10 +30,16 @@ struct NameForms {
   std::string words;                     // the name as words
   std::vector<std::string> spelled_out;  // those words with their short forms written out
   std::string without_unit;              // those words without a unit at their end, if any
+  std::vector<std::string> parts;        // the words split where letters meet digits (NamePartsOf)
+  std::vector<std::string> parts_without_unit;  // the same of `without_unit`
   bool may_have_head_words = false;
 };
 
 NameForms NameFormsOf(std::string_view name);
+
+// The parts of a name's words, split at blanks and where letters meet digits ("pop 2015" of
+// pop2015 is "pop" and "2015").
+std::vector<std::string> NamePartsOf(std::string_view words);
 
 // The names a column answers to beside its own that depend on its table alone, each already
 // known to name it alone there; a question need only say one.
