@@ -105,6 +105,30 @@ std::optional<CountedNoun> CountedNounSaidOnce(const Road& road, const RE2& patt
   return CountedNoun{.start = start, .size = noun.size(), .said_at = said_at};
 }
 
+// The column of the plural `pattern` counts once, with where its words stand and the grouping it
+// was read as (the groupings' end when none).
+struct ThingsCounted {
+  const VColumn* column = nullptr;
+  std::vector<Grouping>::const_iterator grouped;
+  size_t said_at = 0;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::optional<ThingsCounted> PluralThingsCounted(const Road& road, const VTable& table,
+                                                 const std::vector<Hit>& accepted,
+                                                 const RE2& pattern) {
+  const std::optional<CountedNoun> counted = CountedNounSaidOnce(road, pattern);
+  if (!counted) return std::nullopt;
+  ThingsCounted things{.said_at = counted->said_at, .start = counted->start};
+  things.column = ThingsNamedAt(road, table, accepted, counted->start, counted->size, &things.end,
+                                &things.grouped);
+  if (things.column == nullptr || !PluralNoun(LastWord(road, things.start, things.end))) {
+    return std::nullopt;
+  }
+  return things;
+}
+
 }  // namespace
 
 void ReadShareOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
@@ -161,25 +185,18 @@ void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& a
   }
   static const RE2 kMost(
       R"(\b(?:most|fewest|least)\s+((?:(?:different|distinct|unique|separate)\s+)?)([a-z]+)\b)");
-  const std::optional<CountedNoun> counted = CountedNounSaidOnce(road, kMost);
-  if (!counted) return;
-  const size_t start = counted->start;
-  const size_t said_at = counted->said_at;
-  size_t end = 0;
-  std::vector<Grouping>::const_iterator grouped;
-  const VColumn* things =
-      ThingsNamedAt(road, *table, accepted, start, counted->size, &end, &grouped);
-  if (things == nullptr || !PluralNoun(LastWord(road, start, end))) return;
+  const std::optional<ThingsCounted> things = PluralThingsCounted(road, *table, accepted, kMost);
+  if (!things) return;
   // The plural read as a column makes the second grouping; a free one leaves one, not its own.
-  const bool was_grouped = grouped != choices.groupings.end();
+  const bool was_grouped = things->grouped != choices.groupings.end();
   if (choices.groupings.size() != (was_grouped ? 2u : 1u)) return;
   if (was_grouped) {
-    choices.groupings.erase(grouped);
-    road.out.group_at.erase(things->name);
-  } else if (things->name == choices.groupings.front().column) {
+    choices.groupings.erase(things->grouped);
+    road.out.group_at.erase(things->column->name);
+  } else if (things->column->name == choices.groupings.front().column) {
     return;
   }
-  CountDifferent(road, *table, *things, said_at, start, end);
+  CountDifferent(road, *table, *things->column, things->said_at, things->start, things->end);
 }
 
 // "Top 3 cities by number of SWIFT codes": the groups are ranked by how many different values
@@ -193,22 +210,13 @@ void ReadRankedByNumberOfThings(Road& road, const VTable* table, const std::vect
   }
   static const RE2 kByNumberOf(
       R"(\bby\s+(?:the\s+)?(?:number|count)\s+of\s+((?:(?:different|distinct|unique)\s+)?)([a-z]+)\b)");
-  const std::optional<CountedNoun> counted = CountedNounSaidOnce(road, kByNumberOf);
-  if (!counted) return;
-  const size_t start = counted->start;
-  const size_t said_at = counted->said_at;
-  size_t end = 0;
-  std::vector<Grouping>::const_iterator grouped;
-  const VColumn* things =
-      ThingsNamedAt(road, *table, accepted, start, counted->size, &end, &grouped);
+  const std::optional<ThingsCounted> things =
+      PluralThingsCounted(road, *table, accepted, kByNumberOf);
   // Only the column read as a grouping is counted here: a free noun is left to the row count.
-  if (things == nullptr || grouped == choices.groupings.end() ||
-      !PluralNoun(LastWord(road, start, end))) {
-    return;
-  }
-  choices.groupings.erase(grouped);
-  road.out.group_at.erase(things->name);
-  CountDifferent(road, *table, *things, said_at, start, end);
+  if (!things || things->grouped == choices.groupings.end()) return;
+  choices.groupings.erase(things->grouped);
+  road.out.group_at.erase(things->column->name);
+  CountDifferent(road, *table, *things->column, things->said_at, things->start, things->end);
   // "List the top 3 cities by ...": with a figure to rank by, the list is a ranking.
   if (choices.output == "list") choices.output = "ranking";
 }

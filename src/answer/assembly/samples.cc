@@ -81,20 +81,15 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
   for (const plugin::Table& table : snapshot.catalog.tables) {
     std::string ref = plugin::Ref(table);
     for (const plugin::Column& column : table.columns) {
-      if (column.personal) continue;
-      if (TwoValuedNumber(column)) {
-        try {
-          set.samples[SampleKey(ref, column.name)] =
-              source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
-        } catch (const std::exception&) {
-          ctx.Check();  // as below: samples are a hint
-        }
-        continue;
-      }
-      if (column.kind != plugin::kColumnText) continue;
+      const bool two_valued = TwoValuedNumber(column);
+      if (column.personal || (column.kind != plugin::kColumnText && !two_valued)) continue;
       try {
         std::vector<std::string> values =
             source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
+        if (two_valued) {
+          set.samples[SampleKey(ref, column.name)] = std::move(values);
+          continue;
+        }
         // Too many values to keep as samples still show the form of a column of dates.
         if (const std::string_view form = TextDateForm(values); !form.empty()) {
           set.text_dates[SampleKey(ref, column.name)] = std::string(form);
