@@ -113,7 +113,8 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
       model = services.model(ctx);
     } catch (...) {
       // Any failure to reach the model is turned into the help for setting one up.
-      std::rethrow_exception(engine.NoModelHelp(ctx, source_id, std::current_exception()));
+      std::rethrow_exception(
+          engine.NoModelHelp(ctx, source_id, std::current_exception(), &parsed, &vocab));
     }
     std::shared_ptr<answer::ModelReader> reader = engine.model_reader();
     if (reader == nullptr) throw ks::Fail("KS3-4001", "the language model is not available");
@@ -126,7 +127,8 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
       // log only.
       if (ctx.Canceled()) throw;
       const std::exception_ptr failure = std::current_exception();
-      const std::exception_ptr helped = engine.NoModelHelp(ctx, source_id, failure);
+      const std::exception_ptr helped =
+          engine.NoModelHelp(ctx, source_id, failure, &parsed, &vocab);
       if (helped != failure) std::rethrow_exception(helped);
       services.log.Warn("the AI model failed to read a question", {slog::Err("error", e)});
       throw ks::Fail("KS3-4001").WithCause(failure);

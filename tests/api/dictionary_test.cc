@@ -631,6 +631,20 @@ TEST_F(DataSetupTest, TheReadingOfOldDataCountsRelativePeriodsFromItsLatestDate)
   EXPECT_EQ(read.json["choices"]["period"]["start"], "2019-02-01") << read.json;
 }
 
+// Without a model, the reading shown before asking says what was understood and what was not,
+// as the answer's decline does.
+TEST_F(DataSetupTest, TheReadingWithoutAModelSaysWhatWasUnderstood) {
+  const int64_t id = AddLoans(power_, "takings.csv",
+                              "day,region,amount\n2019-02-10,North,10\n2019-03-30,South,5\n");
+  const SourceReply read =
+      Send("POST", "/api/ask/read", power_,
+           R"({"question":"amount by region quarkily","source_id":)" + std::to_string(id) + "}");
+  ASSERT_EQ(read.Code(), "KS3-4004") << read.body;
+  const nlohmann::json& extra = read.json["error"]["extra"];
+  EXPECT_EQ(extra["understood"], nlohmann::json::parse(R"(["amount", "by region"])")) << extra;
+  EXPECT_EQ(extra["not_understood"], nlohmann::json::parse(R"(["quarkily"])")) << extra;
+}
+
 // The reading shown before asking holds the figure of the row a condition is set against,
 // looked up as the answer will; a name on two rows is a problem of the reading.
 TEST_F(DataSetupTest, TheReadingLooksUpTheFigureOfANamedRow) {
