@@ -1273,6 +1273,10 @@ void ReadFigureOfThing(Road& road, const VTable* table);
 // Terms for a column named by words run together ("budgetyear") where the question writes them
 // apart ("budget year"), unless another column is called so.
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question);
+// A name of two words (as Words gives them) run together, as a question may type them
+// ("zipcode" of "zip code"); empty unless both are words of letters, the first of two letters or
+// more ("no show") and the second of three. Kept with a column's other name forms.
+std::string RunTogetherName(std::string_view words);
 // Terms for a column said by its name's words in another order or cut, or its name with "code"
 // after it where the name is a code ("postal code" for codePostal, "the RIL100 code").
 std::vector<Term> ColumnWordTerms(const Road& road);

@@ -12,6 +12,7 @@
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -51,28 +52,14 @@ void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionTe
   }
 }
 
-// A name of two words run together, as the question may type them; empty unless both are
-// words of letters, the first of two letters or more ("no show") and the second of three.
-std::string JoinedName(std::string_view name) {
-  constexpr size_t kShortestFirst = 2;
-  const std::string words = Words(name);
-  const size_t space = words.find(' ');
-  if (space == std::string::npos || space < kShortestFirst ||
-      words.find(' ', space + 1) != std::string::npos || words.size() - space - 1 < kShortestPart) {
-    return "";
-  }
-  std::string joined = StrCat(words.substr(0, space), words.substr(space + 1));
-  return AllLetters(joined) ? joined : "";
-}
-
-void AddJoinedTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
-                    std::vector<Term>& terms) {
+void AddJoinedTerms(const VTable& table, const VColumn& column, const NameForms& forms,
+                    const QuestionText& in_question, std::vector<Term>& terms) {
   // Not a date: "week end" run together is the weekend, a time of the week, not the column.
   if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart ||
       (column.kind != "text" && column.kind != "number")) {
     return;
   }
-  const std::string joined = JoinedName(column.name);
+  const std::string& joined = forms.run_together;
   if (joined.empty()) return;
   // The plural is said as written ("zipcodes"): a name run together has no plural of its own.
   for (const std::string& said : {joined, StrCat(joined, "s")}) {
@@ -84,12 +71,25 @@ void AddJoinedTerms(const VTable& table, const VColumn& column, const QuestionTe
 
 }  // namespace
 
+std::string RunTogetherName(std::string_view words) {
+  constexpr size_t kShortestFirst = 2;
+  const size_t space = words.find(' ');
+  if (space == std::string::npos || space < kShortestFirst ||
+      words.find(' ', space + 1) != std::string::npos || words.size() - space - 1 < kShortestPart) {
+    return "";
+  }
+  std::string joined = StrCat(words.substr(0, space), words.substr(space + 1));
+  return AllLetters(joined) ? joined : "";
+}
+
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
-    for (const VColumn& column : table.Columns()) {
+    const std::vector<NameForms>& name_forms = table.Terms().name_forms;
+    for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+      const VColumn& column = table.Columns()[column_idx];
       AddColumnTerms(table, column, in_question, terms);
-      AddJoinedTerms(table, column, in_question, terms);
+      AddJoinedTerms(table, column, name_forms[column_idx], in_question, terms);
     }
   }
   return terms;

@@ -5,6 +5,7 @@
 // or more), or the word it is the usual short form of; a part may hold two words ("percap") and
 // a word two parts ("lifeexp"); a unit at the end of the name may go unsaid. Only a name one
 // column of its table answers to so is read, and only from words no other reading needs.
+#include <absl/container/inlined_vector.h>
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
@@ -110,17 +111,35 @@ enum class Met { kNot, kSame, kWritten };
 
 // True when `word` is the thing `full` names, in the singular or the plural.
 bool SameNoun(std::string_view word, std::string_view full) {
-  return word == full || Singular(word) == Singular(full);
+  if (word == full) return true;
+  // Singular changes only a word that ends in "s", shortens it by two letters at most, changes
+  // at most its last three and keeps its first: words that differ so are two nouns, known
+  // without making either singular. Every part of every name is asked of the question's words,
+  // and nearly all differ so.
+  if (!word.ends_with('s') && !full.ends_with('s')) return false;
+  constexpr size_t kMostShortened = 2;
+  constexpr size_t kEndingChanged = 3;
+  if (word.size() > full.size() + kMostShortened || full.size() > word.size() + kMostShortened) {
+    return false;
+  }
+  const size_t shorter = std::min(word.size(), full.size());
+  if (shorter > 0 && word.front() != full.front()) return false;
+  if (shorter > kEndingChanged &&
+      word.substr(0, shorter - kEndingChanged) != full.substr(0, shorter - kEndingChanged)) {
+    return false;
+  }
+  return Singular(word) == Singular(full);
 }
 
 // The other column of the table whose name holds a part that `word` is, or that begins `word`
 // and is longer than `part`: "exper" over "experience" says more of it than "exp" does.
 bool OtherColumnSaysMore(const VTable& table, const VColumn& column, std::string_view part,
                          std::string_view word) {
+  const std::string singular = Singular(word);
   for (const VColumn& other : table.Columns()) {
     if (&other == &column || other.hidden) continue;
     for (const std::string& said : KeptNameForms(table, other).parts) {
-      if (said == word || Singular(word) == said ||
+      if (said == word || singular == said ||
           (said.size() > part.size() && word.starts_with(said))) {
         return true;
       }
@@ -139,8 +158,8 @@ Met PartMeets(const VTable& table, const VColumn& column, std::string_view part,
   for (const auto& [short_form, full] : kMoreShortForms) {
     if (short_form == part && SameNoun(word, full)) return Met::kWritten;
   }
-  if (IsStopWord(word) || part.size() < kShortestStart || word.size() < part.size() + kCutAtLeast ||
-      !word.starts_with(part) || VerbOrAdjectiveForm(word) ||
+  if (part.size() < kShortestStart || word.size() < part.size() + kCutAtLeast ||
+      !word.starts_with(part) || IsStopWord(word) || VerbOrAdjectiveForm(word) ||
       OtherColumnSaysMore(table, column, part, word)) {
     return Met::kNot;
   }
@@ -219,6 +238,10 @@ class PartMatcher {
     }
     // A word that holds two parts or more: "lifeexp" for life_exp. A part of one letter is no
     // word of its own ("destination_s" of "Destination(s)" is no "destinations").
+    if (part + 1 == parts_.size() || !text.starts_with(parts_[part]) ||
+        parts_[part].size() == text.size()) {
+      return;
+    }
     std::string joined = parts_[part];
     for (size_t next = part + 1; next < parts_.size() && joined.size() < text.size(); ++next) {
       if (parts_[part].size() < 2 || parts_[next].size() < 2) break;
@@ -270,13 +293,14 @@ bool WrittenWordsFree(const VTable& table, const VColumn& column, const std::vec
   });
 }
 
-// The part lists a column is said by: its name's parts, and those before a unit at its end.
-std::vector<std::vector<std::string>> SaidParts(const VTable& table, const VColumn& column) {
-  std::vector<std::vector<std::string>> lists;
-  const NameForms& forms = KeptNameForms(table, column);
+// The part lists a column is said by, as its table keeps them: its name's parts, and those
+// before a unit at its end. None when its name is of one part.
+using PartLists = absl::InlinedVector<const std::vector<std::string>*, 2>;
+PartLists SaidParts(const NameForms& forms) {
+  PartLists lists;
   if (forms.parts.size() < 2) return lists;
-  lists.push_back(forms.parts);
-  if (!forms.without_unit.empty()) lists.push_back(forms.parts_without_unit);
+  lists.push_back(&forms.parts);
+  if (!forms.without_unit.empty()) lists.push_back(&forms.parts_without_unit);
   return lists;
 }
 
@@ -325,30 +349,27 @@ std::vector<Term> ShortPartTerms(const Road& road) {
     const char letter = word.text.empty() ? '\0' : word.text.front();
     if (letter >= 'a' && letter <= 'z') first_letters |= 1u << (letter - 'a');
   }
-  const auto may_be_said = [&](const VTable& table, const VColumn& column) {
-    const std::string& name = KeptNameForms(table, column).words;
-    // One part: no space, and no change between letters and digits.
-    if (name.find(' ') == std::string::npos && std::none_of(name.begin(), name.end(), [](char c) {
-          return absl::ascii_isdigit(static_cast<unsigned char>(c));
-        })) {
-      return false;
-    }
-    const char letter = name.front();
+  const auto may_be_said = [&](const NameForms& forms) {
+    // A name of one part has no parts to say apart.
+    if (forms.parts.size() < 2) return false;
+    const char letter = forms.words.front();
     return letter < 'a' || letter > 'z' || (first_letters & (1u << (letter - 'a'))) != 0;
   };
+  std::vector<std::pair<const VColumn*, PartLists>> said;
   for (const VTable& table : road.vocab.Tables()) {
-    // Each column's part lists once, not once a word: working them out reads the name's units.
-    std::vector<std::pair<const VColumn*, std::vector<std::vector<std::string>>>> said;
-    for (const VColumn& column : table.Columns()) {
-      if (!IsNamed(column) || !may_be_said(table, column)) continue;
-      std::vector<std::vector<std::string>> lists = SaidParts(table, column);
-      if (!lists.empty()) said.emplace_back(&column, std::move(lists));
+    said.clear();
+    const std::vector<NameForms>& name_forms = table.Terms().name_forms;
+    for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+      const VColumn& column = table.Columns()[column_idx];
+      const NameForms& forms = name_forms[column_idx];
+      if (IsNamed(column) && may_be_said(forms)) said.emplace_back(&column, SaidParts(forms));
     }
     if (said.empty()) continue;
     for (size_t first = 0; first < words.size(); ++first) {
       std::vector<NamedRun> runs;
       for (const auto& [column, lists] : said) {
-        for (const std::vector<std::string>& parts : lists) {
+        for (const std::vector<std::string>* list : lists) {
+          const std::vector<std::string>& parts = *list;
           // Cheap test first: the name's first letter begins the word.
           if (parts.front().front() != words[first].text.front()) continue;
           PartMatcher matcher(table, *column, parts, words, road.lowered);

@@ -40,12 +40,14 @@ std::vector<std::string> NamePartsOf(std::string_view words) {
 
 NameForms NameFormsOf(std::string_view name) {
   NameForms forms;
-  forms.words = FoldedLower(Words(name));
+  const std::string words = Words(name);
+  forms.words = FoldedLower(words);
   forms.spelled_out = SpelledOutNames(forms.words);
   forms.without_unit = WordsWithoutUnit(forms.words);
   forms.parts = NamePartsOf(forms.words);
   forms.parts_without_unit = NamePartsOf(forms.without_unit);
   forms.may_have_head_words = MayHaveHeadWordNames(name);
+  forms.run_together = internal::RunTogetherName(words);
   return forms;
 }
 

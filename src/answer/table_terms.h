@@ -33,6 +33,7 @@ struct NameForms {
   std::vector<std::string> parts;        // the words split where letters meet digits (NamePartsOf)
   std::vector<std::string> parts_without_unit;  // the same of `without_unit`
   bool may_have_head_words = false;
+  std::string run_together;  // two words run together (internal::RunTogetherName), if it has two
 };
 
 NameForms NameFormsOf(std::string_view name);
