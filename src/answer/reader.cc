@@ -242,6 +242,8 @@ void ReadMentions(Road& road) {
     size_t end = 0;
     std::string name;
   };
+  // Cheap test first: every mention begins with "@", which few questions hold.
+  if (road.question.find('@') == std::string_view::npos) return;
   std::vector<Mention> mentions;
   std::vector<re2::StringPiece> groups;
   for (size_t from = 0;

@@ -74,6 +74,10 @@ bool OpensAQuestion(std::string_view word) {
 // Writes an opening order as the question it asks, in `text` (lowered in `lowered`); true when
 // the order asks for any one of the rows ("name a player").
 bool RewriteOrder(std::string& text, const std::string& lowered) {
+  // Cheap test first: the pattern is large, and most questions say neither verb.
+  if (lowered.find("name") == std::string::npos && lowered.find("tell") == std::string::npos) {
+    return false;
+  }
   re2::StringPiece lead, verb, many, next;
   if (!RE2::PartialMatch(lowered, OrderPattern(), &lead, &verb, &many, &next)) return false;
   const size_t start = OffsetIn(lowered, verb);
@@ -101,6 +105,8 @@ bool RewriteOrder(std::string& text, const std::string& lowered) {
 // Writes an opening claim of one as the which question it asks, in `text`; true when there was
 // one.
 bool RewriteClaim(std::string& text, const std::string& lowered) {
+  // Cheap test first: every claim says "only", and the patterns are large.
+  if (lowered.find("only") == std::string::npos) return false;
   re2::StringPiece lead, wh, one, next;
   if (RE2::PartialMatch(lowered, OnlyAfterWhichPattern(), &one, &next)) {
     if (CountsMany(View(next))) return false;
