@@ -19,6 +19,7 @@
 #include "answer/reader_road.h"
 #include "answer/unit_names.h"
 #include "answer/unit_words.h"
+#include "answer/verb_measures.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -419,6 +420,15 @@ std::optional<Condition> NonZeroBefore(const Road& road, const Hit& hit) {
                    .negation = negation};
 }
 
+// "scored above 700 on the SATQ", "got 36 in the ACT": a score said before the test it was got
+// on, which the column names.
+const RE2& ScoredOnColumn() {
+  static const RE2 kScored(StrCat(R"(\b(scored|scores|score|got|gets|received)\s+(?:)", kComparison,
+                                  R"(\s+)?)", kNumber,
+                                  R"(\s+(?:on|in)\s+(?:the\s+|their\s+|his\s+|her\s+)?$)"));
+  return kScored;
+}
+
 // The condition said next to the column hit; nullopt when none stands there free.
 std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   if (std::optional<Condition> nothing = NothingAfterCost(road, hit)) return nothing;
@@ -458,6 +468,11 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
                            [&](std::string_view word) { return said_bound == word; })
                    ? ">="
                    : "<=";
+  } else if (re2::StringPiece verb;
+             RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), ScoredOnColumn(),
+                               &verb, &comparison, &number)) {
+    condition.start = road.OffsetOf(verb);
+    condition.end = road.lowered.find_last_not_of(' ', hit.a - 1) + 1;
   } else if (std::optional<re2::StringPiece> equal = EqualSaidOfColumn(road, hit, condition)) {
     number = *equal;
     condition.start = hit.b;
@@ -958,39 +973,62 @@ bool NamedByVerbAndNoun(const VColumn& column, std::string_view verb, std::strin
 
 }  // namespace
 
-// "employees who earn 150,000 or more", "staff that earn over 90k": a bound said after "earn"
-// is one on the table's one pay column. Only a bound: "who earns the most" may rank totals or
-// averages, which the verb does not say.
+// The figure a bound said after `verb` is on: what one earns is the table's one pay column, and
+// a verb of a measure ("weigh", "scored", "costs") names the one figure of that measure.
+const VColumn* FigureOfBoundVerb(const VTable& table, std::string_view verb) {
+  static constexpr std::string_view kEarn[] = {"earn", "earns", "earned", "earning"};
+  if (std::find(std::begin(kEarn), std::end(kEarn), verb) != std::end(kEarn)) {
+    if (const VColumn* pay = PayColumn(table); pay != nullptr) return pay;
+  }
+  const VerbMeasure* measure = VerbMeasureOf(verb);
+  if (measure == nullptr) return nullptr;
+  const std::vector<const VColumn*> figures = FiguresOfVerb(table, *measure);
+  return figures.size() == 1 ? figures.front() : nullptr;
+}
+
+// True when a word other than a stop word follows the number ending at `end` ("scored only 20
+// points"): it names what the number counts, which the readings of a verb and its noun take.
+bool NounAfterNumber(const Road& road, size_t end) {
+  static const RE2 kNext(R"(^\s*([a-z]+))");
+  re2::StringPiece word;
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data() + end, road.lowered.size() - end),
+                           kNext, &word) &&
+         !IsStopWord(std::string_view(word.data(), word.size()));
+}
+
+// "employees who earn 150,000 or more", "staff that earn over 90k", "players who scored more
+// than 20": a bound said after a verb is one on the figure the verb names. Only a bound: "who
+// earns the most" may rank totals or averages, which the verb does not say.
 bool ReadEarnedBound(Road& road, const VTable& table) {
   static const RE2 kEarned(StrCat(
-      R"(\b(earn|earns|earned|earning)\s+(?:)", kComparison, R"(\s+)?)", kNumber,
+      R"(\b([a-z]+)\s+(?:)", kComparison, R"(\s+)?)", kNumber,
       R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
-  re2::StringPiece verb, comparison, number, tail;
-  if (!RE2::PartialMatch(road.lowered, kEarned, &verb, &comparison, &number, &tail) ||
-      comparison.empty() == tail.empty()) {
-    return false;
+  re2::StringPiece rest(road.lowered), verb, comparison, number, tail;
+  while (RE2::FindAndConsume(&rest, kEarned, &verb, &comparison, &number, &tail)) {
+    if (comparison.empty() == tail.empty()) continue;
+    const VColumn* pay = FigureOfBoundVerb(table, std::string_view(verb.data(), verb.size()));
+    const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+    const size_t start = road.OffsetOf(verb);
+    const size_t number_end = road.OffsetOf(number) + number.size();
+    const size_t end = tail.empty() ? number_end : road.OffsetOf(tail) + tail.size();
+    if (pay == nullptr || pay->hidden || !value || !road.Free(start, end) ||
+        PercentAfter(road, number_end) || NounAfterNumber(road, end)) {
+      continue;
+    }
+    std::string op;
+    if (!comparison.empty()) {
+      op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+    } else {
+      const std::string_view said(tail.data(), tail.size());
+      const bool more =
+          std::any_of(std::begin(kMoreWords), std::end(kMoreWords),
+                      [&](std::string_view word) { return said.ends_with(StrCat(" ", word)); });
+      op = more ? ">=" : "<=";
+    }
+    TakeBound(road, *pay, std::move(op), *value, start, end);
+    return true;
   }
-  const VColumn* pay = PayColumn(table);
-  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
-  const size_t start = road.OffsetOf(verb);
-  const size_t number_end = road.OffsetOf(number) + number.size();
-  const size_t end = tail.empty() ? number_end : road.OffsetOf(tail) + tail.size();
-  if (pay == nullptr || pay->hidden || !value || !road.Free(start, end) ||
-      PercentAfter(road, number_end)) {
-    return false;
-  }
-  std::string op;
-  if (!comparison.empty()) {
-    op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
-  } else {
-    const std::string_view said(tail.data(), tail.size());
-    const bool more =
-        std::any_of(std::begin(kMoreWords), std::end(kMoreWords),
-                    [&](std::string_view word) { return said.ends_with(StrCat(" ", word)); });
-    op = more ? ">=" : "<=";
-  }
-  TakeBound(road, *pay, std::move(op), *value, start, end);
-  return true;
+  return false;
 }
 
 void ReadConditionOnVerbFigure(Road& road, const VTable* table) {

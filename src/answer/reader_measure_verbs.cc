@@ -12,6 +12,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/verb_measures.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -179,6 +180,136 @@ void TakeVerbFigure(Road& road, const VColumn& figure, const VColumn* pay, size_
       StrCat("“", road.question.substr(start, size), "” is what ", figure.name, " counts"));
 }
 
+// What a verb of the table of verbs and their measures did: named a figure, named two (the
+// question does not say which it means), or was not said.
+enum class VerbOutcome { kRead, kUnsure, kNone };
+
+// True when the words after a verb bound it ("scored over 20", "earn more than 1000") or say
+// where, by whom or of what it was done ("made in Japan", "cost of living"): the verb is then a
+// condition or a description, which other readings take, not the figure asked for.
+bool VerbIsBoundOrPlace(std::string_view after) {
+  static const RE2 kAfter(
+      R"(^\s+(?:only|over|above|under|below|more\s+than|less\s+than|fewer\s+than|at\s+least|at\s+most|exactly|between|by|in|from|with|at|of|to|into|\d))");
+  return RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kAfter);
+}
+
+// True when a ranking right after the verb says what it ranks by ("scored the most runs", "made
+// the most films"): the things named are counted or are another figure, not the verb's measure.
+bool RankedByWordAfter(std::string_view after) {
+  static const RE2 kRanked(R"(^\s+(?:the\s+)?(?:most|least|more|less|fewest|fewer)\s+([a-z]+))");
+  static const RE2 kNoThing(
+      R"(money|in|on|during|at|from|of|over|across|since|per|than|overall|ever|of|each|every|this|that|last|so|far)");
+  re2::StringPiece word;
+  return RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kRanked, &word) &&
+         !RE2::FullMatch(word, kNoThing);
+}
+
+// Takes "money" of "made the most money": it says the figure is money, as the verb's is.
+void TakeMoneyRanked(Road& road, std::string_view after) {
+  static const RE2 kMoney(R"(^\s+(?:the\s+)?(?:most|least|more|less)\s+(money)\b)");
+  re2::StringPiece money;
+  if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kMoney, &money)) return;
+  const size_t at = road.OffsetOf(money);
+  if (road.Free(at, at + money.size())) road.Take(at, at + money.size());
+}
+
+// True when a verb that as often says no amount asks for one here: ranked right after it
+// ("which film made the most") or asked how much or how long before it ("how much did it make",
+// "how long do tortoises live"). "Cars made in Japan" and "where they live" ask for none.
+bool AmountAsked(const Road& road, size_t start, size_t end) {
+  static const RE2 kRankedAfter(R"(^\s+(?:the\s+)?(?:most|least|more|less)\b)");
+  static const RE2 kHowBefore(R"(\bhow\s+(?:much|long)\b)");
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  return RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kRankedAfter) ||
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kHowBefore);
+}
+
+// Takes "how long" before a verb of a span ("how long do tortoises live"): it asks for the
+// figure the verb names.
+void TakeHowLong(Road& road, size_t verb_at) {
+  static const RE2 kHowLong(R"(\b(how\s+long)\b)");
+  re2::StringPiece before(road.lowered.data(), verb_at), said;
+  if (!RE2::PartialMatch(before, kHowLong, &said)) return;
+  const size_t at = road.OffsetOf(said);
+  if (road.Free(at, at + said.size())) road.Take(at, at + said.size());
+}
+
+// The figure's average, where the question asks for it ("which office earns the most on
+// average"): the verb's figure is then each one's, averaged. One grouping at most, as a ranking
+// of pairs says no one figure per thing.
+void AverageIfAsked(Road& road) {
+  Choices& choices = road.out.choices;
+  if (choices.groupings.size() > 1) return;
+  re2::StringPiece rest(road.lowered), words;
+  bool free = false;
+  while (RE2::FindAndConsume(&rest, AverageWords(), &words)) {
+    const size_t at = road.OffsetOf(words);
+    free = free || road.Free(at, at + words.size());
+  }
+  if (!free) return;
+  choices.measures.back().agg = "avg";
+  TakeAverageWords(road);
+}
+
+// True when a condition of the reading is on `figure` already.
+bool BoundedAlready(const Road& road, const VColumn& figure) {
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return std::any_of(filters.begin(), filters.end(),
+                     [&](const Filter& filter) { return filter.column == figure.name; });
+}
+
+// True when the word at `start` follows a word that makes it a noun ("the average cost", "its
+// cost"): no verb then.
+bool SaidAsNoun(const Road& road, size_t start) {
+  static const RE2 kBefore(
+      R"(\b(?:the|a|an|its|their|his|her|average|avg|mean|median|total|highest|lowest|maximum|minimum|max|min|of|per|by)\s+$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kBefore);
+}
+
+// True when the verb ends a question about one row after "do", "does" or "did" ("what did the
+// Deluxe Kit cost"): the row's own cell is asked, which the readings of a row's attribute give.
+bool AskedOfNamedRow(const Road& road, size_t end) {
+  static const RE2 kDoBefore(R"(\b(?:did|does|do)\b)");
+  static const RE2 kEnd(R"(^\s*[?.!]?\s*$)");
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  return RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kEnd) &&
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), end), kDoBefore) &&
+         !road.out.choices.filters.empty();
+}
+
+// "which car costs the most", "who weighs the least", "which animal sleeps longest": a verb whose
+// measure is one figure of the table names that figure. Two figures of its measure ("Bwt" and
+// "Hwt" for "weighs") leave the question unsure.
+VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const VerbMeasure* verb = VerbMeasureOf(std::string_view(word.data(), word.size()));
+    const size_t start = road.OffsetOf(word);
+    if (verb == nullptr || verb->bounds_only || !road.Free(start, start + word.size()) ||
+        SaidAsNoun(road, start) ||
+        (verb->plain_form_asks_cell && AskedOfNamedRow(road, start + word.size()))) {
+      continue;
+    }
+    const size_t end = start + word.size();
+    const std::string_view after = std::string_view(road.lowered).substr(end);
+    if (RankedByWordAfter(after) ||
+        (verb->needs_amount_words ? !AmountAsked(road, start, end) : VerbIsBoundOrPlace(after))) {
+      continue;
+    }
+    const std::vector<const VColumn*> figures = FiguresOfVerb(table, *verb);
+    if (figures.size() > 1) return VerbOutcome::kUnsure;
+    // "scored only 20 points" read as a condition on the points: the verb says what it bounds.
+    if (figures.empty() || BoundedAlready(road, *figures.front())) continue;
+    TakeVerbFigure(road, *figures.front(), nullptr, start, word.size());
+    TakeHowLong(road, start);
+    TakeMoneyRanked(road, after);
+    AverageIfAsked(road);
+    return VerbOutcome::kRead;
+  }
+  return VerbOutcome::kNone;
+}
+
 }  // namespace
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
@@ -198,6 +329,7 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
     return;
   }
   const bool counts = AsksForCount(road);
+  if (!counts && ReadVerbOfMeasure(road, *table) != VerbOutcome::kNone) return;
   re2::StringPiece rest(road.lowered), verb;
   while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
     const size_t start = road.OffsetOf(verb);

@@ -158,7 +158,10 @@ Met PartMeets(const VTable& table, const VColumn& column, std::string_view part,
   for (const auto& [short_form, full] : kMoreShortForms) {
     if (short_form == part && SameNoun(word, full)) return Met::kWritten;
   }
-  if (part.size() < kShortestStart || word.size() < part.size() + kCutAtLeast ||
+  // A part of one letter is an initial ("b" of "bwt", body weight) where the name has one
+  // other part to say.
+  const bool initial = part.size() == 1 && KeptNameForms(table, column).parts.size() == 2;
+  if ((part.size() < kShortestStart && !initial) || word.size() < part.size() + kCutAtLeast ||
       !word.starts_with(part) || IsStopWord(word) || VerbOrAdjectiveForm(word) ||
       OtherColumnSaysMore(table, column, part, word)) {
     return Met::kNot;
@@ -352,7 +355,7 @@ std::vector<Term> ShortPartTerms(const Road& road) {
   const auto may_be_said = [&](const NameForms& forms) {
     // A name of one part has no parts to say apart.
     if (forms.parts.size() < 2) return false;
-    const char letter = forms.words.front();
+    const char letter = forms.parts.front().front();
     return letter < 'a' || letter > 'z' || (first_letters & (1u << (letter - 'a'))) != 0;
   };
   std::vector<std::pair<const VColumn*, PartLists>> said;

@@ -211,4 +211,38 @@ std::vector<std::string> SpelledOutNames(std::string_view words) {
   return names;
 }
 
+std::vector<std::string_view> SplitShortTail(std::string_view word) {
+  // Short forms no English word ends with, so that a word ending so is a run of parts: "ht" and
+  // "max" are left out, for "height" and "climax".
+  static constexpr std::string_view kTails[] = {"wt", "exp", "pct", "amt", "qty", "cnt", "avg"};
+  constexpr size_t kShortestHead = 3;
+  for (std::string_view tail : kTails) {
+    if (word.size() <= tail.size() || !word.ends_with(tail)) continue;
+    const std::string_view head = word.substr(0, word.size() - tail.size());
+    if ((head.size() != 1 && head.size() < kShortestHead) ||
+        !std::all_of(head.begin(), head.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      return {};
+    }
+    return {head, tail};
+  }
+  return {};
+}
+
+std::vector<std::string_view> SplitFromSiblings(std::string_view name,
+                                                const std::vector<std::string_view>& names) {
+  constexpr size_t kShortestShared = 2;
+  const auto letters = [](std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  if (name.size() <= kShortestShared || !letters(name)) return {};
+  const std::string_view shared = name.substr(0, name.size() - 1);
+  for (std::string_view other : names) {
+    if (other != name && other.size() == name.size() && other.starts_with(shared) &&
+        letters(other)) {
+      return {shared, name.substr(name.size() - 1)};
+    }
+  }
+  return {};
+}
+
 }  // namespace ks::answer

@@ -36,4 +36,16 @@ std::string ThingAtExtreme(std::string_view words, bool high);
 // "qty"); `word` itself when it is no short form.
 std::string_view SpelledOutWord(std::string_view word);
 
+// A word that runs a name's parts together before a short form that ends no English word
+// ("bodywt", "foodexp", "bwt"), split into the part before it and the short form: {"body",
+// "wt"}. The part before is one letter, an initial ("b" of body), or at least three. Empty when
+// `word` is no such run.
+std::vector<std::string_view> SplitShortTail(std::string_view word);
+
+// The parts of a set of names that differ only in their last letter ("satv", "satq"): the
+// shared beginning and the letter, the initial of the word each adds ("sat verbal"). Empty
+// for a name that shares its beginning with no other of `names`, or is too short to say so.
+std::vector<std::string_view> SplitFromSiblings(std::string_view name,
+                                                const std::vector<std::string_view>& names);
+
 }  // namespace ks::answer

@@ -24,6 +24,12 @@ std::vector<std::string> NamePartsOf(std::string_view words) {
   while (start < words.size()) {
     const size_t blank = std::min(words.find(' ', start), words.size());
     const std::string_view word = words.substr(start, blank - start);
+    // "bodywt" is said as its parts, "body weight".
+    if (const std::vector<std::string_view> run = SplitShortTail(word); !run.empty()) {
+      parts.insert(parts.end(), run.begin(), run.end());
+      start = blank + 1;
+      continue;
+    }
     size_t from = 0;
     for (size_t at = 1; at <= word.size(); ++at) {
       if (at < word.size() && absl::ascii_isdigit(static_cast<unsigned char>(word[at])) ==
@@ -37,6 +43,26 @@ std::vector<std::string> NamePartsOf(std::string_view words) {
   }
   return parts;
 }
+
+namespace {
+
+// Names of one word that differ in their last letter ("SATV", "SATQ") are said as the shared
+// beginning and the word the letter begins ("SAT verbal"): their parts say so.
+void SplitSiblingNames(std::vector<NameForms>& forms) {
+  std::vector<std::string_view> names;
+  names.reserve(forms.size());
+  for (const NameForms& form : forms) names.push_back(form.words);
+  std::vector<std::vector<std::string>> split(forms.size());
+  for (size_t at = 0; at < forms.size(); ++at) {
+    if (forms[at].parts.size() != 1) continue;
+    for (std::string_view part : SplitFromSiblings(names[at], names)) split[at].emplace_back(part);
+  }
+  for (size_t at = 0; at < forms.size(); ++at) {
+    if (!split[at].empty()) forms[at].parts = std::move(split[at]);
+  }
+}
+
+}  // namespace
 
 NameForms NameFormsOf(std::string_view name) {
   NameForms forms;
@@ -57,6 +83,7 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   for (const VColumn& column : table.Columns()) {
     terms.name_forms.push_back(NameFormsOf(column.name));
   }
+  SplitSiblingNames(terms.name_forms);
   terms.name_terms.reserve(table.Columns().size());
   for (size_t index = 0; index < table.Columns().size(); ++index) {
     terms.name_terms.push_back(WorkOutColumnNameTerms(table, index, terms.name_forms));

@@ -2313,4 +2313,19 @@ TEST(ReaderQuestions, PluralFigureSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A verb that names no figure asks for the one figure of its measure: what one costs is its
+// price, weighs its weight, scores its points, earns its salary, makes its gross, sleeps its total
+// sleep; a bound after the verb or a score said "on the" test bounds that figure. Short names
+// run together ("bodywt", "foodexp", "Bwt") or told apart by a last letter ("SATV", "SATQ") are
+// said by their parts. Declines: two figures of the verb's measure, a ranking of things the verb
+// did ("scored the most goals", "made the most films" counts them), a verb of no amount ("where
+// do people live"), and the shared beginning or one part said alone.
+TEST(ReaderQuestions, VerbMeasureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_verb_measures.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
