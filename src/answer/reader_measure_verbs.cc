@@ -224,10 +224,10 @@ bool AmountAsked(const Road& road, size_t start, size_t end) {
          RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kHowBefore);
 }
 
-// Takes "how long" before a verb of a span ("how long do tortoises live"): it asks for the
-// figure the verb names.
+// Takes "how long" or "how far" before the verb ("how long do tortoises live", "how far did
+// each van travel"): it asks for the figure the verb names.
 void TakeHowLong(Road& road, size_t verb_at) {
-  static const RE2 kHowLong(R"(\b(how\s+long)\b)");
+  static const RE2 kHowLong(R"(\b(how\s+(?:long|far))\b)");
   re2::StringPiece before(road.lowered.data(), verb_at), said;
   if (!RE2::PartialMatch(before, kHowLong, &said)) return;
   const size_t at = road.OffsetOf(said);
@@ -310,6 +310,29 @@ VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
   return VerbOutcome::kNone;
 }
 
+// "how far did Van A travel" with the distance read from "how far": the verb the amount was
+// asked of names the figure read already, and says nothing more. Only after such a read "how":
+// in "which opponent scored the most points" the verb says who scored, which is no figure.
+void TakeVerbOfFigureRead(Road& road, const VTable& table) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  static const RE2 kHowAmount(R"(\b(how\s+(?:far|long|much))\b)");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (measures.size() != 1) return;
+  re2::StringPiece rest(road.lowered), how, word;
+  if (!RE2::FindAndConsume(&rest, kHowAmount, &how)) return;
+  const size_t how_at = road.OffsetOf(how);
+  if (road.Free(how_at, how_at + how.size())) return;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const VerbMeasure* verb = VerbMeasureOf(std::string_view(word.data(), word.size()));
+    const size_t start = road.OffsetOf(word);
+    if (verb == nullptr || !road.Free(start, start + word.size())) continue;
+    const std::vector<const VColumn*> figures = FiguresOfVerb(table, *verb);
+    if (figures.size() == 1 && figures.front()->name == measures.front().column) {
+      road.Take(start, start + word.size());
+    }
+  }
+}
+
 }  // namespace
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
@@ -324,6 +347,7 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
   // A count counts the rows the verb happened to ("how many clubs were founded in 1900").
   static const RE2 kPeriodAfter(R"(^\s+(?:in|on|during|after|before|since|between|from|by)\s+\d)");
   Choices& choices = road.out.choices;
+  if (table != nullptr) TakeVerbOfFigureRead(road, *table);
   if (table == nullptr || !choices.measures.empty() || !road.out.shortcut.empty() ||
       road.out.wants_list) {
     return;

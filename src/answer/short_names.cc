@@ -18,7 +18,7 @@ namespace {
 // stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
 // (see words.cc), since it is pop music as often. The short forms of a character's attributes
 // ("agi", "str", "int") are read only where a question spells the attribute out.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 66> kShortForms = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 67> kShortForms = {{
     {"temp", "temperature"},
     {"max", "maximum"},
     {"min", "minimum"},
@@ -85,6 +85,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 66> kShortFo
     {"unemp", "unemployment"},
     {"govt", "government"},
     {"pts", "points"},
+    {"mag", "magnitude"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.
