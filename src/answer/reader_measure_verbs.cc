@@ -277,6 +277,21 @@ bool AskedOfNamedRow(const Road& road, size_t end) {
          !road.out.choices.filters.empty();
 }
 
+// True when a word of the question other than the verb at `verb_at` names the verb's measure
+// itself ("who made more in revenue"): the question names its figure, which the readings of
+// columns take, and the verb says no more than that.
+bool MeasureNamedBeside(const Road& road, const VerbMeasure& verb, size_t verb_at) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    if (road.OffsetOf(word) != verb_at &&
+        NamesMeasureOf(verb, std::string_view(word.data(), word.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // "which car costs the most", "who weighs the least", "which animal sleeps longest": a verb whose
 // measure is one figure of the table names that figure. Two figures of its measure ("Bwt" and
 // "Hwt" for "weighs") leave the question unsure.
@@ -293,7 +308,7 @@ VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
     }
     const size_t end = start + word.size();
     const std::string_view after = std::string_view(road.lowered).substr(end);
-    if (RankedByWordAfter(after) ||
+    if (RankedByWordAfter(after) || MeasureNamedBeside(road, *verb, start) ||
         (verb->needs_amount_words ? !AmountAsked(road, start, end) : VerbIsBoundOrPlace(after))) {
       continue;
     }

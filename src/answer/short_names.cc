@@ -246,4 +246,74 @@ std::vector<std::string_view> SplitFromSiblings(std::string_view name,
   return {};
 }
 
+namespace {
+
+// Short forms that begin names run together ("poptotal", "avgprice"), each with the word it
+// stands for. Those that no English word begins ("avg", "pct") split any name; the others begin
+// words as well ("popcorn", "numbers", "totem"), and split a name only where what follows is a
+// word the reader knows, or where the table writes its names so: another name begins with the
+// same short form, and some name of the table splits for sure.
+struct ShortHead {
+  std::string_view head;
+  std::string_view full;
+  bool begins_words;
+};
+constexpr ShortHead kShortHeads[] = {
+    {"pop", "population", true}, {"perc", "percent", true}, {"num", "number", true},
+    {"tot", "total", true},      {"pct", "percent", false}, {"avg", "average", false},
+    {"cnt", "count", false},     {"amt", "amount", false},
+};
+constexpr size_t kShortestRest = 4;
+
+bool LowerLetters(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// True when `rest` is a word this reader knows as one, or its plural: a short form or the word
+// one stands for, a word of which figure a column holds ("total"), or a noun column names put
+// first ("price").
+bool KnownWord(std::string_view rest) {
+  const auto known = [](std::string_view word) {
+    return SpelledOutWord(word) != word || IsQualifier(word) || IsHeadFirst(word) ||
+           std::any_of(kShortForms.begin(), kShortForms.end(),
+                       [&](const auto& form) { return form.second == word; });
+  };
+  return known(rest) || (rest.ends_with('s') && known(rest.substr(0, rest.size() - 1)));
+}
+
+// The short form `word` begins with, followed by a rest of letters long enough to be a word;
+// null when none. "percentage" and "totalsales" begin with the word itself, not its short form.
+const ShortHead* HeadOf(std::string_view word) {
+  if (!LowerLetters(word)) return nullptr;
+  for (const ShortHead& head : kShortHeads) {
+    if (!word.starts_with(head.head) || word.starts_with(head.full)) continue;
+    return word.size() >= head.head.size() + kShortestRest ? &head : nullptr;
+  }
+  return nullptr;
+}
+
+// True when `word` splits after its short form whatever names stand beside it.
+bool SplitsForSure(std::string_view word) {
+  const ShortHead* head = HeadOf(word);
+  return head != nullptr && (!head->begins_words || KnownWord(word.substr(head->head.size())));
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitShortHead(std::string_view word,
+                                             const std::vector<std::string_view>& names) {
+  const ShortHead* head = HeadOf(word);
+  if (head == nullptr) return {};
+  if (!SplitsForSure(word)) {
+    const bool sibling = std::any_of(names.begin(), names.end(), [&](std::string_view other) {
+      return other != word && HeadOf(other) == head;
+    });
+    if (!sibling || std::none_of(names.begin(), names.end(), SplitsForSure)) return {};
+  }
+  const std::string_view rest = word.substr(head->head.size());
+  // "total" and "average" are said before the thing they are of: "total population".
+  if (IsQualifier(SpelledOutWord(rest))) return {rest, head->head};
+  return {head->head, rest};
+}
+
 }  // namespace ks::answer

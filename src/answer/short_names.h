@@ -48,4 +48,13 @@ std::vector<std::string_view> SplitShortTail(std::string_view word);
 std::vector<std::string_view> SplitFromSiblings(std::string_view name,
                                                 const std::vector<std::string_view>& names);
 
+// A name that runs a short form and a word together ("poptotal", "percwhite", "avgprice"),
+// split into its parts in the order they are said: {"total", "pop"}, {"perc", "white"}. The word
+// after the short form is four letters or more; after a short form that begins English words as
+// well ("pop" of "popcorn"), it is a word this reader knows, or the table (`names`, its names
+// lowered) writes its names so: another begins with the same short form and one splits for
+// sure. Empty when `word` is no such run.
+std::vector<std::string_view> SplitShortHead(std::string_view word,
+                                             const std::vector<std::string_view>& names);
+
 }  // namespace ks::answer

@@ -62,6 +62,20 @@ void SplitSiblingNames(std::vector<NameForms>& forms) {
   }
 }
 
+// Names run together after a short form ("poptotal", "popdensity") are said by their parts
+// ("total population", "population density").
+void SplitShortHeadNames(std::vector<NameForms>& forms) {
+  std::vector<std::string_view> names;
+  names.reserve(forms.size());
+  for (const NameForms& form : forms) names.push_back(form.words);
+  for (size_t at = 0; at < forms.size(); ++at) {
+    if (forms[at].parts.size() != 1) continue;
+    const std::vector<std::string_view> split = SplitShortHead(names[at], names);
+    if (split.empty()) continue;
+    forms[at].parts.assign(split.begin(), split.end());
+  }
+}
+
 }  // namespace
 
 NameForms NameFormsOf(std::string_view name) {
@@ -84,6 +98,7 @@ TableTerms WorkOutTableTerms(const VTable& table) {
     terms.name_forms.push_back(NameFormsOf(column.name));
   }
   SplitSiblingNames(terms.name_forms);
+  SplitShortHeadNames(terms.name_forms);
   terms.name_terms.reserve(table.Columns().size());
   for (size_t index = 0; index < table.Columns().size(); ++index) {
     terms.name_terms.push_back(WorkOutColumnNameTerms(table, index, terms.name_forms));

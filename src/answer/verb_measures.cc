@@ -94,6 +94,11 @@ bool RankOrPlace(std::string_view words) {
 
 }  // namespace
 
+bool NamesMeasureOf(const VerbMeasure& verb, std::string_view word) {
+  return std::any_of(verb.roots.begin(), verb.roots.end(),
+                     [&](std::string_view root) { return RootMeets(root, word); });
+}
+
 const VerbMeasure* VerbMeasureOf(std::string_view word) {
   for (const VerbMeasure& verb : kVerbs) {
     if (std::find(verb.forms.begin(), verb.forms.end(), word) != verb.forms.end()) return &verb;

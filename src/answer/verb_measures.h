@@ -40,6 +40,10 @@ struct VerbMeasure {
 // The verb `word` (lowered) is a form of; null when it is none of the table's verbs.
 const VerbMeasure* VerbMeasureOf(std::string_view word);
 
+// True when `word` (lowered) is a word of `verb`'s measure ("revenue" of "made", "points" of
+// "scored").
+bool NamesMeasureOf(const VerbMeasure& verb, std::string_view word);
+
 // The visible number columns of `table` whose name holds a word of `verb`'s measure, in the
 // table's order; of several, the one that is the whole measure ("sleep_total" beside
 // "sleep_rem") when one is. Ids, years and places in a ranking measure nothing a verb does.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,66 @@ TEST(ThingAtExtreme, NamesWhatAMaximumOrMinimumColumnMeasures) {
       {"temp", true, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ThingAtExtreme(c.words, c.high), c.want) << c.words;
+}
+
+// A run-together name splits after a short form only into a word of four letters or more; after
+// a short form that begins English words too, the rest must be a known word or the table must
+// write its names so. Words that merely begin so stay whole.
+TEST(SplitShortHead, SaysRunTogetherNamesByTheirParts) {
+  const std::vector<std::string_view> census = {"county",    "poptotal",  "popdensity",
+                                                "popblack",  "percwhite", "percbelowpoverty",
+                                                "percblack", "state"};
+  const std::vector<std::string_view> alone;
+  const std::vector<std::string_view> snacks = {"popcorn", "popular", "price"};
+  struct Case {
+    std::string_view word;
+    const std::vector<std::string_view>* names;
+    std::vector<std::string_view> want;
+  };
+  const Case cases[] = {
+      {"poptotal", &census, {"total", "pop"}},  // said "total population"
+      {"popdensity", &census, {"pop", "density"}},
+      {"percwhite", &census, {"perc", "white"}},
+      {"percbelowpoverty", &census, {"perc", "belowpoverty"}},
+      {"avgprice", &alone, {"avg", "price"}},  // no English word begins "avg"
+      {"amtpaid", &alone, {"amt", "paid"}},
+      {"numemployees", &alone, {"num", "employees"}},  // a known word, in the plural
+      {"poptotal", &alone, {"total", "pop"}},
+      {"popdensity", &alone, {}},  // "pop" alone may begin a word: no sibling, no known word
+      {"popcorn", &alone, {}},
+      {"popular", &snacks, {}},  // alike, but no name of the table splits for sure
+      {"popcorn", &snacks, {}},
+      {"percent", &census, {}},
+      {"percentage", &census, {}},  // begins with the word, not its short form
+      {"number", &alone, {}},
+      {"numbers", &alone, {}},
+      {"total", &alone, {}},
+      {"totalsales", &alone, {}},
+      {"average", &alone, {}},
+      {"amount", &alone, {}},
+      {"country", &alone, {}},
+      {"counter", &alone, {}},
+      {"avenue", &alone, {}},
+      {"pop", &census, {}},
+      {"avg2020", &alone, {}},  // a digit: no word after the short form
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitShortHead(c.word, *c.names), c.want) << c.word;
+  }
+}
+
+// A run-together name splits before a short form no English word ends with.
+TEST(SplitShortTail, SaysRunTogetherNamesByTheirParts) {
+  const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+      {"bodywt", {"body", "wt"}},
+      {"bwt", {"b", "wt"}},  // an initial
+      {"foodexp", {"food", "exp"}},
+      {"height", {}},
+      {"climax", {}},
+      {"wt", {}},
+      {"abwt", {}},  // two letters are neither an initial nor a word
+  };
+  for (const auto& [word, want] : cases) EXPECT_EQ(SplitShortTail(word), want) << word;
 }
 
 TEST(LowerKeepOffsets, KeepsEveryByteOffset) {
