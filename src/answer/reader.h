@@ -29,6 +29,14 @@
 
 namespace ks::answer {
 
+// A bound said with a scale word ("over 50 billion") on a figure whose name says no scale: the
+// file may keep the figure in that scale already, which only its cells can tell.
+struct ScaledBound {
+  std::string column;
+  double value = 0;  // the bound with its scale multiplied in, as the filter holds it
+  double scale = 1;  // the scale word's (1e9 for "billion")
+};
+
 struct Parsed {
   Choices choices;
   // The reading can be answered without a language model.
@@ -58,6 +66,8 @@ struct Parsed {
   // The words passed over as naming the collection the rows belong to ("One Piece" of "One
   // Piece cards"), as typed: a column that is not sampled may still hold them as a cell.
   std::vector<std::string> passed_names;
+  // The bounds read with a scale word on figures whose names say no scale.
+  std::vector<ScaledBound> scaled_bounds;
 
   // Signals read from the wording, for the answer module.
   bool wants_change = false;

@@ -1350,6 +1350,7 @@ void ReadTerms(Road& road) {
   const std::vector<const VTable*> views = NamedViews(road.vocab, road.lowered);
   const TermHits found = FindHits(road, views);
   Chosen chosen = ChooseTable(road, views, found.hits);
+  DropScaleWordsOfNumbers(road, chosen.accepted);
   KeepCollectionNamesFree(road, chosen.table, chosen.accepted);
   DropGrainInsideName(road, chosen.accepted);
   DropShareInsideName(road, chosen.accepted);

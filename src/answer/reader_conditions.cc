@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
+#include "answer/figure_scale.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
 #include "answer/unit_names.h"
@@ -194,23 +195,6 @@ std::optional<double> NumberOf(std::string_view text) {
   return value * scale;
 }
 
-// True when a column's name says its figures are already counted in thousands, millions or
-// billions ("population_mn"): a bound said with a scale word would be compared with the wrong
-// number.
-bool ScaledInName(const VColumn& column) {
-  static const RE2 kScaled(
-      R"((?:^|[^a-z])(?:thousands?|millions?|billions?|trillions?|mn|bn|mln|000s?)(?:$|[^a-z]))");
-  return RE2::PartialMatch(Lower(column.name), kScaled) ||
-         (!column.chat.empty() && RE2::PartialMatch(Lower(column.chat), kScaled));
-}
-
-// True when the words said hold a scale word and the figure's name says it is already counted in
-// that scale's units: the bound is left unread.
-bool ScaleMisread(std::string_view said, const VColumn& figure) {
-  static const RE2 kScaleWord("\\b(?:" KS_SCALE_WORDS ")\\b");
-  return RE2::PartialMatch(said, kScaleWord) && ScaledInName(figure);
-}
-
 }  // namespace
 
 nlohmann::json JsonNumber(double value) {
@@ -284,6 +268,8 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> where;
   // The bytes of a verb of where the figure went ("fell" in "fell below 0").
   std::optional<std::pair<size_t, size_t>> verb;
+  // The scale word said with the number when the column's name says no scale (1 for none).
+  double unchecked_scale = 1;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
@@ -362,6 +348,12 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
   return number;
 }
 
+// The scale word said with a bound on a figure whose name says no scale, for the engine to
+// check against the cells; 1 when none was said or the name says the scale.
+double UncheckedScale(std::string_view said, const VColumn& figure) {
+  return ScaleUnsaidByName(said, figure) ? SaidScale(said) : 1;
+}
+
 // "cards that have a cost of 10", "players with a rating of 90 or more", "a salary 150,000 or
 // above": the number after "of", right after a column the rows have, is the value they
 // hold, and a number right after the column with "or more" or "or less" after it a bound.
@@ -383,12 +375,12 @@ std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
     return std::nullopt;
   }
   const std::string_view number_said(number.data(), number.size());
-  const std::optional<double> value = NumberOf(number_said);
+  std::optional<double> value = NumberOf(number_said);
+  if (value) value = BoundInColumnScale(number_said, *value, *hit.term->col);
   const size_t number_end = road.OffsetOf(number) + number.size();
   const size_t end = bound.empty() ? number_end : road.OffsetOf(bound) + bound.size();
   const re2::StringPiece rest(road.lowered.data() + number_end, road.lowered.size() - number_end);
-  if (!value || !road.Free(hit.b, end) || ScaleMisread(number_said, *hit.term->col) ||
-      PercentAfter(road, number_end) ||
+  if (!value || !road.Free(hit.b, end) || PercentAfter(road, number_end) ||
       (bound.empty() && RE2::PartialMatch(rest, NotOneValueAfter()))) {
     return std::nullopt;
   }
@@ -399,8 +391,12 @@ std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
   const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, hit.a);
   std::string op = bound.empty() ? "=" : more ? ">=" : "<=";
   if (negation) op = Opposite(op);
-  return Condition{
-      .start = hit.b, .end = end, .op = std::move(op), .value = *value, .negation = negation};
+  return Condition{.start = hit.b,
+                   .end = end,
+                   .op = std::move(op),
+                   .value = *value,
+                   .negation = negation,
+                   .unchecked_scale = UncheckedScale(number_said, *hit.term->col)};
 }
 
 // "items with a non-zero cost": the rows whose figure is anything but 0.
@@ -481,9 +477,10 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     return std::nullopt;
   }
   const std::string_view number_said(number.data(), number.size());
-  const std::optional<double> value = NumberOf(number_said);
+  std::optional<double> value = NumberOf(number_said);
+  if (value) value = BoundInColumnScale(number_said, *value, *hit.term->col);
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
-  if (ScaleMisread(number_said, *hit.term->col)) return std::nullopt;
+  condition.unchecked_scale = UncheckedScale(number_said, *hit.term->col);
   // "a rate below 15%" may be over fractions (0.15) or over percents (15): the cells alone say
   // which, so the bound is left unread rather than compared with the wrong one.
   if (PercentAfter(road, road.OffsetOf(number) + number.size())) return std::nullopt;
@@ -544,7 +541,22 @@ bool UnitOfBound(const Road& road, const Hit& hit, const std::string& column, si
          SpokenUnits(hit.term->col->words).end();
 }
 
+// True when the words of a column hit are a scale word right after a number ("1000 million").
+bool ScaleWordOfNumber(const Road& road, const Hit& hit) {
+  static const RE2 kScaleWord("(?:" KS_SCALE_WORDS ")s?");
+  static const RE2 kNumberBefore(R"(\d\s+$)");
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  return RE2::FullMatch(said, kScaleWord) &&
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kNumberBefore);
+}
+
 }  // namespace
+
+void DropScaleWordsOfNumbers(const Road& road, std::vector<Hit>& hits) {
+  std::erase_if(hits, [&](const Hit& hit) {
+    return hit.term->col != nullptr && ScaleWordOfNumber(road, hit);
+  });
+}
 
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   Choices& choices = road.out.choices;
@@ -567,6 +579,10 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
                                      .from = "user"});
+    if (condition->unchecked_scale != 1) {
+      road.out.scaled_bounds.push_back(ScaledBound{
+          .column = column->name, .value = condition->value, .scale = condition->unchecked_scale});
+    }
     // The words as said, the condition before or after the column ("2nd place", "seat 12").
     const size_t said_from = std::min(condition->start, hit.a);
     const size_t said_to = std::max(condition->end, hit.b);
@@ -942,7 +958,14 @@ const VColumn* OnlyFigure(const VTable& table, const Named& named) {
 // as the bound `op` `value` on `figure`.
 void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
                size_t end) {
-  if (ScaleMisread(std::string_view(road.lowered).substr(start, end - start), figure)) return;
+  const std::string_view said = std::string_view(road.lowered).substr(start, end - start);
+  const std::optional<double> scaled = BoundInColumnScale(said, value, figure);
+  if (!scaled) return;
+  value = *scaled;
+  if (ScaleUnsaidByName(said, figure)) {
+    road.out.scaled_bounds.push_back(
+        ScaledBound{.column = figure.name, .value = value, .scale = SaidScale(said)});
+  }
   const std::optional<std::pair<size_t, size_t>> negation = NegationBefore(road, start);
   if (negation) {
     op = Opposite(op);

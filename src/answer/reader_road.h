@@ -951,6 +951,9 @@ bool EachOnItsOwnRow(const VTable& table, const VColumn& column);
 // 90,000", "at least one point") as a filter on that column, and drops its hit from
 // `column_hits` so that it is not also read as the measure.
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
+// Drops the hits of a column that are only a scale word said after a number ("1000 million" of
+// revenue_millions): the word scales the number; the column is named elsewhere or not at all.
+void DropScaleWordsOfNumbers(const Road& road, std::vector<Hit>& hits);
 // Reads a comparison with a number that no column is named beside ("in how many months was IBM
 // above 100") as a filter on the table's one figure, where it has only one. Never a bound that
 // says what it counts ("over 5 years"), a year over a dated table, or one of two such bounds.

@@ -9,6 +9,7 @@
 #include "answer/engine/anchor.h"
 #include "answer/engine/follow_up.h"
 #include "answer/engine/row_figures.h"
+#include "answer/engine/scaled_bounds.h"
 #include "answer/engine/unsampled_values.h"
 #include "answer/reader.h"
 #include "base/errors.h"
@@ -163,6 +164,16 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   const std::optional<Parsed> named =
       ReadUnsampledValues(ctx, *opened.source, *vocab, user, card.question, calendar, parsed);
   const Parsed& read = named ? *named : parsed;
+  // "sales over 50 billion" of a file keeping sales in billions: the reading is unsure.
+  if (read.complete) {
+    if (const std::string why = UnsureScaledBound(ctx, *opened.source, *vocab, read);
+        !why.empty()) {
+      Parsed unsure = read;
+      unsure.complete = false;
+      unsure.hints.push_back(why);
+      return ReadWithModel(unsure, *verified, reading);
+    }
+  }
   if (read.complete) {
     reading.choices = read.choices;
     one_row_claimed = read.asserts_one_row;
