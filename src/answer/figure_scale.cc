@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,34 @@ double ScaleOfNameWord(const std::string& word, bool first) {
   return 1;
 }
 
-// The texts that may say a column's scale: its name, chat name and description.
-std::vector<std::string_view> ScaleTexts(const VColumn& column) {
-  std::vector<std::string_view> texts = {column.name};
-  for (const std::string* text : {&column.chat, &column.meaning, &column.comment}) {
-    if (!text->empty()) texts.push_back(*text);
+// The scale a description says its column is counted in, as people write it there: "in
+// millions", "in billions of US dollars", "($ thousands)"; 1 for none. A description is free
+// text, so a scale word elsewhere ("rounded to the nearest thousand", "one million visits") says
+// nothing of the units.
+double ScaleOfDescription(std::string_view text) {
+  static const RE2 kInScale(
+      R"((?:\bin\s+(?:[a-z$]+\s+)?|\(\s*(?:[$\x{00a3}\x{20ac}]|usd|eur|gbp)?\s*))"
+      R"((thousand|million|billion|trillion)s?\b)");
+  std::string lowered(text);
+  absl::AsciiStrToLower(&lowered);
+  std::string word;
+  if (!RE2::PartialMatch(lowered, kInScale, &word)) return 1;
+  return ScaleOfWord(word);
+}
+
+// The scale a name or chat name says ("sales_bn", "Viewers (millions)"), read word by word; 1
+// for none, nullopt when it says two.
+std::optional<double> ScaleOfName(std::string_view text) {
+  double scale = 1;
+  const std::vector<std::string> words = WordsOf(text);
+  for (size_t at = 0; at < words.size(); ++at) {
+    const double said = ScaleOfNameWord(words[at], at == 0);
+    // "price per million tokens", "deaths per thousand": a rate, not a scale.
+    if (said == 1 || (at > 0 && words[at - 1] == "per")) continue;
+    if (scale != 1 && scale != said) return std::nullopt;
+    scale = said;
   }
-  return texts;
+  return scale;
 }
 
 // True when a word of the column's name after its first is a bare "m" ("pop_m", "Viewers
@@ -88,16 +110,20 @@ double SaidScale(std::string_view said) {
 }
 
 std::optional<double> NamedScale(const VColumn& column) {
+  std::vector<double> scales;
+  for (const std::string* name : {&column.name, &column.chat}) {
+    const std::optional<double> said = ScaleOfName(*name);
+    if (!said) return std::nullopt;
+    scales.push_back(*said);
+  }
+  for (const std::string* description : {&column.meaning, &column.comment}) {
+    scales.push_back(ScaleOfDescription(*description));
+  }
   double scale = 1;
-  for (const std::string_view text : ScaleTexts(column)) {
-    const std::vector<std::string> words = WordsOf(text);
-    for (size_t at = 0; at < words.size(); ++at) {
-      const double said = ScaleOfNameWord(words[at], at == 0);
-      // "price per million tokens", "deaths per thousand": a rate, not a scale.
-      if (said == 1 || (at > 0 && words[at - 1] == "per")) continue;
-      if (scale != 1 && scale != said) return std::nullopt;
-      scale = said;
-    }
+  for (const double said : scales) {
+    if (said == 1) continue;
+    if (scale != 1 && scale != said) return std::nullopt;
+    scale = said;
   }
   return scale;
 }

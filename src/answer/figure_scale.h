@@ -26,9 +26,11 @@ double SaidScale(std::string_view said);
 
 // The scale `column`'s name, chat name or description says its figures are counted in: 1e3 for
 // "population (thousands)" or "sales_000s", 1e6 for "revenue_millions" or "gdp_mn", 1e9 for
-// "assets_bn", 1e12 for "debt_tn"; 1 when none says one, or when a scale word there counts
-// something else ("price per million tokens"). Nullopt when two different scales are said.
-// A bare "m" ("pop_m") is read only by BoundInColumnScale: it may be metres.
+// "assets_bn" or a description "in billions of US dollars", 1e12 for "debt_tn"; 1 when none says
+// one, when a scale word there counts something else ("price per million tokens"), or when a
+// description has one only in passing ("rounded to the nearest thousand"). Nullopt when two
+// different scales are said. A bare "m" ("pop_m") is read only by BoundInColumnScale: it may be
+// metres.
 std::optional<double> NamedScale(const VColumn& column);
 
 // The bound `value` (the number `said` with its scale word multiplied in) as `column`'s cells

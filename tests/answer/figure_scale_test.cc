@@ -34,6 +34,10 @@ TEST(FigureScale, NamesSayTheScaleTheirFiguresAreCountedIn) {
       {Figure("k"), 1},
       {Figure("price_per_million_tokens"), 1},
       {Figure("deaths", "", "deaths per thousand people"), 1},
+      // A description says units only as "in millions" or "($ millions)", never in passing.
+      {Figure("revenue", "", "Revenue ($ millions)"), 1e6},
+      {Figure("visitors", "", "visitors, rounded to the nearest thousand"), 1},
+      {Figure("sales", "", "sales of titles that sold over one million copies"), 1},
       // A bare "m" may be metres: only a bound in millions reads it (below).
       {Figure("viewers_m"), 1},
       // Two scales said: neither is sure.
@@ -43,6 +47,9 @@ TEST(FigureScale, NamesSayTheScaleTheirFiguresAreCountedIn) {
     SCOPED_TRACE(c.column.name + " / " + c.column.meaning);
     EXPECT_EQ(NamedScale(c.column), c.scale);
   }
+  VColumn commented = Figure("amount");
+  commented.comment = "Amount in thousands of euros";
+  EXPECT_EQ(NamedScale(commented), 1e3);
 }
 
 TEST(FigureScale, BoundsAreComparedInTheColumnsUnits) {
