@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 namespace ks::answer {
 namespace {
 
-// A number and the scale word after it ("50 billion", "2,500 thousand").
+// A number and the scale word after it ("50 billion", "2,500 thousand", "one million").
 const RE2& ScaledNumber() {
-  static const RE2 kPattern(R"((\d[\d,]*(?:\.\d+)?)\s+(thousand|million|billion|trillion)\b)");
+  static const RE2 kPattern(
+      R"((\d[\d,]*(?:\.\d+)?|\b(?:one|two|three|four|five|six|seven|eight|nine|ten|eleven|)"
+      R"(twelve))\s+(thousand|million|billion|trillion)\b)");
   return kPattern;
 }
 
@@ -145,7 +148,8 @@ std::optional<double> BoundInColumnScale(std::string_view said, double value,
   if (*named == 1) return value;
   double number = 0;
   std::erase(digits, ',');
-  if (!absl::SimpleAtod(digits, &number)) return std::nullopt;
+  // A number word ("one million") is whole: the bound as read divided by its scale is exact.
+  if (!absl::SimpleAtod(digits, &number)) number = std::round(value / said_scale);
   // Powers of ten apart, multiplied or divided whole, so that "62.3 billion" against billions
   // stays 62.3 exactly.
   return said_scale >= *named ? number * (said_scale / *named) : number / (*named / said_scale);

@@ -34,9 +34,11 @@ constexpr std::string_view kComparison =
 constexpr std::string_view kMoreWords[] = {"more", "higher", "greater", "above", "over", "up"};
 // The words that scale the number before them ("10 million").
 #define KS_SCALE_WORDS "thousand|million|billion|trillion"
+// A number as said: digits, after a currency sign when it is money ("$400"), or a number word
+// ("one"), either with a scale word after it ("10 million", "one million").
 constexpr std::string_view kNumber =
-    R"((\d[\d,]*(?:\.\d+)?(?:\s+(?:)" KS_SCALE_WORDS R"())?|zero|one|two|three|four|five|six|)"
-    R"(seven|eight|nine|ten|eleven|twelve))";
+    R"((?:[$]|\x{00a3}|\x{20ac})?((?:\d[\d,]*(?:\.\d+)?|zero|one|two|three|four|five|six|)"
+    R"(seven|eight|nine|ten|eleven|twelve)(?:\s+(?:)" KS_SCALE_WORDS R"())?))";
 
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
 constexpr std::string_view kUnitOfMeasure =
@@ -172,11 +174,7 @@ std::optional<double> NumberOf(std::string_view text) {
   static constexpr std::array<std::string_view, 12> kWords = {"one",  "two", "three",  "four",
                                                               "five", "six", "seven",  "eight",
                                                               "nine", "ten", "eleven", "twelve"};
-  if (text == "zero") return 0.0;
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (text == kWords[index]) return static_cast<double>(index + 1);
-  }
-  // "10 million": the scale word after the digits multiplies them.
+  // "10 million", "one million": the scale word after the number multiplies it.
   double scale = 1;
   if (const size_t space = text.find(' '); space != std::string_view::npos) {
     const std::string_view word = text.substr(text.find_first_not_of(' ', space));
@@ -187,6 +185,10 @@ std::optional<double> NumberOf(std::string_view text) {
                                  : 0;
     if (scale == 0) return std::nullopt;
     text = text.substr(0, space);
+  }
+  if (text == "zero") return 0.0;
+  for (size_t index = 0; index < kWords.size(); ++index) {
+    if (text == kWords[index]) return static_cast<double>(index + 1) * scale;
   }
   double value = 0;
   std::string digits(text);

@@ -2335,13 +2335,15 @@ namespace {
 
 // Figures a file keeps already scaled: a bound said with a scale word is compared in the units
 // the column's name or chat name says ("sales over 50 billion" of sales_bn is 50, "more than 10
-// billion" of revenue_millions 10000, "5 million viewers" of viewers_m 5), and a scale word said
-// after the number is never the column named again. A name that says no scale, or a rate "per
-// million", keeps the bound as said; a bare "m" that may be metres takes only millions, so
-// "over 2 thousand" of height_m and "500 thousand" of viewers_m decline.
+// billion" of revenue_millions 10000, "5 million viewers" of viewers_m 5), a money sign before
+// the number ("$50 billion") or a number word before the scale word ("one million") reads the
+// same, and a scale word said after the number is never the column named again. A name that says
+// no scale, or a rate "per million", keeps the bound as said; a bare "m" that may be metres takes
+// only millions, so "over 2 thousand" and "over one thousand" of height_m and "500 thousand" of
+// viewers_m decline.
 TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_scaled_figures.jsonl");
-  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.answerable, 18);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

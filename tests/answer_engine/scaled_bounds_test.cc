@@ -51,6 +51,7 @@ TEST_F(PeopleCountedTest, BoundsAtTheirSizeAreAnswered) {
   } cases[] = {
       {"how many towns have a population over 10 million", "2"},
       {"how many towns have a population under 1 million", "2"},
+      {"how many towns have a population of more than one million", "3"},
       // Above every town, and 100 is below them all too: no town is that big.
       {"how many towns have a population of more than 100 million", "0"},
   };
