@@ -1437,6 +1437,7 @@ void ReadTerms(Road& road) {
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
+  ReadAggregateNamedFigure(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);

@@ -853,6 +853,10 @@ void ReadOrderVerbs(Road& road, const VTable* table);
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
 void ReadMedalTotal(Road& road, const VTable* table);
+// Reads "total", "average" or "mean" as the one number column headed by that word ("who had the
+// lowest average" over a column Average) when the question names no other figure and counts
+// nothing.
+void ReadAggregateNamedFigure(Road& road, const VTable* table);
 
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.

@@ -2328,10 +2328,18 @@ TEST(ReaderQuestions, VerbMeasureSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
+// A figure headed by a word that otherwise asks for an aggregation ("Average" of a batting table,
+// "Total" of a medal table) asked by that word alone: "who had the lowest average", "what is
+// Peru's total". A figure named beside the word keeps it as the aggregation ("the average runs",
+// "the total gold", and "the total silver of Laos" never becomes the Total); a word left over
+// beside it ("the average age"), a count asked, or a table with no such column decline.
+TEST(ReaderQuestions, AggregateHeadedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_aggregate_headed.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 0.9);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
 
 // Figures a file keeps already scaled: a bound said with a scale word is compared in the units
 // the column's name or chat name says ("sales over 50 billion" of sales_bn is 50, "more than 10
@@ -2349,5 +2357,4 @@ TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
 }  // namespace ks::answer
