@@ -14,12 +14,28 @@
 namespace ks::answer::internal {
 namespace {
 
-// Every row holds its own value of a key; a small table says too little to tell.
+// Every row holds its own value of a key; a small table says too little to tell, unless two
+// named values are set against each other: then each one's rows are counted whatever the key,
+// and a handful of rows is enough ("which party had more candidates, Labour or Greens" over a
+// dozen candidates).
 constexpr int64_t kFewestKeyRows = 20;
+constexpr int64_t kFewestPairedKeyRows = 4;
 
-bool KeyColumn(const VTable& table, const VColumn& column) {
-  return table.rows >= kFewestKeyRows && HoldsOneValueARow(table, column) && !column.personal &&
+bool KeyColumn(const VTable& table, const VColumn& column, int64_t fewest_rows = kFewestKeyRows) {
+  return table.rows >= fewest_rows && HoldsOneValueARow(table, column) && !column.personal &&
          column.filled == table.rows;
+}
+
+// The one grouping besides a grouping by the filter's own column, which "which party had more
+// candidates" also names; null when there is no such one.
+const Grouping* GroupingBesidesFilter(const Choices& choices) {
+  const std::vector<Grouping>& groupings = choices.groupings;
+  if (groupings.size() == 1) return &groupings.front();
+  if (groupings.size() != 2 || choices.filters.size() != 1) return nullptr;
+  const std::string& named = choices.filters.front().column;
+  if (groupings[0].column == named && groupings[0].grain.empty()) return &groupings[1];
+  if (groupings[1].column == named && groupings[1].grain.empty()) return &groupings[0];
+  return nullptr;
 }
 
 }  // namespace
@@ -31,29 +47,28 @@ bool HoldsOneValueARow(const VTable& table, const VColumn& column) {
 void CountKeyColumnNamed(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || choices.groupings.size() != 1 || choices.top || choices.sort ||
-      choices.having || choices.filters.size() != 1 || !choices.share_of.empty() ||
-      GroupedByWord(road)) {
+  const Grouping* grouping = GroupingBesidesFilter(choices);
+  if (table == nullptr || grouping == nullptr || choices.top || choices.sort || choices.having ||
+      choices.filters.size() != 1 || !choices.share_of.empty() || GroupedByWord(road)) {
     return;
   }
   const bool rows_counted = choices.measures.size() == 1 &&
                             choices.measures.front().column == "*" &&
                             choices.measures.front().agg == "count";
   if (!choices.measures.empty() && !rows_counted) return;
-  const Grouping& grouping = choices.groupings.front();
-  const VColumn* key = table->Column(grouping.column);
+  const VColumn* key = table->Column(grouping->column);
   const Filter& filter = choices.filters.front();
-  if (key == nullptr || !grouping.grain.empty() || !KeyColumn(*table, *key) ||
-      filter.column == key->name) {
-    return;
-  }
-  const bool share = out.wants_share && filter.op == "=" && filter.values.size() == 1;
+  if (key == nullptr || !grouping->grain.empty() || filter.column == key->name) return;
   static const RE2 kMoreOrFewer(R"(\b(?:more|fewer|less|most|fewest)\b)");
+  const bool share = out.wants_share && filter.op == "=" && filter.values.size() == 1 &&
+                     choices.groupings.size() == 1 && KeyColumn(*table, *key);
   const bool two = filter.op == "in" && filter.values.size() == 2 &&
-                   RE2::PartialMatch(road.lowered, kMoreOrFewer);
+                   RE2::PartialMatch(road.lowered, kMoreOrFewer) &&
+                   KeyColumn(*table, *key, kFewestPairedKeyRows);
   if (!share && !two) return;
   choices.measures = {Measure{.column = key->name, .agg = "count_distinct", .from = "user"}};
   out.group_at.erase(key->name);
+  out.group_at.erase(filter.column);
   choices.groupings.clear();
   if (share) {
     choices.share_of = {filter};
