@@ -152,6 +152,36 @@ const VColumn* CountedHolder(const Road& road, const Road::UnplacedValue& value)
   return nullptr;
 }
 
+// "how many pole positions did Vera Lind win": the things counted are the cells of one of the
+// value's holders, and each of them the value holds is one row; their number is the count of
+// those rows, never of the column's different values (which would be one). The count must be
+// the only thing asked, with nothing grouped.
+const VColumn* CountedThingsHolder(const Road& road, const Road::UnplacedValue& value) {
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.having ||
+      choices.top || choices.sort || !choices.filters.empty()) {
+    return nullptr;
+  }
+  const Measure& measure = choices.measures.front();
+  if (measure.agg != "count_distinct") return nullptr;
+  for (const auto& [column, stored] : value.holders) {
+    if (column->name == measure.column) return column;
+  }
+  return nullptr;
+}
+
+// Takes a verb of getting said right after the value and closing the question ("did Vera Lind
+// win?", "did she set"): it says only that the value holds the cells counted.
+void TakeVerbOfGetting(Road& road, size_t after) {
+  static const RE2 kVerb(
+      R"(^\s+(win|won|take|took|get|got|earn|earned|set|claim|claimed|achieve|achieved|have|had))"
+      R"(\s*[?.!]?\s*$)");
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kVerb, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
 }  // namespace
 
 void ReadCellsHeldOrLacking(Road& road, const VTable* table) {
@@ -171,6 +201,12 @@ void PlaceValueInCountedColumn(Road& road) {
   const Road::UnplacedValue& value = road.unplaced_values.front();
   Choices& choices = road.out.choices;
   const VColumn* column = CountedHolder(road, value);
+  const VColumn* counted = column == nullptr ? CountedThingsHolder(road, value) : nullptr;
+  if (counted != nullptr) {
+    column = counted;
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    TakeVerbOfGetting(road, value.b);
+  }
   if (column == nullptr) return;
   const auto held = std::find_if(value.holders.begin(), value.holders.end(),
                                  [&](const auto& holder) { return holder.first == column; });
