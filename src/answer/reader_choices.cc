@@ -28,6 +28,7 @@
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_standings.h"
 #include "answer/reader_things_of_column.h"
+#include "answer/reader_column_name_verbs.h"
 #include "answer/reader_value_verbs.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -1576,6 +1577,7 @@ void ReadTerms(Road& road) {
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
   ReadValueVerbs(road, chosen.table);
+  ReadVerbOfValueColumn(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);

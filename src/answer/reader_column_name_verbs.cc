@@ -1,0 +1,96 @@
+// A verb that only says again what a column's name says about its values: "how many races did
+// Rudd Racing win" over Winning team, "films directed by Lee" over Directed by, "how many goals
+// were scored by Hale" over Scorer. The value already keeps the rows to those where that column
+// holds it, so the verb adds nothing and is let go. It is let go only where the value is the one
+// text value the rows are kept to, the verb is not negated, and its stem opens no word of another
+// column's name: "won" beside both Winner and Winning margin could name either.
+#include "answer/reader_column_name_verbs.h"
+
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The shortest stem that may name a column; shorter ones ("us" of used) open too many words.
+constexpr size_t kShortestStem = 4;
+
+// The stem of a verb said in the past or with an -s ("directed" direct, "scored" scor, "won"
+// win); empty for a word that is no such verb form.
+std::string StemOfVerb(std::string_view word) {
+  if (word == "win" || word == "wins" || word == "won") return "win";
+  std::string_view stem;
+  if (word.ends_with("ed")) stem = word.substr(0, word.size() - 2);
+  if (stem.size() < kShortestStem) return "";
+  return std::string(stem);
+}
+
+// True when a word of the column's name opens with `stem` ("winning" with win).
+bool NameOpensWith(const VColumn& column, std::string_view stem) {
+  for (const std::string& name : {column.name, column.chat}) {
+    if (name.empty()) continue;
+    const std::vector<std::string> words = absl::StrSplit(Words(name), ' ', absl::SkipEmpty());
+    for (const std::string& word : words) {
+      if (word.starts_with(stem)) return true;
+    }
+  }
+  return false;
+}
+
+// The one text column the question's own values keep the rows to with "="; null when none or
+// several are.
+const VColumn* ColumnKeptTo(const Road& road, const VTable& table) {
+  const VColumn* kept = nullptr;
+  for (const Filter& filter : road.out.choices.filters) {
+    if (filter.from != "user") continue;
+    const VColumn* column = table.Column(filter.column);
+    if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string() ||
+        column == nullptr || column->kind != "text") {
+      return nullptr;
+    }
+    if (kept != nullptr && kept != column) return nullptr;
+    kept = column;
+  }
+  return kept;
+}
+
+// True when the words right before `at` negate what follows ("did not win", "never won").
+bool NegatedBefore(const Road& road, size_t at) {
+  static const RE2 kNegation(R"((?:\bnot|\bnever|n['’]t)\s+$)");
+  const size_t from = at > 16 ? at - 16 : 0;
+  return RE2::PartialMatch(std::string_view(road.lowered).substr(from, at - from), kNegation);
+}
+
+}  // namespace
+
+void ReadVerbOfValueColumn(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* kept = ColumnKeptTo(road, *table);
+  if (kept == nullptr) return;
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    const size_t end = start + word.size();
+    if (!road.Free(start, end)) continue;
+    const std::string stem = StemOfVerb(std::string_view(word.data(), word.size()));
+    if (stem.empty() || !NameOpensWith(*kept, stem) || NegatedBefore(road, start)) continue;
+    const auto names_other = [&](const VColumn& column) {
+      return &column != kept && !column.hidden && NameOpensWith(column, stem);
+    };
+    if (std::ranges::any_of(table->Columns(), names_other)) continue;
+    road.Take(start, end);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                    "” says what ", kept->name, " holds"));
+  }
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,16 @@
+// File: answer/reader_column_name_verbs.h
+//
+// A verb that says again the name of the column a value keeps the rows to ("how many races did
+// Rudd Racing win" over Winning team). Internal to the answer area.
+#pragma once
+
+#include "answer/reader_road.h"
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// Takes a verb whose stem opens a word of the name of the one column a text value the question
+// said keeps the rows to, and of no other column (reader_column_name_verbs.cc).
+void ReadVerbOfValueColumn(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
