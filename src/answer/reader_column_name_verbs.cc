@@ -88,8 +88,8 @@ void ReadVerbOfValueColumn(Road& road, const VTable* table) {
     };
     if (std::ranges::any_of(table->Columns(), names_other)) continue;
     road.Take(start, end);
-    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                    "” says what ", kept->name, " holds"));
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” says what ",
+                                    kept->name, " holds"));
   }
 }
 

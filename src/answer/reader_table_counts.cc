@@ -158,8 +158,8 @@ const VColumn* CountedHolder(const Road& road, const Road::UnplacedValue& value)
 // the only thing asked, with nothing grouped.
 const VColumn* CountedThingsHolder(const Road& road, const Road::UnplacedValue& value) {
   const Choices& choices = road.out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.having ||
-      choices.top || choices.sort || !choices.filters.empty()) {
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.having || choices.top ||
+      choices.sort || !choices.filters.empty()) {
     return nullptr;
   }
   const Measure& measure = choices.measures.front();
