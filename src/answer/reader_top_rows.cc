@@ -252,16 +252,23 @@ void TakeClosingCountVerbs(Road& road, const VTable* table) {
   const bool different = measure.agg == "count_distinct";
   if (!different && !(measure.agg == "count" && measure.column == "*")) return;
   // "how many different time zones are used": the different values of a column are what the
-  // rows use or cover. "how many moves were introduced in generation 1": the rows came about
-  // as the condition says. Only at the close of the question or right before a condition read.
+  // rows use or cover. "how many moves were introduced in generation 1", "how many singles were
+  // released", "how many contests were held in 1984": the rows, or the things a column names in
+  // them, came about as the condition says; every row of such a table is one that came about.
+  // Deeds that some rows may lack ("played", "won") are left out. Only at the close of the
+  // question or right before a condition read.
   static const RE2 kDifferentVerb(
       R"(\b(?:are|were|is|was)\s+(used|covered|represented|included|featured|present)\s*(?:[?.!]\s*)?$)");
   static const RE2 kRowsVerb(
-      R"(\b(?:are|were|was|have\s+been)\s+(introduced|added|included|discovered)(?:\s+(?:in|during)\s+(\S)|\s*[?.!]?\s*$))");
+      R"(\b(?:are|were|was|have\s+been)\s+(introduced|added|included|discovered|held|released|)"
+      R"(issued|published|staged|hosted)(?:\s+(?:in|during)\s+(\S)|\s*[?.!]?\s*$))");
   re2::StringPiece verb, next;
-  const bool found = different ? RE2::PartialMatch(road.lowered, kDifferentVerb, &verb)
-                               : RE2::PartialMatch(road.lowered, kRowsVerb, &verb, &next);
+  const bool found = (different && RE2::PartialMatch(road.lowered, kDifferentVerb, &verb)) ||
+                     RE2::PartialMatch(road.lowered, kRowsVerb, &verb, &next);
   if (!found || (different && TwoColumnsMayBeCounted(road, *table, measure.column))) return;
+  // An event is held again under the same name: the times held need not be its different names.
+  static const RE2 kEventVerb(R"(held|staged|hosted)");
+  if (different && RE2::FullMatch(verb, kEventVerb)) return;
   // A condition said after the verb ("in generation 1") must have been read.
   if (!next.empty() && road.Free(road.OffsetOf(next), road.OffsetOf(next) + 1)) return;
   const size_t start = road.OffsetOf(verb);
