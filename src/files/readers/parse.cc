@@ -139,6 +139,20 @@ Read ReadRows(std::string_view data, std::string_view file_name, std::string_vie
   return read;
 }
 
+namespace {
+
+// True for the name an export gives a blank header cell ("...1", "..3"): dots then the cell's
+// position. Kept, the name reads as a bare number, which a question's own numbers ("top 1")
+// would seem to name; as a blank it is known for the rows' names it usually heads.
+bool BlankRepairedByExport(std::string_view name) {
+  const size_t dots = name.find_first_not_of('.');
+  return dots >= 2 && dots != std::string_view::npos &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dots), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
   std::vector<std::string> out;
   out.reserve(cells.size());
@@ -146,7 +160,7 @@ std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
   absl::flat_hash_map<std::string, bool> used;
   for (size_t i = 0; i < cells.size(); ++i) {
     std::string name(core::TrimSpace(cells[i]));
-    if (name.empty()) name = "column_" + std::to_string(i + 1);
+    if (name.empty() || BlankRepairedByExport(name)) name = "column_" + std::to_string(i + 1);
     if (used.contains(name)) {
       // Number the repeat; skip numbers that another header cell already
       // uses, so that no two columns share a name and none is lost.

@@ -72,7 +72,8 @@ std::vector<nlohmann::ordered_json> ListSheets(std::string_view data, std::strin
 Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet,
               const Context& ctx = {});
 
-// Header cells trimmed, blanks named "column_<position>", repeats numbered
+// Header cells trimmed, blanks (and an export's "...<position>" for a blank) named
+// "column_<position>", repeats numbered
 // ("amount_1", "amount_2") so that every name is distinct.
 std::vector<std::string> CleanHeader(std::span<const std::string_view> cells);
 

@@ -79,6 +79,10 @@ TEST(CleanHeader, NamesBlanksAndNumbersRepeats) {
   EXPECT_THAT(CleanHeader(b), ElementsAre("x", "x_1", "x_1_1"));
   std::string_view c[] = {"amount", "amount", "amount", " amount "};
   EXPECT_THAT(CleanHeader(c), ElementsAre("amount", "amount_1", "amount_2", "amount_3"));
+  // An export's name for a blank is a blank; dots beside words or a single dot are a name.
+  std::string_view d[] = {"...1", "..2", "total...", ".5", "a...3", "...x"};
+  EXPECT_THAT(CleanHeader(d),
+              ElementsAre("column_1", "column_2", "total...", ".5", "a...3", "...x"));
 }
 
 TEST(Parse, DecimalCommasInASemicolonFile) {
