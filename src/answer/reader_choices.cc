@@ -1457,6 +1457,7 @@ void ReadTerms(Road& road) {
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
   ReadLabelOfRows(road, chosen.table, nouns);
+  ReadTopRowsOfTheirNoun(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadRowWithTheMost(road, chosen.table);

@@ -52,6 +52,11 @@ std::string_view StemOf(std::string_view plural) {
   return stem;
 }
 
+// True when the stem is the plural's with the ending of a doer taken off ("row" of "rowers").
+bool DoerStem(std::string_view stem, std::string_view plural) {
+  return stem.size() + 1 < plural.size();
+}
+
 bool SameStem(std::string_view stem, std::string_view other) {
   const size_t bytes = std::min({kStemBytes, stem.size(), other.size()});
   return bytes >= kShortestStem && stem.substr(0, bytes) == other.substr(0, bytes);
@@ -85,14 +90,19 @@ bool CellOfStem(const VTable& table, std::string_view stem) {
 
 // True when a word of `text` is the thing's singular or begins with the whole stem of the
 // plural ("customer" of "customers", "swimming" of "swimmers"); a shorter shared start says
-// nothing of a column's name ("state" beside "stations").
+// nothing of a column's name ("state" beside "stations"), nor does a noun of three letters
+// inside a longer word ("car" of "carb"), though a doer's does ("rowing" of "rowers").
 bool AnyWordOfWholeStem(std::string_view text, std::string_view plural) {
   const std::string_view stem = StemOf(plural);
   const std::string singular = Singular(plural);
   for (const absl::string_view word :
        absl::StrSplit(absl::string_view(text.data(), text.size()), ' ', absl::SkipEmpty())) {
     const std::string lower = absl::AsciiStrToLower(word);
-    if (lower == singular || (stem.size() >= kShortestStem && lower.starts_with(stem))) return true;
+    if (lower == singular || lower == plural) return true;
+    if (stem.size() >= kShortestStem && lower.starts_with(stem) &&
+        (stem.size() > kShortestStem || DoerStem(stem, plural))) {
+      return true;
+    }
   }
   return false;
 }

@@ -271,11 +271,30 @@ const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
 // of the table's name, or a free noun the table says nowhere beside a name column), taking a
 // free noun; null otherwise.
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns);
+// The same for the noun at [start, end) wherever it stands ("top 3 mountains by height"). Where
+// no column is headed as the rows' names, an export's row names (ExportRowNames) that
+// alone name each row are taken, unless a total row is among them.
+const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vector<Hit>& nouns,
+                               size_t start, size_t end);
+// Reads "top 3 <rows' noun> by <figure>" as the figure of each row, named by the column
+// RowsNamedByNoun gives (reader_top_named_rows.cc).
+void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// An export's row names, kept as a column headed blank ("column_1"), "X", "Unnamed: 0" or
+// "rownames", where that column alone names each row and no total row is among them; null
+// otherwise (reader_export_row_names.cc).
+const VColumn* ExportRowNames(const VTable& table);
+// True when a noun of places or bodies ("province", "company") names the rows by `names`: an
+// export's row names beside no other text column, which could hold what the rows belong to
+// (reader_export_row_names.cc).
+bool GroupNounNamesExportRows(const VTable& table, const VColumn& names, std::string_view singular);
 // True for a noun of what rows belong to or are sorted by ("country", "team"), never the rows'
 // own things; and true when no column's name nor sampled cell says `word`, nor its singular
 // (reader_top_rows.cc).
 bool NamesAGroupOfRows(std::string_view word);
 bool SaidNowhereInTable(const VTable& table, std::string_view word);
+// True when a sampled text cell reads as the label of a total row ("Total", "Grand total",
+// "Total batting"), which would top every figure the rows are ranked by (reader_table_lookups.cc).
+bool SamplesATotalRow(const VTable& table);
 // "who had the most caps", "which batter has the most runs": the one row at the extreme of its
 // own figure over a table of one row per thing, named by the column naming them
 // (reader_table_lookups.cc).

@@ -32,20 +32,6 @@ bool OneNamePerRow(const VTable& table, const VColumn& column) {
   return OneRowPerValue(table, column) || (!column.looked_up && column.distinct == table.rows);
 }
 
-// True when a sampled cell reads as the label of a total row ("Total", "Total batting", "Grand
-// total"), which would top every figure.
-bool HoldsTotalRow(const VTable& table) {
-  static const RE2 kTotal(
-      R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text") continue;
-    for (const std::string& sample : column.samples) {
-      if (RE2::FullMatch(sample, kTotal)) return true;
-    }
-  }
-  return false;
-}
-
 // True when the cells are written like codes ("E001", "B-12") or the column is a key: they tell
 // the rows apart but are not what people call them.
 bool HoldsCodes(const VColumn& column) {
@@ -90,11 +76,15 @@ bool PlacesRows(const VColumn& figure) {
 }
 
 // True when the noun after "which" or "what" may name the rows: a free noun the table says
-// nowhere that names no group of rows ("batter", not "country"). A noun of the rows read as such
+// nowhere that names no group of rows ("batter", not "country"), unless the rows are an
+// export's named places or bodies. A noun of the rows read as such
 // is left to the readings of the table's own nouns.
-bool NounMayNameRows(Road& road, const VTable& table, size_t start, size_t end) {
+bool NounMayNameRows(Road& road, const VTable& table, const VColumn& names, size_t start,
+                     size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
-  if (!road.Free(start, end) || IsStopWord(word) || NamesAGroupOfRows(Singular(word)) ||
+  const std::string singular = Singular(word);
+  if (!road.Free(start, end) || IsStopWord(word) ||
+      (NamesAGroupOfRows(singular) && !GroupNounNamesExportRows(table, names, singular)) ||
       !SaidNowhereInTable(table, word)) {
     return false;
   }
@@ -102,16 +92,32 @@ bool NounMayNameRows(Road& road, const VTable& table, size_t start, size_t end) 
   return true;
 }
 
-// True for a noun that names a person by what they do ("player", "batter", "driver"): over rows
-// named by people's names it asks for them as "who" does.
+// True for a noun that names a person by what they do or are ("player", "batter", "character"):
+// over rows named by people's names it asks for them as "who" does.
 bool NamesAPerson(std::string_view noun) {
   static const RE2 kPerson(
       R"(^(?:athlete|player|driver|rider|competitor|contestant|swimmer|runner|cyclist|skater|)"
       R"(skier|jumper|boxer|wrestler|golfer|racer|entrant|participant|finisher|batter|batsman|)"
       R"(bowler|pitcher|scorer|person|actor|actress|singer|artist|author|writer|candidate|)"
-      R"(nominee|coach|manager|politician)$)");
+      R"(nominee|coach|manager|politician|character)$)");
   return RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kPerson);
 }
+
+}  // namespace
+
+bool SamplesATotalRow(const VTable& table) {
+  static const RE2 kTotal(
+      R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& sample : column.samples) {
+      if (RE2::FullMatch(sample, kTotal)) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
 
 // The one figure read in [start, end), as a plain sum of a number column.
 const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start, size_t end) {
@@ -162,7 +168,7 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
       R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
       R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?)\s*[?.!]?\s*$)");
   re2::StringPiece who, noun, verb, rank, amount, figure_words;
-  if (table == nullptr || !PlainReading(road) || HoldsTotalRow(*table) ||
+  if (table == nullptr || !PlainReading(road) || SamplesATotalRow(*table) ||
       !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words)) {
     return;
   }
@@ -179,7 +185,7 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
   // things whose column was taken for people's names, which are shown to few.
   if (who.empty() &&
       ((names->personal && !NamesAPerson(std::string_view(noun.data(), noun.size()))) ||
-       !NounMayNameRows(road, *table, asked_at, asked_at + noun.size()))) {
+       !NounMayNameRows(road, *table, *names, asked_at, asked_at + noun.size()))) {
     return;
   }
   if (!who.empty()) TakeIfFree(road, asked_at, asked_at + who.size());

@@ -42,11 +42,29 @@ bool NamesAGroupOfRows(std::string_view word) {
 
 namespace {
 
+// The shortest word that says itself at the start of a longer one ("metal" of "metallic"); a
+// shorter one says itself only whole or in the plural ("car" of "cars", never of "carb").
+constexpr size_t kShortestStart = 4;
+
+// True when the letters after a short word make another word of it, not its plural.
+bool OtherWordAfter(std::string_view rest) {
+  size_t letters = 0;
+  while (letters < rest.size() && absl::ascii_isalnum(static_cast<unsigned char>(rest[letters]))) {
+    ++letters;
+  }
+  const std::string_view tail = rest.substr(0, letters);
+  return !tail.empty() && tail != "s" && tail != "es";
+}
+
 // True when a word of `text` begins with `word` ("alkali metal" beside "metal").
 bool AnyWordBeginsWith(std::string_view text, std::string_view word) {
   const std::string lower = Lower(text);
   for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-    if (at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(lower[at - 1]))) return true;
+    if (at != 0 && absl::ascii_isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+    if (word.size() >= kShortestStart ||
+        !OtherWordAfter(std::string_view(lower).substr(at + word.size()))) {
+      return true;
+    }
   }
   return false;
 }
@@ -151,7 +169,11 @@ const VColumn* RowLabelColumn(const VTable& table) {
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
   const std::optional<std::pair<size_t, size_t>> noun = NounAfterWhich(road);
   if (!noun) return nullptr;
-  const auto [start, end] = *noun;
+  return RowsNamedByNoun(road, table, nouns, noun->first, noun->second);
+}
+
+const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vector<Hit>& nouns,
+                               size_t start, size_t end) {
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   // The names of people are shown to few: the rows are never ranked by them here.
   // "which city" over a table of cities with a column city: that column names them.
@@ -159,6 +181,7 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
     if (const VColumn* named = ColumnOfRowNoun(road, table, nouns)) return named;
   }
   const VColumn* label = RowLabelColumn(table);
+  if (label == nullptr) label = ExportRowNames(table);
   if (label == nullptr || label->personal) return nullptr;
   if (NounHitAt(nouns, start)) return label;
   if (OfTableName(table, word)) {
@@ -167,8 +190,10 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   }
   // A free noun names the rows only beside a column that names them ("name", "title"), and only
   // where it names nothing the table holds.
+  const std::string singular = Singular(word);
   if (label == IdentifierColumn(table) || !road.Free(start, end) || IsStopWord(word) ||
-      NamesAGroupOfRows(Singular(word)) || !SaidNowhereInTable(table, word)) {
+      (NamesAGroupOfRows(singular) && !GroupNounNamesExportRows(table, *label, singular)) ||
+      !SaidNowhereInTable(table, word)) {
     return nullptr;
   }
   road.Take(start, end);

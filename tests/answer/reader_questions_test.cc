@@ -796,7 +796,8 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
 // most" of a grouping ("which sector has the most stocks"). A plural the table's cells or kinds
 // say ("swimmers" beside swimming, "omnivores" beside a cell cut short to omni) and one counted
 // within rows ("the most medals") are declined; a noun in "-als" is an event only when made from
-// a verb ("arrivals", not "animals").
+// a verb ("arrivals", not "animals"). A noun of three letters is no column's word inside a
+// longer one ("cars" beside carb), but is whole ("cars" beside car_type).
 TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 9);
@@ -1225,7 +1226,10 @@ TEST(ReaderQuestions, AdjectiveSetStaysAboveItsFloors) {
 // "the 5 lightest cars" ranks the plural rows rather than counting them, unless a count is asked;
 // a film is longest by its running time, but "the longest title" is the length of words, declined.
 // "the highest rated hotel" ranks by the table's one number rating; two ratings, a rating kept as
-// text, or a count of the highest rated decline.
+// text, or a count of the highest rated decline. "Top 3 cars by hp" ranks the rows by their own
+// figure, named by the name column or by an export's row names (a blank, "X" or "Unnamed: 0"
+// heading); another column that could name them, a total row, a noun the table says or a noun
+// over people's names decline.
 TEST(ReaderQuestions, TopRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_top_rows.jsonl");
   EXPECT_GE(figures.answerable, 44);
@@ -1752,7 +1756,9 @@ TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
 // people's names (for "who" only) or the one column holding a value per row; "which opponent was
 // played before X" takes the verb before a neighbouring row's words. Names shared by rows, codes,
 // a total row, a figure that places the rows (grid), a noun of a group ("team", "country"), a
-// noun over people's names and a verb of an outcome before the neighbour's words decline.
+// noun over people's names and a verb of an outcome before the neighbour's words decline. An
+// export's row names answer "which car" (beside a column carb, no word of car) and "which
+// company" where no other text column could hold the companies the rows belong to.
 TEST(ReaderQuestions, TableLookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_lookups.jsonl");
   EXPECT_GE(figures.answerable, 11);
