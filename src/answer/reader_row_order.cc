@@ -30,6 +30,7 @@ struct PlaceWords {
   size_t end = 0;
   bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
   bool on_list = false;   // said with the list itself: "the last X on this chart"
+  bool listed = false;    // said as "the first X listed", the rows' noun before "listed"
 };
 
 // True when a figure is named in [start, end), or the reading already works one out.
@@ -71,7 +72,8 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
                        .start = start,
                        .end = start + words.size(),
                        .said_top = word == "top" || word == "bottom",
-                       .on_list = !edge[2].empty()};
+                       .on_list = !edge[2].empty(),
+                       .listed = !edge[1].empty()};
   }
   return found;
 }
@@ -510,13 +512,23 @@ bool ReadNeighbourAsked(Road& road, const VTable& table, const std::vector<Place
   return true;
 }
 
+// True when `noun` names the rows that `label` labels: a word of the label's own name, or any
+// noun where the label is the rows' bare "Name" ("the first ship listed" over a Name column).
+bool NounOfLabel(const VColumn& label, std::string_view noun) {
+  const std::string label_said = LowerKeepOffsets(label.chat.empty() ? label.name : label.chat);
+  return Words(label.name) == "name" || !WordIndex(label_said, noun).empty() ||
+         !WordIndex(label_said, Singular(noun)).empty();
+}
+
 // "what is the first track on the album", "which is the last on the chart": with no column
 // asked, the column that labels the rows shows the one at the place, and a free word among the
-// place words ("track") names the rows; null where the question says more.
+// place words ("track") names the rows; null where the question says more. Said as "the first
+// X listed" with no list named, X must be seen to name the rows: a noun known for them, or one
+// the label fits; "who is the first person listed" may ask of a column other than the label.
 const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& words) {
   static const RE2 kOpening(R"(^\s*(?:who|which|what)(?:\s+(?:is|was))?\s+(?:the\s+)?$)");
   const VColumn* label = LabelColumn(table);
-  if (!words.on_list || label == nullptr || label->personal ||
+  if ((!words.on_list && !words.listed) || label == nullptr || label->personal ||
       !RE2::FullMatch(std::string_view(road.lowered).substr(0, words.start), kOpening)) {
     return nullptr;
   }
@@ -524,6 +536,7 @@ const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& w
   const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
   re2::StringPiece rest(span.data(), span.size()), word;
   std::optional<std::pair<size_t, size_t>> noun;
+  bool rows_named = false;
   while (RE2::FindAndConsume(&rest, kWord, &word)) {
     if (RE2::FullMatch(word, PlaceWord())) continue;
     const size_t start = road.OffsetOf(word);
@@ -531,9 +544,17 @@ const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& w
       return span.first <= start && start < span.second;
     };
     if (noun) return nullptr;
-    if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(), names_rows)) continue;
+    if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(), names_rows)) {
+      rows_named = true;
+      continue;
+    }
     if (!road.Free(start, start + word.size())) return nullptr;
     noun.emplace(start, start + word.size());
+  }
+  if (!words.on_list && !rows_named &&
+      (!noun ||
+       !NounOfLabel(*label, road.lowered.substr(noun->first, noun->second - noun->first)))) {
+    return nullptr;
   }
   if (noun) road.Take(noun->first, noun->second);
   return label;
