@@ -25,7 +25,7 @@ struct AskedBy {
 };
 
 // Each pattern holds one group: the word that names what is asked.
-constexpr std::array<AskedBy, 12> kAskedBy = {{
+constexpr std::array<AskedBy, 18> kAskedBy = {{
     {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
      R"(price|cost|fee|fare)"},
     {R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+(cost)\s+of\b)", R"(price|cost|fee|fare)"},
@@ -40,6 +40,20 @@ constexpr std::array<AskedBy, 12> kAskedBy = {{
      R"(release|released|published|publication|launch|launched|issued)", true},
     {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(built|opened|completed)\b)",
      R"(built|opened|opening|completed|constructed)", true},
+    // A term or a membership begins and ends: "when did X start", "what year did X's term end".
+    // "From" and "To" are such columns only as the whole name.
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(start|begin)\s*\??\s*$)",
+     R"(start|started|began|beginning|^from$)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(end)\s*\??\s*$)",
+     R"(end|ended|until|^to$)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(join)\s*\??\s*$)",
+     R"(joined|join)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(leave)\s*\??\s*$)",
+     R"(left|leave)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(take\s+office|enter\s+office|assume\s+office)\b)",
+     R"(took office|entered office|assumed office)", true},
+    {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did)\b.*\b(leave\s+office)\b)",
+     R"(left office)", true},
     {R"(^\s*(?:who|which\s+\w+)\s+(directed)\b)", R"(director|directed)"},
     {R"(^\s*(?:who|which\s+\w+)\s+(wrote)\b)", R"(writer|author|written)"},
     {R"(^\s*(?:who|which\s+\w+)\s+(composed)\b)", R"(composer|composed)"},
@@ -88,6 +102,25 @@ const VColumn* OneColumnNamed(const VTable& table, const AskedBy& asked, const R
   return found;
 }
 
+// True when the reading's one grouping is the year the opening "what year" asks for ("what
+// year did X join" over a table with a year column), not a breakdown said elsewhere.
+bool GroupedOnlyByOpening(const Road& road, re2::StringPiece opening) {
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.size() != 1) return false;
+  const auto at = road.out.group_at.find(groupings.front().column);
+  const size_t start = road.OffsetOf(opening);
+  return at != road.out.group_at.end() && at->second >= start &&
+         at->second < start + opening.size();
+}
+
+// The year asked for is the cell of the rows named: no breakdown by years, no trend.
+void DropGrainOfOpening(Road& road) {
+  road.out.group_at.erase(road.out.choices.groupings.front().column);
+  road.out.choices.groupings.clear();
+  road.out.wants_trend = false;
+  road.grain.clear();
+}
+
 }  // namespace
 
 void ReadAskedInWords(Road& road, const VTable* table) {
@@ -122,12 +155,14 @@ void ReadAskedInWords(Road& road, const VTable* table) {
       if (asked != nullptr && SaysWhen(*asked)) take_when();
       return;
     }
-    if (!road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
-        !road.noun_columns.empty()) {
+    const bool grain_of_opening = when && GroupedOnlyByOpening(road, opening);
+    if ((!road.out.choices.groupings.empty() && !grain_of_opening) ||
+        !road.identifiers_named.empty() || !road.noun_columns.empty()) {
       return;
     }
     const VColumn* column = OneColumnNamed(*table, kAskedBy[index], *compiled.columns);
     if (column == nullptr) return;
+    if (grain_of_opening) DropGrainOfOpening(road);
     road.Take(start, start + word.size());
     take_when();
     road.noun_columns.push_back(column);

@@ -335,6 +335,17 @@ std::optional<bool> NamesBeginning(const VColumn& column) {
   return begins;
 }
 
+// Takes the noun that names the span of a row's time when the verb of its beginning or ending
+// follows it ("Nixon's term ended", "her presidency began"): it says only whose start or end.
+void TakeSpanNoun(Road& road) {
+  static const RE2 kSpan(
+      R"(\b(term|presidency|tenure|reign)\s+(?:start|started|begin|began|end|ended)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kSpan, &noun)) return;
+  const size_t at = road.OffsetOf(noun);
+  if (road.Free(at, at + noun.size())) road.Take(at, at + noun.size());
+}
+
 }  // namespace
 
 void ReadWhenOfNamedRows(Road& road, const VTable* table) {
@@ -364,6 +375,7 @@ void ReadWhenOfNamedRows(Road& road, const VTable* table) {
   // and the last end answer it; over one row they are its cell.
   measure.agg = *begins ? "min" : "max";
   road.Take(start, start + word.size());
+  TakeSpanNoun(road);
   road.out.hints.push_back(StrCat("“when” asks for the ", *begins ? "first " : "last ",
                                   column->name, " of the rows named"));
 }

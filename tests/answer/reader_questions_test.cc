@@ -1120,6 +1120,19 @@ TEST(ReaderQuestions, DateVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The year or date a named row began or ended, asked by the verb closing the question ("when
+// did X start", "what year did X's term end", "when did X join", "when did X take office"): the
+// one column named for that beginning or ending. A question naming no row, a verb the table has
+// no column for, a verb saying neither ("serve", "was X president") and a verb followed by more
+// words ("end up") are declined.
+TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_times.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Everyday words of shops and accounts: the one price column called price or cost, the most
 // expensive ranked by it, the units in stock named and "out of stock" bound at zero, a discount
 // had, and a fiscal year read on the year of results. Two prices, a denied bound and a cost
