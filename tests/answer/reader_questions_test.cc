@@ -166,7 +166,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
                                         "file_text_dates",
                                         "file_race",
                                         "file_finishes",
-                                        "file_numbered_things"}) {
+                                        "file_numbered_things",
+                                        "file_summary_rows"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -1194,6 +1195,17 @@ TEST(ReaderQuestions, RowSubjectSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_only_rows.jsonl");
   EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A row whose name counts the column's own things ("40 opponents*" under Opponent) sums up the
+// others: figures added up or ranked over the column are declined, and a row picked by name is
+// still read. A number before another word is a name ("3 Doors Down", "12 Apostles").
+TEST(ReaderQuestions, SummaryRowSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_summary_rows.jsonl");
+  EXPECT_GE(figures.answerable, 3);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
