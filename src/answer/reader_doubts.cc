@@ -244,6 +244,17 @@ const VColumn* TotalRowColumn(const VTable& table) {
   return nullptr;
 }
 
+// True when a figure adds up or averages a running number ("No. in series", "No. in season"):
+// such a column numbers the rows in order, so its sum or mean counts nothing; the question asked
+// for the first or last row by it ("which performer was last in the series"). A bare "No" may
+// be the votes against, so it is left to the reading.
+bool AddsUpRunningNumbers(const Choices& choices) {
+  static const RE2 kRunningNumber(R"(^no[^a-z0-9]+in(?:[^a-z0-9]+[a-z0-9]+)+[^a-z0-9]*$)");
+  return std::any_of(choices.measures.begin(), choices.measures.end(), [](const Measure& m) {
+    return (m.agg == "sum" || m.agg == "avg") && RE2::FullMatch(Lower(m.column), kRunningNumber);
+  });
+}
+
 // True when a share is asked of an average, a median or an extreme ("the median renewable
 // energy share across zones"): such figures do not add up to a whole, so no part of one is a
 // share of it; the share word named the figure itself, which the reading did not see.
@@ -290,7 +301,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          AddsUpWhatIsCompared(road, choices) || OneFigureForAChoice(road, choices) ||
          CountsSingleRows(choices, *table) || FiltersOnePartOfAValue(choices, *table) ||
          ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
-         ShareOfFigureThatDoesNotAdd(road, choices) || OneFigureForValuesAskedApart(road, choices);
+         ShareOfFigureThatDoesNotAdd(road, choices) ||
+         OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices);
 }
 
 }  // namespace ks::answer::internal

@@ -167,7 +167,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
                                         "file_race",
                                         "file_finishes",
                                         "file_numbered_things",
-                                        "file_summary_rows"}) {
+                                        "file_summary_rows",
+                                        "file_running_numbers"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -1205,6 +1206,17 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 // still read. A number before another word is a name ("3 Doors Down", "12 Apostles").
 TEST(ReaderQuestions, SummaryRowSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_summary_rows.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A running number ("No. in series") is never added up: "which performer was last in the
+// series" declines where it would sum one; a count written "no. of votes" and the votes
+// against ("No") are still added up.
+TEST(ReaderQuestions, RunningNumberSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_running_numbers.jsonl");
   EXPECT_GE(figures.answerable, 3);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
