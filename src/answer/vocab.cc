@@ -42,6 +42,25 @@ bool NamesShare(std::string_view name) {
   return false;
 }
 
+// Whether a name's words (see Words) hold percents by the short form "perc" said as a word
+// ("perc_white") or run together with what is counted ("percwhite", "percollege"); the English
+// words that begin so ("perception", "percussion", "perch") hold no percents.
+bool NamesPerc(std::string_view name) {
+  static constexpr std::string_view kWords[] = {"perceiv", "percept", "perch",  "percolat",
+                                                "percuss", "percal",  "percip", "percy"};
+  for (size_t at = 0; at < name.size();) {
+    const size_t end = std::min(name.find(' ', at), name.size());
+    const std::string_view word = name.substr(at, end - at);
+    at = end + 1;
+    if (!word.starts_with("perc")) continue;
+    if (std::none_of(std::begin(kWords), std::end(kWords),
+                     [&](std::string_view english) { return word.starts_with(english); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // White space trimmed, then quote marks, backticks and brackets trimmed from both ends.
 std::string_view TrimName(std::string_view text) {
   text = TrimSpace(text);
@@ -152,7 +171,9 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
   const std::string n = Lower(name);
-  if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n)) return {"percent", ""};
+  if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n) || NamesPerc(Words(name))) {
+    return {"percent", ""};
+  }
   if (ContainsAny(n, {"_inr", "inr_", "rupee", "(inr)"}) || n.ends_with("inr")) {
     return {"money", "INR"};
   }

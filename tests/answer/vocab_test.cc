@@ -177,6 +177,20 @@ TEST(Vocab, ColumnFormat) {
       {"EarningsPerShare", "number", "", "", "money", ""},
       {"Price to earnings ratio", "number", "", "", "number", ""},
       {"shareholder_count", "number", "", "", "number", ""},
+      // "perc" and "pct" run together with what is counted hold percents too; English words
+      // that begin with "perc" do not.
+      {"percwhite", "number", "", "", "percent", ""},
+      {"percollege", "number", "", "", "percent", ""},
+      {"percWhite", "number", "", "", "percent", ""},
+      {"perc_below_poverty", "number", "", "", "percent", ""},
+      {"county_percasian", "number", "", "", "percent", ""},
+      {"pctblack", "number", "", "", "percent", ""},
+      {"percussion_hours", "number", "", "", "number", ""},
+      {"perception_score", "number", "", "", "number", ""},
+      {"PerceivedQuality", "number", "", "", "number", ""},
+      {"perch_count", "number", "", "", "number", ""},
+      {"percolation", "number", "", "", "number", ""},
+      {"supercell", "number", "", "", "number", ""},
   };
   for (const Case& c : cases) {
     VColumn column{.name = c.name, .kind = c.kind, .format = c.format, .currency = c.currency};
