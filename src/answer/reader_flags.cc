@@ -104,6 +104,32 @@ std::string FlagName(const VColumn& column) {
   return words.find(' ') == std::string::npos ? words : "";
 }
 
+// The flag's one-word name without "has", "is" or "in" run together before it ("garage" of
+// hasgarage, "metro" of inmetro); empty when it begins with none. The negating "in" of
+// "inactive" becomes "im", "il" or "ir" before b, m, p, l and r, so "in" is taken off only
+// before those letters: "inmetro" is in a metro area, "inactive" not active.
+std::string RunTogetherFlagName(const VColumn& column) {
+  constexpr size_t kShortestRest = 3;
+  const std::string name = FlagName(column);
+  for (const std::string_view lead : {"has", "is", "in"}) {
+    if (!name.starts_with(lead) || name.size() < lead.size() + kShortestRest) continue;
+    const std::string rest = name.substr(lead.size());
+    if (lead == "in" && std::string_view("bmplr").find(rest.front()) == std::string_view::npos) {
+      return "";
+    }
+    return rest;
+  }
+  return "";
+}
+
+// True when `word` is the flag's one-word name, or that name without the lead run together
+// before it.
+bool FlagNameIs(const VColumn& column, std::string_view word) {
+  const std::string name = FlagName(column);
+  if (name.empty()) return false;
+  return name == word || RunTogetherFlagName(column) == word;
+}
+
 // True when `adjective` is the name or its past participle ("highlight" -> "highlighted",
 // "flag" -> "flagged", "approve" -> "approved", "cancel" -> "cancelled" or "canceled").
 bool AdjectiveOf(std::string_view name, std::string_view adjective) {
@@ -181,7 +207,10 @@ std::optional<Filter> SetCondition(const VColumn& column) {
 std::optional<FlagRead> FlagNamed(const VTable& table, std::string_view adjective) {
   std::optional<FlagRead> found;
   for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !AdjectiveOf(FlagName(column), adjective)) continue;
+    if (column.hidden || (!AdjectiveOf(FlagName(column), adjective) &&
+                          !AdjectiveOf(RunTogetherFlagName(column), adjective))) {
+      continue;
+    }
     if (found) return std::nullopt;
     const std::optional<Filter> filter = SetCondition(column);
     if (!filter) return std::nullopt;
@@ -250,7 +279,7 @@ const VColumn* YesNoColumnNamed(const VTable& table, const std::vector<std::stri
         (words.size() > 1 && flag != name && Joined(flag) == Joined(whole))) {
       by_whole = &column;
       ++wholes;
-    } else if (FlagName(column) == first) {
+    } else if (FlagNameIs(column, first)) {
       by_first = &column;
       ++firsts;
     }
@@ -349,8 +378,7 @@ const VColumn* FlagOfPlural(const VTable& table, std::string_view word) {
   const std::string without_s(word.substr(0, word.size() - 1));
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    const std::string name = FlagName(column);
-    if (column.hidden || name.empty() || (name != singular && name != without_s) ||
+    if (column.hidden || (!FlagNameIs(column, singular) && !FlagNameIs(column, without_s)) ||
         !YesNoCondition(column, true)) {
       continue;
     }

@@ -1447,10 +1447,11 @@ TEST(ReaderQuestions, RowVerbSetStaysAboveItsFloors) {
 // decline. "which country" over a table of countries is named by its name column, not a
 // nationality called a country. A yes or no column is named by the words after its "has" ("a
 // taxi rank" over hasTaxiRank, "a DB Lounge" over hasDBLounge), also after "offer" or
-// "support".
+// "support", and by the words run together after it ("a garage" over hasgarage, "metro
+// counties" over inmetro); the negating "in" of inactive is no lead, so "active" names no flag.
 TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_flag_nouns.jsonl");
-  EXPECT_GE(figures.answerable, 33);
+  EXPECT_GE(figures.answerable, 40);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
