@@ -130,11 +130,23 @@ void AddParticipleNames(const VTable& table, std::string_view words,
   }
 }
 
+// True for a name of the whole population: "population" or "pop", alone or with "total" before
+// or after it, apart or run together ("pop total", "poptotal", "total population").
+bool NamesWholePopulation(std::string_view words) {
+  for (const std::string_view pop : {"population"sv, "pop"sv}) {
+    if (words == pop) return true;
+    for (const std::string_view apart : {" "sv, ""sv}) {
+      if (words == StrCat(pop, apart, "total") || words == StrCat("total", apart, pop)) return true;
+    }
+  }
+  return false;
+}
+
 // A count of people is the population where no column is called so.
 void AddPopulation(const VTable& table, const VColumn& column, std::string_view words,
                    std::vector<std::string>& names) {
   // "cities of more than 10 million people": the people counted are the population.
-  if ((words == "population" || words == "pop") && !AnyColumnHoldsWord(table, "people") &&
+  if (NamesWholePopulation(words) && !AnyColumnHoldsWord(table, "people") &&
       !AnyColumnHoldsWord(table, "inhabitants") && !AnyColumnHoldsWord(table, "residents")) {
     for (std::string_view said : {"people"sv, "inhabitants"sv, "residents"sv}) {
       names.emplace_back(said);

@@ -1651,6 +1651,19 @@ TEST(ReaderQuestions, CodeLengthSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// People counted over a table whose whole population column has "total" in its name
+// ("poptotal", "Total Population") as over one named population: "how many residents in WI",
+// "how many inhabitants", "total people" sum it over the rows kept, not a male population beside
+// it. Over a table of one row a person, people are its rows, counted; a place no column holds
+// declines.
+TEST(ReaderQuestions, PeopleWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_people_words.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // One figure asked of the rows a plural noun after "of" or "across" names: "the average rate of
 // FL counties" is one average, "the lowest rate of the counties" the lowest of all, not a
 // ranking of the counties one by one. "By county", "of each county", "for each county" and
