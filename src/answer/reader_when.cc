@@ -346,17 +346,30 @@ void TakeSpanNoun(Road& road) {
   if (road.Free(at, at + noun.size())) road.Take(at, at + noun.size());
 }
 
+// True when the one grouping is the year column the figure is read from, grouped by the opening
+// "in what year" ("in what year was X founded" over Founded): it asks for the year, not a
+// breakdown by years.
+bool GroupedByItsOwnYear(const Road& road, const Choices& choices, size_t start, size_t end) {
+  if (choices.groupings.size() != 1 || choices.measures.size() != 1) return false;
+  const Grouping& grouping = choices.groupings.front();
+  const auto at = road.out.group_at.find(grouping.column);
+  return grouping.grain.empty() && EqualFold(grouping.column, choices.measures.front().column) &&
+         at != road.out.group_at.end() && at->second >= start && at->second < end;
+}
+
 }  // namespace
 
 void ReadWhenOfNamedRows(Road& road, const VTable* table) {
-  static const RE2 kWhen(R"(^\s*(when)\s+(?:did|does|do|was|were|is|has|had)\b)");
+  static const RE2 kWhen(
+      R"(^\s*(when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did|does|do|was|were|is|has|had)\b)");
   if (table == nullptr) return;
   Choices& choices = road.out.choices;
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kWhen, &word)) return;
   const size_t start = road.OffsetOf(word);
-  if (!road.Free(start, start + word.size()) || !choices.groupings.empty() || choices.top ||
-      choices.measures.size() != 1 || choices.period || choices.compare ||
+  const bool own_year = GroupedByItsOwnYear(road, choices, start, start + word.size());
+  if ((!own_year && (!road.Free(start, start + word.size()) || !choices.groupings.empty())) ||
+      choices.top || choices.measures.size() != 1 || choices.period || choices.compare ||
       !road.out.shortcut.empty() || road.out.wants_rank || road.out.wants_share ||
       road.out.wants_change || road.row_order_asked) {
     return;
@@ -374,10 +387,19 @@ void ReadWhenOfNamedRows(Road& road, const VTable* table) {
   // Over several rows of the one named ("when did she start" over two terms) the first start
   // and the last end answer it; over one row they are its cell.
   measure.agg = *begins ? "min" : "max";
+  if (own_year) {
+    road.out.group_at.clear();
+    choices.groupings.clear();
+    road.out.wants_trend = false;
+    road.grain.clear();
+    choices.output = "number";
+    choices.output_from = "user";
+  }
   road.Take(start, start + word.size());
   TakeSpanNoun(road);
-  road.out.hints.push_back(StrCat("“when” asks for the ", *begins ? "first " : "last ",
-                                  column->name, " of the rows named"));
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” asks for the ",
+                                  *begins ? "first " : "last ", column->name,
+                                  " of the rows named"));
 }
 
 }  // namespace ks::answer::internal

@@ -1135,6 +1135,17 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "In what year was X established" over a year column Established: the year of the row named,
+// as "when was X established" reads it, not a breakdown by years. A verb the table has no column
+// for, a second verb, and a table with two columns the verb names are declined.
+TEST(ReaderQuestions, FoundingYearSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_founding_years.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Everyday words of shops and accounts: the one price column called price or cost, the most
 // expensive ranked by it, the units in stock named and "out of stock" bound at zero, a discount
 // had, and a fiscal year read on the year of results. Two prices, a denied bound and a cost
