@@ -172,6 +172,30 @@ std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
   return std::nullopt;
 }
 
+// The short names of a country that are also everyday words ("us") or are written in lower
+// case ("the uk"), read only right after "the": there "us" cannot be the pronoun ("tell us",
+// "show us the total" keep theirs).
+std::vector<std::string_view> ShortNamesAfterThe(const std::vector<std::string>& codes) {
+  for (const std::string& code : codes) {
+    if (code == "US") return {"us", "u.s.", "usa", "u.s.a."};
+    if (code == "GB") return {"uk", "u.k."};
+  }
+  return {};
+}
+
+// Every place of `name` in the lowered question that follows "the ".
+void AddShortNamesAfterThe(const Road& road, const VColumn& column, const std::string& sample,
+                           const Forms& forms, std::vector<Said>& said) {
+  for (std::string_view name : ShortNamesAfterThe(forms.codes)) {
+    for (size_t at : WholeWordPlaces(road.lowered, name)) {
+      const std::string_view before = road.lowered.substr(0, at);
+      if (before.ends_with("the ") && (before.size() == 4 || !WordByte(before[at - 5]))) {
+        said.push_back({at, at + name.size(), &column, sample});
+      }
+    }
+  }
+}
+
 // The other forms of the column's places that stand in the question: names in any case,
 // codes in capitals.
 void AddOtherForms(const Road& road, const VColumn& column, PlaceKind kind,
@@ -191,6 +215,7 @@ void AddOtherForms(const Road& road, const VColumn& column, PlaceKind kind,
         said.push_back({at, at + code.size(), &column, sample});
       }
     }
+    AddShortNamesAfterThe(road, column, sample, forms, said);
   }
 }
 

@@ -227,11 +227,16 @@ TEST(ReaderAggregates, FindsNamesThatHoldAGrainWordOrAnIesPlural) {
 // A word the reader passes over (a stop word, a grain adjective) that the chosen table holds as
 // a value may be a filter the reading lacks.
 TEST(ReaderAggregates, IsUnsureOfPassedWordsThatAreValues) {
-  const Parsed us = Read("sales in the us");
+  const Parsed us = Read("sales for us");
   EXPECT_FALSE(us.complete);
   EXPECT_THAT(us.hints, Contains("“us” may also be a value of country"));
-  // Written in capitals as the data holds it, it is the code.
-  EXPECT_TRUE(Read("sales in the US").complete);
+  // Written in capitals as the data holds it, or after "the", where it cannot be the pronoun,
+  // it is the country; before the words read it is the pronoun.
+  ExpectReadings({
+      {"sales in the US", "shop.orders", {"sum(amount)"}, {}, {"country = US"}, true},
+      {"sales in the us", "shop.orders", {"sum(amount)"}, {}, {"country = US"}, true},
+      {"show us sales", "shop.orders", {"sum(amount)"}, {}, {}, true},
+  });
   const Parsed monthly = Read("monthly sales");
   EXPECT_FALSE(monthly.complete);
   EXPECT_THAT(monthly.hints, Contains("“monthly” may also be a value of plan"));
