@@ -1614,6 +1614,7 @@ void ReadTerms(Road& road) {
       !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (RanksBothOfTwoOffered(road)) road.out.complete = false;
+  if (CountryLeftUnread(road)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;
   if (road.share_whole_unsure) road.out.complete = false;

@@ -183,15 +183,18 @@ std::vector<std::string_view> ShortNamesAfterThe(const std::vector<std::string>&
   return {};
 }
 
+// True when the word "the" and one space stand right before byte `at`.
+bool AfterThe(std::string_view lowered, size_t at) {
+  const std::string_view before = lowered.substr(0, at);
+  return before.ends_with("the ") && (before.size() == 4 || !WordByte(before[at - 5]));
+}
+
 // Every place of `name` in the lowered question that follows "the ".
 void AddShortNamesAfterThe(const Road& road, const VColumn& column, const std::string& sample,
                            const Forms& forms, std::vector<Said>& said) {
   for (std::string_view name : ShortNamesAfterThe(forms.codes)) {
     for (size_t at : WholeWordPlaces(road.lowered, name)) {
-      const std::string_view before = road.lowered.substr(0, at);
-      if (before.ends_with("the ") && (before.size() == 4 || !WordByte(before[at - 5]))) {
-        said.push_back({at, at + name.size(), &column, sample});
-      }
+      if (AfterThe(road.lowered, at)) said.push_back({at, at + name.size(), &column, sample});
     }
   }
 }
@@ -260,6 +263,18 @@ void ReadPlaceValues(Road& road, const VTable* table) {
     road.out.hints.push_back(StrCat("“", road.question.substr(one.start, one.end - one.start),
                                     "” is the value '", one.value, "' of ", one.column->name));
   }
+}
+
+bool CountryLeftUnread(Road& road) {
+  for (std::string_view name : {"us", "u.s.", "u.s.a."}) {
+    for (size_t at : WholeWordPlaces(road.lowered, name)) {
+      if (AfterThe(road.lowered, at) && road.Free(at, at + name.size())) {
+        road.out.hints.push_back(StrCat("“the ", name, "” names a country no value was read for"));
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace ks::answer::internal

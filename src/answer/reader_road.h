@@ -1453,6 +1453,11 @@ void TakeVerbBeforeMostRows(Road& road);
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over
 // a column of names. A form two columns could mean is left unread.
 void ReadPlaceValues(Road& road, const VTable* table);
+
+// True, with a hint, when "the us" stands unread: after "the" it is the country, never the
+// pronoun, so a reading that passed it over would drop a condition.
+bool CountryLeftUnread(Road& road);
+
 // Reads a country's, continent's or currency's name over a column of its standard codes
 // ("in Japan" over JP, "in Africa" over AF, "the euro" over EUR), sampled or not.
 void ReadPlaceCodes(Road& road, const VTable* table);

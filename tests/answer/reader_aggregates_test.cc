@@ -242,8 +242,10 @@ TEST(ReaderAggregates, IsUnsureOfPassedWordsThatAreValues) {
   EXPECT_THAT(monthly.hints, Contains("“monthly” may also be a value of plan"));
   EXPECT_TRUE(Read("sales by month").complete);
   EXPECT_TRUE(Read("sales in India").complete);
-  // On a table that holds no such value the words are passed over as always.
-  EXPECT_TRUE(Read("how many customers in the US by segment").complete);
+  // On a table that holds no country, "the US" names one all the same: never passed over.
+  EXPECT_FALSE(Read("how many customers in the US by segment").complete);
+  EXPECT_FALSE(Read("how many customers in the us by segment").complete);
+  EXPECT_TRUE(Read("tell us how many customers by segment").complete);
 }
 
 // A value that gives no term of its own (a stop word, two letters) is read when it stands just
