@@ -8,6 +8,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -211,37 +212,6 @@ bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
   static const RE2 kCountWords(R"(\b(total|how\s+many|number\s+of|count)\b)");
   return choices.output == "list" && !road.set_against_named_row && !road.cell_asked &&
          RE2::PartialMatch(road.lowered, kCountWords);
-}
-
-// True when `cell` counts the rows of its own column, as a summary row's label does: a number
-// and the plural of the column's name ("40 opponents*" under "Opponent"). A number before some
-// other word is a name ("3 Doors Down", "12 Apostles").
-bool CountsItsOwnColumn(std::string_view cell, const VColumn& column) {
-  static const RE2 kCountedNoun(R"(^\s*\d[\d,]*\s+([A-Za-z][A-Za-z ]*?)\s*[*+]*\s*$)");
-  std::string noun;
-  if (!RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kCountedNoun, &noun)) {
-    return false;
-  }
-  std::string name = Lower(column.name);
-  std::replace(name.begin(), name.end(), '_', ' ');
-  const std::string lowered = Lower(noun);
-  return lowered != name && Singular(lowered) == name;
-}
-
-// The text column that holds a row of totals ("Total", "Grand total", "40 opponents"); null
-// when none does.
-const VColumn* TotalRowColumn(const VTable& table) {
-  constexpr std::string_view kTotals[] = {"total", "totals", "grand total", "overall total"};
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text") continue;
-    for (const std::string& cell : column.samples) {
-      if (CountsItsOwnColumn(cell, column)) return &column;
-      for (std::string_view total : kTotals) {
-        if (EqualFold(cell, total)) return &column;
-      }
-    }
-  }
-  return nullptr;
 }
 
 // True when a figure adds up or averages a running number ("No. in series", "No. in season"):

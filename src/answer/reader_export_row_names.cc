@@ -11,6 +11,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -54,8 +55,9 @@ const VColumn* OnlyColumnNamingEachRow(const VTable& table) {
 
 const VColumn* ExportRowNames(const VTable& table) {
   const VColumn* names = OnlyColumnNamingEachRow(table);
-  return names != nullptr && HeadedAsExportRowNames(*names) && !SamplesATotalRow(table) ? names
-                                                                                        : nullptr;
+  return names != nullptr && HeadedAsExportRowNames(*names) && TotalRowColumn(table) == nullptr
+             ? names
+             : nullptr;
 }
 
 bool GroupNounNamesExportRows(const VTable& table, const VColumn& names,

@@ -292,9 +292,6 @@ bool GroupNounNamesExportRows(const VTable& table, const VColumn& names, std::st
 // (reader_top_rows.cc).
 bool NamesAGroupOfRows(std::string_view word);
 bool SaidNowhereInTable(const VTable& table, std::string_view word);
-// True when a sampled text cell reads as the label of a total row ("Total", "Grand total",
-// "Total batting"), which would top every figure the rows are ranked by (reader_table_lookups.cc).
-bool SamplesATotalRow(const VTable& table);
 // "who had the most caps", "which batter has the most runs": the one row at the extreme of its
 // own figure over a table of one row per thing, named by the column naming them
 // (reader_table_lookups.cc).

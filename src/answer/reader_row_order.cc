@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "plugin/records.h"
@@ -271,25 +272,12 @@ const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn*
   return NamesRowsFirst(road) ? LabelColumn(table) : named;
 }
 
-// True when a text cell reads as the label of a total row ("Total", "Grand total"), which stands
-// among the listed rows without being one of them.
-bool HoldsTotalRow(const VTable& table) {
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text") continue;
-    for (const std::string& sample : column.samples) {
-      for (std::string_view label : {"total", "totals", "grand total", "overall"}) {
-        if (EqualFold(sample, label)) return true;
-      }
-    }
-  }
-  return false;
-}
-
 // True when the table's rows stand in the order of the file they were loaded from, with no
 // total row among them.
 bool KeepsFileOrder(const Road& road, const VTable& table) {
   return road.vocab.kind == plugin::kKindFile && road.vocab.dialect.engine == "duckdb" &&
-         table.view_sql.empty() && table.Column("rowid") == nullptr && !HoldsTotalRow(table);
+         table.view_sql.empty() && table.Column("rowid") == nullptr &&
+         TotalRowColumn(table) == nullptr;
 }
 
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {

@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -103,22 +104,6 @@ bool NamesAPerson(std::string_view noun) {
   return RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kPerson);
 }
 
-}  // namespace
-
-bool SamplesATotalRow(const VTable& table) {
-  static const RE2 kTotal(
-      R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text") continue;
-    for (const std::string& sample : column.samples) {
-      if (RE2::FullMatch(sample, kTotal)) return true;
-    }
-  }
-  return false;
-}
-
-namespace {
-
 // The one figure read in [start, end), as a plain sum of a number column.
 const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start, size_t end) {
   const Choices& choices = road.out.choices;
@@ -168,7 +153,7 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
       R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
       R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?)\s*[?.!]?\s*$)");
   re2::StringPiece who, noun, verb, rank, amount, figure_words;
-  if (table == nullptr || !PlainReading(road) || SamplesATotalRow(*table) ||
+  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr ||
       !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words)) {
     return;
   }

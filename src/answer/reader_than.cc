@@ -20,6 +20,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/total_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -320,19 +321,6 @@ bool OnlyTheseColumns(const Choices& choices, const VColumn& names, const VColum
                      [&](const Grouping& grouping) { return ours(grouping.column); });
 }
 
-// True when a text column of the table holds a row of totals among its samples: that row
-// would pass most comparisons as if it were one more thing.
-bool HoldsTotalRow(const VTable& table) {
-  constexpr std::string_view kTotals[] = {"total", "totals", "grand total", "overall total"};
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return column.kind == "text" &&
-           std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
-             return std::any_of(std::begin(kTotals), std::end(kTotals),
-                                [&](std::string_view total) { return EqualFold(cell, total); });
-           });
-  });
-}
-
 // Takes the plural noun right after "how many" ("how many people finished before ..."): it
 // names the rows counted.
 void TakeCountedNoun(Road& road) {
@@ -369,7 +357,7 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
 }  // namespace
 
 void ReadThanNamedRow(Road& road, const VTable* table) {
-  if (table == nullptr || !PlainReading(road) || HoldsTotalRow(*table)) return;
+  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table)) return;
   const Asked asked = AskedOf(road);
   if (asked == Asked::kNone) return;
   std::optional<Said> said = ThanSaid(road);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -44,7 +45,7 @@ void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<H
   Choices& choices = out.choices;
   // A total row would top every ranking of the rows.
   if (table == nullptr || !choices.top || choices.compare || out.wants_share || out.wants_change ||
-      !out.shortcut.empty() || choices.measures.size() > 1 || SamplesATotalRow(*table)) {
+      !out.shortcut.empty() || choices.measures.size() > 1 || TotalRowColumn(*table) != nullptr) {
     return;
   }
   static const RE2 kTopNoun(

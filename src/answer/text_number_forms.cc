@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "answer/ascii.h"
+#include "answer/total_rows.h"
+
 namespace ks::answer {
 namespace {
 
@@ -62,13 +65,6 @@ std::optional<std::string> FigureUnit(std::string_view value) {
   return unit;
 }
 
-// True for the word that marks a row adding up the others ("Total", "All").
-bool NamesTotalRow(std::string_view value) {
-  static const std::set<std::string, std::less<>> kTotals = {"total", "totals", "grand total",
-                                                             "sum",   "all",    "overall"};
-  return kTotals.contains(absl::AsciiStrToLower(std::string(value)));
-}
-
 }  // namespace
 
 std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values) {
@@ -81,8 +77,9 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
     if (value.empty()) continue;
     if (std::none_of(value.begin(), value.end(), IsDigit)) {
       // "Total" marks the row that adds the others up: the column says which row that is, and
-      // read as numbers it would say so no more.
-      if (NamesTotalRow(value)) return std::nullopt;
+      // read as numbers it would say so no more. Among figures "All" says the same, though
+      // among names it is one more value.
+      if (LabelsTotalRow(value, "") || EqualFold(value, "all")) return std::nullopt;
       strays.insert(value);
       continue;
     }

@@ -1,0 +1,29 @@
+// File: answer/total_rows.h
+//
+// What marks a table's total row: the row that adds the listed rows up and stands among them
+// without being one of them ("Total", "Grand total", "Career totals", "Sum", or a count
+// of the column's own things such as "40 opponents*" under Opponent). Every reading that must
+// leave that row out, or decline over a table that holds one, asks here.
+//
+// Stateless; safe on any thread.
+//
+// Example:
+//   LabelsTotalRow("Grand total", "");            // true
+//   LabelsTotalRow("40 opponents*", "Opponent");  // true
+//   LabelsTotalRow("3 Doors Down", "Artist");     // false
+#pragma once
+
+#include <string_view>
+
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+// True when `cell` labels a total row. `column_name` is the name of the column the cell stands
+// in, which a count of its own things is read against; empty when not known.
+bool LabelsTotalRow(std::string_view cell, std::string_view column_name);
+
+// The text column of `table` whose sampled cells hold a total row's label; null when none does.
+const VColumn* TotalRowColumn(const VTable& table);
+
+}  // namespace ks::answer
