@@ -357,7 +357,8 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
 }  // namespace
 
 void ReadThanNamedRow(Road& road, const VTable* table) {
-  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table)) return;
+  // A total row would pass most comparisons as if it were one more thing.
+  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr) return;
   const Asked asked = AskedOf(road);
   if (asked == Asked::kNone) return;
   std::optional<Said> said = ThanSaid(road);
