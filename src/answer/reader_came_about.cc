@@ -77,8 +77,7 @@ void TakeWordsOfComingAbout(Road& road, const VTable* table) {
   static const RE2 kKind(R"(^\s*(?:which|what)\s+([a-z]+)\b)");
   re2::StringPiece kind;
   if (RE2::PartialMatch(road.lowered, kKind, &kind)) {
-    const size_t start = road.OffsetOf(kind);
-    if (road.Free(start, start + kind.size())) road.Take(start, start + kind.size());
+    road.TakeIfFree(kind);
   }
 }
 

@@ -1075,8 +1075,7 @@ void TakeCountFillers(Road& road) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kFillers, &words)) {
-    const size_t start = road.OffsetOf(words);
-    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+    road.TakeIfFree(words);
   }
 }
 

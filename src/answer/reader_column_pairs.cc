@@ -111,8 +111,7 @@ void TakeTravelVerb(Road& road, size_t b) {
   re2::StringPiece verb;
   const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
   if (!RE2::PartialMatch(after, kVerb, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 // The side of the pair whose own word of its name stands free in the question, taken ("home

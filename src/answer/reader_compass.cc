@@ -85,8 +85,7 @@ void TakePlaceVerbBefore(Road& road, size_t direction_at) {
   re2::StringPiece verb;
   const re2::StringPiece before(road.lowered.data(), direction_at);
   if (!RE2::PartialMatch(before, kPlaceVerb, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 }  // namespace

@@ -524,8 +524,7 @@ void TakeMarkedWithBefore(Road& road, size_t at) {
       R"(requires?|required)\s+(?:(?:an?|the)\s+)?)$)");
   re2::StringPiece said;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kMarkedWith, &said)) return;
-  const size_t start = road.OffsetOf(said);
-  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+  road.TakeIfFree(said);
 }
 
 namespace {
@@ -652,8 +651,7 @@ void TakeDifferentBefore(Road& road, size_t at) {
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
   re2::StringPiece word;
   if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kDifferent, &word)) {
-    const size_t word_at = road.OffsetOf(word);
-    if (road.Free(word_at, word_at + word.size())) road.Take(word_at, word_at + word.size());
+    road.TakeIfFree(word);
   }
 }
 
@@ -868,8 +866,7 @@ void TakeMoneyVerbBefore(Road& road, const VColumn& figure, const Condition& con
       !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), condition.start), kVerb, &verb)) {
     return;
   }
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 }  // namespace

@@ -281,14 +281,12 @@ void TakeWordsOfShareRead(Road& road) {
   for (const RE2* pattern : {&kShareOf, &kCameFrom}) {
     re2::StringPiece rest(road.lowered);
     while (RE2::FindAndConsume(&rest, *pattern, &said)) {
-      const size_t start = road.OffsetOf(said);
-      if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+      road.TakeIfFree(said);
     }
   }
   static const RE2 kOutOfAll(R"((\bout\s+of\s+(?:all|every)(?:\s+the)?)\b)");
   if (RE2::PartialMatch(road.lowered, kOutOfAll, &said)) {
-    const size_t start = road.OffsetOf(said);
-    if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+    road.TakeIfFree(said);
   }
 }
 

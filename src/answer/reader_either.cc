@@ -113,8 +113,7 @@ void ReadEitherValue(Road& road, const VTable* table) {
   static const RE2 kJoining(R"(\b(from|in|on|at|for)\s+$)");
   re2::StringPiece before(road.lowered.data(), or_words->first), joining;
   if (RE2::PartialMatch(before, kJoining, &joining)) {
-    const size_t start = road.OffsetOf(joining);
-    if (road.Free(start, start + joining.size())) road.Take(start, start + joining.size());
+    road.TakeIfFree(joining);
   }
   Choices& choices = road.out.choices;
   choices.columns = {shown->name};

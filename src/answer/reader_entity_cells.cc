@@ -66,8 +66,7 @@ void TakeVerbOfLookUp(Road& road) {
       R"(^\s*(?:what|which)\s.+\s(?:does|do|did)\s.+\s(use|have|speak|hold|belong\s+to)\s*[?.!]*\s*$)");
   re2::StringPiece verb;
   if (!RE2::FullMatch(road.lowered, kVerbAtEnd, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 }  // namespace ks::answer::internal

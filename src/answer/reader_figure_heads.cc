@@ -45,8 +45,7 @@ void TakeHeadWord(Road& road, size_t end) {
   const std::string_view rest = std::string_view(road.lowered).substr(end);
   re2::StringPiece head;
   if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kHead, &head)) return;
-  const size_t start = road.OffsetOf(head);
-  if (road.Free(start, start + head.size())) road.Take(start, start + head.size());
+  road.TakeIfFree(head);
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ void TakeBeforeNamedColumn(Road& road, const VTable& table) {
   if (asked == nullptr) return;
   const std::string words = Words(asked->name);
   if (!RE2::PartialMatch(words, TimeNames()) && !RE2::PartialMatch(words, LengthNames())) return;
-  const size_t start = road.OffsetOf(opening);
-  if (road.Free(start, start + opening.size())) road.Take(start, start + opening.size());
+  road.TakeIfFree(opening);
 }
 
 }  // namespace

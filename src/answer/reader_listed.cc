@@ -133,8 +133,7 @@ void ReadListedAsSaid(Road& road, const VTable* table) {
   road.Take(start, end);
   re2::StringPiece here;
   if (RE2::PartialMatch(road.lowered, kHere, &here)) {
-    const size_t here_at = road.OffsetOf(here);
-    if (road.Free(here_at, here_at + here.size())) road.Take(here_at, here_at + here.size());
+    road.TakeIfFree(here);
   }
 }
 

@@ -186,8 +186,7 @@ void TakeWordsOfShared(Road& road) {
   static const RE2 kShared(R"(\b(both|each)\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kShared, &word)) {
-    const size_t start = road.OffsetOf(word);
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+    road.TakeIfFree(word);
   }
 }
 

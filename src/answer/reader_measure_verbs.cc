@@ -88,8 +88,7 @@ bool AsksWhatEachIsPaid(const Road& road, std::string_view verb, size_t verb_at)
 void TakeAverageWords(Road& road) {
   re2::StringPiece rest(road.lowered), words;
   while (RE2::FindAndConsume(&rest, AverageWords(), &words)) {
-    const size_t at = road.OffsetOf(words);
-    if (road.Free(at, at + words.size())) road.Take(at, at + words.size());
+    road.TakeIfFree(words);
   }
 }
 
@@ -209,8 +208,7 @@ void TakeMoneyRanked(Road& road, std::string_view after) {
   static const RE2 kMoney(R"(^\s+(?:the\s+)?(?:most|least|more|less)\s+(money)\b)");
   re2::StringPiece money;
   if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kMoney, &money)) return;
-  const size_t at = road.OffsetOf(money);
-  if (road.Free(at, at + money.size())) road.Take(at, at + money.size());
+  road.TakeIfFree(money);
 }
 
 // True when a verb that as often says no amount asks for one here: ranked right after it
@@ -230,8 +228,7 @@ void TakeHowLong(Road& road, size_t verb_at) {
   static const RE2 kHowLong(R"(\b(how\s+(?:long|far))\b)");
   re2::StringPiece before(road.lowered.data(), verb_at), said;
   if (!RE2::PartialMatch(before, kHowLong, &said)) return;
-  const size_t at = road.OffsetOf(said);
-  if (road.Free(at, at + said.size())) road.Take(at, at + said.size());
+  road.TakeIfFree(said);
 }
 
 // The figure's average, where the question asks for it ("which office earns the most on

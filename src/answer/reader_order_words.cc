@@ -115,8 +115,7 @@ void ReadHowMuchPaid(Road& road, const VTable& table) {
   static const RE2 kInTotal(R"(\b((?:in\s+)?total)\b)");
   re2::StringPiece total;
   if (RE2::PartialMatch(road.lowered, kInTotal, &total)) {
-    const size_t at = road.OffsetOf(total);
-    if (road.Free(at, at + total.size())) road.Take(at, at + total.size());
+    road.TakeIfFree(total);
   }
   choices.measures.push_back(Measure{.column = money->name, .agg = "sum", .from = "default"});
   road.out.hints.push_back(StrCat("“", road.question.substr(verb_at, verb.size()),

@@ -28,8 +28,7 @@ void TakeAfterMeasuredFigures(Road& road, const RE2& after_figure) {
     const re2::StringPiece after(road.lowered.data() + figure.end,
                                  road.lowered.size() - figure.end);
     if (!RE2::PartialMatch(after, after_figure, &verb)) continue;
-    const size_t start = road.OffsetOf(verb);
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+    road.TakeIfFree(verb);
   }
 }
 

@@ -301,8 +301,7 @@ void TakeVerbOfRankedPeriod(Road& road) {
   }
   re2::StringPiece verb;
   if (!RE2::PartialMatch(road.lowered, kSaw, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 // "patch releases" over a table of patches, each row dated: each row is one release, and the

@@ -50,8 +50,7 @@ void TakePercentOfShare(Road& road) {
   if (road.out.choices.output != "share" && !road.out.wants_share) return;
   re2::StringPiece said;
   if (!RE2::PartialMatch(road.lowered, kPercent, &said)) return;
-  const size_t start = road.OffsetOf(said);
-  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+  road.TakeIfFree(said);
 }
 
 // "the exact job title Software Engineer": "exact" before a column the reading took says the

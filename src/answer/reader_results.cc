@@ -218,8 +218,7 @@ void TakeWholeTableWords(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kWords, &words)) {
-    const size_t start = road.OffsetOf(words);
-    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+    road.TakeIfFree(words);
   }
 }
 

@@ -199,6 +199,13 @@ struct Road {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
+  // Takes a piece of `lowered` (a match of a pattern over it) when none of it is read yet: a
+  // word that only says what another reading already holds.
+  template <class Piece>
+  void TakeIfFree(const Piece& part) {
+    const size_t start = OffsetOf(part);
+    if (Free(start, start + part.size())) Take(start, start + part.size());
+  }
 };
 
 // The question's text of a hit, as typed.

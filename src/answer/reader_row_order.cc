@@ -303,8 +303,7 @@ void TakePlaceWords(Road& road, const PlaceWords& words) {
   const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
   re2::StringPiece rest(span.data(), span.size()), word;
   while (RE2::FindAndConsume(&rest, kPlaceWord, &word)) {
-    const size_t start = road.OffsetOf(word);
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+    road.TakeIfFree(word);
   }
 }
 
@@ -325,8 +324,7 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   static const RE2 kNameOf(R"(\b(name)\s+of\b)");
   re2::StringPiece name;
   if (RE2::PartialMatch(road.lowered, kNameOf, &name)) {
-    const size_t start = road.OffsetOf(name);
-    if (road.Free(start, start + name.size())) road.Take(start, start + name.size());
+    road.TakeIfFree(name);
   }
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
 }
@@ -418,8 +416,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kNext, &word)) {
-    const size_t start = road.OffsetOf(word);
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+    road.TakeIfFree(word);
   }
 }
 

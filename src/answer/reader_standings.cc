@@ -89,8 +89,7 @@ std::optional<Direction> PlaceDirection(const Road& road) {
 void TakeFreeMatches(Road& road, const RE2& pattern) {
   re2::StringPiece rest(road.lowered), words;
   while (RE2::FindAndConsume(&rest, pattern, &words)) {
-    const size_t start = road.OffsetOf(words);
-    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+    road.TakeIfFree(words);
   }
 }
 

@@ -178,8 +178,7 @@ void TakeVerbOfGetting(Road& road, size_t after) {
       R"(\s*[?.!]?\s*$)");
   re2::StringPiece verb;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kVerb, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 }  // namespace

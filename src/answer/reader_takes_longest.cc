@@ -40,8 +40,7 @@ bool WordOfAColumnName(const VTable& table, std::string_view word) {
 
 void TakeIfFree(Road& road, const re2::StringPiece& piece) {
   if (piece.empty()) return;
-  const size_t start = road.OffsetOf(piece);
-  if (road.Free(start, start + piece.size())) road.Take(start, start + piece.size());
+  road.TakeIfFree(piece);
 }
 
 }  // namespace

@@ -345,8 +345,7 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
   road.Take(said.link_start, said.link_end);
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = road.OffsetOf(word);
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+    road.TakeIfFree(word);
   }
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
     road.Take(verb->first, verb->second);

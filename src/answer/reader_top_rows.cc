@@ -296,8 +296,7 @@ void TakeClosingCountVerbs(Road& road, const VTable* table) {
   if (different && RE2::FullMatch(verb, kEventVerb)) return;
   // A condition said after the verb ("in generation 1") must have been read.
   if (!next.empty() && road.Free(road.OffsetOf(next), road.OffsetOf(next) + 1)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {

@@ -84,8 +84,7 @@ void TakeRepresentedAfterCount(Road& road) {
   if (!RE2::PartialMatch(road.lowered, kRepresented, &word) && !CoveredByRowsAtEnd(road, word)) {
     return;
   }
-  const size_t start = road.OffsetOf(word);
-  if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  road.TakeIfFree(word);
 }
 
 // "combined" or "together" ending a question whose reading adds up one figure (or counts the
@@ -109,8 +108,7 @@ void TakeCombinedTotal(Road& road) {
   re2::StringPiece at_end, anywhere;
   if (!RE2::PartialMatch(road.lowered, kCombined, &at_end, &anywhere)) return;
   const re2::StringPiece word = at_end.empty() ? anywhere : at_end;
-  const size_t start = road.OffsetOf(word);
-  if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  road.TakeIfFree(word);
 }
 
 // The stems a verb in the past may come from: "shipped" from ship, "rated" from rate, "located"
@@ -234,8 +232,7 @@ void TakeAgentVerb(Road& road, const VTable& table) {
     re2::StringPiece rest(road.lowered);
     re2::StringPiece verb;
     while (RE2::FindAndConsume(&rest, *agent.verbs, &verb)) {
-      const size_t start = road.OffsetOf(verb);
-      if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+      road.TakeIfFree(verb);
     }
   }
 }
@@ -349,8 +346,7 @@ void TakeSubjectOfTable(Road& road, const VTable& table) {
     }
     road.Take(start, start + phrase.size());
     if (!verb.empty()) {
-      const size_t verb_at = road.OffsetOf(verb);
-      if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+      road.TakeIfFree(verb);
     }
   }
 }

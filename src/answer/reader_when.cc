@@ -274,8 +274,7 @@ void TakeVerbOfReachingExtreme(Road& road) {
       R"((?:all[- ]time\s+)?(?:highest|lowest|maximum|minimum|max|min|peak|top|bottom)\b)");
   re2::StringPiece verb;
   if (!RE2::PartialMatch(road.lowered, kReached, &verb)) return;
-  const size_t start = road.OffsetOf(verb);
-  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  road.TakeIfFree(verb);
 }
 
 }  // namespace
@@ -342,8 +341,7 @@ void TakeSpanNoun(Road& road) {
       R"(\b(term|presidency|tenure|reign)\s+(?:start|started|begin|began|end|ended)\b)");
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kSpan, &noun)) return;
-  const size_t at = road.OffsetOf(noun);
-  if (road.Free(at, at + noun.size())) road.Take(at, at + noun.size());
+  road.TakeIfFree(noun);
 }
 
 // True when the one grouping is the year column the figure is read from, grouped by the opening
