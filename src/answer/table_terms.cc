@@ -12,6 +12,7 @@
 #include "answer/head_word_names.h"
 #include "answer/reader_road.h"
 #include "answer/short_names.h"
+#include "answer/total_rows.h"
 #include "answer/unit_names.h"
 #include "base/errors.h"
 
@@ -113,6 +114,7 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   terms.name_words = internal::WorkOutTableNameWords(table);
   terms.known_words = internal::WorkOutKnownWords(table);
   terms.name_parts = WorkOutNameParts(table, terms.name_forms, terms.name_words);
+  terms.total_row_column = FindTotalRowColumn(table);
   return terms;
 }
 

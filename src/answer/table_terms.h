@@ -89,6 +89,8 @@ struct TableTerms {
   std::vector<std::string> name_words;
   // The parts of its columns' names that name them alone (NameParts).
   NameParts name_parts;
+  // The index of the text column whose samples label a total row (TotalRowColumn), or -1.
+  int total_row_column = -1;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 
 namespace ks::answer {
 namespace {
@@ -41,14 +43,21 @@ bool LabelsTotalRow(std::string_view cell, std::string_view column_name) {
   return IsTotalWord(cell) || CountsItsOwnColumn(cell, column_name);
 }
 
-const VColumn* TotalRowColumn(const VTable& table) {
-  for (const VColumn& column : table.Columns()) {
+int FindTotalRowColumn(const VTable& table) {
+  const std::vector<VColumn>& columns = table.Columns();
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const VColumn& column = columns[index];
     if (column.kind != "text") continue;
     for (const std::string& cell : column.samples) {
-      if (LabelsTotalRow(cell, column.name)) return &column;
+      if (LabelsTotalRow(cell, column.name)) return static_cast<int>(index);
     }
   }
-  return nullptr;
+  return -1;
+}
+
+const VColumn* TotalRowColumn(const VTable& table) {
+  const int index = table.Terms().total_row_column;
+  return index < 0 ? nullptr : &table.Columns()[static_cast<size_t>(index)];
 }
 
 }  // namespace ks::answer

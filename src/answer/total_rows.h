@@ -24,6 +24,10 @@ namespace ks::answer {
 bool LabelsTotalRow(std::string_view cell, std::string_view column_name);
 
 // The text column of `table` whose sampled cells hold a total row's label; null when none does.
+// Read from the table's terms: the samples are looked through once per table.
 const VColumn* TotalRowColumn(const VTable& table);
+
+// The index of that column, or -1: what the table's terms keep (WorkOutTableTerms).
+int FindTotalRowColumn(const VTable& table);
 
 }  // namespace ks::answer

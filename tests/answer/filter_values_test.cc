@@ -118,14 +118,7 @@ TEST(Coerce, DayOfTheWeek) {
       {"date", "Caturday", nullptr, "Caturday is not a day of the week"},
       {"number", 6, nullptr, "a day of the week is a condition on a date only"},
   };
-  for (const CoerceCase& c : cases) {
-    const VColumn column{.name = "c", .kind = c.kind};
-    const Coerced got = Coerce(c.value, column, "weekday", kFilterCalendar);
-    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
-    if (c.error.empty()) {
-      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
-    }
-  }
+  ExpectCoerced(cases, "weekday");
 }
 
 TEST(Coerce, TextMatchesStoredSample) {
