@@ -516,10 +516,13 @@ void Checker::CheckRowPlace() {
     Add("the order of the rows is kept only in the tables of loaded files");
     return;
   }
-  if (choices_.output != "list" || !choices_.measures.empty()) {
+  const bool rows_beside = at.place == "rows_after" || at.place == "rows_before";
+  if (rows_beside && (choices_.compare || !choices_.share_of.empty())) {
+    Add("the rows on one side of a named row are not compared with others");
+  } else if (!rows_beside && (choices_.output != "list" || !choices_.measures.empty())) {
     Add("a row picked by its place in the file is shown as a list");
   }
-  if (at.place == "after" || at.place == "before") {
+  if (at.place == "after" || at.place == "before" || rows_beside) {
     if (const VColumn* column = ColumnFor(at.column, "row place")) at.column = column->name;
     if (at.value.empty()) Add("the row named for a place after or before it needs its value");
   } else if (at.place != "first" && at.place != "last") {

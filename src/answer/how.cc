@@ -54,6 +54,11 @@ std::string GroupingText(const VTable* table, const Grouping& grouping) {
 
 // Where the row shown stands in the file: ", from the first row in the file's order".
 std::string RowPlaceText(const VTable* table, const RowPlace& at) {
+  if (at.place == "rows_after" || at.place == "rows_before") {
+    return StrCat(", over the rows ", at.place == "rows_after" ? "after" : "before",
+                  " the one where ", ChatOf(table, at.column), " is ", at.value,
+                  ", in the file's order");
+  }
   if (at.place != "after" && at.place != "before") {
     return StrCat(", from the ", at.place, " row in the file's order");
   }

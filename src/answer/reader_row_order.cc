@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "answer/total_rows.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -352,6 +353,29 @@ bool NamesOneRowOrNone(const VTable& table, const VColumn& column) {
          static_cast<int64_t>(column.samples.size()) == column.distinct;
 }
 
+// True when the reading took the column of `grouping` from a word among the place words
+// ("finished" of a Finished column in "finished before X"), where it only says how the rows stand.
+bool GroupedByPlaceWord(const Road& road, const PlaceWords& words, const Grouping& grouping) {
+  const auto at = road.out.group_at.find(grouping.column);
+  return grouping.grain.empty() && at != road.out.group_at.end() && words.start <= at->second &&
+         at->second < words.end;
+}
+
+// True when every grouping of the reading was said among the place words.
+bool GroupedOnlyByPlaceWords(const Road& road, const PlaceWords& words) {
+  return std::all_of(
+      road.out.choices.groupings.begin(), road.out.choices.groupings.end(),
+      [&](const Grouping& grouping) { return GroupedByPlaceWord(road, words, grouping); });
+}
+
+// Lets go of the groupings said among the place words: "which horse finished after X" asks for
+// the horse, not for the Finished column too.
+void DropGroupingsOfPlaceWords(Road& road, const PlaceWords& words) {
+  std::erase_if(road.out.choices.groupings, [&](const Grouping& grouping) {
+    return GroupedByPlaceWord(road, words, grouping);
+  });
+}
+
 // "which lake comes after Lake Tuz", "what is the next game listed after X": with the rows'
 // label (or the named value's own column) shown, the one noun the question opens with names the
 // kind of the rows and is taken.
@@ -387,6 +411,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   }
   choices.filters.erase(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at));
   const std::vector<Grouping> groupings = choices.groupings;
+  DropGroupingsOfPlaceWords(road, words);
   const VColumn* shown = shown_asked;
   if (shown == nullptr) shown = AskedBesidesRowsNoun(road, table, *column, words.start);
   if (shown != nullptr) {
@@ -420,6 +445,80 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   }
 }
 
+// True when the reading counts rows and does nothing else with them: one count of the rows, or
+// of the different values of a column that holds each on its own row, which is the same.
+bool CountsRowsOnly(const Road& road, const VTable& table) {
+  static const RE2 kHowMany(R"(^\s*how\s+many\b)");
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!RE2::PartialMatch(road.lowered, kHowMany) || choices.measures.size() != 1 ||
+      !out.shortcut.empty() || !choices.chart.empty() || choices.compare || choices.top ||
+      choices.sort || choices.period || choices.having || out.wants_share || out.wants_change ||
+      out.wants_trend || !choices.share_of.empty() || !choices.columns.empty()) {
+    return false;
+  }
+  const Measure& measure = choices.measures.front();
+  if (measure.agg == "count") return measure.column == "*";
+  const VColumn* counted = table.Column(measure.column);
+  return measure.agg == "count_distinct" && counted != nullptr && OneRowPerValue(table, *counted);
+}
+
+// "how many horses finished before Cassius", "how many titles are listed after X": the rows on
+// that side of the one row the filter at `named_at` names are counted, in the file's order.
+// Left to the reading of a place column where the table has one ("finished before" is then its
+// figure), and to the time column where one orders the rows and the words do not say the list.
+// False when the question is no such count; a count whose row is unsure is declined.
+bool ReadRowsCountedBeside(Road& road, const VTable& table, const PlaceWords& words,
+                           size_t named_at) {
+  static const RE2 kListWords(R"(\b(?:listed|shown|list|table|chart)\b)");
+  Choices& choices = road.out.choices;
+  const Filter named = choices.filters[named_at];
+  const VColumn* column = table.Column(named.column);
+  const auto other_said = [&](const Filter& filter) {
+    return filter.from == "user" && &filter != &choices.filters[named_at];
+  };
+  const std::string_view place_said(road.lowered.data() + words.start, words.end - words.start);
+  if (column == nullptr || !OneTextValueSaid(named) || !CountsRowsOnly(road, table) ||
+      !GroupedOnlyByPlaceWords(road, words) || PlaceColumn(table) != nullptr ||
+      std::any_of(choices.filters.begin(), choices.filters.end(), other_said) ||
+      (TimeColumn(table) != nullptr && !RE2::PartialMatch(place_said, kListWords))) {
+    return false;
+  }
+  const std::string value = named.values.front().get<std::string>();
+  if (!KeepsFileOrder(road, table)) {
+    Decline(road, words, "asks for the order of the source's rows, which is not kept");
+    return true;
+  }
+  // Only a value sure to stand on one row: one on several would name no row and count none.
+  if (!OneRowPerValue(table, *column) || ColumnsHolding(table, value) != 1) {
+    Decline(road, words, StrCat("needs ", value, " to name one row, which is not sure"));
+    return true;
+  }
+  TakePlaceWords(road, words);
+  choices.filters.erase(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at));
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  choices.row_place = RowPlace{.place = StrCat("rows_", words.place),
+                               .column = column->name,
+                               .value = value,
+                               .from = "user"};
+  road.out.hints.push_back(
+      StrCat("the rows ", words.place, " the one of ", value, " in the file are counted"));
+  return true;
+}
+
+// The row or rows beside the one the filter at `named_at` names.
+void ReadBeside(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
+  if (!ReadRowsCountedBeside(road, table, words, named_at)) {
+    ReadNeighbour(road, table, words, named_at);
+  }
+}
+
 // "who finished right before Florea": the question's last words name one row by a part of its
 // label; false when they do not.
 bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
@@ -430,7 +529,7 @@ bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<Plac
   std::vector<Filter>& filters = road.out.choices.filters;
   filters.push_back(
       Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
-  ReadNeighbour(road, table, found.front(), filters.size() - 1);
+  ReadBeside(road, table, found.front(), filters.size() - 1);
   return true;
 }
 
@@ -717,7 +816,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
   if (naming.size() > 1) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
-    ReadNeighbour(road, *table, naming.front(), *FilterNamedAt(road, *table, naming.front().end));
+    ReadBeside(road, *table, naming.front(), *FilterNamedAt(road, *table, naming.front().end));
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
              !ReadNeighbourOfPart(road, *table, neighbours)) {
     ReadFirstAmongPicked(road, *table);

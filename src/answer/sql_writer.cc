@@ -6,6 +6,8 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
+#include <optional>
+
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -60,7 +62,12 @@ class Writer {
   // `conditions` with every group key present: a blank key is no candidate for a ranking.
   std::vector<std::string> NamedGroups(std::vector<std::string> conditions) const;
   // The one row at the choices' row place, in the order the file listed the rows.
+  void KeepsFileOrder() const;
+  std::string BesideNamedRow(const RowPlace& at, bool forward) const;
   std::string AtRowPlace(std::vector<std::string> conditions) const;
+  // The condition keeping every row on one side of a named row, for "rows_after" and
+  // "rows_before"; nullopt for any other place.
+  std::optional<std::string> RowsBesideNamedRow() const;
 
   const Choices& choices_;
   const Vocab& vocab_;
@@ -207,29 +214,42 @@ std::vector<std::string> Writer::NamedGroups(std::vector<std::string> conditions
   return conditions;
 }
 
-std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
+void Writer::KeepsFileOrder() const {
   // DuckDB numbers a table's rows in the order they were appended, which is the file's; no
   // other engine keeps an order of its own, and a column named rowid would hide the number.
   if (dialect_.engine() != SqlEngine::kDuckDB || table_.Column("rowid") != nullptr ||
       !table_.view_sql.empty()) {
     throw InvalidArgument("the order of the rows is kept only in the tables of loaded files");
   }
+}
+
+std::string Writer::BesideNamedRow(const RowPlace& at, bool forward) const {
+  const std::vector<std::string> named =
+      Where({Filter{.column = at.column, .op = "=", .values = {nlohmann::json(at.value)}}});
+  // A value standing on several rows names no one row: the subquery is then empty, and so
+  // is the answer, rather than the neighbour of an arbitrary one of them.
+  return StrCat("rowid ", forward ? ">" : "<", " (SELECT MIN(rowid) FROM ", TableRef(), "\nWHERE ",
+                absl::StrJoin(named, "\n  AND "), "\nHAVING COUNT(*) = 1)");
+}
+
+std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
+  KeepsFileOrder();
   const RowPlace& at = *choices_.row_place;
   const bool neighbour = at.place == "after" || at.place == "before";
   if (!neighbour && at.place != "first" && at.place != "last") {
     Errorf<InvalidArgument>("unknown row place %s", at.place);
   }
   const bool forward = at.place == "first" || at.place == "after";
-  if (neighbour) {
-    const std::vector<std::string> named =
-        Where({Filter{.column = at.column, .op = "=", .values = {nlohmann::json(at.value)}}});
-    // A value standing on several rows names no one row: the subquery is then empty, and so
-    // is the answer, rather than the neighbour of an arbitrary one of them.
-    conditions.push_back(StrCat("rowid ", forward ? ">" : "<", " (SELECT MIN(rowid) FROM ",
-                                TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "),
-                                "\nHAVING COUNT(*) = 1)"));
-  }
+  if (neighbour) conditions.push_back(BesideNamedRow(at, forward));
   return Select(nullptr, conditions, 1, false, {forward ? "rowid ASC" : "rowid DESC"});
+}
+
+std::optional<std::string> Writer::RowsBesideNamedRow() const {
+  if (!choices_.row_place) return std::nullopt;
+  const RowPlace& at = *choices_.row_place;
+  if (at.place != "rows_after" && at.place != "rows_before") return std::nullopt;
+  KeepsFileOrder();
+  return BesideNamedRow(at, at.place == "rows_after");
 }
 
 std::vector<std::string> Concat(std::vector<std::string> first,
@@ -270,6 +290,9 @@ Query Writer::Write(const DistributionWriter& distribution) {
     }
   }
   std::vector<std::string> conditions = Concat(Where(c.filters), PeriodWhere(c.period));
+  if (std::optional<std::string> beside = RowsBesideNamedRow()) {
+    conditions.push_back(*std::move(beside));
+  }
   if (c.having) conditions.push_back(InKeptGroups(conditions));
   const std::string_view desc = dialect_.Descending();
   query.shape = "plain";
@@ -300,7 +323,7 @@ Query Writer::Write(const DistributionWriter& distribution) {
     return query;
   }
   const int top = c.top ? c.top->n : 0;
-  if (plain_list && c.row_place) {
+  if (plain_list && c.row_place && !RowsBesideNamedRow()) {
     query.sql = AtRowPlace(conditions);
     return query;
   }

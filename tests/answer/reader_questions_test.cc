@@ -472,12 +472,14 @@ TEST(ReaderQuestions, DecoratedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// The file's own order of rows: the first or last row listed, and the row right after or before
-// the one a value names, over the tables of loaded files. A value standing on several rows, two
-// neighbours at once, a count, nothing to show, a table with its own rowid column and a live
-// source are declined, and so is "the last X on the list" over rows in time; "the first X" with
-// no list word stays a ranking by the table's year, and over rows with no year or date it is the
-// first of the rows its conditions pick ("the first driver for Ferrari").
+// The file's own order of rows: the first or last row listed, the row right after or before
+// the one a value names, and the count of the rows on one side of it where no place column
+// ranks them ("how many horses finished before X"), over the tables of loaded files. A value
+// standing on several rows, two neighbours at once, a count with another condition or per
+// group, nothing to show, a table with its own rowid column or a total row and a live source
+// are declined, and so is "the last X on the list" over rows in time; "the first X" with no list
+// word stays a ranking by the table's year, and over rows with no year or date it is the first
+// of the rows its conditions pick ("the first driver for Ferrari").
 TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
   EXPECT_GE(figures.answerable, 15);

@@ -203,5 +203,64 @@ TEST(RowPlace, SaysTheFilesOrderInTheAccountAndKeepsItInJson) {
   EXPECT_FALSE(ParseChoices(AtPlace({.place = "first"}).Json()).row_place->place.empty());
 }
 
+// "How many finished after X": the rows on one side of the named row, counted.
+Choices CountedBeside(RowPlace place, std::vector<Filter> filters = {}) {
+  place.from = "user";
+  return {.table = "ds_1_race",
+          .measures = {{.column = "*", .agg = "count"}},
+          .filters = std::move(filters),
+          .row_place = std::move(place),
+          .output = "number"};
+}
+
+TEST(RowPlace, CountsTheRowsOnOneSideOfTheNamedRow) {
+  duck::Database db(":memory:");
+  duck::Connection conn(db);
+  duck::Exec(conn.get(), kRace);
+  const Vocab vocab = RaceVocab();
+  const Filter lotus{.column = "team", .op = "=", .values = {"Lotus"}};
+  const struct {
+    std::string name;
+    Choices choices;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"after",
+       CountedBeside({.place = "rows_after", .column = "driver", .value = "Chris Amon"}),
+       {"2"}},
+      {"before",
+       CountedBeside({.place = "rows_before", .column = "driver", .value = "Jacques Laffite"}),
+       {"2"}},
+      {"none before the first row",
+       CountedBeside({.place = "rows_before", .column = "driver", .value = "Graham Hill"}),
+       {"0"}},
+      {"only the rows kept",
+       CountedBeside({.place = "rows_after", .column = "driver", .value = "Graham Hill"}, {lotus}),
+       {"1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choices checked = c.choices;
+    EXPECT_FALSE(Check(vocab, checked, Calendar{}).has_value());
+    const std::string sql = Generate(c.choices, vocab, Calendar{}).sql;
+    EXPECT_EQ(Cells(conn.get(), sql), c.cells) << sql;
+  }
+}
+
+TEST(RowPlace, CountsBesideANamedRowOnlyInALoadedFileAndSaysSo) {
+  const Choices after =
+      CountedBeside({.place = "rows_after", .column = "driver", .value = "Chris Amon"});
+  const Vocab live = RaceVocab(std::string(plugin::kKindLive), "postgres");
+  EXPECT_THROW(Generate(after, live, Calendar{}), InvalidArgument);
+  Choices checked = after;
+  EXPECT_TRUE(Check(live, checked, Calendar{}).has_value());
+  Choices unnamed = CountedBeside({.place = "rows_before", .column = "driver"});
+  EXPECT_TRUE(Check(RaceVocab(), unnamed, Calendar{}).has_value());
+  const Vocab vocab = RaceVocab();
+  EXPECT_EQ(How(after, &vocab, vocab.Table("ds_1_race"), RegionFacts{}),
+            "I counted the rows from Race, over the rows after the one where driver is Chris "
+            "Amon, in the file's order.");
+  EXPECT_EQ(ParseChoices(after.Json()).row_place, after.row_place);
+}
+
 }  // namespace
 }  // namespace ks::answer
