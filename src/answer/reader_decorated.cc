@@ -86,6 +86,27 @@ bool TakeNationalTeam(std::string_view& text) {
   return true;
 }
 
+// Takes the quotes a title is written in ("\"Cap Back\"", a list of songs or episodes copied
+// from a page): the question leaves them off. False when the text is not one quoted phrase.
+bool TakeQuotes(std::string_view& text) {
+  for (const auto& [open, close] :
+       {std::pair<std::string_view, std::string_view>{"\"", "\""}, {"\u201c", "\u201d"}}) {
+    if (text.size() <= open.size() + close.size() || !text.starts_with(open) ||
+        !text.ends_with(close)) {
+      continue;
+    }
+    const std::string_view inside =
+        text.substr(open.size(), text.size() - open.size() - close.size());
+    if (inside.find(open) != std::string_view::npos ||
+        inside.find(close) != std::string_view::npos) {
+      return false;
+    }
+    text = TrimSpace(inside);
+    return !text.empty();
+  }
+  return false;
+}
+
 // Takes one decoration off the end of `text`; false when there is none. `same_thing` says
 // whether it leaves the thing the cell names as it is; `note` gets the words of a note in
 // parentheses.
@@ -133,6 +154,7 @@ Bare BareOf(const VColumn& column, const std::string& cell, bool away_words) {
     }
     if (!frozen) same = text;
   }
+  if (TakeQuotes(text) && !frozen) same = text;
   static const RE2 kWordsOnly(R"(^[\pL][\pL'-]*(?:\s+[\pL][\pL'-]*){0,2}$)");
   const bool worded = notes_telling == 1 &&
                       RE2::FullMatch(re2::StringPiece(telling.data(), telling.size()), kWordsOnly);
@@ -173,7 +195,8 @@ bool MayBeDecorated(std::string_view text, bool away_words) {
   if (text.empty()) return false;
   size_t mark_size = 0;
   const char last = text.back();
-  return last == ')' || last == ']' || EndsWithMark(text, mark_size) || EndsWithTeam(text) ||
+  return last == ')' || last == ']' || last == '"' || text.ends_with("\u201d") ||
+         EndsWithMark(text, mark_size) || EndsWithTeam(text) ||
          (away_words && MayOpenWithAwayWord(text));
 }
 
@@ -316,7 +339,9 @@ std::string BareCell(std::string_view cell) {
   std::string_view note;
   while (TakeTrailing(text, same_thing, note)) {
   }
-  return NormalPhrase(TrimSpace(text));
+  text = TrimSpace(text);
+  TakeQuotes(text);
+  return NormalPhrase(text);
 }
 
 void ReadDecoratedValues(Road& road, const VTable* table) {
