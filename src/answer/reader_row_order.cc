@@ -273,12 +273,48 @@ const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn*
   return NamesRowsFirst(road) ? LabelColumn(table) : named;
 }
 
-// True when the table's rows stand in the order of the file they were loaded from, with no
-// total row among them.
-bool KeepsFileOrder(const Road& road, const VTable& table) {
+// True when the table's rows stand in the order of the file they were loaded from.
+bool FileKeepsOrder(const Road& road, const VTable& table) {
   return road.vocab.kind == plugin::kKindFile && road.vocab.dialect.engine == "duckdb" &&
-         table.view_sql.empty() && table.Column("rowid") == nullptr &&
-         TotalRowColumn(table) == nullptr;
+         table.view_sql.empty() && table.Column("rowid") == nullptr;
+}
+
+// True when the table's rows stand in the file's order, with no total row among them.
+bool KeepsFileOrder(const Road& road, const VTable& table) {
+  return FileKeepsOrder(road, table) && TotalRowColumn(table) == nullptr;
+}
+
+// The filter that leaves out the rows of totals a table holds among its rows: "who is next below
+// Brazil" over a medal table closing with "Total" asks of the nations, and the row after the last
+// nation is none. A filter with no column when the table holds no such row; nullopt when its
+// labels are not all known, or when `named` is one of them.
+std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view named) {
+  const VColumn* totals = TotalRowColumn(table);
+  if (totals == nullptr) return Filter{};
+  if (totals->looked_up || static_cast<int64_t>(totals->samples.size()) < totals->distinct) {
+    return std::nullopt;
+  }
+  Filter left_out{.column = totals->name, .op = "not_in", .from = "default"};
+  for (const std::string& cell : totals->samples) {
+    if (!LabelsTotalRow(cell, totals->name)) continue;
+    if (EqualFold(TrimAsciiSpace(cell), TrimAsciiSpace(named))) return std::nullopt;
+    left_out.values.emplace_back(cell);
+  }
+  return left_out;
+}
+
+// Adds `left_out` (from TotalRowsLeftOut) to the reading, saying so, when it has a column.
+void LeaveOutTotalRows(Road& road, const Filter& left_out) {
+  std::vector<Filter>& filters = road.out.choices.filters;
+  if (left_out.column.empty() ||
+      std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+        return filter.op == "not_in" && EqualFold(filter.column, left_out.column);
+      })) {
+    return;
+  }
+  filters.push_back(left_out);
+  road.out.hints.push_back(
+      StrCat("the total rows of ", left_out.column, " are left out: they are none of the rows"));
 }
 
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {
@@ -376,6 +412,26 @@ void DropGroupingsOfPlaceWords(Road& road, const PlaceWords& words) {
   });
 }
 
+// True for a text column whose every sampled cell is written as a code: a digit and no
+// lower-case letter ("2-01", "B12").
+bool WrittenAsCodes(const VColumn& column) {
+  const auto coded = [](const std::string& cell) {
+    return std::any_of(cell.begin(), cell.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+           std::none_of(cell.begin(), cell.end(),
+                        [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; });
+  };
+  return column.kind == "text" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), coded);
+}
+
+// True when the question asks for a number or code itself ("the episode number before X").
+bool AsksForCode(const Road& road) {
+  static const RE2 kCodeWord(
+      R"((?:\b(?:numbers?|no|nos|codes?|ids?|rank|ranking|position|pos|place)\b|#))");
+  return RE2::PartialMatch(road.lowered, kCodeWord);
+}
+
 // "which lake comes after Lake Tuz", "what is the next game listed after X": with the rows'
 // label (or the named value's own column) shown, the one noun the question opens with names the
 // kind of the rows and is taken.
@@ -398,7 +454,8 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   const VColumn* column = table.Column(named.column);
   const std::string value = ValueNamingRow(named, table);
   const bool numbered = !OneTextValueSaid(named);
-  if (!KeepsFileOrder(road, table)) {
+  const std::optional<Filter> totals_left_out = TotalRowsLeftOut(table, value);
+  if (!FileKeepsOrder(road, table) || !totals_left_out) {
     Decline(road, words, "asks for the order of the source's rows, which is not kept");
     return;
   }
@@ -425,6 +482,12 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     shown = LabelColumn(table);
     if (shown == column) shown = nullptr;
   }
+  // "what was the episode before X", X a title, over an Episode column of codes ("2-01"): the
+  // noun names the rows, which people call by their label, not by their code.
+  if (shown != nullptr && shown != column && column == LabelColumn(table) &&
+      WrittenAsCodes(*shown) && !AsksForCode(road)) {
+    shown = column;
+  }
   if (shown == nullptr || shown->personal || !ShowsCells(road)) {
     choices.groupings = groupings;
     choices.filters.insert(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at), named);
@@ -432,6 +495,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  LeaveOutTotalRows(road, *totals_left_out);
   if (!numbered && !OneRowPerValue(table, *column)) {
     road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows"));
   }
@@ -485,7 +549,8 @@ bool ReadRowsCountedBeside(Road& road, const VTable& table, const PlaceWords& wo
     return false;
   }
   const std::string value = named.values.front().get<std::string>();
-  if (!KeepsFileOrder(road, table)) {
+  const std::optional<Filter> totals_left_out = TotalRowsLeftOut(table, value);
+  if (!FileKeepsOrder(road, table) || !totals_left_out) {
     Decline(road, words, "asks for the order of the source's rows, which is not kept");
     return true;
   }
@@ -507,6 +572,7 @@ bool ReadRowsCountedBeside(Road& road, const VTable& table, const PlaceWords& wo
                                .column = column->name,
                                .value = value,
                                .from = "user"};
+  LeaveOutTotalRows(road, *totals_left_out);
   road.out.hints.push_back(
       StrCat("the rows ", words.place, " the one of ", value, " in the file are counted"));
   return true;

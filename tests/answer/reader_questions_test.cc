@@ -474,9 +474,10 @@ TEST(ReaderQuestions, DecoratedSetStaysAboveItsFloors) {
 
 // The file's own order of rows: the first or last row listed, the row right after or before
 // the one a value names, and the count of the rows on one side of it where no place column
-// ranks them ("how many horses finished before X"), over the tables of loaded files. A value
-// standing on several rows, two neighbours at once, a count with another condition or per
-// group, nothing to show, a table with its own rowid column or a total row and a live source
+// ranks them ("how many horses finished before X"), over the tables of loaded files, a table's
+// total rows left out; titles written in quotes are named without them. A value standing on
+// several rows, two neighbours at once, a count with another condition or per group, nothing to
+// show, a table with its own rowid column, the edge of a table with a total row and a live source
 // are declined, and so is "the last X on the list" over rows in time; "the first X" with no list
 // word stays a ranking by the table's year, and over rows with no year or date it is the first
 // of the rows its conditions pick ("the first driver for Ferrari").
@@ -1705,9 +1706,9 @@ TEST(ReaderQuestions, RowsKindSetStaysAboveItsFloors) {
 
 // Table questions read over tables uploaded as they are. The row right after or before the one a
 // value names, where the value's column repeats some of its cells but every cell was sampled: the
-// neighbour is read, and the card is declined where the value turns out to stand on several rows.
-// A column sampled in part, two neighbours at once, a count of the rows after one and a table with
-// a total row decline.
+// neighbour is read, and the card is declined where the value turns out to stand on several rows;
+// over a table with a total row, among the rows that are not totals. A column sampled in part, two
+// neighbours at once and a count of the rows after one that may stand on several rows decline.
 TEST(ReaderQuestions, TableQuestionSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_questions.jsonl");
   EXPECT_GE(figures.answerable, 5);
