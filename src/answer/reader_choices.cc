@@ -1443,6 +1443,7 @@ void ReadTerms(Road& road) {
   ReadFiscalYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
+  ReadTwoYearsOfGap(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
@@ -1526,6 +1527,7 @@ void ReadTerms(Road& road) {
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
   ReadGapOfTwoPeriods(road, chosen.table);
+  ReadGapOfTwoYearRows(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadWhichOfTwoPeriods(road, chosen.table);

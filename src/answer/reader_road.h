@@ -961,6 +961,13 @@ void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>
 // Reads "how much more revenue was there in 2022 than in 2021" as the gap between one figure's
 // two periods, the first named less the other; only for a figure each period holds of its own.
 void ReadGapOfTwoPeriods(Road& road, const VTable* table);
+// Reads "the difference in saves between 2003 and 2004" over a table kept by a year number with
+// no date as the gap between the two years' figures, the first named less the other; only for
+// a figure each year holds of its own (reader_year_rows_gap.cc).
+void ReadGapOfTwoYearRows(Road& road, const VTable* table);
+// Keeps the two whole years of such a gap on the year column, before they are taken for periods
+// the table cannot place (reader_year_rows_gap.cc).
+void ReadTwoYearsOfGap(Road& road, const VTable* table);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.

@@ -16,32 +16,42 @@
 namespace ks::answer {
 namespace {
 
-// The figure of the one row whose key is `name`; nullopt when none or several are, or it has
+std::string NameOf(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// True when the row's one key is `value`: a number as a number (a year kept as 2003.0 is the
+// year 2003), anything else by its name.
+bool KeyIs(const PivotRow& row, const nlohmann::json& value) {
+  if (row.labels.size() != 1) return false;
+  if (value.is_number() && row.keys.size() == 1 && row.keys.front().is_number()) {
+    return row.keys.front().get<double>() == value.get<double>();
+  }
+  return EqualFold(row.labels.front(), NameOf(value));
+}
+
+// The figure of the one row whose key is `value`; nullopt when none or several are, or it has
 // no figure.
-std::optional<double> FigureOf(const std::vector<PivotRow>& rows, const std::string& name) {
+std::optional<double> FigureOf(const std::vector<PivotRow>& rows, const nlohmann::json& value) {
   std::optional<double> found;
   int matches = 0;
   for (const PivotRow& row : rows) {
-    if (row.labels.size() != 1 || !EqualFold(row.labels.front(), name)) continue;
+    if (!KeyIs(row, value)) continue;
     ++matches;
     if (!row.cur.empty()) found = row.cur.front();
   }
   return matches == 1 ? found : std::nullopt;
 }
 
-std::string NameOf(const nlohmann::json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-// The pair filter's two values, first named first.
-std::optional<std::pair<std::string, std::string>> PairNames(const Choices& choices) {
+// The pair filter, whose two values are named first to second.
+const Filter* PairFilter(const Choices& choices) {
   for (const Filter& filter : choices.filters) {
     if (filter.op == "in" && filter.values.size() == 2 && !choices.groupings.empty() &&
         EqualFold(filter.column, choices.groupings.front().column)) {
-      return std::pair{NameOf(filter.values[0]), NameOf(filter.values[1])};
+      return &filter;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // The two figures of the one row kept, as two named figures: the first measure and the second.
@@ -60,12 +70,12 @@ std::optional<Sides> SidesOf(const Choices& choices, const std::vector<PivotRow>
                  .first = rows.front().cur[0],
                  .second = rows.front().cur[1]};
   }
-  const std::optional<std::pair<std::string, std::string>> names = PairNames(choices);
-  if (!names) return std::nullopt;
-  return Sides{.first_name = names->first,
-               .second_name = names->second,
-               .first = FigureOf(rows, names->first),
-               .second = FigureOf(rows, names->second)};
+  const Filter* pair = PairFilter(choices);
+  if (pair == nullptr) return std::nullopt;
+  return Sides{.first_name = NameOf(pair->values[0]),
+               .second_name = NameOf(pair->values[1]),
+               .first = FigureOf(rows, pair->values[0]),
+               .second = FigureOf(rows, pair->values[1])};
 }
 
 // "Female was 2 more than Male (97 vs 95)."

@@ -2430,3 +2430,23 @@ TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
 }
 
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// One figure in two years over a table kept by a year number with no date: "the difference in
+// saves between 2003 and 2004", "saves in 2003 and saves in 2004", "how many more ... in 2005
+// than 2003", the first named less the other. A cell is each year's own only where the year
+// column holds each year once and no other condition could keep a year's row out; elsewhere a
+// total that builds up or an average said. Declines: a change asked, a third year, no figure
+// named, a second figure, a rating kept on several rows of each year.
+TEST(ReaderQuestions, YearGapsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_year_gaps.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -1,0 +1,227 @@
+// One figure in two years set against each other over a table kept by a year number without a
+// date: "the difference in saves between 2003 and 2004", "saves in 2003 and saves in 2004: what
+// is the difference", "how many more goals were there in 2005 than 2003". The two years keep
+// their rows on the year column, and the gap is the figure of the year named first less the
+// other's. Only for a figure that is each year's own: a cell where the column holds each year
+// once, or otherwise its rows counted, an average the question names, or a total that builds
+// up over rows (revenue, units). A change asked ("how did saves grow") is left as read.
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one year number of a table with no date; null when it has a date, none or several.
+const VColumn* OnlyYearColumn(const Road& road, const VTable& table) {
+  if (DefaultDate(road.vocab, table) != nullptr) return nullptr;
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!YearNumber(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when the column holds each year on one row of its own, as far as the table knows.
+bool EachYearOnItsOwnRow(const VTable& table, const VColumn& years) {
+  return table.rows > 0 && years.distinct == table.rows && years.filled == table.rows;
+}
+
+// True for a figure each year holds of its own whatever rows it has.
+bool OwnFigureOfAnyRows(const Road& road, const Measure& measure, const VTable& table) {
+  static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
+  if (measure.agg == "count" || measure.agg == "count_distinct") return true;
+  if (measure.agg == "avg") return RE2::PartialMatch(road.lowered, kAverage);
+  const VColumn* figure = table.Column(measure.column);
+  return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
+}
+
+// True when the figure is each year's own on this table: as above, or the summed cell of a
+// number column where each year stands on one row.
+bool OwnFigureOfYear(const Road& road, const Measure& measure, const VTable& table,
+                     const VColumn& years) {
+  if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty()) return false;
+  if (OwnFigureOfAnyRows(road, measure, table)) return true;
+  const VColumn* figure = table.Column(measure.column);
+  return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
+         figure != &years && EachYearOnItsOwnRow(table, years);
+}
+
+// Where the whole year `year` is first written as a word of its own; npos when it is not.
+size_t YearWrittenAt(const Road& road, int year) {
+  const std::string digits = std::to_string(year);
+  for (size_t at = road.lowered.find(digits); at != std::string::npos;
+       at = road.lowered.find(digits, at + 1)) {
+    const size_t end = at + digits.size();
+    const bool starts = at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[at - 1]));
+    const bool ends = end == road.lowered.size() || !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[end]));
+    if (starts && ends) return at;
+  }
+  return std::string::npos;
+}
+
+// The bare year said right after "than" ("more goals in 2005 than 2003"), taken, when the
+// question asks how many more or fewer; nullopt otherwise.
+std::optional<int> YearAfterThan(Road& road, int asked) {
+  static const RE2 kThanYear(R"(\bthan\s+(?:in\s+)?(\d{4})\b)");
+  const GapAsked gap = AsksForGap(road);
+  re2::StringPiece digits;
+  if ((gap != GapAsked::kMore && gap != GapAsked::kFewer) ||
+      !RE2::PartialMatch(road.lowered, kThanYear, &digits)) {
+    return std::nullopt;
+  }
+  int year = 0;
+  const size_t at = road.OffsetOf(digits);
+  if (!absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &year) ||
+      year == asked || !road.Free(at, at + digits.size())) {
+    return std::nullopt;
+  }
+  road.Take(at, at + digits.size());
+  return year;
+}
+
+// True when a word of the question asks for a change ("grow", "increase").
+bool SaysChange(const Road& road) {
+  for (const absl::string_view word :
+       absl::StrSplit(road.lowered, absl::ByAnyChar(" ,.;:?!()\"'"), absl::SkipEmpty())) {
+    if (IsChangeWord(ToStd(word))) return true;
+  }
+  return false;
+}
+
+// The two years the question sets against each other, first named first, with where each is
+// written; nullopt unless the reading holds exactly the two whole years, as two periods or one
+// period and a bare year after "than", and the question names no third.
+struct TwoYears {
+  int first = 0;
+  int second = 0;
+  size_t first_at = 0;
+  size_t second_at = 0;
+};
+
+std::optional<TwoYears> TwoYearsSaid(Road& road) {
+  Choices& choices = road.out.choices;
+  const std::optional<int> first = CalendarYearOf(*choices.period);
+  if (!first) return std::nullopt;
+  const auto periods_said = std::count_if(road.out.periods.begin(), road.out.periods.end(),
+                                          [](const Found& found) { return found.period; });
+  std::optional<int> second;
+  if (choices.compare) {
+    // "between 2003 and 2004" is one range said, read as its two end years.
+    second = CalendarYearOf(*choices.compare);
+    if (periods_said > 2) return std::nullopt;
+  } else if (periods_said == 1) {
+    second = YearAfterThan(road, *first);
+  }
+  if (!second || *first == *second) return std::nullopt;
+  const size_t first_at = YearWrittenAt(road, *first);
+  const size_t second_at = YearWrittenAt(road, *second);
+  if (first_at == std::string::npos || second_at == std::string::npos) return std::nullopt;
+  if (second_at < first_at) return TwoYears{*second, *first, second_at, first_at};
+  return TwoYears{*first, *second, first_at, second_at};
+}
+
+// True when the figure is said again for the second year, each time before its year ("saves
+// in 2003 and saves in 2004"): `again` is where it is said the second time.
+bool SaidBeforeEachYear(const Road& road, size_t again, const TwoYears& two) {
+  return road.measure_at.size() == 1 && road.measure_at.front().second < two.first_at &&
+         two.first_at < again && again < two.second_at;
+}
+
+}  // namespace
+
+void ReadTwoYearsOfGap(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.period || !choices.date_column.empty() || choices.top ||
+      !choices.groupings.empty() || choices.measures.size() != 1 ||
+      !out.shortcut.empty() || !choices.share_of.empty() || !choices.chart.empty() ||
+      out.wants_trend || out.wants_share || out.wants_list ||
+      AsksForGap(road) == GapAsked::kNone || SaysChange(road)) {
+    return;
+  }
+  const VColumn* years = OnlyYearColumn(road, *table);
+  if (years == nullptr || !OwnFigureOfYear(road, choices.measures.front(), *table, *years) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return filter.from != "user" || filter.op == "in" || filter.op == "not_in" ||
+               EqualFold(filter.column, years->name);
+      })) {
+    return;
+  }
+  // Another condition may keep a year's one row out; the gap of a cell needs both rows.
+  if (!OwnFigureOfAnyRows(road, choices.measures.front(), *table) && !choices.filters.empty()) {
+    return;
+  }
+  const std::optional<TwoYears> two = TwoYearsSaid(road);
+  if (!two) return;
+  // "the difference between saves in 2003 and saves in 2004": one figure said for each year.
+  if (road.column_named_twice) {
+    if (!SaidBeforeEachYear(road, road.column_named_twice_at, *two)) return;
+    road.column_named_twice = false;
+  }
+  choices.filters.push_back(Filter{
+      .column = years->name, .op = "in", .values = {two->first, two->second}, .from = "user"});
+  choices.groupings = {Grouping{.column = years->name, .from = "user"}};
+  choices.period.reset();
+  choices.compare.reset();
+  out.wants_change = false;
+  out.hints.push_back(
+      StrCat("the years ", two->first, " and ", two->second, " are read on ", years->name));
+}
+
+void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || choices.period || choices.compare || choices.top ||
+      choices.groupings.size() != 1 || choices.measures.size() != 1 ||
+      choices.output == "difference" || road.two_rows_read) {
+    return;
+  }
+  const GapAsked asked = AsksForGap(road);
+  const VColumn* years = OnlyYearColumn(road, *table);
+  if (asked == GapAsked::kNone || years == nullptr ||
+      !EqualFold(choices.groupings.front().column, years->name)) {
+    return;
+  }
+  // The two years read on the year column, and nothing else listed.
+  const Filter* pair = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (filter.op != "in" && filter.op != "not_in") continue;
+    if (pair != nullptr || !EqualFold(filter.column, years->name) || filter.values.size() != 2 ||
+        !filter.values[0].is_number_integer() || !filter.values[1].is_number_integer()) {
+      return;
+    }
+    pair = &filter;
+  }
+  if (pair == nullptr ||
+      !OwnFigureOfYear(road, choices.measures.front(), *table, *years)) {
+    return;
+  }
+  if (asked != GapAsked::kDifference) {
+    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
+  }
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.two_rows_read = true;
+  TakeGapWords(road);
+  const std::string& figure = choices.measures.front().column;
+  out.hints.push_back(StrCat("the ", figure == "*" ? std::string("number of rows") : figure,
+                             " of the two years of ", years->name, " are set against each other"));
+}
+
+}  // namespace ks::answer::internal
