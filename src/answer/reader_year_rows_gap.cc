@@ -68,8 +68,10 @@ size_t YearWrittenAt(const Road& road, int year) {
   for (size_t at = road.lowered.find(digits); at != std::string::npos;
        at = road.lowered.find(digits, at + 1)) {
     const size_t end = at + digits.size();
-    const bool starts = at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[at - 1]));
-    const bool ends = end == road.lowered.size() || !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[end]));
+    const bool starts =
+        at == 0 || !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[at - 1]));
+    const bool ends = end == road.lowered.size() ||
+                      !absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[end]));
     if (starts && ends) return at;
   }
   return std::string::npos;
@@ -87,8 +89,8 @@ std::optional<int> YearAfterThan(Road& road, int asked) {
   }
   int year = 0;
   const size_t at = road.OffsetOf(digits);
-  if (!absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &year) ||
-      year == asked || !road.Free(at, at + digits.size())) {
+  if (!absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &year) || year == asked ||
+      !road.Free(at, at + digits.size())) {
     return std::nullopt;
   }
   road.Take(at, at + digits.size());
@@ -149,10 +151,9 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (table == nullptr || !choices.period || !choices.date_column.empty() || choices.top ||
-      !choices.groupings.empty() || choices.measures.size() != 1 ||
-      !out.shortcut.empty() || !choices.share_of.empty() || !choices.chart.empty() ||
-      out.wants_trend || out.wants_share || out.wants_list ||
-      AsksForGap(road) == GapAsked::kNone || SaysChange(road)) {
+      !choices.groupings.empty() || choices.measures.size() != 1 || !out.shortcut.empty() ||
+      !choices.share_of.empty() || !choices.chart.empty() || out.wants_trend || out.wants_share ||
+      out.wants_list || AsksForGap(road) == GapAsked::kNone || SaysChange(road)) {
     return;
   }
   const VColumn* years = OnlyYearColumn(road, *table);
@@ -208,8 +209,7 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
     }
     pair = &filter;
   }
-  if (pair == nullptr ||
-      !OwnFigureOfYear(road, choices.measures.front(), *table, *years)) {
+  if (pair == nullptr || !OwnFigureOfYear(road, choices.measures.front(), *table, *years)) {
     return;
   }
   if (asked != GapAsked::kDifference) {
