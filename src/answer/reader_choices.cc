@@ -1588,6 +1588,8 @@ void ReadTerms(Road& road) {
   ReadGroupCounts(road, chosen.table);
   DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
+  // "How many more candidates were men than women": the key counted for each is a gap asked.
+  ReadGapOfTwo(road, chosen.table, chosen.accepted);
   AverageOverKeyRows(road, chosen.table);
   ReadFigureOfPlace(road, chosen.table);
   ReadFigureOfThing(road, chosen.table);

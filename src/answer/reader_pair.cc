@@ -7,6 +7,7 @@
 // over rows (revenue, units sold), or an average or a median the question itself names
 // ("how much higher is the average salary of men than of women"). Anything less certain is left
 // as read.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -50,20 +51,41 @@ std::optional<Direction> DirectionWord(const Road& road) {
   return found;
 }
 
+// True for a byte of a word: a letter or digit, or a byte of a letter beyond ASCII.
+bool WordByte(char c) {
+  return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where `text` is first written in `lowered` as words of its own, perhaps in the plural
+// ("sedans" for Sedan); npos when it is not. A value of one letter ("M") is not the m of "many".
+size_t WordsAt(std::string_view lowered, std::string_view text) {
+  if (text.empty()) return std::string::npos;
+  const auto edge = [&](size_t at) { return at >= lowered.size() || !WordByte(lowered[at]); };
+  for (size_t at = lowered.find(text); at != std::string::npos; at = lowered.find(text, at + 1)) {
+    const size_t end = at + text.size();
+    const bool starts = !WordByte(text.front()) || at == 0 || !WordByte(lowered[at - 1]);
+    const bool plural = lowered.substr(end, 1) == "s" && edge(end + 1);
+    const bool ends = !WordByte(text.back()) || edge(end) || plural;
+    if (starts && ends) return at;
+  }
+  return std::string::npos;
+}
+
 // Where the value is first written in the question, whole or in the bare form of a decorated
 // cell ("japan" for "Japan (JPN)"); npos when it is not written there.
 size_t WrittenAt(const Road& road, const nlohmann::json& value) {
   if (!value.is_string()) return std::string::npos;
-  const size_t whole = road.lowered.find(AsciiLower(value.get<std::string>()));
+  const size_t whole = WordsAt(road.lowered, AsciiLower(value.get<std::string>()));
   const std::string bare = BareCell(value.get<std::string>());
-  return whole != std::string::npos || bare.empty() ? whole : road.lowered.find(bare);
+  return whole != std::string::npos || bare.empty() ? whole : WordsAt(road.lowered, bare);
 }
 
 // The bytes the value takes where WrittenAt finds it.
 size_t WrittenSize(const Road& road, const nlohmann::json& value) {
   const std::string& text = value.get_ref<const std::string&>();
-  return road.lowered.find(AsciiLower(text)) != std::string::npos ? text.size()
-                                                                  : BareCell(text).size();
+  return WordsAt(road.lowered, AsciiLower(text)) != std::string::npos ? text.size()
+                                                                      : BareCell(text).size();
 }
 
 // How the two values of the filter are written: the text before the first of them, and the
@@ -215,6 +237,13 @@ bool CountsRows(const Measure& measure) {
          measure.per.empty() && measure.over.empty();
 }
 
+// True for a count of the different values of a column ("how many more candidates were men than
+// women"), which is each value's own over its rows as a count of them is.
+bool CountsDifferentValues(const Measure& measure) {
+  return measure.agg == "count_distinct" && measure.column != "*" && measure.measure_id == 0 &&
+         measure.per.empty() && measure.over.empty();
+}
+
 // True for an average or a median the question itself says ("the average salary"): a price
 // or a rating read bare is averaged by default, which the question may not mean.
 bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
@@ -225,20 +254,24 @@ bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
 }
 
 // The column whose two values the question names, when the reading is one figure of one
-// number column kept to exactly those two rows; null otherwise.
-const VColumn* PairColumn(const Road& road, const VTable& table) {
+// number column kept to exactly those two rows; null otherwise. With `top_of_one` the reading
+// may rank its one top row already: the word "more" of "how many more" read as a ranking.
+const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
-      choices.compare || choices.top || !choices.share_of.empty() || out.wants_share ||
-      out.wants_change || out.wants_trend || out.wants_list) {
+      choices.compare || (choices.top && !(top_of_one && choices.top->n == 1)) ||
+      !choices.share_of.empty() || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list) {
     return nullptr;
   }
   if (choices.measures.size() != 1 || PairFilter(choices) == nullptr) return nullptr;
   const Measure& measure = choices.measures.front();
   // A period keeps each value's rows within it: the rows counted or a figure built up over
   // them stay each value's own, where one row's cell might not be in it.
-  if (CountsRows(measure)) return TwoRowsColumn(choices, table, nullptr, true);
+  if (CountsRows(measure) || CountsDifferentValues(measure)) {
+    return TwoRowsColumn(choices, table, nullptr, true);
+  }
   const VColumn* figure = table.Column(measure.column);
   if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty() ||
       figure == nullptr || figure->kind != "number") {
@@ -608,7 +641,7 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   const auto merged = MergeFigureSaidForEach(road);
   const std::vector<Grouping> groupings = road.out.choices.groupings;
   DropGroupingByGapWord(road, *table);
-  const VColumn* names = PairColumn(road, *table);
+  const VColumn* names = PairColumn(road, *table, asked != GapAsked::kDifference);
   if (names == nullptr ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
     road.out.wants_change = wanted_change;

@@ -2450,3 +2450,21 @@ TEST(ReaderQuestions, YearGapsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The gap between the number of different things two named values hold ("how many more males
+// were candidates than females" over one candidate a row), the first named less the other; a
+// value of one letter is found as a word of its own, never inside another ("M" is not the m of
+// "many"). Which of the two had more stays a ranking; a yes or no and a third value decline.
+TEST(ReaderQuestions, CountedGapsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counted_gaps.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
