@@ -1078,21 +1078,24 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
 
 namespace {
 
-// A comparative that names its figure by itself ("taller" the height), and whether the rows
-// asked for have the larger figure.
+// A comparative that names its figure by itself ("taller" the height, or of a peak the
+// elevation), and whether the rows asked for have the larger figure. One that names no figure
+// ("higher") bounds only a figure picked out by the unit said with the number.
 struct FigureComparative {
   std::string_view word;
-  std::string_view figure;
+  std::array<std::string_view, 2> figures;
   bool more = true;
 };
 
-constexpr std::array<FigureComparative, 6> kFigureComparatives = {{
-    {"taller", "height", true},
-    {"longer", "length", true},
-    {"heavier", "weight", true},
-    {"lighter", "weight", false},
-    {"older", "age", true},
-    {"younger", "age", false},
+constexpr std::array<FigureComparative, 8> kFigureComparatives = {{
+    {"taller", {"height", "elevation"}, true},
+    {"longer", {"length", ""}, true},
+    {"heavier", {"weight", ""}, true},
+    {"lighter", {"weight", ""}, false},
+    {"older", {"age", ""}, true},
+    {"younger", {"age", ""}, false},
+    {"higher", {"", ""}, true},
+    {"lower", {"", ""}, false},
 }};
 
 // The short names a unit said after a number goes by in a column's name ("feet" as ft).
@@ -1112,16 +1115,22 @@ bool IsUnitName(std::string_view word) {
   return RE2::FullMatch(word, kUnit) || word == "metres" || word == "meters" || word == "lb";
 }
 
-// Whether the column measures `figure` in the unit said (none said: any unit). The first unit
-// its name gives is the one its figures are in ("Height ft (m)" holds feet).
+// Whether the column measures `figure` (empty: any figure) in the unit said (none said: any
+// unit). The first unit its name gives is the one its figures are in ("Height ft (m)" holds
+// feet); a name with none goes by the unit word its text cells carry ("3,465 ft").
 bool MeasuresIn(const VColumn& column, std::string_view figure, std::string_view unit) {
   const std::vector<std::string> words = NameWords(column);
-  if (std::ranges::find(words, figure) == words.end()) return false;
-  if (unit.empty()) return true;
+  if (!figure.empty() && std::ranges::find(words, figure) == words.end()) return false;
+  if (unit.empty()) return !figure.empty();
   const auto first_unit = std::ranges::find_if(words, IsUnitName);
-  if (first_unit == words.end()) return false;
+  std::string kept;
+  if (first_unit != words.end()) {
+    kept = *first_unit;
+  } else if (column.text_number) {
+    kept = absl::AsciiStrToLower(*column.text_number);
+  }
   const std::vector<std::string_view> names = UnitNames(unit);
-  return std::ranges::find(names, *first_unit) != names.end();
+  return !kept.empty() && std::ranges::find(names, kept) != names.end();
 }
 
 // "finalists who are 23 years old", "members over 30 years old": an age said in years is a
@@ -1209,8 +1218,12 @@ void ReadComparativeBound(Road& road, const VTable* table) {
       unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
   // A unit said that no column's name gives is left unread: the figures may be in another one.
   if (!unit_said.empty() && UnitNames(unit_said).empty()) return;
+  // Of several figures the comparative may name, only one may be measured so.
   const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
-    return MeasuresIn(column, comparative->figure, unit_said);
+    return std::ranges::any_of(comparative->figures, [&](std::string_view named) {
+      return (!named.empty() || comparative->figures.front().empty()) &&
+             MeasuresIn(column, named, unit_said);
+    });
   });
   if (figure == nullptr) return;
   TakeBound(road, *figure, comparative->more ? ">" : "<", *value, start, end);

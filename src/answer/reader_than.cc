@@ -27,11 +27,12 @@ namespace ks::answer::internal {
 namespace {
 
 // A word that sets rows against the named one, and the figures it may name by itself
-// ("longer" the length); `more` says the rows asked for have the larger figure.
+// ("longer" the length, "taller" the height or, of a peak, the elevation); `more` says the rows
+// asked for have the larger figure.
 struct Comparative {
   std::string_view word;
   bool more = true;
-  std::array<std::string_view, 2> figures;
+  std::array<std::string_view, 3> figures;
 };
 
 constexpr std::array<Comparative, 17> kComparatives = {{
@@ -46,7 +47,7 @@ constexpr std::array<Comparative, 17> kComparatives = {{
     {"smaller", false, {}},
     {"longer", true, {"length", "long"}},
     {"shorter", false, {"length", "height"}},
-    {"taller", true, {"height", "tall"}},
+    {"taller", true, {"height", "tall", "elevation"}},
     {"older", true, {"age", ""}},
     {"younger", false, {"age", ""}},
     {"heavier", true, {"weight", ""}},

@@ -2429,6 +2429,19 @@ TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Bounds said with a unit. A comparative with a unit picks the one figure kept in that unit, by
+// its name or by the unit its text cells carry ("higher than 3,000 feet" over an Elevation of
+// "3,465 ft"); "taller" names a height or a peak's elevation, also against a named row. Two
+// figures in the unit ("higher" over Elevation and Prominence, "taller" than a number over
+// Height and Site elevation) and a unit the figure is not kept in decline; against a named row
+// "taller" takes the figure whose name begins with the height.
+TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_thresholds.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
 
 namespace ks::answer {

@@ -91,6 +91,40 @@ TEST_F(NamedRowTest, DeclinesANameOnTwoRows) {
       << card.supporting;
 }
 
+// Peaks whose elevations are kept as text with their unit: the named row's figure is read as
+// the number the condition compares.
+constexpr char kPeaksCsv[] =
+    "peak,elevation,range\n"
+    "Mount Arlo,\"3,465 ft\",North\n"
+    "Brenna Top,\"3,235 ft\",North\n"
+    "Cold Fell,\"3,100 ft\",South\n"
+    "Tor Elling,\"2,980 ft\",South\n"
+    "Hask Hill,\"3,300 ft\",East\n";
+
+class PeaksTest : public testing::OneFileTest {
+ protected:
+  PeaksTest() : OneFileTest(kPeaksCsv, "peaks") {}
+};
+
+TEST_F(PeaksTest, ComparesWithTheNamedRowsFigureKeptAsText) {
+  const struct {
+    std::string question;
+    int count = 0;
+  } cases[] = {
+      {"how many peaks are taller than brenna top?", 2},
+      {"how many peaks have a lower elevation than hask hill?", 3},
+      {"how many peaks are not higher than 3,200 feet?", 2},
+      {"how many peaks are higher than 3,200 ft?", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+    EXPECT_EQ(card.rows[0].back(), c.count) << card.headline;
+  }
+}
+
 // Choices sent by the question builder (or a model) cannot carry a named row for the engine to
 // look up: only the reader's own are.
 TEST_F(NamedRowTest, RefusesAReferenceFromOutsideTheReader) {

@@ -30,6 +30,8 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.hidden = in.value("hidden", false);
   column.from_dict = in.value("dict", false);
   column.text_date = in.value("text_date", "");
+  // A number kept as text with a unit word ("3,465 ft"): the unit, "" for none.
+  if (in.contains("text_number")) column.text_number = in.at("text_number").get<std::string>();
   column.distinct = in.value("distinct", int64_t{-1});
   column.filled = in.value("filled", int64_t{-1});
   // What the engine's look-up of unsampled cells leaves on a column for one question.

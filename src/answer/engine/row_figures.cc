@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/figure_names.h"
@@ -91,8 +93,13 @@ bool HasRowReference(const Choices& choices) {
 
 std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn& names,
                          const VColumn& figure, const nlohmann::json& value) {
+  // A figure kept as text with its unit ("3,465 ft") is read as the number, as the conditions
+  // set against it read it.
+  std::vector<std::pair<std::string, std::string>> text_numbers;
+  if (figure.text_number) text_numbers.emplace_back(figure.name, *figure.text_number);
   const SqlDialect dialect =
-      SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+      SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right)
+          .WithTextNumbers(text_numbers);
   const std::vector<std::string> named =
       dialect.Conditions({Filter{.column = names.name, .op = "=", .values = {value}}},
                          [&](std::string_view column) -> std::string {
@@ -103,7 +110,7 @@ std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn&
                                                   : StrCat("(", table.view_sql, ") v");
   const bool top_first = dialect.engine() == SqlEngine::kMsSql;
   std::string rows = StrCat("SELECT ", top_first ? StrCat("TOP ", kRowsLookedAt, " ") : "",
-                            dialect.Ident(figure.name), " AS figure\nFROM ", from, "\nWHERE ",
+                            dialect.ColumnRef(figure.name), " AS figure\nFROM ", from, "\nWHERE ",
                             absl::StrJoin(named, "\n  AND "));
   if (dialect.engine() == SqlEngine::kOracle) {
     StrAppend(&rows, "\nFETCH FIRST ", kRowsLookedAt, " ROWS ONLY");
