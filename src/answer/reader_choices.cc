@@ -163,6 +163,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : ShortPartTerms(road)) place(term);
   for (Term& term : PlaceOfAllRowsTerms(road)) place(term);
   for (Term& term : CompoundHeadTerms(road)) place(term);
+  for (Term& term : CountOfOneTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});

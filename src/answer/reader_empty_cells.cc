@@ -685,12 +685,12 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
 }
 
 // The words that say none of a counted thing at the close of a question: "have not won a single
-// title", "never scored a goal", "did not win any medals", "have won no titles", "have no wins".
-// The last group is the thing's noun.
+// title", "never scored a goal", "did not win any medals", "did not score points", "have won no
+// titles", "have no wins". The last group is the thing's noun.
 const RE2& NoneOfThingSaid() {
   static const RE2 kNone(
       R"(\b((?:(?:(?:have|has|had|did|do|does)\s+(?:not|never)|(?:have|has|had|did|do|does)n['’]?t|)"
-      R"(never)\s+[a-z]+\s+(?:a\s+single|any|a|an|one|even\s+one)|)"
+      R"(never)\s+[a-z]+(?:\s+(?:a\s+single|any|a|an|one|even\s+one))?|)"
       R"((?:have|has|had)\s+(?:[a-z]+\s+)?no)\s+([a-z]+))\s*[?.!]?\s*$)");
   return kNone;
 }

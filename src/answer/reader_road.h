@@ -1332,6 +1332,9 @@ void ReadDateAsked(Road& road, const VTable* table);
 // Terms for a compound of two column words whose head is a common word no term stands for
 // ("model year" names Year, not Model).
 std::vector<Term> CompoundHeadTerms(const Road& road);
+// Terms for the singular said after "one" or "1" of a number column named by its plural ("at
+// least one point" over Points) (reader_count_of_one.cc).
+std::vector<Term> CountOfOneTerms(const Road& road);
 // Asks for the column a verb's doer or deed noun names ("who operates X" for Operator, "when
 // was X added" for addition_date) of the rows the question names.
 // So too "which bank has the slug FCMB": the label of the rows the value picks.

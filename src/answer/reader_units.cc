@@ -123,7 +123,7 @@ void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
   static const RE2 kBefore(StrCat(
       R"(\b()", kGettingVerbs,
       R"()\s+(?:(?:the|a|an|most|least|fewest|highest|lowest|greatest|largest|more|less|fewer|)"
-      R"(than|over|under|below|above|at|number|amount|total|of|[0-9][0-9.,]*)\s+)*$)"));
+      R"(than|over|under|below|above|at|number|amount|total|of|one|[0-9][0-9.,]*)\s+)*$)"));
   const re2::StringPiece lowered(road.lowered);
   re2::StringPiece verb;
   if (RE2::PartialMatch(lowered.substr(figure.end), kAfter, &verb)) TakeVerb(road, verb);
@@ -167,18 +167,36 @@ bool BoundOnFigure(const Road& road, const Road::Figure& figure) {
   });
 }
 
+// True when the words right after the figure are a bound on it ("a time under 53", "the time
+// less than 53.00"): only then does "with" join the verb to the bound.
+bool BoundAfterFigure(const Road& road, const Road::Figure& figure) {
+  static const RE2 kBound(
+      R"(^\s+(?:of\s+)?(?:more|less|fewer|lower|higher|greater|over|under|below|above|at\s+least|)"
+      R"(at\s+most|(?:or|and)\s+(?:more|less|fewer|higher|lower|greater|above|below|over|under|up))\b)");
+  return figure.end <= road.lowered.size() &&
+         RE2::PartialMatch(re2::StringPiece(road.lowered).substr(figure.end), kBound);
+}
+
 // "drivers finished at least 50 laps", "runners completed fewer than 10 races": a verb of doing
-// right before a bound on the figure it names, with only the bound's words between, says how
-// the figure was come by. A verb that may name another column stays.
+// right before a bound on the figure it names, with only "with" and the bound's words between,
+// says how the figure was come by ("finished with more than 10 points"); so does one joined to the
+// figure by "with" or by the bound's number when the rest of the bound comes after it ("athletes
+// finished with a time under 53", "drove 60 laps or more"). A verb that may name another column
+// stays.
 void TakeDoingVerbBeforeBound(Road& road, const VTable& table, const Road::Figure& figure) {
   if (!BoundOnFigure(road, figure)) return;
   static const RE2 kBefore(
       R"(\b(finished|completed|ran|run|recorded|made|posted|achieved|reached|covered|drove|)"
-      R"(jumped|threw)\s+(?:(?:more|less|fewer|than|over|under|below|above|at|least|most|greater|)"
-      R"(no|exactly)\s+)+[0-9][0-9.,]*\s+$)");
+      R"(jumped|threw)\s+(?:with\s+)?(?:(?:more|less|fewer|than|over|under|below|above|at|least|)"
+      R"(most|greater|no|exactly)\s+)+[0-9][0-9.,]*\s+$)");
+  static const RE2 kWithBefore(
+      R"(\b(finished|completed|ran|run|recorded|made|posted|achieved|reached|covered|drove|)"
+      R"(jumped|threw)\s+(?:with\s+(?:an?\s+|the\s+|their\s+|his\s+|her\s+)?|[0-9][0-9.,]*\s+)$)");
   re2::StringPiece verb;
+  const re2::StringPiece before(road.lowered.data(), std::min(figure.start, road.lowered.size()));
   if (figure.start > road.lowered.size() ||
-      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure.start), kBefore, &verb) ||
+      (!RE2::PartialMatch(before, kBefore, &verb) &&
+       !(RE2::PartialMatch(before, kWithBefore, &verb) && BoundAfterFigure(road, figure))) ||
       VerbMayNameOtherColumn(table, figure.column, std::string_view(verb.data(), verb.size()))) {
     return;
   }

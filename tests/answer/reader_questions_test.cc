@@ -2429,12 +2429,17 @@ TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// Bounds said with a unit. A comparative with a unit picks the one figure kept in that unit, by
-// its name or by the unit its text cells carry ("higher than 3,000 feet" over an Elevation of
-// "3,465 ft"); "taller" names a height or a peak's elevation, also against a named row. Two
-// figures in the unit ("higher" over Elevation and Prominence, "taller" than a number over
-// Height and Site elevation) and a unit the figure is not kept in decline; against a named row
-// "taller" takes the figure whose name begins with the height.
+// Bounds said in everyday ways. A count of one takes its noun in the singular ("at least one
+// point" over Points, "won at least one title"), but "at one point" says when. A comparative
+// with a unit picks the one figure kept in that unit, by its name or by the unit its text cells
+// carry ("higher than 3,000 feet" over an Elevation of "3,465 ft"); "taller" names a height or
+// a peak's elevation, also against a named row. Two figures in the unit ("higher" over
+// Elevation and Prominence, "taller" than a number over Height and Site elevation), a unit the
+// figure is not kept in, and a negated verb decline; against a named row "taller" takes the
+// figure whose name begins with the height. "Finished with" before a bound only says how the figure
+// came. A count not got ("have not won a title", "did not score points") is 0 where every
+// cell of the count is filled; a count with empty cells, a verb of winning over games played, a
+// verb of playing, and a negated bound with its verb left over decline.
 TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_thresholds.jsonl");
   EXPECT_GE(figures.coverage, 1.0);
