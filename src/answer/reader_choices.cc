@@ -450,7 +450,8 @@ bool ReadNegation(Road& road, size_t start, size_t end) {
     road.Take(at, at + negation_after.size());
     return true;
   }
-  return RE2::PartialMatch(before, NegationBefore()) || NegatedAsOutside(road, start);
+  return RE2::PartialMatch(before, NegationBefore()) || NegatedAsOutside(road, start) ||
+         LeftOutOfTheOthers(road, start, end);
 }
 
 namespace {

@@ -92,10 +92,17 @@ bool NumberComparison(std::string_view op) {
 // True when the filters pick rows by exact text values and number comparisons only, none is on
 // the asked column, and the rows picked are certain: a text value or a year names one row, or
 // the asked column holds one row per value ("which river ...", listed whichever rows match).
+// Values of the asked column left out ("which team besides Alpha ...") only strike those rows
+// from the list; the other filters still have to pick it.
 bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VColumn& asked) {
-  if (filters.empty()) return false;
   bool picks = false;
+  bool kept = false;
   for (const Filter& filter : filters) {
+    if (filter.from == "user" && EqualFold(filter.column, asked.name) &&
+        (filter.op == "!=" || filter.op == "not_in")) {
+      continue;
+    }
+    kept = true;
     const VColumn* column = table.Column(filter.column);
     if (filter.from != "user" || column == nullptr || EqualFold(filter.column, asked.name)) {
       return false;
@@ -115,7 +122,7 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
       return false;
     }
   }
-  return picks || OneRowPerValue(table, asked);
+  return kept && (picks || OneRowPerValue(table, asked));
 }
 
 }  // namespace

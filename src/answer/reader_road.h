@@ -1353,6 +1353,9 @@ void AddValueFilter(Choices& choices, const std::string& column, bool negated,
 // True when the value at [start, end) is negated by the words around it ("not in", "... are
 // excluded"); negation words after it are taken.
 bool ReadNegation(Road& road, size_t start, size_t end);
+// True when the question leaves the value at [start, end) out of the rows it asks about:
+// "besides X", "aside from X" (the word is taken) or "X and what other ...".
+bool LeftOutOfTheOthers(Road& road, size_t start, size_t end);
 // True when "outside (the)" stands right before the value at `start`; the word is taken.
 bool NegatedAsOutside(Road& road, size_t start);
 // True when the column hit is said as the plural of a word that only qualifies the column's

@@ -2447,6 +2447,19 @@ TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A value left out of the rows asked about: "besides X", "aside from X" and "other than X" before
+// it, or "X and which other ..." after it (a list of values before "and what other" all left
+// out). A value whose own name holds such words ("Besides You", "Other Than Words") stays the
+// value; an excluded name no row has, and "besides" said of nothing, decline; values joined by
+// "and" with no "other" asked stay the rows kept.
+TEST(ReaderQuestions, LeftOutSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_left_out.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace ks::answer
 
 namespace ks::answer {
