@@ -56,6 +56,9 @@ struct Parsed {
   // The question says one row alone meets its condition ("the only team to ..."): the list the
   // choices give answers it only when it holds exactly one row.
   bool asserts_one_row = false;
+  // The question says how many rows meet its condition ("which two teams ..."): the list the
+  // choices give answers it only when it holds that many rows. 0 when no count is said.
+  int rows_claimed = 0;
   // One text column is asked of rows that a value picks, which may be many ("the scientific
   // name of the American Bullfrog"): the list of its different values answers it only when it
   // holds exactly one.

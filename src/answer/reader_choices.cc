@@ -1550,6 +1550,7 @@ void ReadTerms(Road& road) {
   ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
+  ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   ReadEmptyCells(road, chosen.table);

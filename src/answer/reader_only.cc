@@ -58,16 +58,12 @@ bool ConditionsPickRows(const Choices& choices) {
 
 }  // namespace
 
-void ReadOnlyOne(Road& road, const VTable* table) {
-  if (table == nullptr || !ClaimsOne(road) || AsksBeyondTheRows(road)) return;
+bool ListRowsClaimed(Road& road, const VTable* table, std::string_view claimed) {
+  if (table == nullptr || AsksBeyondTheRows(road)) return false;
   Choices& choices = road.out.choices;
-  if (!ConditionsPickRows(choices)) return;
-  if (choices.output == "list") {
-    // A look-up already lists the asked column over the rows the values pick.
-    if (choices.columns.empty()) return;
-    road.out.asserts_one_row = true;
-    return;
-  }
+  if (!ConditionsPickRows(choices)) return false;
+  // A look-up already lists the asked column over the rows the values pick.
+  if (choices.output == "list") return !choices.columns.empty();
   const VColumn* asked = GroupedColumn(road, *table);
   // A column kept to the values said would only echo them.
   const auto keeps_asked = [&](const Filter& filter) {
@@ -75,16 +71,22 @@ void ReadOnlyOne(Road& road, const VTable* table) {
   };
   if (asked == nullptr || asked->personal ||
       std::any_of(choices.filters.begin(), choices.filters.end(), keeps_asked)) {
-    return;
+    return false;
   }
   choices.groupings.clear();
   road.out.group_at.clear();
   choices.columns = {asked->name};
   choices.output = "list";
   choices.output_from = "user";
-  road.out.asserts_one_row = true;
-  road.out.hints.push_back(
-      StrCat(asked->name, " is shown for the one row the conditions pick, as “only” says"));
+  road.out.hints.push_back(StrCat(asked->name, " is shown for the ", claimed));
+  return true;
+}
+
+void ReadOnlyOne(Road& road, const VTable* table) {
+  if (ClaimsOne(road) &&
+      ListRowsClaimed(road, table, "one row the conditions pick, as “only” says")) {
+    road.out.asserts_one_row = true;
+  }
 }
 
 bool OnlyPassedOver(const Road& road) {

@@ -38,6 +38,15 @@ bool CountsMany(std::string_view lower_word);
 // column and conditions picking its rows, or with anything else asked (a figure, a ranking, a
 // period), the reading is left as it was.
 void ReadOnlyOne(Road& road, const VTable* table);
+// Lists the one column asked over the rows the conditions pick, for a question that says how
+// many rows they are; a look-up that lists it already stays. False, with nothing changed, when
+// no condition picks rows, no one column is asked, or anything else is asked. `claimed` ends
+// the hint ("one row the conditions pick, as “only” says").
+bool ListRowsClaimed(Road& road, const VTable* table, std::string_view claimed);
+// Reads "which two teams ...", "X and what other three airports ...": the rows the conditions
+// pick are listed as above, and Parsed::rows_claimed holds the count, which the answer engine
+// checks against the list.
+void ReadClaimedRowCount(Road& road, const VTable* table);
 
 // Takes a verb that only links the rows to a value ("competed for", "took place in", "were
 // played in", "are located in", "featured less than 1,000") when the reading counts the rows or

@@ -96,5 +96,35 @@ TEST(ReadOnlyOne, ClaimsOneRowOnlyForAListOfThePickedRows) {
   }
 }
 
+// A count said of the rows asked ("which two players ...") reaches the engine with the list of
+// the rows the condition picks; a count of a ranking, a bound or a part ("which two of ...")
+// and a question with no count carry none.
+TEST(ReadClaimedRowCount, ClaimsTheCountOnlyForAListOfThePickedRows) {
+  const Vocab vocab = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_phrasings.json");
+  const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+  const struct {
+    std::string question;
+    int claimed = 0;
+  } cases[] = {
+      {"which two players are from cork?", 2},
+      {"ann vale and what other three players are from cork?", 3},
+      {"which 2 players had 7 points?", 2},
+      {"which player is from cork?", 0},
+      {"which two players have the most points?", 0},
+      {"how many players are from cork?", 0},
+      {"which two of the players are from cork?", 0},
+      {"who was the only player to come from galway?", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = Parse(vocab, c.question, calendar);
+    EXPECT_EQ(parsed.rows_claimed, c.claimed) << parsed.Json().dump();
+    if (c.claimed > 0) {
+      EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+      EXPECT_EQ(parsed.choices.output, "list");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer

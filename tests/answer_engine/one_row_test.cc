@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "answer/engine/engine.h"
 #include "engine_fixture.h"
@@ -73,6 +74,39 @@ TEST_F(OneRowTest, AQuestionThatClaimsNothingListsEveryRow) {
   ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
   EXPECT_EQ(card.rows.size(), 2u) << card.headline;
   EXPECT_FALSE(HasNote(card, "One row alone"));
+}
+
+// A count said of the rows ("which two players ...") holds the list to that many rows; the
+// named row left out ("besides Ann Vale") leaves the others.
+TEST_F(OneRowTest, HoldsAClaimedCountAndLeavesANamedRowOut) {
+  const struct {
+    std::string question;
+    std::vector<std::string> players;
+    std::string why;
+  } cases[] = {
+      {"which two players had 7 points?", {"Ann Vale", "Di Hart"}, ""},
+      {"which three players had 7 points?",
+       {},
+       "2 rows meet it (Ann Vale, Di Hart), though the question says 3 do."},
+      {"which two players had 12 points?",
+       {},
+       "1 row meets it (Bea Moss), though the question says 2 do."},
+      {"besides ann vale, which player had 7 points?", {"Di Hart"}, ""},
+      {"ann vale and which other player had 7 points?", {"Di Hart"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    if (!c.why.empty()) {
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_NE(card.supporting.find(c.why), std::string::npos) << card.supporting;
+      continue;
+    }
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    std::vector<std::string> players;
+    for (const plugin::Row& row : card.rows) players.push_back(row.at(0).get<std::string>());
+    EXPECT_EQ(players, c.players) << card.headline;
+  }
 }
 
 TEST(OneRowClaimFails, NamesTheRowsThatMeetIt) {

@@ -36,6 +36,15 @@ std::string OneRowClaimFails(const std::vector<plugin::Row>& rows) {
                 "), though the question says only one does.");
 }
 
+std::string RowCountClaimFails(const std::vector<plugin::Row>& rows, int claimed) {
+  if (rows.size() == static_cast<size_t>(claimed)) return "";
+  if (rows.empty()) {
+    return StrCat("No row meets the condition, though the question says ", claimed, " do.");
+  }
+  return StrCat(rows.size(), rows.size() == 1 ? " row meets it (" : " rows meet it (",
+                FirstCells(rows), "), though the question says ", claimed, " do.");
+}
+
 std::string OneValueFails(const std::vector<plugin::Row>& rows) {
   if (rows.empty()) return "No row holds what the question names.";
   if (rows.size() == 1) {

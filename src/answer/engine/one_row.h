@@ -24,6 +24,11 @@ namespace ks::answer {
 // words for the person who asked; "" when there is exactly one row.
 std::string OneRowClaimFails(const std::vector<plugin::Row>& rows);
 
+// Why the rows of a list do not bear out the count of rows the question says meet the
+// condition ("which two teams ..."), in words for the person who asked; "" when the list holds
+// exactly `claimed` rows.
+std::string RowCountClaimFails(const std::vector<plugin::Row>& rows, int claimed);
+
 // Why the different values of one column, listed over the rows a question picks, do not give
 // the one value it asks for ("the scientific name of the American Bullfrog"), in words for the
 // person who asked; "" when the list holds exactly one value and it is not empty.

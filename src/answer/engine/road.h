@@ -82,6 +82,9 @@ struct Engine::Road {
   // The reader's choices answer a question that says one row alone meets its condition: the
   // answer stands only when their list holds exactly one row.
   bool one_row_claimed = false;
+  // The reader's choices answer a question that says how many rows meet its condition ("which
+  // two teams ..."): the answer stands only when their list holds that many; 0 when none said.
+  int rows_claimed = 0;
   // The reader's choices list one column's different values over rows a value picks: the answer
   // stands only when the list holds exactly one value.
   bool one_value_asked = false;

@@ -171,6 +171,12 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
     }
     card.notes.push_back("One row alone meets the condition, as the question says.");
   }
+  if (rows_claimed > 0) {
+    if (const std::string why = RowCountClaimFails(ran.rows, rows_claimed); !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
+  }
   if (const std::string why = NeighbourFails(choices, ran.rows); !why.empty()) {
     DropKept(services, request.session_key, ran);
     return Unanswerable(why);
