@@ -283,6 +283,13 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
 // alone name each row are taken, unless a total row is among them.
 const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vector<Hit>& nouns,
                                size_t start, size_t end);
+// The first text or date column with a value of its own on every row where it holds dates, which
+// tells the rows apart where none is headed as their name ("which game" over a list of games);
+// null where that column is other text, where a column numbering the rows (headed "#", "No." or
+// `noun`, in the singular) comes first, or a total row is among the rows (reader_row_keys.cc).
+const VColumn* RowKeyColumn(const VTable& table, std::string_view noun);
+// Groups the choices by `label` to show each row by it, a date by its day as "which day" asks.
+void GroupRowsBy(Road& road, const VColumn& label);
 // Reads "top 3 <rows' noun> by <figure>" as the figure of each row, named by the column
 // RowsNamedByNoun gives (reader_top_named_rows.cc).
 void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<Hit>& nouns);

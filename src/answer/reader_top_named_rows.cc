@@ -67,7 +67,7 @@ void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<H
     choices.groupings.clear();
     out.hints.push_back(StrCat("“", breakdown->name, "” is the figure the rows are ranked by"));
   }
-  choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+  GroupRowsBy(road, *label);
   out.group_at.try_emplace(label->name, start);
   out.hints.push_back(StrCat("the rows are ranked by ", label->name));
 }

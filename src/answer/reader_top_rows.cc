@@ -90,6 +90,26 @@ bool SaidNowhereInTable(const VTable& table, std::string_view word) {
 
 namespace {
 
+// True when the noun is said only as the first word of longer column names ("game site" of a list
+// of games told apart by date): those columns say what each row's game has, so the rows are
+// games. No sampled cell may say it.
+bool SaidOnlyAsOwnerOfColumns(const VTable& table, std::string_view word) {
+  const std::string singular = Singular(word);
+  bool said = false;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    for (const std::string& sample : column.samples) {
+      if (AnyWordBeginsWith(sample, singular)) return false;
+    }
+    for (const std::string& name : {Words(column.name), Lower(column.chat)}) {
+      if (!AnyWordBeginsWith(name, singular)) continue;
+      if (!name.starts_with(StrCat(singular, " "))) return false;
+      said = true;
+    }
+  }
+  return said;
+}
+
 bool OfTableName(const VTable& table, std::string_view word) {
   const std::string singular = Singular(word);
   const std::vector<std::string> name = TableNameWords(table);
@@ -182,6 +202,8 @@ const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vecto
   }
   const VColumn* label = RowLabelColumn(table);
   if (label == nullptr) label = ExportRowNames(table);
+  const bool keyed = label == nullptr;
+  if (keyed) label = RowKeyColumn(table, Singular(word));
   if (label == nullptr || label->personal) return nullptr;
   if (NounHitAt(nouns, start)) return label;
   if (OfTableName(table, word)) {
@@ -193,7 +215,7 @@ const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vecto
   const std::string singular = Singular(word);
   if (label == IdentifierColumn(table) || !road.Free(start, end) || IsStopWord(word) ||
       (NamesAGroupOfRows(singular) && !GroupNounNamesExportRows(table, *label, singular)) ||
-      !SaidNowhereInTable(table, word)) {
+      (!SaidNowhereInTable(table, word) && !(keyed && SaidOnlyAsOwnerOfColumns(table, word)))) {
     return nullptr;
   }
   road.Take(start, end);
@@ -211,14 +233,15 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
     return;
   }
   // "which pokemon has the highest base experience": the rank word stands right before the
-  // one figure read, said once.
+  // one figure read, said once, or before "amount of" it.
   const std::string& column = choices.measures.front().column;
   std::vector<size_t> said_at;
   for (const Road::Figure& figure : road.figures) {
     if (figure.column == column) said_at.push_back(figure.start);
   }
   static const RE2 kRankBefore(
-      R"(\b(?:the\s+)?(most|highest|largest|biggest|greatest|lowest|smallest|least|fewest)\s+$)");
+      R"(\b(?:the\s+)?(most|highest|largest|biggest|greatest|lowest|smallest|least|fewest)\s+)"
+      R"((?:(?:amount|number)\s+of\s+)?$)");
   re2::StringPiece rank;
   if (said_at.size() != 1 ||
       !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said_at.front()), kRankBefore,
@@ -230,7 +253,9 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   if (label == nullptr) return;
   // "which 3 pokemon give the most": the count said took the rank word's place.
   if (road.Free(rank_at, rank_at + rank.size())) road.Take(rank_at, rank_at + rank.size());
-  choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+  GroupRowsBy(road, *label);
+  // "what game had the highest attendance" asks for one row, as "which" does.
+  if (!choices.top) choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
   out.hints.push_back(StrCat("the rows are ranked by ", label->name));
 }
 

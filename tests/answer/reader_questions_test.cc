@@ -2499,3 +2499,22 @@ TEST(ReaderQuestions, CountedGapsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Rows named by a noun no column says, told apart by their date: "which game had the lowest
+// attendance" over a list of games ranks the games by their dates, a date column by its day, also
+// where a column's name begins with the noun ("game site"). Declines: rows numbered before the
+// date ("#"), dates shared by two rows, a total row, a text column first (a name or a code), a
+// noun of groups ("team"), and a column that says the noun ("games").
+TEST(ReaderQuestions, RowKeySetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_keys.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
