@@ -387,6 +387,11 @@ void AddPlaceKindName(const VTable& table, const VColumn& column, std::string_vi
     return;
   }
   names.emplace_back(noun);
+  // A country is as often said a nation ("which nation won the most medals").
+  if (noun == "country" && words != "nation" && !AnyColumnHoldsWord(table, "nation") &&
+      !AnyColumnHoldsWord(table, "nations")) {
+    names.emplace_back("nation");
+  }
 }
 
 // Names a thing's own noun goes with: a balance is an account's, a symbol of a traded thing its

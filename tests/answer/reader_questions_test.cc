@@ -2518,3 +2518,21 @@ TEST(ReaderQuestions, RowKeySetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Places written with their code in brackets and a mark after ("Kenya (KEN)", "Japan (JPN)*")
+// still name the column by the kind of place they are: "which country" or "which nation" ranks
+// a medal table's NPC column, "which state" a column of states so written. Bracketed codes after
+// names that are no places ("Harbour (HBR)"), or after too few places, name nothing.
+TEST(ReaderQuestions, CodedPlaceSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_coded_places.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
