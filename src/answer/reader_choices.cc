@@ -1573,6 +1573,7 @@ void ReadTerms(Road& road) {
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);
+  TakeSendingVerbOfMostRows(road, chosen.table);
   TakeClosingCountVerbs(road, chosen.table);
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);

@@ -327,6 +327,9 @@ bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_v
 void TakeClosingCountVerbs(Road& road, const VTable* table);
 // Takes a verb of how rows came to their group before "the most <rows>" ("introduced").
 void TakeVerbOfMostRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Takes a verb of sending or supplying right after the group's word before "the most" of what a
+// count per group counts ("which country fielded the most riders") (reader_sending_verbs.cc).
+void TakeSendingVerbOfMostRows(Road& road, const VTable* table);
 // Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.
 void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Writes `question` with "per cent" as "percent" into `joined`; false when it says no "per cent".

@@ -2536,3 +2536,22 @@ TEST(ReaderQuestions, CodedPlaceSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A verb of sending or supplying between the group and "the most" of what a count per group counts
+// ("which country fielded the most riders", "which manufacturer supplied the fewest riders")
+// ranks the groups by that count. Declines: a verb of doing ("won the most riders"), a figure
+// after it ("fielded the most points"), a particle after the verb ("sent in") and a condition
+// left after the noun.
+TEST(ReaderQuestions, SendingVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_sending_verbs.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
