@@ -2507,7 +2507,8 @@ namespace {
 // attendance" over a list of games ranks the games by their dates, a date column by its day, also
 // where a column's name begins with the noun ("game site"). Declines: rows numbered before the
 // date ("#"), dates shared by two rows, a total row, a text column first (a name or a code), a
-// noun of groups ("team"), and a column that says the noun ("games").
+// noun of groups ("team", also where two columns answer to it), and a column that says the noun
+// ("games").
 TEST(ReaderQuestions, RowKeySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_keys.jsonl");
   EXPECT_GT(figures.answerable, 0);
