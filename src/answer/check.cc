@@ -648,15 +648,6 @@ bool WholeNumberType(std::string_view db_type) {
   return type.empty() || Contains(type, "int");
 }
 
-// True when every sample is a whole number within the years; true for no samples, since
-// number columns are seldom sampled and the name must then carry the reading.
-bool SamplesAreYears(const std::vector<std::string>& samples) {
-  return std::all_of(samples.begin(), samples.end(), [](const std::string& sample) {
-    int value = 0;
-    return absl::SimpleAtoi(sample, &value) && value >= kFirstYear && value <= kLastYear;
-  });
-}
-
 // The first or last word of a short name says the year of an event ("Founded", "Year built",
 // "Release"). "Date" and "Season" also name days of a month or numbered seasons, so they count
 // only where samples show years.
@@ -689,6 +680,15 @@ bool EventYearName(std::string_view words, bool sampled) {
 }
 
 }  // namespace
+
+// True when every sample is a whole number within the years; true for no samples, since
+// number columns are seldom sampled and the name must then carry the reading.
+bool SamplesAreYears(const std::vector<std::string>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [](const std::string& sample) {
+    int value = 0;
+    return absl::SimpleAtoi(sample, &value) && value >= kFirstYear && value <= kLastYear;
+  });
+}
 
 bool YearNumber(const VColumn& column) {
   if (column.kind != "number" || column.hidden) return false;

@@ -63,6 +63,10 @@ bool PeriodLike(const VColumn* column, const Calendar& calendar);
 // "Date" and "Season" count only where samples show years.
 bool YearNumber(const VColumn& column);
 
+// True when every sample is a whole number from 1800 to 2100; true for no samples, since number
+// columns are seldom sampled.
+bool SamplesAreYears(const std::vector<std::string>& samples);
+
 // Whether the figures of a number column can be added up: false for ratings, scores, ranks,
 // coordinates, ages, percentages, temperatures, speeds and rates of one thing per another
 // ("miles per gallon"), whose totals mean nothing.

@@ -1507,6 +1507,7 @@ void ReadTerms(Road& road) {
   ReadWhenOfNumberedRow(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
+  ReadYearsHeld(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
   ReadNthPlace(road, chosen.table);

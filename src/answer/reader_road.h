@@ -1599,4 +1599,8 @@ void ReadAskedInWords(Road& road, const VTable* table);
 // column, when nothing else is asked.
 void ReadHowLong(Road& road, const VTable* table);
 
+// "How long did X serve", "how many years was X with the club": the last year less the first of
+// the one row named, over a table keeping both years in two columns (reader_years_held.cc).
+void ReadYearsHeld(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

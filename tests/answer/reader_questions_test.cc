@@ -1138,6 +1138,18 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// How long one named row held its place, over a first-year and a last-year column: "how long
+// did X serve", "how many years was X with the club" is the last year less the first. A last
+// year missing on a row, a column that already holds a length of time, two rows named, no row
+// named, and a word saying more than holding the place ("win", "take") are declined.
+TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_years_held.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "In what year was X established" over a year column Established: the year of the row named,
 // as "when was X established" reads it, not a breakdown by years. A verb the table has no column
 // for, a second verb, and a table with two columns the verb names are declined.
