@@ -1508,6 +1508,7 @@ void ReadTerms(Road& road) {
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
+  ReadYearsApart(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
   ReadNthPlace(road, chosen.table);

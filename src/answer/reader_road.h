@@ -1603,4 +1603,8 @@ void ReadHowLong(Road& road, const VTable* table);
 // the one row named, over a table keeping both years in two columns (reader_years_held.cc).
 void ReadYearsHeld(Road& road, const VTable* table);
 
+// "How long after A opened did B open": the years between two named rows' years of the table's
+// one year column (reader_years_apart.cc).
+void ReadYearsApart(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -1150,6 +1150,18 @@ TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// How long after one named row's event another's came, over the table's one year column: "how
+// long after A opened did B open" is the gap between the two rows' years. A verb of another event
+// than the column's ("close"), a figure in place of the years, a second condition, a kind of rows
+// in place of a row, and a verb the reading does not know are declined.
+TEST(ReaderQuestions, YearsApartSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_years_apart.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "In what year was X established" over a year column Established: the year of the row named,
 // as "when was X established" reads it, not a breakdown by years. A verb the table has no column
 // for, a second verb, and a table with two columns the verb names are declined.

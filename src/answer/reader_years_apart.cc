@@ -1,0 +1,136 @@
+// How long after one named row's event another's came, over the table's one column of years:
+// "how long after A opened did B open", "how many years before B was founded was A founded". The
+// answer is the gap between the two rows' years, in years. Only where the two rows are named by
+// cells that each stand on one row, the table has one year column, every verb said is the event
+// that column is named for (any event for a column named only "Year"), and no other word is left.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Letters a verb and a column name must share at their start to name one event ("opened" and
+// "Opening", "founded" and "Foundation").
+constexpr size_t kStemLetters = 4;
+
+const RE2& EventVerb() {
+  static const RE2 kPattern(
+      R"((open|opened|found|founded|establish|established|start|started|begin|began|begun|)"
+      R"(join|joined|build|built|release|released|launch|launched|form|formed|introduce|)"
+      R"(introduced|debut|debuted|elect|elected|create|created|complete|completed))");
+  return kPattern;
+}
+
+// The two rows' column: the question's one condition of its own keeps two cells of a text column
+// that each stand on one row.
+const Filter* TwoRowsNamed(const Choices& choices, const VTable& table) {
+  const Filter* pair = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user") continue;
+    const VColumn* column = table.Column(filter.column);
+    if (pair != nullptr || filter.op != "in" || filter.values.size() != 2 || column == nullptr ||
+        !filter.values[0].is_string() || !filter.values[1].is_string() ||
+        !EachOnItsOwnRow(table, *column)) {
+      return nullptr;
+    }
+    pair = &filter;
+  }
+  return pair;
+}
+
+// True when nothing but the two rows, and perhaps a grouping by the year column itself (its
+// event verb read as the column), was read.
+bool PlainReading(const Road& road, const VColumn& year) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  const bool counted_only = choices.measures.size() == 1 &&
+                            choices.measures.front().agg == "count" &&
+                            choices.measures.front().column == "*";
+  const bool grouped_by_year =
+      choices.groupings.size() == 1 && choices.groupings.front().column == year.name;
+  return (choices.measures.empty() || counted_only) &&
+         (choices.groupings.empty() || grouped_by_year) && choices.columns.empty() &&
+         !choices.sort && !choices.top && !choices.period && !choices.compare &&
+         !choices.row_place && !choices.having && choices.share_of.empty() &&
+         choices.chart.empty() && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
+         !out.wants_trend && !out.wants_list;
+}
+
+// True when `verb` names the event of the year column: a column named only as the year takes
+// any event, another must share the verb's first letters.
+bool VerbOfColumn(std::string_view verb, const VColumn& year) {
+  const std::string words = Words(year.name);
+  if (words == "year" || words == "yr") return true;
+  if (verb.size() < kStemLetters) return false;
+  const std::string_view stem = verb.substr(0, kStemLetters);
+  for (size_t start = 0; start < words.size();) {
+    const size_t space = std::min(words.find(' ', start), words.size());
+    if (std::string_view(words).substr(start, space - start).starts_with(stem)) return true;
+    start = space + 1;
+  }
+  return false;
+}
+
+// Takes the free words after the opening when each is an event verb of the year column or a
+// word that only joins the clauses; false, with nothing taken, otherwise or when no verb is said.
+bool TakeEventWords(Road& road, size_t from, const VColumn& year) {
+  static const RE2 kWord(R"(([^\s,.?!;:"()]+))");
+  static const RE2 kJoining(R"(did|does|do|was|were|is|are|had|has|have|been|the|a|an|first)");
+  std::vector<ByteSpan> spans;
+  bool verb_said = false;
+  re2::StringPiece rest(road.lowered.data() + from, road.lowered.size() - from);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    const std::string_view text(word.data(), word.size());
+    if (RE2::FullMatch(word, EventVerb())) {
+      if (!VerbOfColumn(text, year)) return false;
+      verb_said = true;
+    } else if (!road.Free(start, start + word.size())) {
+      continue;
+    } else if (!RE2::FullMatch(word, kJoining)) {
+      return false;
+    }
+    spans.push_back({start, start + word.size()});
+  }
+  if (!verb_said) return false;
+  for (const ByteSpan& span : spans) road.Take(span.start, span.end);
+  return true;
+}
+
+}  // namespace
+
+void ReadYearsApart(Road& road, const VTable* table) {
+  static const RE2 kOpening(R"(^\s*(how\s+(?:long|many\s+years)\s+(?:after|before))\b)");
+  re2::StringPiece opening;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  const VColumn* year = TimeColumn(*table);
+  if (year == nullptr || year->kind != "number" || !PlainReading(road, *year)) return;
+  Choices& choices = road.out.choices;
+  const Filter* pair = TwoRowsNamed(choices, *table);
+  if (pair == nullptr || pair->column == year->name) return;
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if (!TakeEventWords(road, after, *year)) return;
+  road.Take(road.OffsetOf(opening), after);
+  const std::string names = pair->column;
+  choices.groupings = {Grouping{.column = names, .from = "user"}};
+  choices.measures = {
+      Measure{.name = year->name, .column = year->name, .agg = "max", .from = "user"}};
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.two_rows_read = true;
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” asks for the years between the ", year->name,
+                                  " of the two values of ", names));
+}
+
+}  // namespace ks::answer::internal
