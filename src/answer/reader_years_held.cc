@@ -2,9 +2,10 @@
 // in two columns ("From" and "Until", "Took office" and "Left office"): "how long did X serve",
 // "how long was X with the club", "how many years did X play". The answer is the last year less
 // the first, as "2010 to 2013" is three years. Only where the row is named by a cell that stands
-// on one row, both columns are sampled as years and hold one on every row (an open end has no
-// length yet), no other column already holds a length of time the words could ask for, and the
-// words after the opening only say that the row held its place.
+// on one row, both columns hold a year on every row (an open end, blank or "Present", has no
+// length yet and gives none), no other column already holds a length of time the words could ask
+// for, and the words after the opening only say that the row held its place. Where the table holds
+// the length itself ("Time in office"), "how long" asks for that cell of the row.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -131,6 +132,41 @@ bool TakeHoldingWords(Road& road, size_t from) {
   return true;
 }
 
+// The table's one column that holds how long each row held its place ("Tenure", "Time in
+// office", "Length of service"); null when none or several do.
+const VColumn* LengthHeldColumn(const VTable& table) {
+  static const RE2 kLengthHeld(
+      R"(\b(?:tenure|time\s+in\s+(?:office|post|charge)|(?:years|days)\s+in\s+(?:office|post)|)"
+      R"(length\s+of\s+(?:service|term|tenure|reign)|term\s+length|years\s+of\s+service)\b)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
+        !RE2::PartialMatch(Words(column.name), kLengthHeld)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "How long did X serve" over a table that holds the length itself: its cell of the row named,
+// as written ("996 days"). The look-up that follows decides whether the row is certain.
+void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening) {
+  static const RE2 kHowLong(R"(^\s*how\s+long\b)");
+  const VColumn* length = LengthHeldColumn(table);
+  if (length == nullptr || !road.out.choices.measures.empty() ||
+      !RE2::PartialMatch(road.lowered, kHowLong) || !road.noun_columns.empty()) {
+    return;
+  }
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if (!TakeHoldingWords(road, after)) return;
+  road.Take(road.OffsetOf(opening), after);
+  road.noun_columns.push_back(length);
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” asks for the ", length->name, " of the row named"));
+}
+
 }  // namespace
 
 void ReadYearsHeld(Road& road, const VTable* table) {
@@ -142,7 +178,10 @@ void ReadYearsHeld(Road& road, const VTable* table) {
     return;
   }
   const std::optional<YearEdges> edges = EdgesOf(*table);
-  if (!edges) return;
+  if (!edges) {
+    ShowLengthHeld(road, *table, opening);
+    return;
+  }
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeHoldingWords(road, after)) return;
   road.Take(road.OffsetOf(opening), after);

@@ -1139,9 +1139,10 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
 }
 
 // How long one named row held its place, over a first-year and a last-year column: "how long
-// did X serve", "how many years was X with the club" is the last year less the first. A last
-// year missing on a row, a column that already holds a length of time, two rows named, no row
-// named, and a word saying more than holding the place ("win", "take") are declined.
+// did X serve", "how many years was X with the club" is the last year less the first; over a
+// column that holds the length itself ("Time in office") it is the row's cell as written. A last
+// year missing on a row, two rows named, no row named, and a word saying more than holding the
+// place ("win", "take") are declined.
 TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years_held.jsonl");
   EXPECT_GT(figures.answerable, 0);
