@@ -84,6 +84,14 @@ const RE2& BeforeColumn() {
   return kPattern;
 }
 
+// The comparison and number of people said right before an attendance ("at least 10,000 people
+// in attendance", "more than 300 fans in attendance"): the people are what it counts.
+const RE2& PeopleInAttendance() {
+  static const RE2 kPattern(StrCat(kComparison, R"(\s+)", kNumber,
+                                   R"(\s+(?:people|fans|spectators|persons|visitors)\s+in\s+$)"));
+  return kPattern;
+}
+
 // A count said right before a column after "with", "have" or a verb of what rows won or use, which
 // is met exactly ("cars with 8 cylinders", "how many teams have two coaches", "the nation to
 // receive 2 bronze medals").
@@ -101,6 +109,22 @@ const RE2& BoundBeforeColumn() {
   static const RE2 kPattern(StrCat(
       R"(\b)", kNumber,
       R"(\s+(?:or|and)\s+(more|higher|greater|above|over|up|less|lower|fewer|below|under)\s+$)"));
+  return kPattern;
+}
+
+// A bound said as a count and "or more" ("or less", ...) after the column it counts ("10 points
+// or more", "20 laps or fewer"): the number right before the column, with the verb before it
+// when one of winning stands there (group 1), and the word of the bound right after the column.
+const RE2& CountBeforeBoundColumn() {
+  static const RE2 kPattern(StrCat(
+      R"((?:^|[^\w.,$])(?:(won|wins?|scored|scores?|earned|earns?|received|receives?|gained|)"
+      R"(gains?|collected|collects?)\s+)?)",
+      kNumber, R"(\s+$)"));
+  return kPattern;
+}
+const RE2& BoundAfterCountedColumn() {
+  static const RE2 kPattern(
+      R"(^\s+(?:or|and)\s+(more|higher|greater|above|over|up|less|lower|fewer|below|under)\b)");
   return kPattern;
 }
 
@@ -272,6 +296,8 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> verb;
   // The scale word said with the number when the column's name says no scale (1 for none).
   double unchecked_scale = 1;
+  // The bytes of "or more" ("or fewer", ...) said after the column the number counts.
+  std::optional<std::pair<size_t, size_t>> bound_after;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
@@ -450,6 +476,26 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     condition.start = road.OffsetOf(comparison);
     // Up to the column: the unit said between them is part of the condition.
     condition.end = road.lowered.find_last_not_of(' ', hit.a - 1) + 1;
+  } else if (Words(hit.term->col->name) == "attendance" &&
+             Words(std::string_view(road.lowered).substr(hit.a, hit.b - hit.a)) == "attendance" &&
+             RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), PeopleInAttendance(),
+                               &comparison, &number)) {
+    condition.start = road.OffsetOf(comparison);
+    condition.end = road.lowered.find_last_not_of(' ', hit.a - 1) + 1;
+  } else if (re2::StringPiece verb, bound;
+             RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
+                               CountBeforeBoundColumn(), &verb, &number) &&
+             RE2::PartialMatch(after, BoundAfterCountedColumn(), &bound)) {
+    // "won 7 games or more" over games played says nothing of that count.
+    if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
+    // The column's own words stand between the number and the bound's.
+    const size_t bound_start = hit.b;
+    condition.start = road.OffsetOf(number);
+    condition.end = road.OffsetOf(number) + number.size();
+    condition.bound_after = std::pair{bound_start, road.OffsetOf(bound) + bound.size()};
+    if (!road.Free(bound_start, condition.bound_after->second)) return std::nullopt;
+    const std::string_view said_bound(bound.data(), bound.size());
+    bound_op = std::ranges::find(kMoreWords, said_bound) != std::end(kMoreWords) ? ">=" : "<=";
   } else if (re2::StringPiece verb; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
                                                       CountBeforeColumn(), &verb, &number)) {
     if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
@@ -574,6 +620,9 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     road.Take(condition->start, condition->end);
     if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
     if (condition->where) road.Take(condition->where->first, condition->where->second);
+    if (condition->bound_after) {
+      road.Take(condition->bound_after->first, condition->bound_after->second);
+    }
     if (condition->verb) road.condition_verbs.push_back(*condition->verb);
     TakeMarkedWithBefore(road, std::min(condition->start, hit.a));
     choices.filters.push_back(Filter{.column = column->name,
@@ -586,7 +635,8 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     }
     // The words as said, the condition before or after the column ("2nd place", "seat 12").
     const size_t said_from = std::min(condition->start, hit.a);
-    const size_t said_to = std::max(condition->end, hit.b);
+    const size_t said_to = std::max(
+        {condition->end, hit.b, condition->bound_after ? condition->bound_after->second : 0});
     road.out.hints.push_back(StrCat("“", road.question.substr(said_from, said_to - said_from),
                                     "” is a condition on ", column->name));
     bound_ends.emplace_back(column->name, condition->end);
@@ -978,14 +1028,23 @@ void TakeBound(Road& road, const VColumn& figure, std::string op, double value, 
 }
 
 // Whether the column is the figure that `verb` and `noun` name together: its name is the noun
-// and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" and
-// the noun counts people while the name says only "attendance".
+// and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" (or
+// "hold", "seat") and the noun counts people while the name says only "attendance" (or
+// "capacity").
 bool NamedByVerbAndNoun(const VColumn& column, std::string_view verb, std::string_view noun) {
   const std::vector<std::string> words = NameWords(column);
+  static constexpr std::array<std::string_view, 4> kPeople = {"people", "fans", "spectators",
+                                                              "visitors"};
   if (verb == "attended") {
-    static constexpr std::array<std::string_view, 4> kPeople = {"people", "fans", "spectators",
-                                                                "visitors"};
     return words.size() == 1 && words[0] == "attendance" &&
+           std::ranges::find(kPeople, noun) != kPeople.end();
+  }
+  // What a place can hold is its capacity: "stadiums that hold more than 10,000 people". Only
+  // the present says so; "held" may be the crowd of one day.
+  static constexpr std::array<std::string_view, 6> kHold = {"hold",  "holds",       "seat",
+                                                            "seats", "accommodate", "accommodates"};
+  if (std::ranges::find(kHold, verb) != kHold.end()) {
+    return words.size() == 1 && words[0] == "capacity" &&
            std::ranges::find(kPeople, noun) != kPeople.end();
   }
   if (words.size() != 2 || !verb.ends_with("ed")) return false;

@@ -6,8 +6,9 @@
 // Said after "who" before the most of a figure ("who won the most medals"), the verb asks for
 // the one who got most, where one column surely says who. A verb that names a column counting
 // games by their outcome ("won" over Won) says what that column counts: "the most games" after
-// it counts nothing else. A verb of finishing right before a place the rows are kept to ("placed
-// 18th", "came in 2nd") says no more than the place does.
+// it, or a bound on that column ("won 7 or more games"), counts nothing else. A verb of finishing
+// right before a place the rows are kept to ("placed 18th", "came in 2nd") says no more than the
+// place does.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -143,12 +145,20 @@ void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
   // The verb, then only ranking, count or condition words, then the games.
   static const RE2 kGames(
       R"(^(?:won|win|wins|lost|lose|loses|drew|draw|draws|drawn|tied|tie|ties)\s+)"
-      R"((?:(?:the|a|an|most|least|fewest|more|fewer|than|only|exactly|at|over|under|number|of|)"
-      R"([0-9][0-9.,]*)\s+)*(games|matches|fixtures)\b)");
+      R"((?:(?:the|a|an|most|least|fewest|more|fewer|less|than|only|exactly|at|over|under|number|)"
+      R"(of|or|[0-9][0-9.,]*)\s+)*(games|matches|fixtures)\b)");
   static const RE2 kOutcomeColumn(
       R"(^(?:w|wins?|won|l|loss|losses|lost|d|draws?|drawn|drew|t|ties?|tied)$)");
   if (table == nullptr) return;
-  for (const auto& [name, at] : road.measure_at) {
+  // The outcome column added up, or bounded ("won 7 or more games").
+  std::vector<std::pair<std::string, size_t>> named = road.measure_at;
+  for (const Road::Figure& figure : road.figures) {
+    const bool bounded = std::ranges::any_of(road.out.choices.filters, [&](const Filter& filter) {
+      return filter.column == figure.column && filter.from == "user";
+    });
+    if (bounded) named.emplace_back(figure.column, figure.start);
+  }
+  for (const auto& [name, at] : named) {
     const VColumn* column = table->Column(name);
     if (column == nullptr || column->kind != "number" ||
         !RE2::FullMatch(Words(column->name), kOutcomeColumn) || at > road.lowered.size()) {
