@@ -1509,6 +1509,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
   ReadYearsApart(road, chosen.table);
+  ReadYearsSpanned(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
   ReadNthPlace(road, chosen.table);

@@ -1607,4 +1607,8 @@ void ReadYearsHeld(Road& road, const VTable* table);
 // one year column (reader_years_apart.cc).
 void ReadYearsApart(Road& road, const VTable* table);
 
+// "How many years does the table span": the latest year less the earliest of the table's one
+// year column (reader_years_spanned.cc).
+void ReadYearsSpanned(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -1163,6 +1163,18 @@ TEST(ReaderQuestions, YearsApartSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The span of the table's years ("how many years does the list span", "what is the time span of
+// the list") is the latest year less the earliest, over the rows kept ("after 2000" keeps the
+// later rows). "Cover" keeps counting the years, and a column named "Span" keeps being the span;
+// one row named, a table with no year column, and "how long is the list" are declined.
+TEST(ReaderQuestions, YearsSpannedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_years_spanned.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "In what year was X established" over a year column Established: the year of the row named,
 // as "when was X established" reads it, not a breakdown by years. A verb the table has no column
 // for, a second verb, and a table with two columns the verb names are declined.
