@@ -160,6 +160,23 @@ void AddPopulation(const VTable& table, const VColumn& column, std::string_view 
   if (!AnyColumnIs(table, column, "population")) names.emplace_back("population");
 }
 
+// "the game with the most attendees": the people who came are what an attendance counts, where
+// no column names them itself.
+void AddAttendanceNames(const VTable& table, std::string_view words,
+                        std::vector<std::string>& names) {
+  if (words != "attendance") return;
+  struct Said {
+    std::string_view name;
+    std::string_view word;  // a column holding it names the people itself
+  };
+  for (const Said said : {Said{"attendees", "attendee"}, Said{"spectators", "spectator"},
+                          Said{"people attending", "people"}}) {
+    if (!AnyColumnHoldsWord(table, said.word) && !AnyColumnHoldsWord(table, said.name)) {
+      names.emplace_back(said.name);
+    }
+  }
+}
+
 // "the wheat price" over a wheat column, where no column is a price or a cost: the figure asked
 // is the column's, and "price" only says what kind of figure it is.
 void AddPriceOf(const VTable& table, std::string_view words, std::vector<std::string>& names) {
@@ -542,6 +559,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   }
   AddParticipleNames(table, words, parts.last);
   AddPopulation(table, column, words, parts.last);
+  AddAttendanceNames(table, words, parts.last);
   AddCountedThings(table, column, words, parts.last);
   AddHowAdjective(table, column, words, parts.last);
   AddWeighVerbs(table, column, words, parts.last);

@@ -2599,3 +2599,20 @@ TEST(ReaderQuestions, SendingVerbSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The people who came, said as attendees, spectators or "people attending", are what an
+// attendance column counts: "which game had the most attendees" ranks the games by attendance.
+// A column that names attendees itself keeps the word, and a table with no attendance declines.
+TEST(ReaderQuestions, AttendanceNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_attendance_names.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
