@@ -362,11 +362,12 @@ Measure FigureMeasure(Road& road, const Hit& hit) {
 // True when the column hit stands next to a value of its own column ("the North region",
 // "region North"): it names what the value is, and the filter already holds it.
 bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hit>& values) {
+  // Blanks, and the quote mark a value may be put in ("the album "Night Drive"").
   const auto blank_between = [&](size_t start, size_t end) {
     if (start > end) return false;
     for (size_t at = start; at < end; ++at) {
       const char c = road.question[at];
-      if (c != ' ' && c != '-' && c != ':' && c != '\t') return false;
+      if (c != ' ' && c != '-' && c != ':' && c != '\t' && c != '"') return false;
     }
     return true;
   };

@@ -96,11 +96,15 @@ bool OnlyPassedOver(const Road& road) {
   if (!many || out.asserts_one_row) return false;
   // A claim of one said as the opening is written out of the text the reading sees.
   if (road.one_claimed) return true;
-  static const RE2 kOnly(R"(\b(only)\b)");
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kOnly, &word)) {
+  // "had only 1 title": "only" before a number a condition holds says "just", no claim.
+  static const RE2 kOnly(R"(\b(only)\b(\s+\d[\d,.]*)?)");
+  re2::StringPiece rest(road.lowered), word, number;
+  while (RE2::FindAndConsume(&rest, kOnly, &word, &number)) {
     const size_t start = road.OffsetOf(word);
-    if (road.Free(start, start + word.size())) return true;
+    if (!road.Free(start, start + word.size())) continue;
+    if (number.empty() || road.Free(road.OffsetOf(number), road.OffsetOf(number) + number.size())) {
+      return true;
+    }
   }
   return false;
 }

@@ -2494,7 +2494,10 @@ TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
 // it, or "X and which other ..." after it (a list of values before "and what other" all left
 // out). A value whose own name holds such words ("Besides You", "Other Than Words") stays the
 // value; an excluded name no row has, and "besides" said of nothing, decline; values joined by
-// "and" with no "other" asked stay the rows kept.
+// "and" with no "other" asked stay the rows kept. A count of the rows asked ("which two teams")
+// lists them, but not a part ("which two of the teams") or a bound ("two or more"); "only"
+// before a number a condition holds says "just" ("had only 6 points"), and a column named
+// before its value in quotes ("the album "Night Drive"") names the value's column.
 TEST(ReaderQuestions, LeftOutSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_left_out.jsonl");
   EXPECT_GE(figures.answerable, 10);
