@@ -96,8 +96,10 @@ bool OnlyPassedOver(const Road& road) {
   if (!many || out.asserts_one_row) return false;
   // A claim of one said as the opening is written out of the text the reading sees.
   if (road.one_claimed) return true;
-  // "had only 1 title": "only" before a number a condition holds says "just", no claim.
-  static const RE2 kOnly(R"(\b(only)\b(\s+\d[\d,.]*)?)");
+  // "had only 1 title", "only has a population of 221": "only" before a number a condition
+  // holds says "just", no claim.
+  static const RE2 kOnly(
+      R"(\b(only)\b(?:\s+(?:has|have|had)(?:\s+an?\s+[a-z]+\s+of)?)?(\s+\d[\d,.]*)?)");
   re2::StringPiece rest(road.lowered), word, number;
   while (RE2::FindAndConsume(&rest, kOnly, &word, &number)) {
     const size_t start = road.OffsetOf(word);

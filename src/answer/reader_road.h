@@ -411,7 +411,8 @@ const re2::RE2& NotOneValueAfter();
 
 // True when "only" was passed over in a reading that answers with many rows ("what nation is
 // only to earn gold" read as a ranking of every nation): the question claims one, which the
-// reading does not check.
+// reading does not check. "Only" before a number a condition holds ("had only 6 points") says
+// "just" and claims nothing.
 bool OnlyPassedOver(const Road& road);
 
 // Lets go of the verb of how a figure read as a measure came about, said right after it ("miles
