@@ -910,6 +910,12 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+// Reads "which <rows> has the next most <figure> after X" (the filter at `named_at` naming X,
+// `place` and the bytes of the words that ask for the place) as the top of the rows ranked below
+// X's figure (reader_next_in_ranking.cc); false, changing nothing, when the reading ranks no figure
+// of the rows X names one of.
+bool ReadNextInRanking(Road& road, const VTable& table, std::string_view place, size_t words_start,
+                       size_t words_end, size_t named_at);
 
 // "Which was founded first, A or B": a verb that named the table's one time column as the figure
 // of two named rows is let go of, for the two to be ranked in time (reader_came_about.cc).

@@ -475,12 +475,14 @@ TEST(ReaderQuestions, DecoratedSetStaysAboveItsFloors) {
 // The file's own order of rows: the first or last row listed, the row right after or before
 // the one a value names, and the count of the rows on one side of it where no place column
 // ranks them ("how many horses finished before X"), over the tables of loaded files, a table's
-// total rows left out; titles written in quotes are named without them. A value standing on
+// total rows left out; titles written in quotes are named without them; "the next most gold
+// after X" is the top of the rows ranked below X's figure, which "the most gold after X" and
+// "the next tallest after X" (said walking up as well as down) are not. A value standing on
 // several rows, two neighbours at once, a count with another condition or per group, nothing to
-// show, a table with its own rowid column, the edge of a table with a total row and a live source
-// are declined, and so is "the last X on the list" over rows in time; "the first X" with no list
-// word stays a ranking by the table's year, and over rows with no year or date it is the first
-// of the rows its conditions pick ("the first driver for Ferrari").
+// show, a table with its own rowid column, the edge of a table with a total row and a live
+// source are declined, and so is "the last X on the list" over rows in time; "the first X" with
+// no list word stays a ranking by the table's year, and over rows with no year or date it is
+// the first of the rows its conditions pick ("the first driver for Ferrari").
 TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
   EXPECT_GE(figures.answerable, 15);
