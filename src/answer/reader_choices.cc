@@ -1597,7 +1597,7 @@ void ReadTerms(Road& road) {
   DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
   // "How many more candidates were men than women": the key counted for each is a gap asked.
-  ReadGapOfTwo(road, chosen.table, chosen.accepted);
+  if (!road.two_rows_read) ReadGapOfTwo(road, chosen.table, chosen.accepted);
   AverageOverKeyRows(road, chosen.table);
   ReadFigureOfPlace(road, chosen.table);
   ReadFigureOfThing(road, chosen.table);
@@ -1636,6 +1636,7 @@ void ReadTerms(Road& road) {
   if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;
   if (RanksFigureBesideGroupedExtreme(road, chosen.table)) road.out.complete = false;
   if (FigureCountedByPlural(road, chosen.table)) road.out.complete = false;
+  if (TwoValuesKeptAtOnce(road)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -8,6 +8,7 @@
 // ("how much higher is the average salary of men than of women"). Anything less certain is left
 // as read.
 #include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -72,9 +73,16 @@ size_t WordsAt(std::string_view lowered, std::string_view text) {
   return std::string::npos;
 }
 
+// The whole number a value is, as written in a question ("12"); empty for any other value.
+std::string WholeNumberText(const nlohmann::json& value) {
+  return value.is_number_integer() ? std::to_string(value.get<int64_t>()) : std::string();
+}
+
 // Where the value is first written in the question, whole or in the bare form of a decorated
-// cell ("japan" for "Japan (JPN)"); npos when it is not written there.
+// cell ("japan" for "Japan (JPN)"), a whole number as its digits; npos when it is not written
+// there.
 size_t WrittenAt(const Road& road, const nlohmann::json& value) {
+  if (value.is_number_integer()) return WordsAt(road.lowered, WholeNumberText(value));
   if (!value.is_string()) return std::string::npos;
   const size_t whole = WordsAt(road.lowered, AsciiLower(value.get<std::string>()));
   const std::string bare = BareCell(value.get<std::string>());
@@ -83,6 +91,7 @@ size_t WrittenAt(const Road& road, const nlohmann::json& value) {
 
 // The bytes the value takes where WrittenAt finds it.
 size_t WrittenSize(const Road& road, const nlohmann::json& value) {
+  if (value.is_number_integer()) return WholeNumberText(value).size();
   const std::string& text = value.get_ref<const std::string&>();
   return WordsAt(road.lowered, AsciiLower(text)) != std::string::npos ? text.size()
                                                                       : BareCell(text).size();
@@ -198,6 +207,28 @@ bool NamesRows(const VTable& table, const VColumn& names, const nlohmann::json& 
          ColumnsHolding(table, text) == 1;
 }
 
+// The number column of the reading's pair filter ("store 12" and "store 7"), when its two whole
+// numbers each pick the rows of one: any rows `over_rows`, else the one row of each number
+// where the column holds every number once. Years are read as years (reader_years_compared.cc,
+// reader_year_rows_gap.cc). Only that column may be grouped; null otherwise.
+const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
+                                  const VColumn& numbers, bool over_rows) {
+  const Filter& filter = *PairFilter(choices);
+  const bool each_once =
+      table.rows > 0 && numbers.distinct == table.rows && numbers.filled == table.rows;
+  if (YearNumber(numbers) || (!over_rows && !each_once) ||
+      !std::all_of(filter.values.begin(), filter.values.end(),
+                   [](const nlohmann::json& value) { return value.is_number_integer(); })) {
+    return nullptr;
+  }
+  if (!choices.groupings.empty() &&
+      (choices.groupings.size() > 1 || !choices.groupings.front().grain.empty() ||
+       !EqualFold(choices.groupings.front().column, numbers.name))) {
+    return nullptr;
+  }
+  return &numbers;
+}
+
 // The column of the reading's pair filter when it keeps exactly two rows, each named by a whole
 // cell of that column and of no other, and nothing but that column is grouped; null otherwise.
 // With `over_rows` (the figure is the same whatever rows a value picks: a count, a sum of
@@ -210,10 +241,9 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
   const Filter& filter = *pair;
   if (filter.from != "user") return nullptr;
   const VColumn* names = table.Column(filter.column);
-  if (names == nullptr || (names->personal && !names->looked_up) ||
-      (!over_rows && !OneRowPerValue(table, *names))) {
-    return nullptr;
-  }
+  if (names == nullptr || (names->personal && !names->looked_up)) return nullptr;
+  if (names->kind == "number") return NumberedRowsColumn(choices, table, *names, over_rows);
+  if (!over_rows && !OneRowPerValue(table, *names)) return nullptr;
   // "which nation ..." may already group by the column the two names stand in; nothing else.
   // A place named with a rank word is grouped by ("the better rank"); it is the figure then.
   const auto grouped_by = [&](const VColumn* column) {
@@ -552,6 +582,81 @@ void DropGroupingByGapWord(Road& road, const VTable& table) {
   if (grouped != nullptr && Words(grouped->name) == word) groupings.clear();
 }
 
+// "How much more revenue did store 12 make than store 7": two numbers of one number column,
+// each read as a condition of its own, are the two sides of the gap, never both kept at once
+// (no row holds two numbers). Joined into one list in the order said; left as read when either
+// is not written, or the column is a year.
+// "Between store 12 and store 7": the first number, its column said again before the second,
+// is left over beside the column read as a grouping where "and" follows it (a list of numbers
+// otherwise). It joins the condition read on the second, and the grouping goes. Returns the
+// bytes of the first number, to be taken once the gap is read.
+std::optional<std::pair<size_t, size_t>> JoinNumberSaidBeforeAnd(Road& road, const VTable& table) {
+  static const RE2 kBetween(
+      R"(\bbetween\s+(?:the\s+)?([a-z]+)\s+(\d+)\s+and\s+(?:the\s+)?([a-z]+)\s+(\d+)\b)");
+  Choices& choices = road.out.choices;
+  re2::StringPiece word, first, again, second;
+  if (choices.groupings.size() != 1 ||
+      !RE2::PartialMatch(road.lowered, kBetween, &word, &first, &again, &second) || word != again) {
+    return std::nullopt;
+  }
+  const size_t first_at = road.OffsetOf(first);
+  int64_t first_value = 0;
+  int64_t second_value = 0;
+  if (!road.Free(first_at, first_at + first.size()) ||
+      !absl::SimpleAtoi(absl::string_view(first.data(), first.size()), &first_value) ||
+      !absl::SimpleAtoi(absl::string_view(second.data(), second.size()), &second_value)) {
+    return std::nullopt;
+  }
+  const std::string& grouped = choices.groupings.front().column;
+  const VColumn* column = table.Column(grouped);
+  const auto condition =
+      std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return filter.op == "=" && filter.from == "user" && EqualFold(filter.column, grouped) &&
+               filter.values == std::vector<nlohmann::json>{nlohmann::json(second_value)};
+      });
+  if (column == nullptr || column->kind != "number" || YearNumber(*column) ||
+      !choices.groupings.front().grain.empty() || condition == choices.filters.end()) {
+    return std::nullopt;
+  }
+  condition->op = "in";
+  condition->values = {first_value, second_value};
+  choices.groupings.clear();
+  return std::pair{first_at, first_at + first.size()};
+}
+
+// Returns the bytes of a number JoinNumberSaidBeforeAnd joined, to be taken once the gap is read.
+std::optional<std::pair<size_t, size_t>> JoinTwoNumbersOfOneColumn(Road& road,
+                                                                   const VTable& table) {
+  if (auto joined = JoinNumberSaidBeforeAnd(road, table)) return joined;
+  std::vector<Filter>& filters = road.out.choices.filters;
+  std::vector<size_t> equal;
+  for (size_t i = 0; i < filters.size(); ++i) {
+    const Filter& filter = filters[i];
+    if (filter.op == "=" && filter.from == "user" && filter.values.size() == 1 &&
+        filter.values.front().is_number_integer()) {
+      equal.push_back(i);
+    }
+  }
+  if (equal.size() != 2) return std::nullopt;
+  Filter& first = filters[equal[0]];
+  const Filter& second = filters[equal[1]];
+  const VColumn* column = table.Column(first.column);
+  if (!EqualFold(first.column, second.column) || column == nullptr || column->kind != "number" ||
+      YearNumber(*column)) {
+    return std::nullopt;
+  }
+  const size_t first_at = WrittenAt(road, first.values.front());
+  const size_t second_at = WrittenAt(road, second.values.front());
+  if (first_at == std::string::npos || second_at == std::string::npos || first_at == second_at) {
+    return std::nullopt;
+  }
+  first.op = "in";
+  first.values.push_back(second.values.front());
+  if (second_at < first_at) std::swap(first.values[0], first.values[1]);
+  filters.erase(filters.begin() + static_cast<std::ptrdiff_t>(equal[1]));
+  return std::nullopt;
+}
+
 }  // namespace
 
 GapAsked AsksForGap(const Road& road) {
@@ -640,15 +745,19 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   if (OnlyComparedAsChange(road)) road.out.wants_change = false;
   const auto merged = MergeFigureSaidForEach(road);
   const std::vector<Grouping> groupings = road.out.choices.groupings;
+  const std::vector<Filter> filters = road.out.choices.filters;
   DropGroupingByGapWord(road, *table);
+  const std::optional<std::pair<size_t, size_t>> joined = JoinTwoNumbersOfOneColumn(road, *table);
   const VColumn* names = PairColumn(road, *table, asked != GapAsked::kDifference);
   if (names == nullptr ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
     road.out.wants_change = wanted_change;
     road.out.choices.groupings = groupings;
+    road.out.choices.filters = filters;
     if (merged) std::tie(road.out.choices.measures, road.measure_at) = *merged;
     return;
   }
+  if (joined) road.Take(joined->first, joined->second);
   TakeGapWords(road);
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = names->name, .from = "user"}};

@@ -985,6 +985,9 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table);
 // Keeps the two whole years of such a gap on the year column, before they are taken for periods
 // the table cannot place (reader_year_rows_gap.cc).
 void ReadTwoYearsOfGap(Road& road, const VTable* table);
+// True when two conditions keep two different values of one column at once, which no row holds
+// (reader_kept_apart.cc).
+bool TwoValuesKeptAtOnce(const Road& road);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.

@@ -2621,3 +2621,23 @@ TEST(ReaderQuestions, AttendanceNameSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Two numbers of one number column set against each other ("how much more revenue did store 12
+// make than store 7", "the difference in points between position 1 and position 3") are the two
+// sides of a gap, never both kept at once. A total that builds up may stand on many rows of
+// each number; a cell only where the column holds each number once. Declines: a price not said
+// as an average, a position held by several rows (two conditions on it keep no row), a grouping
+// by another column, two numbers said as a list ("position 1 and 3").
+TEST(ReaderQuestions, NumberedGapsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_numbered_gaps.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
