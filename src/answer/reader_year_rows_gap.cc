@@ -77,9 +77,10 @@ size_t YearWrittenAt(const Road& road, int year) {
   return std::string::npos;
 }
 
-// The bare year said right after "than" ("more goals in 2005 than 2003"), taken, when the
-// question asks how many more or fewer; nullopt otherwise.
-std::optional<int> YearAfterThan(Road& road, int asked) {
+// The bare year said right after "than" ("more goals in 2005 than 2003"), with its bytes, when
+// the question asks how many more or fewer; nullopt otherwise.
+std::optional<std::pair<int, std::pair<size_t, size_t>>> YearAfterThan(const Road& road,
+                                                                       int asked) {
   static const RE2 kThanYear(R"(\bthan\s+(?:in\s+)?(\d{4})\b)");
   const GapAsked gap = AsksForGap(road);
   re2::StringPiece digits;
@@ -93,8 +94,7 @@ std::optional<int> YearAfterThan(Road& road, int asked) {
       !road.Free(at, at + digits.size())) {
     return std::nullopt;
   }
-  road.Take(at, at + digits.size());
-  return year;
+  return std::pair{year, std::pair{at, at + digits.size()}};
 }
 
 // True when a word of the question asks for a change ("grow", "increase").
@@ -108,34 +108,40 @@ bool SaysChange(const Road& road) {
 
 // The two years the question sets against each other, first named first, with where each is
 // written; nullopt unless the reading holds exactly the two whole years, as two periods or one
-// period and a bare year after "than", and the question names no third.
+// period and a bare year after "than" (its bytes `bare`, to take once read), and the question
+// names no third.
 struct TwoYears {
   int first = 0;
   int second = 0;
   size_t first_at = 0;
   size_t second_at = 0;
+  std::optional<std::pair<size_t, size_t>> bare;
 };
 
-std::optional<TwoYears> TwoYearsSaid(Road& road) {
-  Choices& choices = road.out.choices;
+std::optional<TwoYears> TwoYearsSaid(const Road& road) {
+  const Choices& choices = road.out.choices;
   const std::optional<int> first = CalendarYearOf(*choices.period);
   if (!first) return std::nullopt;
   const auto periods_said = std::count_if(road.out.periods.begin(), road.out.periods.end(),
                                           [](const Found& found) { return found.period; });
   std::optional<int> second;
+  std::optional<std::pair<size_t, size_t>> bare;
   if (choices.compare) {
     // "between 2003 and 2004" is one range said, read as its two end years.
     second = CalendarYearOf(*choices.compare);
     if (periods_said > 2) return std::nullopt;
   } else if (periods_said == 1) {
-    second = YearAfterThan(road, *first);
+    if (const auto after_than = YearAfterThan(road, *first)) {
+      second = after_than->first;
+      bare = after_than->second;
+    }
   }
   if (!second || *first == *second) return std::nullopt;
   const size_t first_at = YearWrittenAt(road, *first);
   const size_t second_at = YearWrittenAt(road, *second);
   if (first_at == std::string::npos || second_at == std::string::npos) return std::nullopt;
-  if (second_at < first_at) return TwoYears{*second, *first, second_at, first_at};
-  return TwoYears{*first, *second, first_at, second_at};
+  if (second_at < first_at) return TwoYears{*second, *first, second_at, first_at, bare};
+  return TwoYears{*first, *second, first_at, second_at, bare};
 }
 
 // True when the figure is said again for the second year, each time before its year ("saves
@@ -175,6 +181,7 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
     if (!SaidBeforeEachYear(road, road.column_named_twice_at, *two)) return;
     road.column_named_twice = false;
   }
+  if (two->bare) road.Take(two->bare->first, two->bare->second);
   choices.filters.push_back(Filter{
       .column = years->name, .op = "in", .values = {two->first, two->second}, .from = "user"});
   choices.groupings = {Grouping{.column = years->name, .from = "user"}};
