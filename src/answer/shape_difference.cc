@@ -16,8 +16,17 @@
 namespace ks::answer {
 namespace {
 
+// The name of a value as its row is labelled: a whole number without a decimal point (a year
+// read back from a card as 2003.0 is 2003).
 std::string NameOf(const nlohmann::json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15) {
+      return std::to_string(static_cast<int64_t>(number));
+    }
+  }
+  return value.dump();
 }
 
 // True when the row's one key is `value`: a number as a number (a year kept as 2003.0 is the

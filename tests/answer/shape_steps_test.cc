@@ -663,27 +663,32 @@ TEST(ShapeDifference, GapOfTheTwoNamedRows) {
   }
 }
 
-// Two years named as numbers pick their rows by number, whether the year column comes back as
-// whole numbers or as decimals (a year read from text); a year with no row gives no answer.
+// Two years named as numbers pick their rows by number, whether the choices hold them as whole
+// numbers or as decimals (read back from a card) and whether the year column comes back as
+// either; a year with no row gives no answer.
 TEST(ShapeDifference, GapOfTwoYearsNamedAsNumbers) {
   const Vocab vocab = testing::SalesVocab();
   const Calendar calendar = testing::ShapeCalendar();
-  const Choices choices{.table = "sales",
-                        .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
-                        .groupings = {{.column = "region"}},
-                        .filters = {{.column = "region", .op = "in", .values = {2004, 2003}}},
-                        .top = Top{.n = 1},
-                        .output = "difference"};
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
+                  .groupings = {{.column = "region"}},
+                  .top = Top{.n = 1},
+                  .output = "difference"};
   const Query query = Keyed("difference");
-  for (const std::vector<plugin::Row>& rows :
-       {std::vector<plugin::Row>{{2003, 28}, {2004, 25}},
-        std::vector<plugin::Row>{{2003.0, 28}, {2004.0, 25}}}) {
-    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
-    EXPECT_EQ(shaped.status, "ok");
-    EXPECT_EQ(shaped.value, -3);
+  for (const std::vector<nlohmann::json>& years :
+       {std::vector<nlohmann::json>{2004, 2003}, std::vector<nlohmann::json>{2004.0, 2003.0}}) {
+    choices.filters = {{.column = "region", .op = "in", .values = years}};
+    for (const std::vector<plugin::Row>& rows :
+         {std::vector<plugin::Row>{{2003, 28}, {2004, 25}},
+          std::vector<plugin::Row>{{2003.0, 28}, {2004.0, 25}}}) {
+      const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
+      EXPECT_EQ(shaped.status, "ok");
+      EXPECT_EQ(shaped.value, -3);
+      EXPECT_EQ(shaped.headline, "2004 had 3 less Quantity than 2003 (25 vs 28).");
+    }
+    const std::vector<plugin::Row> missing = {{2003.0, 28}, {2005.0, 25}};
+    EXPECT_EQ(ShapeWithRest(choices, query, missing, {}, vocab, calendar).status, "no_data");
   }
-  const std::vector<plugin::Row> missing = {{2003.0, 28}, {2005.0, 25}};
-  EXPECT_EQ(ShapeWithRest(choices, query, missing, {}, vocab, calendar).status, "no_data");
 }
 
 }  // namespace
