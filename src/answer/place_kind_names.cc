@@ -1,7 +1,5 @@
 #include "answer/place_kind_names.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -19,10 +17,29 @@ constexpr size_t kFewestSamples = 3;
 // ("China (CHN)", "Great Britain (GBR)*", as medal tables do): the name before the code. The
 // cell as it is otherwise.
 std::string_view WithoutCode(std::string_view cell) {
-  static const RE2 kCoded(R"((.*?\S)\s*\([A-Z]{2,3}\)[*†‡^]*\s*)");
-  re2::StringPiece name;
-  if (!RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kCoded, &name)) return cell;
-  return {name.data(), name.size()};
+  // Read by hand: this runs on every sample of every column whenever a table's terms are worked
+  // out, and most cells end in no bracket at all.
+  size_t end = cell.size();
+  while (end > 0 && cell[end - 1] == ' ') --end;
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (std::string_view mark : {"*", "^", "\u2020", "\u2021"}) {
+      if (!cell.substr(0, end).ends_with(mark)) continue;
+      end -= mark.size();
+      stripped = true;
+    }
+  }
+  if (end < 5 || cell[end - 1] != ')') return cell;
+  const size_t open = cell.rfind('(', end - 1);
+  if (open == std::string_view::npos || open == 0) return cell;
+  const std::string_view code = cell.substr(open + 1, end - open - 2);
+  if (code.size() < 2 || code.size() > 3 ||
+      !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    return cell;
+  }
+  size_t name_end = open;
+  while (name_end > 0 && (cell[name_end - 1] == ' ' || cell[name_end - 1] == '\t')) --name_end;
+  return name_end == 0 ? cell : cell.substr(0, name_end);
 }
 
 // True when at least nine in ten samples are places of `kind`.
