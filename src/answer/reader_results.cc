@@ -238,9 +238,60 @@ void CountTotalOutcomes(Road& road, size_t outcome_at) {
   road.out.choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
 }
 
+// True when the outcome word is a verb with an object that is a figure or a number of things
+// ("drew the most attendees", "drew 40,000 fans", "won the most medals", "won more titles"):
+// the verb says what was got, not how a game ended. Games or matches counted ("won the most
+// games") still ask for the games of that outcome.
+// `object` is set to the bytes of the object's noun.
+bool VerbWithFigureObject(const Road& road, const SaidOutcome& one,
+                          std::pair<size_t, size_t>& object) {
+  static const RE2 kVerb(R"(^(?:win|won|lose|lost|draw|drew|drawn|tie|tied)$)");
+  static const RE2 kObject(
+      R"(^\s+(?:(?:a\s+total\s+of|the\s+(?:most|fewest|least|highest|lowest|largest|)"
+      R"(smallest|biggest|greatest)(?:\s+(?:number|amount)\s+of)?|more|fewer|less|most)\s+|)"
+      R"((?:(?:over|about|around|nearly|almost|only|just|at\s+least|at\s+most)\s+)?)"
+      R"([$£€]?[0-9][0-9,.]*(?:\s*(?:k|m|million|thousand))?\s+)([a-z]+))");
+  static const RE2 kNotAnObject(
+      R"(^(?:games?|matches|match|times?|fixtures?|contests?|bouts?|fights?|races?|rounds?|)"
+      R"(events?|of|to|and|or|in|at|on|against|by|with|over|under|for|from|than|as|the|a|an)$)");
+  const std::string_view lowered(road.lowered);
+  const std::string_view word = lowered.substr(one.start, one.end - one.start);
+  if (!RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kVerb)) return false;
+  const std::string_view after = lowered.substr(one.end);
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kObject, &noun) ||
+      RE2::FullMatch(noun, kNotAnObject)) {
+    return false;
+  }
+  object = {road.OffsetOf(noun), road.OffsetOf(noun) + noun.size()};
+  return true;
+}
+
+// A verb whose object was read as the figure ranked or kept ("drew the most attendees" over
+// Attendance) only says how the figure came: it is taken with it.
+void TakeVerbOfFigure(Road& road, const SaidOutcome& one, std::pair<size_t, size_t> object) {
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  const bool figure_read =
+      !measures.empty() && std::none_of(measures.begin(), measures.end(), [](const Measure& m) {
+        return m.agg == "count" || m.agg == "count_distinct";
+      });
+  if (figure_read && !road.Free(object.first, object.second)) road.Take(one.start, one.end);
+}
+
 // Reads the free outcome words of the question as a filter on the results.
 void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
-  const std::vector<SaidOutcome> said = FreeOutcomeWords(road);
+  std::vector<SaidOutcome> said = FreeOutcomeWords(road);
+  // "drew the most attendees": a verb of what was got keeps no outcome.
+  std::vector<SaidOutcome> outcomes;
+  for (const SaidOutcome& one : said) {
+    std::pair<size_t, size_t> object;
+    if (VerbWithFigureObject(road, one, object)) {
+      TakeVerbOfFigure(road, one, object);
+    } else {
+      outcomes.push_back(one);
+    }
+  }
+  said = std::move(outcomes);
   if (said.empty()) return;
   const Outcome* asked = said.front().outcome;
   // "wins and losses": two outcomes at once are no one condition.

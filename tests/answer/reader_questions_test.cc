@@ -892,7 +892,9 @@ TEST(ReaderQuestions, SharesAndRatesSetStaysAboveItsFloors) {
 // "won|drew the most games" over a Won or Drawn column, and "placed 18th" over a Place column. A
 // negated verb, one with other words before the figure, "who" over two columns that could say who
 // or over the opponents of a table of games, and a place verb over a count nobody asked for are
-// declined; "who ... A or B" stays a choice of the two.
+// declined; "who ... A or B" stays a choice of the two. Over a column of game results, a verb
+// with a figure or a number of things as its object ("drew the most attendees", "drew 40,000
+// fans") keeps no outcome, while "how many games were drawn" still does.
 TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_result_verbs.jsonl");
   EXPECT_GE(figures.answerable, 14);
