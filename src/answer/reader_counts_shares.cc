@@ -346,6 +346,20 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {
   }
 }
 
+namespace {
+
+// True when the question's own conditions keep one row by a cell of a column that holds one row
+// per value ("Name = Ada Kwan"), so that the row's date is one day.
+bool OneDatedRowNamed(const Choices& choices, const VTable& table) {
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+           column != nullptr && column->kind == "text" && OneRowPerValue(table, *column);
+  });
+}
+
+}  // namespace
+
 void ReadPeriodsCounted(Road& road, const VTable* table) {
   static const RE2 kHowMany(
       R"(\bhow\s+many\s+((?:(?:different|distinct|unique)\s+)?(day|week|month|quarter|year)s)\b)");
@@ -372,6 +386,15 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
   // A financial quarter is not one of the calendar's; its count is left unread.
   const bool countable = date != nullptr && unit != "quarter" && choices.groupings.empty() &&
                          (choices.measures.empty() || !counted || OnlyRowCount(choices));
+  if (!rows_are_days && countable && OneDatedRowNamed(choices, *table)) {
+    // "how many years did X serve" over one row a person and its start date: the different
+    // years of one date are always one, never the years X served.
+    const std::string_view words = road.question.substr(start, end - start);
+    road.out.leftover.emplace_back(words);
+    road.out.hints.push_back(
+        StrCat("“", words, "” counts the ", unit, "s of one row, which holds one ", date->name));
+    return;
+  }
   if (!rows_are_days && countable) {
     // "how many months of prices are there for GOOG": the different months of the table's date
     // that the conditions keep.

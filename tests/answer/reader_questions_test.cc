@@ -1146,7 +1146,8 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
 // did X serve", "how many years was X with the club" is the last year less the first; over a
 // column that holds the length itself ("Time in office") it is the row's cell as written. A last
 // year missing on a row, two rows named, no row named, and a word saying more than holding the
-// place ("win", "take") are declined.
+// place ("win", "take") are declined, as is a count of years over one named row that holds a
+// single date ("how many years did X serve" over an appointment date).
 TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years_held.jsonl");
   EXPECT_GT(figures.answerable, 0);
