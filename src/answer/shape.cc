@@ -1,6 +1,7 @@
 #include "answer/shape.h"
 
 #include <absl/strings/str_format.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ bool Averaged(const Measure& measure) {
 bool YearFigure(const Measure& measure, const VTable& table) {
   const VColumn* column = table.Column(measure.column);
   return (measure.agg == "min" || measure.agg == "max") && measure.measure_id == 0 &&
-         column != nullptr && YearNumber(*column);
+         column != nullptr && ShownAsYear(*column);
 }
 
 // The dispatcher's promise to every shaper: one unit per measure.
@@ -157,6 +158,18 @@ WithoutRepeats DropRepeats(const Choices& choices, const Query& query,
 }
 
 }  // namespace
+
+bool ShownAsYear(const VColumn& column) {
+  if (YearNumber(column)) return true;
+  // The edges of a time held ("From", "Until", "Took office", "Left office", "Start year"):
+  // years only where the samples show them, since a bare "Start" may hold any figure.
+  static const RE2 kEdge(
+      R"(^(?:(?:year|season)\s+)?(?:from|until|till|to|since|start|started|began|end|ended|)"
+      R"(first|last|joined|left|departed|retired|closed|took\s+office|left\s+office|)"
+      R"(entered\s+office)(?:\s+(?:year|season))?$)");
+  return column.kind == "number" && !column.hidden && !column.samples.empty() &&
+         SamplesAreYears(column.samples) && RE2::FullMatch(Words(column.name), kEdge);
+}
 
 std::vector<PivotRow> Pivot(const Query& query, const std::vector<plugin::Row>& rows,
                             const Calendar& calendar) {

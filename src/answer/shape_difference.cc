@@ -3,6 +3,7 @@
 // Each figure is the one row its name picks; a name that picks no row or several, or a row
 // without a figure, gives no answer rather than a gap worked out from something else. Two
 // figures of one row ("female less male at age 100") are read from that row's two cells.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -107,11 +108,38 @@ void ShapeColumnsGap(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
   shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
 }
 
+// True when the gap is a time held with its last year missing: the later edge of two year
+// columns ("Until" less "From") holds nothing for the row while the earlier holds a year. The
+// row holds its place still ("Present"), so the span has no length yet.
+bool OpenSpan(const ShapeInput& in, const Sides& sides) {
+  const Choices& choices = in.choices;
+  if (!choices.groupings.empty() || choices.measures.size() != 2 || sides.first || !sides.second) {
+    return false;
+  }
+  return std::all_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
+    const VColumn* column = in.table.Column(m.column);
+    return (m.agg == "max" || m.agg == "min") && column != nullptr && ShownAsYear(*column);
+  });
+}
+
+void ShapeOpenSpan(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  ShapeNothing(shaped, in, rows);
+  const std::string& last = in.choices.measures.front().name;
+  shaped.headline = StrCat("The span is still open: ", last, " holds no year for it yet.");
+  const std::string filters = SupportingFilters(in.choices, in.table);
+  shaped.supporting =
+      StrCat("A time still held has no length to give.", filters.empty() ? "" : " ", filters);
+}
+
 }  // namespace
 
 void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
   const std::optional<Sides> sides = SidesOf(choices, rows);
+  if (sides && OpenSpan(in, *sides)) {
+    ShapeOpenSpan(shaped, in, rows);
+    return;
+  }
   if (!sides || !sides->first || !sides->second) {
     ShapeNothing(shaped, in, rows);
     return;

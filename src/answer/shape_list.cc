@@ -114,6 +114,7 @@ void ShapeList(Shaped& shaped, const ShapeInput& in, const std::vector<plugin::R
       plain.format = shown.format;
       plain.currency = shown.currency;
       out.unit = UnitOf(plain, region);
+      if (out.unit->kind == "number" && ShownAsYear(*known)) out.unit->kind = "year";
     }
     table.columns.push_back(std::move(out));
   }

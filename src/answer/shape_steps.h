@@ -47,6 +47,11 @@ double FirstFigure(const PivotRow& row);
 // The first figure of a list, absent counting as 0.
 double FirstOf(const Figures& figures);
 
+// True for a number column whose figures are years, written without a thousands separator: a
+// year column (YearNumber), or one named for the edge of a time held ("From", "Until", "Took
+// office") whose samples are whole years.
+bool ShownAsYear(const VColumn& column);
+
 // True for a plain sum or count: no published measure, no per, no over.
 bool Additive(const Measure& measure);
 

@@ -839,6 +839,105 @@ TEST(ShapeYears, EarliestYearIsWrittenAsAYear) {
   }
 }
 
+// The edges of a time held, one row per person: the first and last year of each.
+Vocab TermsVocab() {
+  Vocab vocab;
+  VTable table;
+  table.ref = table.name = table.label = "terms";
+  table.AddColumn({.name = "Name", .kind = "text"});
+  table.AddColumn({.name = "From", .kind = "number", .samples = {"2004", "2010"}});
+  table.AddColumn({.name = "Until", .kind = "number", .samples = {"2010", "2013"}});
+  // Figures that look like years but are no edge of a time, and an edge that holds no years.
+  table.AddColumn({.name = "Attendance", .kind = "number", .samples = {"1850", "2013"}});
+  table.AddColumn({.name = "Start", .kind = "number", .samples = {"12500", "30000"}});
+  vocab.AddTable(std::move(table));
+  return vocab;
+}
+
+Query GapOfOneRow() {
+  Query query;
+  query.shape = "difference";
+  query.measures = {"m0", "m1"};
+  return query;
+}
+
+// The last year less the first of one row is written with its years as years; figures that only
+// look like years, or an edge named so that holds other figures, keep their separators.
+TEST(ShapeYears, EdgesOfATimeHeldAreWrittenAsYears) {
+  const Vocab vocab = TermsVocab();
+  struct Case {
+    const char* first;
+    const char* second;
+    plugin::Row row;
+    const char* headline;
+  };
+  const Case cases[] = {
+      {"Until", "From", {2013, 2010}, "Until was 3 more than From (2013 vs 2010)."},
+      {"Attendance", "From", {2013, 2010}, "Attendance was 3 more than From (2,013 vs 2,010)."},
+      {"Start", "Until", {12500, 2010}, "Start was 10,490 more than Until (12,500 vs 2,010)."},
+  };
+  for (const Case& c : cases) {
+    const Choices choices{.table = "terms",
+                          .measures = {{.name = c.first, .column = c.first, .agg = "max"},
+                                       {.name = c.second, .column = c.second, .agg = "max"}},
+                          .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
+                          .output = "difference"};
+    const Shaped shaped =
+        ShapeWithRest(choices, GapOfOneRow(), {c.row}, {}, vocab, testing::ShapeCalendar());
+    EXPECT_EQ(shaped.headline, c.headline);
+  }
+}
+
+// A list of the edges of one row shows them as years in its table.
+TEST(ShapeYears, ListedEdgesCarryAYearUnit) {
+  const Vocab vocab = TermsVocab();
+  const Choices choices{.table = "terms",
+                        .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
+                        .columns = {"From", "Attendance"},
+                        .output = "list"};
+  Query query;
+  query.shape = "plain";
+  query.columns = {"From", "Attendance"};
+  const Shaped shaped =
+      ShapeWithRest(choices, query, {{2010, 1850}}, {}, vocab, testing::ShapeCalendar());
+  ASSERT_EQ(shaped.table.columns.size(), 2u);
+  ASSERT_TRUE(shaped.table.columns[0].unit.has_value());
+  EXPECT_EQ(shaped.table.columns[0].unit->kind, "year");
+  ASSERT_TRUE(shaped.table.columns[1].unit.has_value());
+  EXPECT_EQ(shaped.table.columns[1].unit->kind, "number");
+}
+
+// A time still held has no last year: the card says the span is open, with no figure, rather
+// than that nothing matched. A missing first year, or a missing figure that is no year, is plain
+// no data.
+TEST(ShapeYears, AnOpenEndSaysTheSpanIsStillOpen) {
+  const Vocab vocab = TermsVocab();
+  struct Case {
+    const char* first;
+    const char* second;
+    plugin::Row row;
+    bool open;
+  };
+  const Case cases[] = {
+      {"Until", "From", {nullptr, 2010}, true},
+      {"Until", "From", {2013, nullptr}, false},
+      {"Start", "From", {nullptr, 2010}, false},
+  };
+  for (const Case& c : cases) {
+    const Choices choices{.table = "terms",
+                          .measures = {{.name = c.first, .column = c.first, .agg = "max"},
+                                       {.name = c.second, .column = c.second, .agg = "max"}},
+                          .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
+                          .output = "difference"};
+    const Shaped shaped =
+        ShapeWithRest(choices, GapOfOneRow(), {c.row}, {}, vocab, testing::ShapeCalendar());
+    EXPECT_EQ(shaped.status, "no_data");
+    EXPECT_FALSE(shaped.value.has_value());
+    EXPECT_EQ(shaped.headline.find("still open") != std::string::npos, c.open) << shaped.headline;
+    EXPECT_EQ(shaped.headline.find("No data") != std::string::npos, !c.open) << shaped.headline;
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
 
