@@ -1537,6 +1537,7 @@ void ReadTerms(Road& road) {
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadWhichOfTwoPeriods(road, chosen.table);
+  ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);

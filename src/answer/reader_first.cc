@@ -1,7 +1,8 @@
 // "Which was the first X", "who was the last champion before 2000": the values of the asked
 // column ranked by the year (or the date) of their rows. Only a year or date column orders rows
 // in time; without one the question is left as read (a question that names the file's own order,
-// "listed first", is read by ReadRowOrder).
+// "listed first", is read by ReadRowOrder). "The first pick" is the row with the lowest number of
+// a column numbering the rows one by one.
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
@@ -168,6 +169,89 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   RankByTime(road, *asked, *ordering, edge->earliest);
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
+}
+
+namespace {
+
+// True for a whole-number column holding one row per value, which numbers the rows one by one
+// ("Pick", "Entry", "Episode"): its lowest number is the first of them and its highest the last.
+bool NumbersRowsOneByOne(const VTable& table, const VColumn& column) {
+  return column.kind == "number" && !column.hidden && !column.personal &&
+         (column.db_type.empty() ||
+          absl::AsciiStrToLower(column.db_type).find("int") != std::string::npos) &&
+         table.rows > 1 && column.distinct == table.rows;
+}
+
+// The number column named by the words at `at`, when a term of the question named it there.
+const VColumn* FigureNamedAt(const Road& road, const VTable& table, size_t at) {
+  for (const Road::Figure& figure : road.figures) {
+    if (figure.start == at) return table.Column(figure.column);
+  }
+  for (const auto& [column, start] : road.measure_at) {
+    if (start == at) return table.Column(column);
+  }
+  return nullptr;
+}
+
+// True when the reading so far is the numbering column alone, summed or shown, perhaps over some
+// rows: what a bare "the first pick" reads as before its edge word is.
+bool OnlyTheNumbering(const Road& road, const VColumn& numbering) {
+  const Choices& choices = road.out.choices;
+  for (const Measure& measure : choices.measures) {
+    if (measure.column != numbering.name ||
+        (measure.agg != "sum" && measure.agg != "max" && measure.agg != "min")) {
+      return false;
+    }
+  }
+  return road.out.shortcut.empty() && choices.measures.size() <= 1 && choices.chart.empty() &&
+         !choices.compare && !choices.top && !road.out.wants_share && !road.out.wants_change &&
+         !road.out.wants_trend && choices.share_of.empty() && !choices.row_place &&
+         choices.groupings.size() <= 1;
+}
+
+}  // namespace
+
+void ReadEdgeOfNumbering(Road& road, const VTable* table) {
+  if (table == nullptr || road.row_order_asked) return;
+  static const RE2 kOpening(R"(^\s*(which|who|what)\b)");
+  static const RE2 kEdge(R"(\b(first|last)\s+([a-z]\w*))");
+  // A place or a rank is a standing the rows earned ("first place"), read with its own doubts.
+  static const RE2 kStanding(R"(^(?:place|position|pos|rank|ranking|standing|seed)$)");
+  re2::StringPiece opening;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  std::optional<Edge> edge;
+  const VColumn* numbering = nullptr;
+  re2::StringPiece rest(road.lowered), word, next;
+  while (RE2::FindAndConsume(&rest, kEdge, &word, &next)) {
+    const size_t start = road.OffsetOf(word);
+    if (!road.Free(start, start + word.size())) continue;
+    // "the first and last pick" asks for two rows.
+    if (edge || RE2::FullMatch(next, kStanding)) return;
+    edge = Edge{.earliest = word == "first", .start = start, .end = start + word.size()};
+    numbering = FigureNamedAt(road, *table, road.OffsetOf(next));
+  }
+  // A year is a time, whose first is its earliest value and no row's label.
+  if (!edge || numbering == nullptr || !NumbersRowsOneByOne(*table, *numbering) ||
+      YearNumber(*numbering) || !OnlyTheNumbering(road, *numbering) ||
+      NeighbourOfEdge(std::string_view(road.lowered).substr(0, edge->start))) {
+    return;
+  }
+  // "which team had the first pick" asks for the team; a bare "who was the first pick" for the
+  // rows' label, though "what was the first pick" may ask for the number itself.
+  const VColumn* asked = AskedColumn(road, *table);
+  if (asked == nullptr && opening != "what" && road.out.choices.groupings.empty() &&
+      road.identifiers_named.empty() && road.noun_columns.empty()) {
+    asked = LabelColumn(*table);
+  }
+  if (asked == nullptr || asked == numbering || asked->kind != "text" || asked->personal) return;
+  road.Take(edge->start, edge->end);
+  road.out.choices.columns.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  RankByTime(road, *asked, *numbering, edge->earliest);
+  road.out.hints.push_back(StrCat(asked->name, " is the one with the ",
+                                  edge->earliest ? "lowest " : "highest ", numbering->name));
 }
 
 }  // namespace ks::answer::internal

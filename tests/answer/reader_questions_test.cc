@@ -1997,6 +1997,17 @@ TEST(ReaderQuestions, EdgeNeighbourSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "The first pick", "the last pick of round 3": over a whole-number column holding one row per
+// value, the row with its lowest (or highest) number. A column that repeats its numbers (picks
+// counted within each round) orders nothing alone, and a neighbour of the edge or two edges
+// decline.
+TEST(ReaderQuestions, NumberedRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_numbered_rows.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Counts of the rows kept by a condition said with a verb: a verb of doing before a bound on the
 // figure it names ("finished at least 50 laps"), a verb before a place or a column named for
 // one ("take 2nd place", "rank fourth"), a verb of going or attending before a value ("went to
