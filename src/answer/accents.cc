@@ -104,6 +104,13 @@ std::string EachCodePoint(std::string_view text, const Fold& fold) {
 
 }  // namespace
 
+std::string_view StraightQuote(char32_t c) {
+  // Single quotes U+2018 to U+201B, double quotes U+201C to U+201F (left, right, low, reversed).
+  if (c >= 0x2018 && c <= 0x201B) return "'";
+  if (c >= 0x201C && c <= 0x201F) return "\"";
+  return {};
+}
+
 std::string_view FoldedLetter(char32_t c) {
   const Plain* plain = nullptr;
   if (c >= kLatinFirst && c <= kLatinLast) {
@@ -133,7 +140,8 @@ std::string FoldAccents(std::string_view text) {
   if (!MayHoldAccents(text)) return std::string(text);
   return EachCodePoint(text, [](char32_t c, std::string_view written, std::string& out) {
     if (CombiningAccent(c)) return;
-    const std::string_view plain = FoldedLetter(c);
+    std::string_view plain = FoldedLetter(c);
+    if (plain.empty()) plain = StraightQuote(c);
     out.append(plain.empty() ? written : plain);
   });
 }
@@ -143,9 +151,11 @@ std::string FoldedLower(std::string text) {
   return EachCodePoint(text, [](char32_t c, std::string_view, std::string& out) {
     const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
     if (CombiningAccent(lower)) return;
-    if (const std::string_view plain = FoldedLetter(lower); !plain.empty()) {
-      out.append(plain);
-      return;
+    for (const std::string_view plain : {FoldedLetter(lower), StraightQuote(lower)}) {
+      if (!plain.empty()) {
+        out.append(plain);
+        return;
+      }
     }
     char buffer[U8_MAX_LENGTH];
     int32_t length = 0;

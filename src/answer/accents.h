@@ -4,6 +4,8 @@
 // a question and a vocabulary that spell a word with and without them ("Pokémon" and "pokemon",
 // "Région" and "region"). Case is kept; a few letters fold to two ("ß" to "ss", "œ" to "oe");
 // combining accents are dropped; other characters and invalid UTF-8 stay as they are.
+// Typographic quotes and apostrophes, which phones and word processors put for the straight
+// ones ("Ireland’s", “Paris”), fold to the straight ones alike.
 //
 // Folding is for matching only: names and values that go into SQL keep their stored form.
 // Pure functions; any number of threads may call them at once.
@@ -12,6 +14,7 @@
 //   FoldAccents("Île-de-France");   // "Ile-de-France"
 //   FoldedLetter(U'ñ');            // "n"
 //   FoldedLower("Région");         // "region"
+//   FoldAccents("“Ireland’s”");    // "\"Ireland's\""
 #pragma once
 
 #include <string>
@@ -30,6 +33,10 @@ inline bool MayHoldAccents(std::string_view text) {
 // The plain letters of a Latin letter written with an accent ("e" for U+00E9, "SS" for U+1E9E);
 // empty for any other code point.
 std::string_view FoldedLetter(char32_t c);
+
+// The straight quote a typographic quote or apostrophe stands for ("'" for U+2019, "\"" for
+// U+201C); empty for any other code point.
+std::string_view StraightQuote(char32_t c);
 
 // True for a combining accent (U+0300 to U+036F), which folding drops.
 inline bool CombiningAccent(char32_t c) { return c >= 0x300 && c <= 0x36F; }

@@ -118,8 +118,10 @@ void NormalUnicodeInto(std::string_view text, std::string& out, bool fold_accent
     }
     const auto lower = static_cast<char32_t>(u_tolower(c));
     if (fold_accents && CombiningAccent(lower)) continue;
-    if (const std::string_view plain = fold_accents ? FoldedLetter(lower) : std::string_view();
-        !plain.empty()) {
+    std::string_view plain;
+    if (fold_accents) plain = FoldedLetter(lower);
+    if (fold_accents && plain.empty()) plain = StraightQuote(lower);
+    if (!plain.empty()) {
       out.append(plain);
     } else {
       AppendUtf8(out, static_cast<UChar32>(lower));

@@ -27,6 +27,9 @@ TEST(FoldAccents, FoldsLatinLettersAndKeepsTheRest) {
       {"Việt Nam", "Viet Nam", "viet nam"},
       // A combining accent after its letter is dropped.
       {"Re\u0301gion", "Region", "region"},
+      // Typographic quotes and apostrophes fold to the straight ones; primes stay.
+      {"“Ireland’s” ‘Eye’ „Köln‟", "\"Ireland's\" 'Eye' \"Koln\"", "\"ireland's\" 'eye' \"koln\""},
+      {"6′ 2″", "6′ 2″", "6′ 2″"},
       // Other scripts and signs stay as they are; only their case changes.
       {"Москва € 東京 ×", "Москва € 東京 ×", "москва € 東京 ×"},
       // Invalid UTF-8 stays as it is, byte for byte.
@@ -58,6 +61,7 @@ TEST(FoldAccents, FoldsSingleLettersOfTheLatinBlocksOnly) {
 TEST(FoldAccents, NormalPhraseFoldsAndCanKeepTheAccents) {
   EXPECT_EQ(NormalPhrase("  Île-de  France "), "ile-de france");
   EXPECT_EQ(NormalPhraseKeepingAccents("  Île-de  France "), "île-de france");
+  EXPECT_EQ(NormalPhrase("O’Neill’s"), "o'neill's");
   EXPECT_EQ(NormalPhrase("Plain Words"), "plain words");
   EXPECT_EQ(NormalPhraseKeepingAccents("Plain Words"), "plain words");
 }

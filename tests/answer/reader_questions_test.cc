@@ -1889,6 +1889,18 @@ TEST(ReaderQuestions, AccentsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Quotes and apostrophes typed curly, as phones and word processors put them, read as the
+// straight ones: a value in curly quotes, a possessive ("King’s Head", "Peru’s total") and a
+// quoted title; a cell stored with curly apostrophes meets the straight ones typed. A name
+// that is no cell, curly or not, still declines.
+TEST(ReaderQuestions, TypedQuotesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_typed_quotes.jsonl");
+  EXPECT_GE(figures.answerable, 11);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Questions every word of which was read, once given up on doubts the data settles: a share
 // word after a figure whose unit column says "%", a value beside a longer name the column
 // joins with a hyphen ("Sachsen" beside "Sachsen-Anhalt"), "all" before the rows' noun where a
