@@ -12,6 +12,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -197,6 +198,25 @@ void TakeWordsOfShared(Road& road) {
   }
 }
 
+// "who had 3 goals", "who scored more than 10 points": "who" opening a question that names no
+// column asks for the table's one column of whoever the rows are (ColumnAskedByWho); null when
+// the question opens otherwise, or the table has no such column or another column of names.
+const VColumn* ColumnOfWho(const Road& road, const VTable& table) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\s)");
+  if (!RE2::PartialMatch(road.lowered, kWho)) return nullptr;
+  const VColumn* who = ColumnAskedByWho(table);
+  if (who == nullptr || who->hidden) return nullptr;
+  // A second column of names ("Winner name" beside "Runner-up name") leaves whom unsure.
+  static const RE2 kNamed(R"((?:^|\s)names?$)");
+  for (const VColumn& column : table.Columns()) {
+    if (&column != who && column.kind == "text" && !column.hidden &&
+        RE2::PartialMatch(Words(column.name), kNamed)) {
+      return nullptr;
+    }
+  }
+  return who;
+}
+
 // Shows the asked column of the rows the values pick; false, with nothing changed, when the
 // rows or the column are not sure.
 bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
@@ -205,6 +225,7 @@ bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
   Choices& choices = road.out.choices;
   const VColumn* asked = AskedColumn(road, table);
   if (asked == nullptr) asked = EntityAskedByRowNoun(road, table);
+  if (asked == nullptr) asked = ColumnOfWho(road, table);
   if (asked == nullptr || asked->personal) return false;
   const bool together = NamesRowsTogether(road, table, *asked);
   if (share_verb && !together) return false;

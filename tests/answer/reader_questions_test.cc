@@ -1901,6 +1901,18 @@ TEST(ReaderQuestions, TypedQuotesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "who" asks for the one column of whoever the rows are ("Player", "Name", else "Team") when the
+// question names no column: "who had 3 goals" lists the players the conditions pick, as "which
+// player had 3 goals" does. "what" and "whose" ask for no one; a table with two columns of
+// names, none of people, or only a personal one declines, and so does a condition half read.
+TEST(ReaderQuestions, WhoAskedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_who_asked.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Questions every word of which was read, once given up on doubts the data settles: a share
 // word after a figure whose unit column says "%", a value beside a longer name the column
 // joins with a hyphen ("Sachsen" beside "Sachsen-Anhalt"), "all" before the rows' noun where a
