@@ -138,6 +138,22 @@ int ColumnsHolding(const VTable& table, const std::string& value) {
   return holding;
 }
 
+const VColumn* ColumnOfWho(const Road& road, const VTable& table) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\s)");
+  if (!RE2::PartialMatch(road.lowered, kWho)) return nullptr;
+  const VColumn* who = ColumnAskedByWho(table);
+  if (who == nullptr || who->hidden) return nullptr;
+  // A second column of names ("Winner name" beside "Runner-up name") leaves whom unsure.
+  static const RE2 kNamed(R"((?:^|\s)names?$)");
+  for (const VColumn& column : table.Columns()) {
+    if (&column != who && column.kind == "text" && !column.hidden &&
+        RE2::PartialMatch(Words(column.name), kNamed)) {
+      return nullptr;
+    }
+  }
+  return who;
+}
+
 bool OneRowPerValue(const VTable& table, const VColumn& column) {
   // The cells looked up for the question are all the reading can name of their column.
   if (column.looked_up) return column.kind == "text" && column.one_row_each;
@@ -196,25 +212,6 @@ void TakeWordsOfShared(Road& road) {
   while (RE2::FindAndConsume(&rest, kShared, &word)) {
     road.TakeIfFree(word);
   }
-}
-
-// "who had 3 goals", "who scored more than 10 points": "who" opening a question that names no
-// column asks for the table's one column of whoever the rows are (ColumnAskedByWho); null when
-// the question opens otherwise, or the table has no such column or another column of names.
-const VColumn* ColumnOfWho(const Road& road, const VTable& table) {
-  static const RE2 kWho(R"(^\s*(?:who|whom)\s)");
-  if (!RE2::PartialMatch(road.lowered, kWho)) return nullptr;
-  const VColumn* who = ColumnAskedByWho(table);
-  if (who == nullptr || who->hidden) return nullptr;
-  // A second column of names ("Winner name" beside "Runner-up name") leaves whom unsure.
-  static const RE2 kNamed(R"((?:^|\s)names?$)");
-  for (const VColumn& column : table.Columns()) {
-    if (&column != who && column.kind == "text" && !column.hidden &&
-        RE2::PartialMatch(Words(column.name), kNamed)) {
-      return nullptr;
-    }
-  }
-  return who;
 }
 
 // Shows the asked column of the rows the values pick; false, with nothing changed, when the

@@ -68,6 +68,10 @@ void ReadPlaceBound(Road& road, const VTable* table);
 // The one text column "who" asks for on a results table: one named for whoever takes part
 // ("Driver", "Athlete", "Name"), else for a side ("Team", "Nation"); null when none or several.
 const VColumn* ColumnAskedByWho(const VTable& table);
+// "who had 3 goals": the column ColumnAskedByWho gives when the question opens with "who" or
+// "whom", the table has no other column of names ("Winner name" beside "Runner-up name") and it
+// is shown; null otherwise.
+const VColumn* ColumnOfWho(const Road& road, const VTable& table);
 // True when the question's opening asks for `asked`: "who", or "which driver" with a word of its
 // name.
 bool OpeningAsks(const Road& road, const VColumn& asked);

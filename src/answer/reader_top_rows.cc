@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -250,7 +251,17 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   }
   const size_t rank_at = road.OffsetOf(rank);
   const VColumn* label = RowsAskedAfterWhich(road, *table, nouns);
-  if (label == nullptr) return;
+  // "who had the most goals in 2008" ranks whoever the rows are among the rows picked, as
+  // "which player" does; with no condition the row with the most is read elsewhere.
+  if (label == nullptr && !choices.filters.empty()) {
+    // Names of its own column said ("A or B") set those rows against each other, read elsewhere.
+    const VColumn* who = ColumnOfWho(road, *table);
+    const auto on_who = [&](const Filter& filter) { return EqualFold(filter.column, who->name); };
+    if (who != nullptr && std::none_of(choices.filters.begin(), choices.filters.end(), on_who)) {
+      label = who;
+    }
+  }
+  if (label == nullptr || label->personal) return;
   // "which 3 pokemon give the most": the count said took the rank word's place.
   if (road.Free(rank_at, rank_at + rank.size())) road.Take(rank_at, rank_at + rank.size());
   GroupRowsBy(road, *label);

@@ -1903,11 +1903,12 @@ TEST(ReaderQuestions, TypedQuotesSetStaysAboveItsFloors) {
 
 // "who" asks for the one column of whoever the rows are ("Player", "Name", else "Team") when the
 // question names no column: "who had 3 goals" lists the players the conditions pick, as "which
-// player had 3 goals" does. "what" and "whose" ask for no one; a table with two columns of
-// names, none of people, or only a personal one declines, and so does a condition half read.
+// player had 3 goals" does, and "who had the most goals in 2008" ranks them among the rows
+// picked. "what" and "whose" ask for no one; a table with two columns of names, none of people,
+// or only a personal one declines, and so does a condition half read.
 TEST(ReaderQuestions, WhoAskedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_who_asked.jsonl");
-  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.answerable, 12);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
