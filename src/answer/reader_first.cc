@@ -98,6 +98,15 @@ void TakeEdgeOfAll(Road& road, const VColumn& ordering, bool earliest) {
   road.out.wants_rank = false;
 }
 
+// The edge's ranking shows the row asked about in place of the columns read so far: the words
+// that named them named the rows.
+void ForgetColumnsAsked(Road& road) {
+  road.out.choices.columns.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+}
+
 }  // namespace
 
 const VColumn* TimeColumn(const VTable& table) {
@@ -162,10 +171,7 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
         StrCat("the ", edge->earliest ? "earliest " : "latest ", ordering->name, " over all rows"));
     return;
   }
-  road.out.choices.columns.clear();
-  road.out.group_at.clear();
-  road.identifiers_named.clear();
-  road.noun_columns.clear();
+  ForgetColumnsAsked(road);
   RankByTime(road, *asked, *ordering, edge->earliest);
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
@@ -245,10 +251,7 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table) {
   }
   if (asked == nullptr || asked == numbering || asked->kind != "text" || asked->personal) return;
   road.Take(edge->start, edge->end);
-  road.out.choices.columns.clear();
-  road.out.group_at.clear();
-  road.identifiers_named.clear();
-  road.noun_columns.clear();
+  ForgetColumnsAsked(road);
   RankByTime(road, *asked, *numbering, edge->earliest);
   road.out.hints.push_back(StrCat(asked->name, " is the one with the ",
                                   edge->earliest ? "lowest " : "highest ", numbering->name));

@@ -2566,12 +2566,6 @@ TEST(ReaderQuestions, YearGapsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // The gap between the number of different things two named values hold ("how many more males
 // were candidates than females" over one candidate a row), the first named less the other; a
 // value of one letter is found as a word of its own, never inside another ("M" is not the m of
@@ -2583,12 +2577,6 @@ TEST(ReaderQuestions, CountedGapsSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // Rows named by a noun no column says, told apart by their date: "which game had the lowest
 // attendance" over a list of games ranks the games by their dates, a date column by its day, also
@@ -2604,12 +2592,6 @@ TEST(ReaderQuestions, RowKeySetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Places written with their code in brackets and a mark after ("Kenya (KEN)", "Japan (JPN)*")
 // still name the column by the kind of place they are: "which country" or "which nation" ranks
 // a medal table's NPC column, "which state" a column of states so written. Bracketed codes after
@@ -2621,12 +2603,6 @@ TEST(ReaderQuestions, CodedPlaceSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // A verb of sending or supplying between the group and "the most" of what a count per group counts
 // ("which country fielded the most riders", "which manufacturer supplied the fewest riders")
@@ -2641,12 +2617,6 @@ TEST(ReaderQuestions, SendingVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // The people who came, said as attendees, spectators or "people attending", are what an
 // attendance column counts: "which game had the most attendees" ranks the games by attendance.
 // A column that names attendees itself keeps the word, and a table with no attendance declines.
@@ -2657,12 +2627,6 @@ TEST(ReaderQuestions, AttendanceNameSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // Two numbers of one number column set against each other ("how much more revenue did store 12
 // make than store 7", "the difference in points between position 1 and position 3") are the two
