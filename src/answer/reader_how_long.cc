@@ -40,21 +40,6 @@ const RE2& LengthNames() {
   return kPattern;
 }
 
-// The one visible column of the table, text or number, whose name matches `names`; null when
-// none or several do.
-const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
-        !RE2::PartialMatch(Words(column.name), names)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 // Takes every free run of taking words ("it take", "to finish the race"); false when none
 // stands free.
 bool TakeTakingWords(Road& road) {
@@ -84,6 +69,21 @@ void TakeBeforeNamedColumn(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+// The one visible column of the table, text or number, whose name matches `names`; null when
+// none or several do.
+const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
+        !RE2::PartialMatch(Words(column.name), names)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
 
 void ReadHowLong(Road& road, const VTable* table) {
   if (table == nullptr) return;

@@ -1613,6 +1613,13 @@ void ReadAskedInWords(Road& road, const VTable* table);
 // column asked ("Time", "Duration", "Time/Retired"), and "how long is X" as its one length
 // column, when nothing else is asked.
 void ReadHowLong(Road& road, const VTable* table);
+// The one visible column of the table, text or number, whose name matches `names`; null when
+// none or several do (reader_how_long.cc).
+const VColumn* OneColumnNamed(const VTable& table, const re2::RE2& names);
+// True when the reading chose nothing but its measures, groupings and conditions: no column
+// shown, order, top, period, comparison, row place, group test, share, chart or shortcut, and
+// asked for no share, change, trend or list (reader_years_held.cc).
+bool OnlyConditionsChosen(const Road& road);
 
 // "How long did X serve", "how many years was X with the club": the last year less the first of
 // the one row named, over a table keeping both years in two columns (reader_years_held.cc).

@@ -49,19 +49,14 @@ const Filter* TwoRowsNamed(const Choices& choices, const VTable& table) {
 // True when nothing but the two rows, and perhaps a grouping by the year column itself (its
 // event verb read as the column), was read.
 bool PlainReading(const Road& road, const VColumn& year) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
+  const Choices& choices = road.out.choices;
   const bool counted_only = choices.measures.size() == 1 &&
                             choices.measures.front().agg == "count" &&
                             choices.measures.front().column == "*";
   const bool grouped_by_year =
       choices.groupings.size() == 1 && choices.groupings.front().column == year.name;
   return (choices.measures.empty() || counted_only) &&
-         (choices.groupings.empty() || grouped_by_year) && choices.columns.empty() &&
-         !choices.sort && !choices.top && !choices.period && !choices.compare &&
-         !choices.row_place && !choices.having && choices.share_of.empty() &&
-         choices.chart.empty() && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
-         !out.wants_trend && !out.wants_list;
+         (choices.groupings.empty() || grouped_by_year) && OnlyConditionsChosen(road);
 }
 
 // True when `verb` names the event of the year column: a column named only as the year takes

@@ -99,10 +99,7 @@ bool PlainReading(const Road& road) {
                             choices.measures.front().agg == "count" &&
                             choices.measures.front().column == "*";
   return (choices.measures.empty() || counted_only) && choices.groupings.empty() &&
-         choices.columns.empty() && !choices.sort && !choices.top && !choices.period &&
-         !choices.compare && !choices.row_place && !choices.having && choices.share_of.empty() &&
-         choices.chart.empty() && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
-         !out.wants_trend && !out.wants_list && !out.wants_rank;
+         OnlyConditionsChosen(road) && !out.wants_rank;
 }
 
 // The words that only say the row held its place ("serve", "play for", "in office", "with").
@@ -138,16 +135,7 @@ const VColumn* LengthHeldColumn(const VTable& table) {
   static const RE2 kLengthHeld(
       R"(\b(?:tenure|time\s+in\s+(?:office|post|charge)|(?:years|days)\s+in\s+(?:office|post)|)"
       R"(length\s+of\s+(?:service|term|tenure|reign)|term\s+length|years\s+of\s+service)\b)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
-        !RE2::PartialMatch(Words(column.name), kLengthHeld)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OneColumnNamed(table, kLengthHeld);
 }
 
 // "How long did X serve" over a table that holds the length itself: its cell of the row named,
@@ -168,6 +156,15 @@ void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening) {
 }
 
 }  // namespace
+
+bool OnlyConditionsChosen(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return choices.columns.empty() && !choices.sort && !choices.top && !choices.period &&
+         !choices.compare && !choices.row_place && !choices.having && choices.share_of.empty() &&
+         choices.chart.empty() && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
+         !out.wants_trend && !out.wants_list;
+}
 
 void ReadYearsHeld(Road& road, const VTable* table) {
   static const RE2 kOpening(

@@ -19,8 +19,7 @@ namespace {
 // True when the reading holds no more than conditions of the question's own, and perhaps the
 // count of the years or a grouping by them, which the words "how many years" read first.
 bool PlainReading(const Road& road, const VColumn& year) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
+  const Choices& choices = road.out.choices;
   const bool years_counted =
       choices.measures.size() == 1 &&
       ((choices.measures.front().agg == "count" && choices.measures.front().column == "*") ||
@@ -29,11 +28,7 @@ bool PlainReading(const Road& road, const VColumn& year) {
   const bool grouped_by_year =
       choices.groupings.size() == 1 && choices.groupings.front().column == year.name;
   return (choices.measures.empty() || years_counted) &&
-         (choices.groupings.empty() || grouped_by_year) && choices.columns.empty() &&
-         !choices.sort && !choices.top && !choices.period && !choices.compare &&
-         !choices.row_place && !choices.having && choices.share_of.empty() &&
-         choices.chart.empty() && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
-         !out.wants_trend && !out.wants_list;
+         (choices.groupings.empty() || grouped_by_year) && OnlyConditionsChosen(road);
 }
 
 // Takes the free words that only say the span of the table is asked ("the span of the table",

@@ -854,11 +854,18 @@ Vocab TermsVocab() {
   return vocab;
 }
 
-Query GapOfOneRow() {
+// The card of `first` less `second` on Ada Kwan's row, over TermsVocab's table.
+Shaped ShapeGapOfOneRow(const Vocab& vocab, const char* first, const char* second,
+                        const plugin::Row& row) {
+  const Choices choices{.table = "terms",
+                        .measures = {{.name = first, .column = first, .agg = "max"},
+                                     {.name = second, .column = second, .agg = "max"}},
+                        .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
+                        .output = "difference"};
   Query query;
   query.shape = "difference";
   query.measures = {"m0", "m1"};
-  return query;
+  return ShapeWithRest(choices, query, {row}, {}, vocab, testing::ShapeCalendar());
 }
 
 // The last year less the first of one row is written with its years as years; figures that only
@@ -877,13 +884,7 @@ TEST(ShapeYears, EdgesOfATimeHeldAreWrittenAsYears) {
       {"Start", "Until", {12500, 2010}, "Start was 10,490 more than Until (12,500 vs 2,010)."},
   };
   for (const Case& c : cases) {
-    const Choices choices{.table = "terms",
-                          .measures = {{.name = c.first, .column = c.first, .agg = "max"},
-                                       {.name = c.second, .column = c.second, .agg = "max"}},
-                          .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
-                          .output = "difference"};
-    const Shaped shaped =
-        ShapeWithRest(choices, GapOfOneRow(), {c.row}, {}, vocab, testing::ShapeCalendar());
+    const Shaped shaped = ShapeGapOfOneRow(vocab, c.first, c.second, c.row);
     EXPECT_EQ(shaped.headline, c.headline);
   }
 }
@@ -924,13 +925,7 @@ TEST(ShapeYears, AnOpenEndSaysTheSpanIsStillOpen) {
       {"Start", "From", {nullptr, 2010}, false},
   };
   for (const Case& c : cases) {
-    const Choices choices{.table = "terms",
-                          .measures = {{.name = c.first, .column = c.first, .agg = "max"},
-                                       {.name = c.second, .column = c.second, .agg = "max"}},
-                          .filters = {{.column = "Name", .op = "=", .values = {"Ada Kwan"}}},
-                          .output = "difference"};
-    const Shaped shaped =
-        ShapeWithRest(choices, GapOfOneRow(), {c.row}, {}, vocab, testing::ShapeCalendar());
+    const Shaped shaped = ShapeGapOfOneRow(vocab, c.first, c.second, c.row);
     EXPECT_EQ(shaped.status, "no_data");
     EXPECT_FALSE(shaped.value.has_value());
     EXPECT_EQ(shaped.headline.find("still open") != std::string::npos, c.open) << shaped.headline;
