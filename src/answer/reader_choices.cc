@@ -906,6 +906,16 @@ void ReadYearFilter(Road& road, const VTable* table) {
       year == nullptr ? YearsAsText(*table) : (year->kind == "text" ? year : nullptr);
   if (year_text != nullptr) year = year_text;
   const Period& period = *choices.period;
+  if (year != nullptr && named == nullptr) {
+    if (const VColumn* other = OtherYearsNamedBeforePeriod(road, *table, *year)) {
+      // The year said belongs to the column named before it: reading it on the table's year
+      // column would count the wrong rows.
+      road.period_unplaced = true;
+      road.out.hints.push_back(StrCat("“", period.phrase, "” may be meant for ", other->name,
+                                      " rather than ", year->name));
+      return;
+    }
+  }
   if (year != nullptr && period.relative) {
     // "the previous year" in a table kept by year names a row's neighbour, not the year
     // before today: counting from today would pick a year the rows may not reach.

@@ -64,6 +64,16 @@ bool SamplesHoldYears(const VColumn& column) {
   return held >= kFewest && held * 5 >= column.samples.size() * 4;
 }
 
+// True when `column` is text whose cells are years with at most a mark beside them ("1946*",
+// "1977 (a)"), not dates written out: the loader could not read them as numbers.
+bool MarkedYears(const VColumn& column) {
+  constexpr size_t kLongestMarkedYear = 8;
+  return column.kind == "text" && SamplesHoldYears(column) &&
+         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+           return cell.size() <= kLongestMarkedYear;
+         });
+}
+
 // True when `column` is text named as a date ("date", "Release Date") with too many values to
 // sample: dates the loader could not read as dates, written out in full ("Jun 12 1998"), whose
 // cells then hold their year. Dates written with two-digit years load as dates.
@@ -191,6 +201,24 @@ bool NamesYearOfPeriod(const Road& road, const VColumn& column) {
 const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table) {
   for (const VColumn& column : table.Columns()) {
     if (NamesYearOfPeriod(road, column)) return &column;
+  }
+  return nullptr;
+}
+
+const VColumn* OtherYearsNamedBeforePeriod(const Road& road, const VTable& table,
+                                            const VColumn& chosen) {
+  for (const std::string_view word : WordsBeforeYears(road)) {
+    const std::vector<std::string> stems = Stems(word);
+    for (const VColumn& column : table.Columns()) {
+      if (&column == &chosen || column.hidden || column.personal) continue;
+      if (!YearNumber(column) && !MarkedYears(column)) continue;
+      const std::string words = StrCat(" ", Words(column.name), " ");
+      const bool named =
+          Contains(words, StrCat(" ", word, " ")) ||
+          std::any_of(stems.begin(), stems.end(),
+                      [&](const std::string& stem) { return Contains(words, StrCat(" ", stem)); });
+      if (named) return &column;
+    }
   }
   return nullptr;
 }

@@ -1070,6 +1070,12 @@ const VColumn* YearsAsText(const VTable& table);
 // True when `column` is a year-number column that the word right before a said year names.
 bool NamesYearOfPeriod(const Road& road, const VColumn& column);
 
+// A column other than `chosen` that holds years and that the word right before a said year
+// names ("joined MAC after 2000" over Joined MAC cells "1965", "1946*"); null when none. The
+// year then belongs to that column, whatever the table's year column is.
+const VColumn* OtherYearsNamedBeforePeriod(const Road& road, const VTable& table,
+                                           const VColumn& chosen);
+
 // True when the words from offset `at` of the question end right before a said year, at most one
 // preposition between ("published in 2008", "release date in 1998").
 bool SaidRightBeforePeriod(const Road& road, size_t at);
