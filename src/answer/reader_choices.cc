@@ -1599,6 +1599,7 @@ void ReadTerms(Road& road) {
   ReadLinkingVerbs(road, chosen.table, values);
   ReadValueVerbs(road, chosen.table);
   ReadVerbOfValueColumn(road, chosen.table);
+  ReadWhoByColumnVerb(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);

@@ -3,7 +3,8 @@
 // were scored by Hale" over Scorer. The value already keeps the rows to those where that column
 // holds it, so the verb adds nothing and is let go. It is let go only where the value is the one
 // text value the rows are kept to, the verb is not negated, and its stem opens no word of another
-// column's name: "won" beside both Winner and Winning margin could name either.
+// column's name: "won" beside both Winner and Winning margin could name either. "Who" before such
+// a verb ("who won in 2003" over Winner) asks for that column itself.
 #include "answer/reader_column_name_verbs.h"
 
 #include <absl/strings/str_split.h>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -69,7 +71,54 @@ bool NegatedBefore(const Road& road, size_t at) {
   return RE2::PartialMatch(std::string_view(road.lowered).substr(from, at - from), kNegation);
 }
 
+// The one visible column whose name opens with `stem`; null when none or several do.
+const VColumn* OnlyColumnOpeningWith(const VTable& table, std::string_view stem) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !NameOpensWith(column, stem)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 }  // namespace
+
+void ReadWhoByColumnVerb(Road& road, const VTable* table) {
+  static const RE2 kWhoVerb(R"(^\s*(who)\s+([a-z]+)\b)");
+  // "who won the most", "who won the year after" rank or order the rows: no plain list answers.
+  static const RE2 kRankOrOrder(
+      R"(\b((?:most|least|fewest|more|less|fewer|highest|lowest|top|best|worst|first|last|next|)"
+      R"(previous|before|after|then|often|times|many|much|only|every|each|all))\b)");
+  Choices& choices = road.out.choices;
+  re2::StringPiece who, verb;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() ||
+      !choices.columns.empty() || choices.top ||
+      !RE2::PartialMatch(road.lowered, kWhoVerb, &who, &verb)) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kRankOrOrder, &word)) {
+    if (road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return;
+  }
+  // "who won, A or B" sets two rows against each other, which another reading answers.
+  const auto two_named = [](const Filter& filter) { return filter.op != "="; };
+  if (std::ranges::any_of(choices.filters, two_named)) return;
+  const size_t start = road.OffsetOf(verb);
+  const std::string stem = StemOfVerb(std::string_view(verb.data(), verb.size()));
+  if (stem.empty() || !road.Free(start, start + verb.size())) return;
+  const VColumn* asked = OnlyColumnOpeningWith(*table, stem);
+  if (asked == nullptr || asked->kind != "text" || asked->personal) return;
+  const auto on_asked = [&](const Filter& filter) { return EqualFold(filter.column, asked->name); };
+  if (std::ranges::any_of(choices.filters, on_asked)) return;
+  road.TakeIfFree(who);
+  road.Take(start, start + verb.size());
+  choices.columns = {asked->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, verb.size()), "” asks for ", asked->name));
+}
 
 void ReadVerbOfValueColumn(Road& road, const VTable* table) {
   if (table == nullptr) return;

@@ -13,4 +13,8 @@ namespace ks::answer::internal {
 // said keeps the rows to, and of no other column (reader_column_name_verbs.cc).
 void ReadVerbOfValueColumn(Road& road, const VTable* table);
 
+// Reads "who <verb>" as the list of the one column whose name the verb's stem opens, when no
+// figure or group is read and no other column's name opens so ("who won in 2003" over Winner).
+void ReadWhoByColumnVerb(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -35,6 +35,8 @@ struct PlaceWords {
   Asked asked = Asked::kFirst;
   size_t start = 0;
   size_t end = 0;
+  // Said as winning ("who won"), which a column of wins or results may answer instead.
+  bool won = false;
 };
 
 // The one span of words asking for a place: "placed first", "came in last", "first place", "the
@@ -61,13 +63,18 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       R"((?:[a-z]+\s+)?(?:chart\s+)?position))\b)");
   static const RE2 kExtremeVerb(
       R"(\b((?:the\s+)?(top|best|highest|lowest|worst)(?:\s+|-)(?:ranked|placed|placing|finishing))\b)");
+  // "who won the race", "which team won in 2007": winning the whole contest is first place.
+  static const RE2 kWonContest(
+      R"(\b((won|wins|win)(?:\s+(?:the|this)\s+(?:race|event|heat|final|contest|competition|)"
+      R"(tournament|championship|title|league|cup|stage))?))"
+      R"((?:\s*$|\s*[,.?!;]|\s+(?:in|at|among|overall|of|for|on)\b))");
   // "the top driver", "the best competitor": whoever took part, at the best place.
   static const RE2 kTopDoer(StrCat(R"(\b((?:the\s+)?(top|best)\s+(?:)", kTakingPart, R"()s?)\b)"));
   std::optional<PlaceWords> found;
   bool twice = false;
   for (const auto& [pattern, edge] :
        {std::pair{&kVerbEdge, true}, std::pair{&kEdgePlace, true}, std::pair{&kFirstTo, true},
-        std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false},
+        std::pair{&kWonContest, true}, std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false},
         std::pair{&kTopDoer, false}}) {
     re2::StringPiece rest(road.lowered), whole, word;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
@@ -81,11 +88,22 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       found = PlaceWords{.asked = edge ? (low ? Asked::kLast : Asked::kFirst)
                                        : (low ? Asked::kWorst : Asked::kBest),
                          .start = start,
-                         .end = end};
+                         .end = end,
+                         .won = pattern == &kWonContest};
     }
   }
   if (twice) return std::nullopt;
   return found;
+}
+
+// True when a column may say who won other than by place: one named for winning ("Winner",
+// "Wins", "Won") or for results ("Result", "W-L"), where "won" is read on that column.
+bool NamedForWinning(const VTable& table) {
+  static const RE2 kWinning(R"(\b(?:win|wins|won|winners?|winning|victor|victories|champions?|)"
+                            R"(results?|outcomes?|decision|w|w\s*l)\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && RE2::PartialMatch(Words(column.name), kWinning);
+  });
 }
 
 // True when a text column is named for a place ("Position" of a player on the field): a place
@@ -323,7 +341,8 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   const std::optional<PlaceWords> words = FindPlaceWords(road);
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
-      (!first.empty() && words->asked != Asked::kFirst)) {
+      (!first.empty() && words->asked != Asked::kFirst) ||
+      (words->won && NamedForWinning(*table))) {
     return;
   }
   ReadPlaceVerbAsCount(road, *place, *words);
@@ -340,7 +359,12 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     // Only a question that opens with its count: "in which seasons" names no count.
     static const RE2 kCountOpening(
         R"(^\s*(?:in\s+)?(?:how\s+many|(?:what\s+(?:is|was)\s+)?the\s+number\s+of|number\s+of)\b)");
-    if (words->asked != Asked::kFirst || !RE2::PartialMatch(road.lowered, kCountOpening)) return;
+    // "how many games did they win" over a table of seasons counts games inside each row.
+    static const RE2 kWonInsideRows(R"(\b(?:games?|matches|match|fixtures?|points?|goals?)\b)");
+    if (words->asked != Asked::kFirst || !RE2::PartialMatch(road.lowered, kCountOpening) ||
+        (words->won && RE2::PartialMatch(road.lowered, kWonInsideRows))) {
+      return;
+    }
     road.Take(words->start, words->end);
     TakeSceneWords(road);
     KeepFirstPlace(road, *place, first);

@@ -277,7 +277,7 @@ void ReadResultVerbsBeforeExactFigures(Road& road) {
   static const RE2 kVerbBefore(
       R"(\b(won|win|wins|scored|score|scores|earned|earn|earns|got|get|gets|received|receive|)"
       R"(gained|gain|collected|took\s+home)\s+(?:(?:only|exactly|just|precisely)\s+)?)"
-      R"((?:[0-9][0-9.,]*\s+)?$)");
+      R"((?:(?:[0-9][0-9.,]*|one|two|three|four|five|six|seven|eight|nine|ten)\s+)?$)");
   for (const Road::Figure& figure : road.figures) {
     bool one = false;
     if (figure.start > road.lowered.size() || !ExactFigureKept(road, figure, one)) continue;

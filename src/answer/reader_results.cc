@@ -278,9 +278,27 @@ void TakeVerbOfFigure(Road& road, const SaidOutcome& one, std::pair<size_t, size
   if (figure_read && !road.Free(object.first, object.second)) road.Take(one.start, one.end);
 }
 
+// True when the outcome is said with "by" and no side after it ("how many points did they win
+// by", "won by 3 or more"): the margin asked, which no column of results holds. "Games won by
+// Kenya", with a value read after "by", names who won.
+bool MarginSaid(const Road& road, const SaidOutcome& one) {
+  static const RE2 kBy(R"(^\s+by\b\s*(?:the\s+)?([a-z0-9]*))");
+  static const RE2 kNoSide(
+      R"(^(?:[0-9].*|against|over|versus|vs|in|at|on|during|when|more|less|fewer|than|under|a|an|)"
+      R"(how|what|only|just|exactly|about|around|nearly|almost|double|two|three|four|five|ten)$)");
+  re2::StringPiece next;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(one.end), kBy, &next)) return false;
+  const size_t start = road.OffsetOf(next);
+  return next.empty() || RE2::FullMatch(next, kNoSide) || road.Free(start, start + next.size());
+}
+
 // Reads the free outcome words of the question as a filter on the results.
 void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
   std::vector<SaidOutcome> said = FreeOutcomeWords(road);
+  if (std::any_of(said.begin(), said.end(),
+                  [&](const SaidOutcome& one) { return MarginSaid(road, one); })) {
+    return;
+  }
   // "drew the most attendees": a verb of what was got keeps no outcome.
   std::vector<SaidOutcome> outcomes;
   for (const SaidOutcome& one : said) {

@@ -3,6 +3,7 @@
 // taken. A getting verb right beside a figure ("points scored", "earned the most points",
 // "scored below 4 goals") only says how the figure was come by and is taken too; one standing
 // further away stays: it is often all that shows a reading missed how the figure is asked for.
+#include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -113,10 +114,72 @@ bool FigureRead(const Road& road, const Road::Figure& figure) {
          std::any_of(choices.filters.begin(), choices.filters.end(), compared);
 }
 
+// True when the reading is one total of the figure over the rows picked: no groups and no top.
+bool TotalOfFigure(const Road& road, const Road::Figure& figure) {
+  const Choices& choices = road.out.choices;
+  return choices.groupings.empty() && !choices.top && choices.measures.size() == 1 &&
+         choices.measures.front().column == figure.column && choices.measures.front().agg == "sum";
+}
+
+// True when `verb` wins what the figure counts as contests entered: "games won" or "deals won"
+// are some of the Games or Deals, not all of them.
+bool ContestsWon(const Road::Figure& figure, re2::StringPiece verb) {
+  static const RE2 kWin(R"(^(?:won|win|wins|winning)$)");
+  static const RE2 kContests(
+      R"(\b(?:games?|matches|match|races?|deals?|bids?|contests?|elections?|cases?|events?|)"
+      R"(starts?|bouts?|fights?|played|rounds?|tournaments?|appearances?|caps|entries|tenders?)\b)");
+  return RE2::FullMatch(verb, kWin) && RE2::PartialMatch(Words(figure.column), kContests);
+}
+
+// True when "by" follows the verb with no side read after it ("how many points were won by"):
+// the margin is asked, not the figure.
+bool MarginAfter(const Road& road, re2::StringPiece verb) {
+  static const RE2 kBy(R"(^\s+by\b\s*(?:the\s+)?([a-z0-9]*))");
+  re2::StringPiece next;
+  const size_t end = road.OffsetOf(verb) + verb.size();
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kBy, &next)) return false;
+  const size_t start = road.OffsetOf(next);
+  return next.empty() || road.Free(start, start + next.size());
+}
+
+// True when every letter in [start, end) is taken already: words another step read.
+bool AllTaken(const Road& road, size_t start, size_t end) {
+  for (size_t at = start; at < end && at < road.lowered.size(); ++at) {
+    if (absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[at])) &&
+        road.Free(at, at + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Takes a getting verb said of a total after the figure: in the passive ("how many goals were
+// scored", "points were won by Kenya"), or closing the question after the rows' own words, read
+// already ("the total of silvers Norway has won", "how many goals has Vale scored"). A total per
+// group, or the row of the most
+// ("in which the most points were scored"), asks about the rows the verb picks, and stays.
+void TakeVerbClosingTotal(Road& road, const Road::Figure& figure) {
+  if (!TotalOfFigure(road, figure)) return;
+  static const RE2 kPassive(StrCat(R"(^\s+(?:were|was|are|is|(?:has|have|had)\s+been|got|get)\s+()",
+                                   kGettingVerbs, R"()\b)"));
+  static const RE2 kClosing(
+      StrCat(R"(^(?:\s+(?:has|have|had|did|does|do))?(\s+.+?)\s+(?:(?:has|have|had)\s+)?()",
+             kGettingVerbs, R"()\s*[?.!]?\s*$)"));
+  const re2::StringPiece after = re2::StringPiece(road.lowered).substr(figure.end);
+  re2::StringPiece owner, verb;
+  if (RE2::PartialMatch(after, kPassive, &verb)) {
+    if (!ContestsWon(figure, verb) && !MarginAfter(road, verb)) TakeVerb(road, verb);
+    return;
+  }
+  if (!RE2::PartialMatch(after, kClosing, &owner, &verb) || ContestsWon(figure, verb)) return;
+  const size_t owner_at = road.OffsetOf(owner);
+  if (AllTaken(road, owner_at, owner_at + owner.size())) TakeVerb(road, verb);
+}
+
 // Takes a getting verb right after the figure's words ("points scored by", "total goals
 // scored"), or right before them with only ranking, count or condition words between ("scored
-// the least number of points", "won more than 3 gold"). A verb after a form of "be" ("in which
-// the most points were scored") stays: it asks about the row, which a total per group is not.
+// the least number of points", "won more than 3 gold"), or "the most on" a figure ranked ("scored
+// the most on throw 5"). A verb after a form of "be" stays unless the reading is one total.
 void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
   if (!FigureRead(road, figure)) return;
   static const RE2 kAfter(StrCat(R"(^\s+()", kGettingVerbs, R"()\b)"));
@@ -124,10 +187,18 @@ void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
       R"(\b()", kGettingVerbs,
       R"()\s+(?:(?:the|a|an|most|least|fewest|highest|lowest|greatest|largest|more|less|fewer|)"
       R"(than|over|under|below|above|at|number|amount|total|of|one|[0-9][0-9.,]*)\s+)*$)"));
+  static const RE2 kMostOn(
+      StrCat(R"(\b()", kGettingVerbs,
+             R"()\s+(?:the\s+)?(?:most|least|fewest|highest|lowest|best|worst)\s+(?:on|in)\s+)"
+             R"((?:the\s+)?$)"));
   const re2::StringPiece lowered(road.lowered);
   re2::StringPiece verb;
   if (RE2::PartialMatch(lowered.substr(figure.end), kAfter, &verb)) TakeVerb(road, verb);
   if (RE2::PartialMatch(lowered.substr(0, figure.start), kBefore, &verb)) TakeVerb(road, verb);
+  if (road.out.choices.top && RE2::PartialMatch(lowered.substr(0, figure.start), kMostOn, &verb)) {
+    TakeVerb(road, verb);
+  }
+  TakeVerbClosingTotal(road, figure);
 }
 
 // A verb of doing said before a bound on a figure, and the beginning of the name words of a

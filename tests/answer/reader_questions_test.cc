@@ -903,6 +903,21 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A verb of winning, scoring or earning whose object is the figure asked adds no condition: in
+// the passive ("how many goals were scored", "won by Kenya"), closing a total ("the silvers
+// Norway has won"), "the most on" a figure, or before a count in words ("earned only one title").
+// Winning the contest itself ("who won the race", "which manager won the league in 2003") is
+// first place of the place column. Near misses decline: contests won ("deals won"), margins
+// ("won by", "win by more than 10 points"), a side the table does not hold, the year after a row,
+// and winning over a table whose own columns count wins.
+TEST(ReaderQuestions, WonFigureSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_won_figures.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A bound said between a verb and a noun that together name a figure ("played more than 2000
 // minutes" over Minutes Played, "attended by at least 70,000 people" over Attendance). A noun
 // the figure does not count, a verb its name does not hold and goals over a Total are declined.
