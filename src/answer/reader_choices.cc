@@ -1559,6 +1559,7 @@ void ReadTerms(Road& road) {
   ReadUnitPhrases(road, chosen.table);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
+  ReadPassiveVerbOfThingsCounted(road, chosen.table);
   ReadGamesOfOutcomeColumn(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);

@@ -293,4 +293,36 @@ void ReadResultVerbsBeforeExactFigures(Road& road) {
   }
 }
 
+void ReadPassiveVerbOfThingsCounted(Road& road, const VTable* table) {
+  // The kept column's name, then the passive verb: "silver medals were won".
+  static const RE2 kPassive(
+      R"(\b([a-z]+)\s+(?:were|was|(?:have|has|had)\s+been)\s+(won|earned|received|awarded|)"
+      R"(collected|gained|taken)\b)");
+  static const RE2 kThingsWon(
+      R"(^(?:medals?|awards?|prizes?|trophies|trophy|titles?|honou?rs?|cups?|belts?)$)");
+  const Choices& choices = road.out.choices;
+  const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+                           choices.measures.front().agg == "count";
+  if (table == nullptr || !counts_rows || !choices.groupings.empty() || choices.top) return;
+  re2::StringPiece rest(road.lowered), noun, verb;
+  while (RE2::FindAndConsume(&rest, kPassive, &noun, &verb)) {
+    const size_t noun_at = road.OffsetOf(noun);
+    const size_t verb_at = road.OffsetOf(verb);
+    if (!RE2::FullMatch(noun, kThingsWon) || road.Free(noun_at, noun_at + noun.size()) ||
+        NegatedBefore(road, verb_at)) {
+      continue;
+    }
+    // The thing named is what a value the rows are kept to stands in ("silver" of Medal).
+    const auto kept_there = [&](const Filter& filter) {
+      const VColumn* column = table->Column(filter.column);
+      const std::string singular(noun.data(), noun.ends_with("s") ? noun.size() - 1 : noun.size());
+      return column != nullptr && column->kind == "text" && filter.from == "user" &&
+             filter.op == "=" && Words(column->name).starts_with(singular.substr(0, 4));
+    };
+    if (std::any_of(choices.filters.begin(), choices.filters.end(), kept_there)) {
+      TakeFree(road, verb_at, verb_at + verb.size());
+    }
+  }
+}
+
 }  // namespace ks::answer::internal

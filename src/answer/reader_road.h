@@ -1222,6 +1222,9 @@ void ReadKindBeforeNames(Road& road, const VTable* table);
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.
 void ReadResultVerbsBeforeExactFigures(Road& road);
+// Takes the passive verb after the things a counted table's rows are ("how many silver medals
+// were won" over Medal kept to Silver).
+void ReadPassiveVerbOfThingsCounted(Road& road, const VTable* table);
 // Reads "who won|scored the most <figure>" as the figure ranked over the column that says who.
 void ReadWhoWonTheMost(Road& road, const VTable* table);
 // Takes "games" after a verb that named a column counting games by outcome ("won the most games"

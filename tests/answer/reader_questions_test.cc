@@ -909,7 +909,8 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
 // Winning the contest itself ("who won the race", "which manager won the league in 2003") is
 // first place of the place column. Near misses decline: contests won ("deals won"), margins
 // ("won by", "win by more than 10 points"), a side the table does not hold, the year after a row,
-// and winning over a table whose own columns count wins.
+// and winning over a table whose own columns count wins. Things a table of medals or awards is
+// made of, counted in the passive ("how many silver medals were won"), are its rows kept so.
 TEST(ReaderQuestions, WonFigureSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_won_figures.jsonl");
   EXPECT_GE(figures.answerable, 20);
