@@ -1532,7 +1532,9 @@ void ReadTerms(Road& road) {
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);
   ReadAttributeByVerb(road, chosen.table, nouns);
+  LetWhenAskForTimeNamed(road, chosen.table);
   ReadLookup(road, chosen.table);
+  TakeWhenOfTimeShown(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);

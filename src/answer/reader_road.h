@@ -786,6 +786,14 @@ bool DayWordOfDate(const Road& road, const VColumn& date, size_t start, size_t e
 // beginning) or last (for an end) value.
 void ReadWhenOfNamedRows(Road& road, const VTable* table);
 
+// "when was X first elected", "in what year did X gain city status": the figure read is a column
+// of years (or dates) the question names, so "when" asks for its cell; the figure is handed to
+// the look-up as the column asked. The opening's grain of the table's own year is let go.
+void LetWhenAskForTimeNamed(Road& road, const VTable* table);
+
+// Takes the opening "when" (or "what year") of a look-up that shows a column of years or dates.
+void TakeWhenOfTimeShown(Road& road, const VTable* table);
+
 // True when two values of one column read as one condition stand apart in the question, other
 // words than "and", "or" or commas between them ("how many deaths were shootings"): the reading
 // is then unsure.

@@ -2658,5 +2658,18 @@ TEST(ReaderQuestions, NumberedGapsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "When" (or "what year") of rows named asks for the column of years or dates the question names
+// itself, by its words ("first elected") or as a verb of its name ("gain" of Gained flagship
+// status, "open" of Opened): that column's cell is shown. Declines: a verb naming no such column
+// ("lose"), part of a name ("gain status"), a figure that holds no years (staff, votes), two
+// dates with no verb choosing, and "when" inside a clause.
+TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_when_asked.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

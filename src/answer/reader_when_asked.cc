@@ -1,0 +1,200 @@
+// "When was Ada Pike first elected", "when did Selby gain flagship status", "in what year did
+// Selby gain flagship status": the question names the column of years (or dates) itself, and
+// "when" asks for its cell on the rows the conditions pick. The column named wins over the
+// table's own time column; a column that holds no years leaves "when" unread, so the question
+// declines.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The opening "when did|was ..." or "(in) what|which year did|was ..."; `year` says which.
+bool OpensAskingWhen(const Road& road, re2::StringPiece* opening, bool* year) {
+  static const RE2 kOpening(
+      R"(^\s*(when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did|does|do|was|were|is|has|had)\b)");
+  if (!RE2::PartialMatch(road.lowered, kOpening, opening)) return false;
+  *year = !opening->starts_with("when");
+  return true;
+}
+
+// True for a column whose cells say when: a date, a year number, or whole numbers whose
+// samples are all years. Unsampled figures are not taken for years.
+bool HoldsTimes(const VColumn& column) {
+  if (column.hidden || column.personal) return false;
+  if (column.kind == "date" || YearNumber(column)) return true;
+  const std::string type = Lower(column.db_type);
+  return column.kind == "number" && (type.empty() || Contains(type, "int")) &&
+         !column.samples.empty() && SamplesAreYears(column.samples);
+}
+
+// True when nothing but the rows' conditions and at most one figure was read: no breakdown
+// (beyond the grain of the opening "what year", checked by the caller), ranking, period or
+// shortcut.
+bool OnlyRowsAndOneFigure(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return choices.measures.size() <= 1 &&
+         (choices.measures.empty() || choices.measures.front().agg == "sum") &&
+         choices.columns.empty() && !choices.top && !choices.row_place && !choices.period &&
+         !choices.compare && choices.share_of.empty() && out.shortcut.empty() && !out.wants_rank &&
+         !out.wants_share && !out.wants_change && !road.row_order_asked &&
+         road.identifiers_named.empty() && road.noun_columns.empty() && !choices.filters.empty();
+}
+
+// True when the reading is grouped only by one plain year column, read at the opening "what
+// year" (and perhaps again where the question names it): the opening asks for a year, and the
+// column the question names says which.
+bool GroupedByOpening(const Road& road, re2::StringPiece opening) {
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.empty()) return false;
+  for (const Grouping& grouping : groupings) {
+    if (!grouping.grain.empty() || !EqualFold(grouping.column, groupings.front().column)) {
+      return false;
+    }
+  }
+  const auto at = road.out.group_at.find(groupings.front().column);
+  const size_t start = road.OffsetOf(opening);
+  if (at != road.out.group_at.end() && at->second >= start && at->second < start + opening.size()) {
+    return true;
+  }
+  // Named twice, the column keeps the place of its name; the opening was read as its grain.
+  return groupings.size() > 1 && !road.Free(start, start + opening.size());
+}
+
+// True when `said` is the plain form of the verb whose past opens `column`'s name ("gain" of
+// Gained city status, "open" of Opened), and what follows it is the rest of that name or the
+// question's end.
+bool SaysColumnAsVerb(const Road& road, re2::StringPiece said, const VColumn& column) {
+  const std::string name = Words(column.name);
+  const size_t space = name.find(' ');
+  const std::string_view first = std::string_view(name).substr(0, space);
+  if (said.size() < 3 || !first.starts_with(std::string_view(said.data(), said.size()))) {
+    return false;
+  }
+  const std::string_view ending = first.substr(said.size());
+  if (ending != "ed" && ending != "d") return false;
+  static const RE2 kDeterminer(R"(^\s*(?:its|their|his|her|the)?\s*)");
+  static const RE2 kEnd(R"(^\s*[?.!]*\s*$)");
+  re2::StringPiece after(said.data() + said.size(),
+                         road.lowered.size() - (road.OffsetOf(said) + said.size()));
+  if (RE2::FullMatch(after, kEnd)) return true;
+  RE2::Consume(&after, kDeterminer);
+  const std::string_view rest =
+      space == std::string::npos ? std::string_view() : std::string_view(name).substr(space + 1);
+  return !rest.empty() && std::string_view(after.data(), after.size()).starts_with(rest);
+}
+
+// The free verb that says the name of a column of times, and that column; false when none does
+// or the verb names several.
+bool VerbOfTimeColumn(const Road& road, const VTable& table, re2::StringPiece* verb,
+                      const VColumn** column) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  *column = nullptr;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (!road.Free(start, start + word.size())) continue;
+    for (const VColumn& candidate : table.Columns()) {
+      if (!HoldsTimes(candidate) || !SaysColumnAsVerb(road, word, candidate)) continue;
+      if (*column != nullptr) return false;
+      *column = &candidate;
+      *verb = word;
+    }
+    if (*column != nullptr) return true;
+  }
+  return false;
+}
+
+// True when the word said at `at` (where the question named `named`) opens no other column of
+// times' name: "established" beside Established as college and Year established as
+// university could name either.
+bool NamesOnlyIt(const Road& road, const VTable& table, const VColumn& named, size_t at) {
+  if (at >= road.lowered.size()) return false;
+  const size_t end = std::min(road.lowered.find_first_of(" ?.!,", at), road.lowered.size());
+  const std::string said = StrCat(" ", road.lowered.substr(at, end - at), " ");
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != &named && HoldsTimes(column) &&
+           Contains(StrCat(" ", Words(column.name), " "), said);
+  });
+}
+
+// Where the reading named `column`, as a figure or a grouping; npos when it did not.
+size_t NamedAt(const Road& road, const VColumn& column) {
+  for (const auto& [name, at] : road.measure_at) {
+    if (EqualFold(name, column.name)) return at;
+  }
+  const auto at = road.out.group_at.find(column.name);
+  return at == road.out.group_at.end() ? std::string::npos : at->second;
+}
+
+}  // namespace
+
+void LetWhenAskForTimeNamed(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  re2::StringPiece opening;
+  bool year = false;
+  if (!OpensAskingWhen(road, &opening, &year) || !OnlyRowsAndOneFigure(road)) return;
+  const size_t start = road.OffsetOf(opening);
+  const bool by_opening = year && GroupedByOpening(road, opening);
+  if (!by_opening && (!road.Free(start, start + opening.size()) ||
+                      !road.out.choices.groupings.empty() || road.out.wants_trend)) {
+    return;
+  }
+  Choices& choices = road.out.choices;
+  const VColumn* named = nullptr;
+  re2::StringPiece verb;
+  if (!choices.measures.empty()) {
+    named = table->Column(choices.measures.front().column);
+  } else if (by_opening && choices.groupings.size() > 1) {
+    // "what year was X first elected": the year column named again in words.
+    named = table->Column(choices.groupings.front().column);
+  } else if (!VerbOfTimeColumn(road, *table, &verb, &named)) {
+    return;
+  }
+  if (named == nullptr || !HoldsTimes(*named) || (year && named->kind == "date")) return;
+  if (verb.empty() && !NamesOnlyIt(road, *table, *named, NamedAt(road, *named))) return;
+  if (by_opening) {
+    road.out.group_at.clear();
+    choices.groupings.clear();
+    road.out.wants_trend = false;
+    road.grain.clear();
+  }
+  // The column named becomes the one asked of the rows; the look-up decides whether they are
+  // sure.
+  choices.measures.clear();
+  road.measure_at.clear();
+  road.noun_columns.push_back(named);
+}
+
+void TakeWhenOfTimeShown(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  re2::StringPiece opening;
+  bool year = false;
+  if (!OpensAskingWhen(road, &opening, &year)) return;
+  const Choices& choices = road.out.choices;
+  if (choices.output != "list" || choices.columns.size() != 1 || !choices.measures.empty() ||
+      !choices.groupings.empty()) {
+    return;
+  }
+  const VColumn* shown = table->Column(choices.columns.front());
+  if (shown == nullptr || !HoldsTimes(*shown) || (year && shown->kind == "date")) return;
+  // The opening may already be read, as the grain "what year" was before the column named won.
+  road.TakeIfFree(opening);
+  re2::StringPiece verb;
+  const VColumn* named = nullptr;
+  if (VerbOfTimeColumn(road, *table, &verb, &named) && named == shown) road.TakeIfFree(verb);
+  road.out.hints.push_back(StrCat("“", std::string_view(opening.data(), opening.size()),
+                                  "” asks for the ", shown->name, " of the rows"));
+}
+
+}  // namespace ks::answer::internal
