@@ -791,8 +791,14 @@ void ReadWhenOfNamedRows(Road& road, const VTable* table);
 // the look-up as the column asked. The opening's grain of the table's own year is let go.
 void LetWhenAskForTimeNamed(Road& road, const VTable* table);
 
-// Takes the opening "when" (or "what year") of a look-up that shows a column of years or dates.
+// Takes the opening "when" (or "what year") of a look-up that shows a column of years or dates;
+// "first" or "last" of such a column under "when" is its earliest or latest, unless the list
+// itself is said.
 void TakeWhenOfTimeShown(Road& road, const VTable* table);
+
+// True when a question opening with "when" would be answered by cells of a column that says no
+// time (a name, a count): such a reading answers another question.
+bool WhenShownByNoTime(const Road& road, const VTable* table);
 
 // True when two values of one column read as one condition stand apart in the question, other
 // words than "and", "or" or commas between them ("how many deaths were shootings"): the reading

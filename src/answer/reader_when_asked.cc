@@ -94,6 +94,19 @@ bool SaysColumnAsVerb(const Road& road, re2::StringPiece said, const VColumn& co
   return !rest.empty() && std::string_view(after.data(), after.size()).starts_with(rest);
 }
 
+// Takes the first free word said as the verb of `column`'s name.
+void TakeVerbOfName(Road& road, const VColumn& column) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (road.Free(start, start + word.size()) && SaysColumnAsVerb(road, word, column)) {
+      road.Take(start, start + word.size());
+      return;
+    }
+  }
+}
+
 // The free verb that says the name of a column of times, and that column; false when none does
 // or the verb names several.
 bool VerbOfTimeColumn(const Road& road, const VTable& table, re2::StringPiece* verb,
@@ -137,6 +150,40 @@ size_t NamedAt(const Road& road, const VColumn& column) {
   return at == road.out.group_at.end() ? std::string::npos : at->second;
 }
 
+// True when `word` reads as a plural noun ("orders", "goals"), not "status" or "class".
+bool PluralNoun(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss") && !word.ends_with("us") &&
+         !word.ends_with("is");
+}
+
+// True when `column` holds whole numbers never sampled, its name is a verb's past and a singular
+// object ("Gained university status"), and the question says that verb with the rest of the
+// name ("gain university status"): under "when", the event named is dated by it. A plural
+// object ("Delivered orders") counts things, and a name of one word ("Played") may as well
+// count the times. `free_only` asks for the verb's words to be unread yet.
+bool DatedByVerbSaid(const Road& road, const VColumn& column, bool free_only) {
+  const std::string type = Lower(column.db_type);
+  const std::string name = Words(column.name);
+  const size_t last_space = name.rfind(' ');
+  if (column.hidden || column.personal || column.kind != "number" || !column.samples.empty() ||
+      !(type.empty() || Contains(type, "int")) || last_space == std::string::npos ||
+      PluralNoun(std::string_view(name).substr(last_space + 1))) {
+    return false;
+  }
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  static const RE2 kEnd(R"(^\s*[?.!]*\s*$)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t end = road.OffsetOf(word) + word.size();
+    if ((free_only && !road.Free(end - word.size(), end)) ||
+        !SaysColumnAsVerb(road, word, column)) {
+      continue;
+    }
+    if (!RE2::FullMatch(re2::StringPiece(road.lowered).substr(end), kEnd)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void LetWhenAskForTimeNamed(Road& road, const VTable* table) {
@@ -161,7 +208,8 @@ void LetWhenAskForTimeNamed(Road& road, const VTable* table) {
   } else if (!VerbOfTimeColumn(road, *table, &verb, &named)) {
     return;
   }
-  if (named == nullptr || !HoldsTimes(*named) || (year && named->kind == "date")) return;
+  if (named == nullptr || (year && named->kind == "date")) return;
+  if (!HoldsTimes(*named) && (!verb.empty() || !DatedByVerbSaid(road, *named, true))) return;
   if (verb.empty() && !NamesOnlyIt(road, *table, *named, NamedAt(road, *named))) return;
   if (by_opening) {
     road.out.group_at.clear();
@@ -176,6 +224,37 @@ void LetWhenAskForTimeNamed(Road& road, const VTable* table) {
   road.noun_columns.push_back(named);
 }
 
+namespace {
+
+// True when the list itself is said ("listed first", "the last date on the table"): "first" is
+// then the place on the list, not the earliest.
+bool ListSaid(const Road& road) {
+  static const RE2 kList(R"(\b(?:listed|list|table|chart|shown|top|bottom)\b)");
+  return RE2::PartialMatch(road.lowered, kList);
+}
+
+// "when was the first series premiere in Peru": under "when", "first" or "last" beside a column
+// of times is its earliest or latest, not the row listed first.
+void ReadEdgeOfTimeShown(Road& road, const VColumn& shown) {
+  Choices& choices = road.out.choices;
+  const bool earliest = choices.row_place->place == "first";
+  choices.row_place.reset();
+  choices.columns.clear();
+  choices.measures = {Measure{.name = StrCat(earliest ? "Earliest " : "Latest ", shown.chat),
+                              .column = shown.name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  std::erase_if(road.out.hints, [](const std::string& hint) {
+    return hint.ends_with(" is taken from the row at that place in the file");
+  });
+  road.out.hints.push_back(
+      StrCat("the ", earliest ? "earliest " : "latest ", shown.name, " of the rows is asked for"));
+}
+
+}  // namespace
+
 void TakeWhenOfTimeShown(Road& road, const VTable* table) {
   if (table == nullptr) return;
   re2::StringPiece opening;
@@ -187,14 +266,36 @@ void TakeWhenOfTimeShown(Road& road, const VTable* table) {
     return;
   }
   const VColumn* shown = table->Column(choices.columns.front());
-  if (shown == nullptr || !HoldsTimes(*shown) || (year && shown->kind == "date")) return;
+  if (shown == nullptr || (year && shown->kind == "date")) return;
+  if (!HoldsTimes(*shown) && !DatedByVerbSaid(road, *shown, true)) return;
+  if (choices.row_place) {
+    const RowPlace& place = *choices.row_place;
+    const bool edge = place.place == "first" || place.place == "last";
+    if (!edge || !place.column.empty() || !place.value.empty() || ListSaid(road)) return;
+    ReadEdgeOfTimeShown(road, *shown);
+  }
   // The opening may already be read, as the grain "what year" was before the column named won.
   road.TakeIfFree(opening);
-  re2::StringPiece verb;
-  const VColumn* named = nullptr;
-  if (VerbOfTimeColumn(road, *table, &verb, &named) && named == shown) road.TakeIfFree(verb);
+  TakeVerbOfName(road, *shown);
   road.out.hints.push_back(StrCat("“", std::string_view(opening.data(), opening.size()),
                                   "” asks for the ", shown->name, " of the rows"));
+}
+
+bool WhenShownByNoTime(const Road& road, const VTable* table) {
+  static const RE2 kWhen(R"(^\s*when\b)");
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.output != "list" || choices.columns.size() != 1 ||
+      !RE2::PartialMatch(road.lowered, kWhen)) {
+    return false;
+  }
+  const VColumn* shown = table->Column(choices.columns.front());
+  if (shown == nullptr || HoldsTimes(*shown) || !shown->text_date.empty() ||
+      DatedByVerbSaid(road, *shown, false)) {
+    return false;
+  }
+  static const RE2 kTimeWord(
+      R"(\b(?:dates?|years?|seasons?|times?|periods?|months?|days?|weeks?|era|terms?|held|when)\b)");
+  return !RE2::PartialMatch(Words(shown->name), kTimeWord);
 }
 
 }  // namespace ks::answer::internal
