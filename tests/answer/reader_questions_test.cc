@@ -2660,9 +2660,11 @@ TEST(ReaderQuestions, NumberedGapsSetStaysAboveItsFloors) {
 
 // "When" (or "what year") of rows named asks for the column of years or dates the question names
 // itself, by its words ("first elected") or as a verb of its name ("gain" of Gained flagship
-// status, "open" of Opened): that column's cell is shown. Declines: a verb naming no such column
-// ("lose"), part of a name ("gain status"), a figure that holds no years (staff, votes), two
-// dates with no verb choosing, and "when" inside a clause.
+// status, "open" of Opened): that column's cell is shown, and "first" or "last" beside it is its
+// earliest or latest. Declines: a verb naming no such column ("lose"), part of a name ("gain
+// status"), a figure that holds no years (staff, votes, delivered orders), two dates with no
+// verb choosing, a list said ("listed"), "when" inside a clause, and a "when" that only a name
+// would answer.
 TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when_asked.jsonl");
   EXPECT_GT(figures.answerable, 0);
