@@ -421,7 +421,7 @@ class FakeSource : public plugin::Source {
                        const plugin::QueryOptions&) const override {
     asked.push_back(sql);
     if (fails) throw plugin::QueryTimeoutError();
-    static const RE2 kPhrase(R"(LOWER\(TRIM\("Name"\)\) = '((?:[^']|'')*)' THEN 1 END\) AS r)");
+    static const RE2 kPhrase(R"(wf_ = '((?:[^']|'')*)' THEN 1 END\)\) AS r)");
     plugin::Row row;
     re2::StringPiece rest(sql);
     std::string literal;
@@ -573,12 +573,13 @@ class FakeCellsSource : public FakeSource {
   plugin::Result Query(const Context&, const std::string& sql,
                        const plugin::QueryOptions&) const override {
     asked.push_back(sql);
-    static const RE2 kPhrase(
-        R"re(LOWER\(TRIM\("?(\w+)"?\)\) = '((?:[^']|'')*)' THEN 1 END\) AS r\d+)re");
+    static const RE2 kPhrase(R"re(wf_ = '((?:[^']|'')*)' THEN 1 END\)\) AS r\d+)re");
+    static const RE2 kColumn(R"re(FROM \(SELECT "?(\w+)"?, )re");
     plugin::Row row;
     re2::StringPiece rest(sql);
     std::string column, literal;
-    while (RE2::FindAndConsume(&rest, kPhrase, &column, &literal)) {
+    RE2::PartialMatch(sql, kColumn, &column);
+    while (RE2::FindAndConsume(&rest, kPhrase, &literal)) {
       std::string phrase;
       RE2::GlobalReplace(&(phrase = literal), "''", "'");
       int64_t rows = 0, within = 0;
@@ -841,34 +842,38 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
   const std::string sql = LookUpValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases);
   for (const char* part : {
-           "SELECT COUNT(CASE WHEN (REPLACE(REPLACE(LOWER(TRIM(\"Name\")), '_', ' '), '-', ' ') "
-           "<> LOWER(TRIM(\"Name\")) AND ",
-           // A slug is asked in its words, the last one also in the singular.
-           "IN ('o''brien'' or ''1''=''1')) OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' "
-           "THEN 1 END) AS r0,\n",
-           "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
-           "END) AS w0,\n",
-           " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS l0,\n",
-           " OR LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) AS h0,\n",
+           // A phrase in plain letters is asked of the cells as written first, and of the cells
+           // folded only where none is written so. A slug is asked in its words.
+           "SELECT COALESCE(NULLIF(COUNT(CASE WHEN (s_ <> w_ AND s_ IN ('o''brien'' or "
+           "''1''=''1')) OR w_ = 'o''brien'' or ''1''=''1' THEN 1 END), 0), COUNT(CASE WHEN "
+           "(sf_ <> wf_ AND sf_ IN ('o''brien'' or ''1''=''1')) OR wf_ = 'o''brien'' or "
+           "''1''=''1' THEN 1 END)) AS r0,\n",
+           "  COUNT(CASE WHEN lf_ LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 END) AS w0,\n",
+           "  COALESCE(MIN(CASE WHEN (s_ <> w_ AND ",
+           " OR wf_ = 'o''brien'' or ''1''=''1' THEN \"Name\" END)) AS l0,\n",
+           " OR wf_ = 'o''brien'' or ''1''=''1' THEN \"Name\" END)) AS h0,\n",
            // A phrase of one word is asked as written only; typed with accents, it and the cells
            // are folded.
-           "  MIN(CASE WHEN strip_accents(LOWER(TRIM(\"Name\"))) = 'zoe_50%' THEN \"Name\" END) "
-           "AS l1,\n",
-           "LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
-           "strip_accents(LOWER(\"Name\")) LIKE '%; zoe!_50!%%' ESCAPE '!')) THEN 1 END) AS "
-           "j1\nFROM runners",
+           "  MIN(CASE WHEN wf_ = 'zoe_50%' THEN \"Name\" END) AS l1,\n",
+           "lf_ LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
+           "lf_ LIKE '%; zoe!_50!%%' ESCAPE '!')) THEN 1 END) AS j1\n",
            // A sentence that mentions a name lists nothing.
-           "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (strip_accents(LOWER(\"Name\")) LIKE "
-           "'%zoe!_50!% & %'",
-           "  COUNT(CASE WHEN strip_accents(LOWER(\"Name\")) LIKE '%zoe!_50!%%' ESCAPE '!' THEN 1 "
-           "END) AS w1,\n",
+           "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (lf_ LIKE '%zoe!_50!% & %'",
+           "  COUNT(CASE WHEN lf_ LIKE '%zoe!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n",
+           // The forms are worked out once a row: the whole cell without the footnote marks at
+           // its end, that folded, and both with a slug's joints as blanks.
+           "\nFROM (SELECT \"Name\", regexp_replace(LOWER(TRIM(\"Name\")), "
+           "'(?:\\s*(?:[*\u2020\u2021\u00a7]|\\[[0-9a-z]{1,3}\\]))+\\s*$', '') AS w_, "
+           "strip_accents(regexp_replace(LOWER(TRIM(\"Name\")), ",
+           "'_', ' '), '-', ' ') AS sf_, LOWER(\"Name\") AS l_, strip_accents(LOWER(\"Name\")) AS "
+           "lf_ FROM runners) AS cells",
        }) {
     EXPECT_NE(sql.find(part), std::string::npos) << part << "\n" << sql;
   }
   const std::string plural =
       LookUpValuesSql(SqlDialect::For("duckdb"), table, "item", {"master balls"});
-  EXPECT_NE(plural.find("IN ('master balls', 'master ball')) OR LOWER(TRIM(item)) = "
-                        "'master balls' THEN 1 END) AS r0"),
+  EXPECT_NE(plural.find("IN ('master balls', 'master ball')) OR wf_ = "
+                        "'master balls' THEN 1 END)) AS r0"),
             std::string::npos)
       << plural;
   // A phrase of several words in the plural is asked as the cell it is the plural of, and the
@@ -876,9 +881,9 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   const std::string analysts =
       LookUpValuesSql(SqlDialect::For("duckdb"), table, "job", {"data analysts"});
   for (const char* part : {
-           "COUNT(CASE WHEN LOWER(TRIM(job)) IN ('data analyst') OR (",
-           "COUNT(CASE WHEN (LOWER(job) LIKE '%data analysts%' ESCAPE '!' OR LOWER(job) LIKE "
-           "'%data analyst%' ESCAPE '!') THEN 1 END) AS w0",
+           "COUNT(CASE WHEN w_ IN ('data analyst') OR (",
+           "COUNT(CASE WHEN (lf_ LIKE '%data analysts%' ESCAPE '!' OR "
+           "lf_ LIKE '%data analyst%' ESCAPE '!') THEN 1 END) AS w0",
        }) {
     EXPECT_NE(analysts.find(part), std::string::npos) << part << "\n" << analysts;
   }
@@ -887,13 +892,18 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   const std::string teachers =
       LookUpValuesSql(SqlDialect::For("duckdb"), table, "job", {"teachers", "status", "glass"});
   for (const char* part : {
-           "COUNT(CASE WHEN LOWER(TRIM(job)) IN ('teacher') OR LOWER(TRIM(job)) = 'teachers' "
-           "THEN 1 END) AS r0",
-           "COUNT(CASE WHEN LOWER(TRIM(job)) = 'status' THEN 1 END) AS r1",
-           "COUNT(CASE WHEN LOWER(TRIM(job)) = 'glass' THEN 1 END) AS r2",
+           "COUNT(CASE WHEN w_ IN ('teacher') OR w_ = 'teachers' "
+           "THEN 1 END), 0)",
+           "COUNT(CASE WHEN w_ = 'status' THEN 1 END), 0)",
+           "COUNT(CASE WHEN w_ = 'glass' THEN 1 END), 0)",
        }) {
     EXPECT_NE(teachers.find(part), std::string::npos) << part << "\n" << teachers;
   }
+  // A column named as one of the forms is never taken for it.
+  const std::string own = LookUpValuesSql(SqlDialect::For("duckdb"), table, "LF_", {"ann"});
+  EXPECT_NE(own.find("COUNT(CASE WHEN w__ = 'ann' THEN 1 END), 0)"), std::string::npos) << own;
+  EXPECT_NE(own.find("strip_accents(LOWER(\"LF_\")) AS lf__ FROM runners"), std::string::npos)
+      << own;
   const std::string mssql =
       LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
   EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;

@@ -19,6 +19,7 @@
 #include "answer/engine/names_said_short.h"
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
+#include "answer/footnote_marks.h"
 #include "answer/place_adjectives.h"
 #include "answer/place_names.h"
 #include "answer/words.h"
@@ -284,12 +285,14 @@ std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
   return singulars;
 }
 
-// True when the cell is the phrase as the look-up asks it: the same but for case, accents and the
-// blanks around it ("Zürich" for "zurich"), its slug said in words ("master-ball" as "master
-// ball"), or its plural. A source that ignores blanks at the end
-// may match another spelling, which the question did not write.
+// True when the cell is the phrase as the look-up asks it: the same but for case, accents, the
+// blanks around it and footnote marks at its end ("Zürich" for "zurich", "Rosenborg*" for
+// "rosenborg"), its slug said in words ("master-ball" as "master ball"), or its plural. A source
+// that ignores blanks at the end may match another spelling, which the question did not write.
 bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
   const std::string phrase = NormalPhrase(typed_phrase);
+  const std::string_view bare = WithoutFootnoteMarks(cell);
+  if (bare.size() != cell.size() && CellIsPhrase(bare, typed_phrase)) return true;
   const std::string lower = NormalPhrase(cell);
   std::string spaced = lower;
   std::replace_if(
@@ -670,58 +673,133 @@ bool ShowsPersonalOfNamedRowsOnly(const Choices& choices, const VTable& table, c
 
 // A phrase as the look-up compares cells with it. Where the dialect folds accents and the phrase
 // is typed with accents that fold to plain letters, the phrase and the cells are compared
-// folded: "amazônia" finds "Amazônia" and "Amazonia". Any other phrase is compared as typed: a
-// plain one as the look-up always asked it, one with other letters as the source keeps them
-// (folded, the cells of other scripts would lose marks of their own, and strip_accents leaves
-// "ß").
+// folded: "amazônia" finds "Amazônia" and "Amazonia". A phrase typed in plain letters is compared
+// folded too, but only where no cell is written as typed (WholeCellFigures): "hakkinen" finds
+// "Häkkinen", and "sete" the "Sete" beside a "Sète". A phrase with other letters is compared as
+// the source keeps them (folded, the cells of other scripts would lose marks of their own, and
+// strip_accents leaves "ß"). Where the dialect folds accents it also compares the whole cell
+// without the footnote marks at its end ("Rosenborg*", "Smith†", "Team[a]").
 struct Compared {
   std::string phrase;
   bool folded = false;  // the cells are compared folded too
 };
 
+// True when the phrase is plain letters that a dialect folding accents may also find folded.
+bool PlainOnFoldingDialect(const SqlDialect& dialect, std::string_view phrase) {
+  return dialect.FoldsAccents() && !MayHoldAccents(phrase);
+}
+
 Compared ComparedOf(const SqlDialect& dialect, std::string_view phrase) {
-  if (!dialect.FoldsAccents() || !MayHoldAccents(phrase) || !FoldsByMarksOnly(phrase)) {
-    return {std::string(phrase), false};
-  }
+  if (PlainOnFoldingDialect(dialect, phrase)) return {std::string(phrase), true};
+  if (!dialect.FoldsAccents() || !FoldsByMarksOnly(phrase)) return {std::string(phrase), false};
   std::string folded = FoldedLower(std::string(phrase));
   if (MayHoldAccents(folded)) return {std::string(phrase), false};
   return {std::move(folded), true};
 }
 
-// The cell as compared with a phrase: lower-cased, trimmed when `trimmed`, folded when the
-// phrase is.
-std::string CellSql(const SqlDialect& dialect, std::string_view column, const Compared& compared,
-                    bool trimmed = true) {
-  const std::string name = dialect.Ident(column);
-  std::string lower = !trimmed ? absl::StrCat("LOWER(", name, ")")
-                      : dialect.engine() == SqlEngine::kMsSql
-                          ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
-                          : absl::StrCat("LOWER(TRIM(", name, "))");
-  return compared.folded ? dialect.WithoutAccents(lower) : lower;
+// The forms of a column's cells a phrase is compared with, each an SQL expression: written out
+// for a query over the table itself, or the names the look-up query's inner select gives them,
+// so that the source works each out once a row rather than once a phrase.
+struct CellForms {
+  std::string name;  // the column as stored
+  // Trimmed and lower-cased, and where the dialect folds accents without the footnote marks at
+  // its end; and that with its accents folded, where the dialect folds them.
+  std::string whole;
+  std::string whole_folded;
+  // Those with the underscores and hyphens of a slug written as blanks.
+  std::string spaced;
+  std::string spaced_folded;
+  // Lower-cased; and that with its accents folded, where the dialect folds them.
+  std::string lower;
+  std::string lower_folded;
+};
+
+std::string SpacedSql(const std::string& whole) {
+  return absl::StrCat("REPLACE(REPLACE(", whole, ", '_', ' '), '-', ' ')");
 }
 
-// The condition that the trimmed cell is the phrase.
-std::string CellIsSql(const SqlDialect& dialect, std::string_view column, std::string_view phrase) {
+CellForms InlineForms(const SqlDialect& dialect, std::string_view column) {
+  const std::string name = dialect.Ident(column);
+  std::string whole = dialect.engine() == SqlEngine::kMsSql
+                          ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                          : absl::StrCat("LOWER(TRIM(", name, "))");
+  std::string lower = absl::StrCat("LOWER(", name, ")");
+  if (!dialect.FoldsAccents()) {
+    return {name, whole, whole, SpacedSql(whole), SpacedSql(whole), lower, lower};
+  }
+  whole =
+      absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(FootnoteMarksPattern()), ", '')");
+  std::string whole_folded = dialect.WithoutAccents(whole);
+  std::string lower_folded = dialect.WithoutAccents(lower);
+  return {name,
+          whole,
+          whole_folded,
+          SpacedSql(whole),
+          SpacedSql(whole_folded),
+          std::move(lower),
+          std::move(lower_folded)};
+}
+
+// The names the look-up query's inner select gives the forms of the cells of `column`: short,
+// as each stands many times in a query whose length is bounded, and never the column's own.
+CellForms NamedForms(const SqlDialect& dialect, std::string_view column) {
+  constexpr std::string_view kNames[] = {"w", "wf", "s", "sf", "l", "lf"};
+  std::string tail = "_";
+  while (std::any_of(std::begin(kNames), std::end(kNames), [&](std::string_view form) {
+    return EqualFold(column, std::string(form) + tail);
+  })) {
+    tail += "_";
+  }
+  const auto named = [&](std::string_view form) { return dialect.Ident(std::string(form) + tail); };
+  return {dialect.Ident(column), named("w"), named("wf"), named("s"),
+          named("sf"),           named("l"), named("lf")};
+}
+
+// The inner select of the look-up query: the column and its forms, NamedForms, over `from`.
+std::string FormsSelect(const SqlDialect& dialect, std::string_view column, std::string_view from) {
+  const CellForms inline_forms = InlineForms(dialect, column);
+  const CellForms named = NamedForms(dialect, column);
+  std::string select = absl::StrCat("(SELECT ", inline_forms.name);
+  for (const auto& [form, alias] : {std::pair{&inline_forms.whole, &named.whole},
+                                    {&inline_forms.whole_folded, &named.whole_folded},
+                                    {&inline_forms.spaced, &named.spaced},
+                                    {&inline_forms.spaced_folded, &named.spaced_folded},
+                                    {&inline_forms.lower, &named.lower},
+                                    {&inline_forms.lower_folded, &named.lower_folded}}) {
+    absl::StrAppend(&select, ", ", *form, " AS ", *alias);
+  }
+  absl::StrAppend(&select, " FROM ", std::string(from), ") AS cells");
+  return select;
+}
+
+// The cell as compared with a phrase: whole when `whole`, else lower-cased only; folded when the
+// phrase is.
+const std::string& CellSql(const CellForms& cells, const Compared& compared, bool whole = true) {
+  if (whole) return compared.folded ? cells.whole_folded : cells.whole;
+  return compared.folded ? cells.lower_folded : cells.lower;
+}
+
+// The condition that the whole cell is the phrase.
+std::string CellIsSql(const SqlDialect& dialect, const CellForms& cells, std::string_view phrase) {
   const Compared compared = ComparedOf(dialect, phrase);
-  return absl::StrCat(CellSql(dialect, column, compared), " = ", dialect.Str(compared.phrase));
+  return absl::StrCat(CellSql(cells, compared), " = ", dialect.Str(compared.phrase));
 }
 
 // The condition that the cell holds the phrase anywhere.
-std::string CellHoldsSql(const SqlDialect& dialect, std::string_view column,
+std::string CellHoldsSql(const SqlDialect& dialect, const CellForms& cells,
                          std::string_view phrase) {
   const Compared compared = ComparedOf(dialect, phrase);
-  return dialect.HoldsText(CellSql(dialect, column, compared, /*trimmed=*/false), compared.phrase);
+  return dialect.HoldsText(CellSql(cells, compared, /*whole=*/false), compared.phrase);
 }
 
 // The condition that the cell is the phrase: as written; the plural of the cell ("data
 // analysts" of "Data Analyst", "teachers" of "Teacher"); and, for a cell written as a slug
 // ("master-ball", "large_airport"), its words said with blanks, the last one also in the plural
 // ("master balls"), as a sampled slug is read.
-std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
-                        std::string_view typed_phrase) {
-  const Compared compared = ComparedOf(dialect, typed_phrase);
+std::string IsPhraseSql(const SqlDialect& dialect, const CellForms& cells,
+                        const Compared& compared) {
   const std::string_view phrase = compared.phrase;
-  const std::string trimmed = CellSql(dialect, column, compared);
+  const std::string& trimmed = CellSql(cells, compared);
   const std::string as_written = absl::StrCat(trimmed, " = ", dialect.Str(phrase));
   if (phrase.find(' ') == std::string_view::npos) {
     const std::vector<std::string_view> singulars = SingularsOfPhrase(phrase);
@@ -730,7 +808,7 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
     for (std::string_view singular : singulars) quoted.push_back(dialect.Str(singular));
     return absl::StrCat(trimmed, " IN (", absl::StrJoin(quoted, ", "), ") OR ", as_written);
   }
-  const std::string spaced = absl::StrCat("REPLACE(REPLACE(", trimmed, ", '_', ' '), '-', ' ')");
+  const std::string& spaced = compared.folded ? cells.spaced_folded : cells.spaced;
   std::vector<std::string> singulars;
   for (std::string_view singular : SingularsOfPhrase(phrase)) {
     singulars.push_back(dialect.Str(singular));
@@ -744,13 +822,42 @@ std::string IsPhraseSql(const SqlDialect& dialect, std::string_view column,
                       absl::StrJoin(said, ", "), ")) OR ", as_written);
 }
 
+// The figures of the rows whose whole cell is the phrase: their count, and the lowest and
+// highest such cell as stored. A phrase typed in plain letters on a dialect that folds accents
+// is first compared with the cells as they are written, and with the cells folded only where
+// none is written so.
+struct WholeCellFigures {
+  std::string rows;
+  std::string lowest;
+  std::string highest;
+};
+
+WholeCellFigures WholeCellFiguresOf(const SqlDialect& dialect, const CellForms& cells,
+                                    std::string_view phrase) {
+  const std::string& name = cells.name;
+  const auto figures_of = [&](const std::string& is) {
+    return WholeCellFigures{absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END)"),
+                            absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END)"),
+                            absl::StrCat("MAX(CASE WHEN ", is, " THEN ", name, " END)")};
+  };
+  const Compared compared = ComparedOf(dialect, phrase);
+  const WholeCellFigures folded = figures_of(IsPhraseSql(dialect, cells, compared));
+  if (!PlainOnFoldingDialect(dialect, phrase)) return folded;
+  Compared as_written = compared;
+  as_written.folded = false;
+  const WholeCellFigures written = figures_of(IsPhraseSql(dialect, cells, as_written));
+  return {absl::StrCat("COALESCE(NULLIF(", written.rows, ", 0), ", folded.rows, ")"),
+          absl::StrCat("COALESCE(", written.lowest, ", ", folded.lowest, ")"),
+          absl::StrCat("COALESCE(", written.highest, ", ", folded.highest, ")")};
+}
+
 // The condition that a cell holds the phrase anywhere, or its singular where it may be a plural:
 // every cell IsPhraseSql finds is among them.
-std::string HoldsPhraseSql(const SqlDialect& dialect, std::string_view column,
+std::string HoldsPhraseSql(const SqlDialect& dialect, const CellForms& cells,
                            std::string_view phrase) {
-  std::vector<std::string> conditions = {CellHoldsSql(dialect, column, phrase)};
+  std::vector<std::string> conditions = {CellHoldsSql(dialect, cells, phrase)};
   for (std::string_view singular : SingularsOfPhrase(phrase)) {
-    conditions.push_back(CellHoldsSql(dialect, column, singular));
+    conditions.push_back(CellHoldsSql(dialect, cells, singular));
   }
   return conditions.size() == 1 ? conditions[0]
                                 : absl::StrCat("(", absl::StrJoin(conditions, " OR "), ")");
@@ -758,18 +865,18 @@ std::string HoldsPhraseSql(const SqlDialect& dialect, std::string_view column,
 
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
 // a comma or a semicolon, on either side.
-std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::string_view phrase) {
+std::string ListedSql(const SqlDialect& dialect, const CellForms& cells, std::string_view phrase) {
   // A list of names is short; a longer cell is a sentence ("won for the USA, and ..."), whose
   // mention of a name lists nothing.
   constexpr int kLongestList = 120;
   const std::string length =
-      absl::StrCat(dialect.engine() == SqlEngine::kMsSql ? "LEN(" : "LENGTH(",
-                   dialect.Ident(column), ") <= ", kLongestList);
+      absl::StrCat(dialect.engine() == SqlEngine::kMsSql ? "LEN(" : "LENGTH(", cells.name,
+                   ") <= ", kLongestList);
   std::vector<std::string> listed;
   for (std::string_view joiner : {" & ", " and ", ", ", "; "}) {
     for (std::string text :
          {std::string(phrase) + std::string(joiner), std::string(joiner) + std::string(phrase)}) {
-      listed.push_back(CellHoldsSql(dialect, column, text));
+      listed.push_back(CellHoldsSql(dialect, cells, text));
     }
   }
   return absl::StrCat("(", length, " AND (", absl::StrJoin(listed, " OR "), "))");
@@ -899,20 +1006,24 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
                             const std::vector<std::string>& phrases) {
-  const std::string name = dialect.Ident(column);
+  // Where the dialect folds accents, each cell is compared in several forms: an inner select
+  // works them out once a row.
+  const bool inner = dialect.FoldsAccents();
+  const CellForms cells = inner ? NamedForms(dialect, column) : InlineForms(dialect, column);
   std::vector<std::string> figures;
   for (size_t index = 0; index < phrases.size(); ++index) {
-    const std::string is = IsPhraseSql(dialect, column, phrases[index]);
-    const std::string within = HoldsPhraseSql(dialect, column, phrases[index]);
-    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
+    const WholeCellFigures whole = WholeCellFiguresOf(dialect, cells, phrases[index]);
+    const std::string within = HoldsPhraseSql(dialect, cells, phrases[index]);
+    figures.push_back(absl::StrCat(whole.rows, " AS r", index));
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
-    figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
-    figures.push_back(absl::StrCat("MAX(CASE WHEN ", is, " THEN ", name, " END) AS h", index));
-    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", ListedSql(dialect, column, phrases[index]),
+    figures.push_back(absl::StrCat(whole.lowest, " AS l", index));
+    figures.push_back(absl::StrCat(whole.highest, " AS h", index));
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", ListedSql(dialect, cells, phrases[index]),
                                    " THEN 1 END) AS j", index));
   }
+  const std::string from = dialect.TableName(table.schema, table.name);
   return absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
-                      dialect.TableName(table.schema, table.name));
+                      inner ? FormsSelect(dialect, column, from) : from);
 }
 
 namespace {
@@ -934,7 +1045,7 @@ std::optional<std::vector<const VColumn*>> ColumnsHoldingAny(
     for (size_t at = first; at < end; ++at) {
       std::vector<std::string> within;
       for (const std::string& phrase : phrases) {
-        within.push_back(CellHoldsSql(dialect, columns[at]->name, phrase));
+        within.push_back(CellHoldsSql(dialect, InlineForms(dialect, columns[at]->name), phrase));
       }
       figures.push_back(absl::StrCat("COUNT(CASE WHEN ", absl::StrJoin(within, " OR "),
                                      " THEN 1 END) AS c", at - first));
@@ -973,7 +1084,8 @@ std::vector<bool> HeldOnSameRows(const Context& ctx, const plugin::Source& sourc
       if (here.rows <= 0) continue;
       equal = equal && here.rows == found[FirstHoldingColumn(found, phrase)][phrase].rows;
       paired = paired || PairOf(table, *columns[column]).has_value();
-      conditions.push_back(CellIsSql(dialect, columns[column]->name, phrases[phrase]));
+      conditions.push_back(
+          CellIsSql(dialect, InlineForms(dialect, columns[column]->name), phrases[phrase]));
     }
     if (conditions.size() < 2 || !equal || paired) continue;
     asked.push_back(phrase);
@@ -1039,9 +1151,10 @@ void KeepNumbersToReadRows(const Context& ctx, const plugin::Source& source,
     }
     if (holding.empty()) continue;
     for (const size_t column : holding) {
-      figures.push_back(absl::StrCat("COUNT(CASE WHEN ",
-                                     CellIsSql(dialect, columns[column]->name, phrases[phrase]),
-                                     " AND ", on_read_rows, " THEN 1 END) AS k", asked.size()));
+      figures.push_back(absl::StrCat(
+          "COUNT(CASE WHEN ",
+          CellIsSql(dialect, InlineForms(dialect, columns[column]->name), phrases[phrase]), " AND ",
+          on_read_rows, " THEN 1 END) AS k", asked.size()));
       asked.emplace_back(phrase, column);
     }
   }
@@ -1096,8 +1209,9 @@ std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source&
       continue;
     }
     const std::string& name = asked.columns[column]->name;
-    figures.push_back(absl::StrCat("MIN(CASE WHEN ", CellHoldsSql(dialect, name, phrases[phrase]),
-                                   " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
+    figures.push_back(absl::StrCat(
+        "MIN(CASE WHEN ", CellHoldsSql(dialect, InlineForms(dialect, name), phrases[phrase]),
+        " THEN ", dialect.Ident(name), " END) AS n", candidates.size()));
     candidates.emplace_back(column, phrase);
   }
   if (candidates.empty()) return std::nullopt;
@@ -1293,7 +1407,7 @@ std::optional<ListElement> ElementOfLists(const Context& ctx, const plugin::Sour
   for (const std::string& part : unasked) {
     std::vector<std::string> cells;
     for (const VColumn* column : unsampled) {
-      cells.push_back(CellIsSql(dialect, column->name, part));
+      cells.push_back(CellIsSql(dialect, InlineForms(dialect, column->name), part));
     }
     figures.push_back(cells.empty() ? "0"
                                     : absl::StrCat("COUNT(CASE WHEN ", absl::StrJoin(cells, " OR "),

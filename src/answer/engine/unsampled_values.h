@@ -76,10 +76,11 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 // The one query that asks what `column` of `table` holds of `phrases`: one row with five
 // figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase
 // (a cell written as a slug, "master-ball", also as its words, the last one also in the plural;
-// on a dialect that folds accents, a phrase typed with accents and the cells folded), the
-// rows whose cell is it or holds it anywhere, the lowest and highest such cell as stored (the
-// same when it is written one way), and the rows whose cell lists it beside other names ("A & B").
-// No cell the question does not name comes back. Every
+// on a dialect that folds accents, the cell without the footnote marks at its end, "Smith†", and
+// a phrase typed with accents and the cells folded, or one typed plain and the cells folded
+// where no cell is written as typed), the rows whose cell is it or holds it anywhere, the lowest
+// and highest such cell as stored (the same when it is written one way), and the rows whose cell
+// lists it beside other names ("A & B"). No cell the question does not name comes back. Every
 // phrase is written only as the dialect's string literal.
 // REQUIRES: !phrases.empty().
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
@@ -94,9 +95,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // beside a name it still passes over. Personal columns are asked only for someone who may see
 // personal values, and only for such a one may the reading show them of the rows found ("the
 // phone of Germany"). A phrase counts only when it names one cell of one column, written one
-// way and as the phrase but for case, accents and slug form, is no whole cell of another
-// column asked on other rows (a country's name that its translations repeat on its own row is
-// the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
+// way and as the phrase but for case, accents, footnote marks and slug form, is no whole cell of
+// another column asked on other rows (a country's name that its translations repeat on its own row
+// is the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
 // Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
 // origin and a destination), whose side the reading then settles. A longer cell that holds it
 // names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
