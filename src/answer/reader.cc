@@ -15,6 +15,7 @@
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
+#include "answer/reader_typed_accents.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -658,6 +659,7 @@ bool SpaceUnderscores(std::string_view question, std::string& spaced) {
 Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
   // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
   // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
+  const std::string_view typed = question;
   std::string folded;
   if (MayHoldAccents(question)) {
     folded = FoldAccents(question);
@@ -675,6 +677,7 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   Parsed parsed =
       internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
+  internal::KeepTypedAccents(vocab, typed, parsed);
   return parsed;
 }
 

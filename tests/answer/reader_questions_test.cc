@@ -1905,6 +1905,20 @@ TEST(ReaderQuestions, AccentsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Names typed as people type them: without the footnote marks a cell ends in ("Rosenborg*",
+// "Viking[a]", "Vålerenga ‡"), without accents or letters of their own ("stromsgodset"), in
+// capitals; one club written with a mark and without is both its cells. Of two cells that differ
+// only by accents ("Sete", "Sète") the one typed is read; typed neither way, or a part of a name
+// ("route" of "Route 66", "simon" of "Simon and Garfunkel"), declines. Numbers that are part
+// of a name stay in it.
+TEST(ReaderQuestions, TypedNamesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_names.jsonl");
+  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Quotes and apostrophes typed curly, as phones and word processors put them, read as the
 // straight ones: a value in curly quotes, a possessive ("King’s Head", "Peru’s total") and a
 // quoted title; a cell stored with curly apostrophes meets the straight ones typed. A name
