@@ -23,6 +23,7 @@
 #include "answer/reader_either.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_how_many_qualified.h"
+#include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -1536,6 +1537,7 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   TakeWhenOfTimeShown(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
+  const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadValuesCompared(road, chosen.table);
@@ -1548,6 +1550,7 @@ void ReadTerms(Road& road) {
   ReadGapOfTwoYearRows(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
+  SettleOrdinalPair(road, ordinal_pair);
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);

@@ -22,6 +22,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/ordinal_words.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_road.h"
@@ -79,10 +80,15 @@ std::string WholeNumberText(const nlohmann::json& value) {
 }
 
 // Where the value is first written in the question, whole or in the bare form of a decorated
-// cell ("japan" for "Japan (JPN)"), a whole number as its digits; npos when it is not written
-// there.
+// cell ("japan" for "Japan (JPN)"), a whole number as its digits or else as the ordinal of a
+// place ("second" for 2); npos when it is not written there.
 size_t WrittenAt(const Road& road, const nlohmann::json& value) {
-  if (value.is_number_integer()) return WordsAt(road.lowered, WholeNumberText(value));
+  if (value.is_number_integer()) {
+    const size_t digits = WordsAt(road.lowered, WholeNumberText(value));
+    if (digits != std::string::npos) return digits;
+    const auto ordinal = OrdinalWrittenAt(road.lowered, value.get<int64_t>());
+    return ordinal ? ordinal->first : std::string::npos;
+  }
   if (!value.is_string()) return std::string::npos;
   const size_t whole = WordsAt(road.lowered, AsciiLower(value.get<std::string>()));
   const std::string bare = BareCell(value.get<std::string>());
@@ -91,7 +97,13 @@ size_t WrittenAt(const Road& road, const nlohmann::json& value) {
 
 // The bytes the value takes where WrittenAt finds it.
 size_t WrittenSize(const Road& road, const nlohmann::json& value) {
-  if (value.is_number_integer()) return WholeNumberText(value).size();
+  if (value.is_number_integer()) {
+    if (WordsAt(road.lowered, WholeNumberText(value)) != std::string::npos) {
+      return WholeNumberText(value).size();
+    }
+    const auto ordinal = OrdinalWrittenAt(road.lowered, value.get<int64_t>());
+    return ordinal ? ordinal->second - ordinal->first : 0;
+  }
   const std::string& text = value.get_ref<const std::string&>();
   return WordsAt(road.lowered, AsciiLower(text)) != std::string::npos ? text.size()
                                                                       : BareCell(text).size();

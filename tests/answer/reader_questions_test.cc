@@ -2689,3 +2689,21 @@ TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Two rows named as places said with ordinals ("between the second and third rank", "did the 2nd
+// rank have more staff than the 3rd rank") are set against each other like two named rows, only
+// where the rank column holds each place once. The same ordinals as a list or a range ("the
+// revenue of the second and third rank", "between second and fifth rank"), one place said twice
+// and a rank shared by tied rows decline.
+TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_pairs.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
