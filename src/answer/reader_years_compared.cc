@@ -100,6 +100,21 @@ bool OwnFigureOfEachPeriod(const Measure& measure, const VTable& table) {
   return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
 }
 
+// True when the figure is the one cell of each year's row: a number column of figures that add
+// up (a total of a level, "the total temp", is no figure of a year), summed over a table whose
+// year column holds each year on one row of its own, kept by nothing but the two years (another
+// condition could keep one year's only row out, and the other would win unasked).
+bool CellOfEachYear(const Measure& measure, const VTable& table, const Filter& years,
+                    const Choices& choices) {
+  const VColumn* figure = table.Column(measure.column);
+  const VColumn* column = table.Column(years.column);
+  return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+         measure.over.empty() && figure != nullptr && figure->kind == "number" &&
+         FiguresAddUp(*figure) && column != nullptr && figure != column && table.rows > 0 &&
+         column->distinct == table.rows && column->filled == table.rows &&
+         choices.filters.size() == 1;
+}
+
 // The one year number of a table kept by year without a date; null when it has a date, none
 // or several.
 const VColumn* OnlyYearNumber(const Road& road, const VTable& table) {
@@ -206,7 +221,8 @@ std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
       !RE2::PartialMatch(road.lowered, kOpening) || RE2::PartialMatch(road.lowered, kThan) ||
       RE2::PartialMatch(road.lowered, kChange) ||
       !(OwnFigureOfEachPeriod(choices.measures.front(), table) ||
-        AveragedWhenBare(road, table, choices.measures.front()))) {
+        AveragedWhenBare(road, table, choices.measures.front()) ||
+        CellOfEachYear(choices.measures.front(), table, years, choices))) {
     return std::nullopt;
   }
   // "which year ..." may already group by the year number; nothing else.
