@@ -46,13 +46,25 @@ bool RanksPairInTime(const Road& road, const VTable& table) {
 
 }  // namespace
 
+// True when the reading so far only groups by the time column, which a verb naming it read
+// ("which route opened earlier, A or B" of Opened): the two are ranked by it, not grouped.
+bool OnlyGroupsByTime(const Choices& choices, const VColumn& time) {
+  return choices.measures.empty() && choices.groupings.size() == 1 &&
+         choices.groupings.front().grain.empty() && choices.groupings.front().column == time.name &&
+         !choices.top && choices.columns.empty();
+}
+
 void LetGoOfTimeAsFigure(Road& road, const VTable* table) {
   if (table == nullptr || !AsksEarlierOfTwo(road)) return;
   Choices& choices = road.out.choices;
   const VColumn* time = TimeColumn(*table);
   const Filter* pair = PairOnly(choices);
-  if (time == nullptr || pair == nullptr || pair->column == time->name ||
-      choices.measures.size() != 1 || choices.measures.front().column != time->name ||
+  if (time == nullptr || pair == nullptr || pair->column == time->name) return;
+  if (OnlyGroupsByTime(choices, *time)) {
+    choices.groupings.clear();
+    return;
+  }
+  if (choices.measures.size() != 1 || choices.measures.front().column != time->name ||
       choices.measures.front().agg != "sum" || choices.top || !choices.columns.empty()) {
     return;
   }
