@@ -1521,6 +1521,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
   ReadYearsApart(road, chosen.table);
+  ReadYearsOlder(road, chosen.table);
   ReadYearsSpanned(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);

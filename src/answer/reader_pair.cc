@@ -404,14 +404,6 @@ std::optional<OneWaySaid> TimeWords(const Road& road) {
   return WaySaid(road, kEarlier, kLater, true);
 }
 
-// True when a number column of the table is named for an age, which "older" may ask about.
-bool HasAgeFigure(const VTable& table) {
-  static const RE2 kAge(R"(\bage\b)");
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return column.kind == "number" && RE2::PartialMatch(Words(column.name), kAge);
-  });
-}
-
 // The column whose two values the question names, when the reading so far is only those two
 // rows, perhaps grouped by that column; null otherwise.
 const VColumn* PairOfRowsAlone(const Road& road, const VTable& table,
@@ -669,7 +661,32 @@ std::optional<std::pair<size_t, size_t>> JoinTwoNumbersOfOneColumn(Road& road,
   return std::nullopt;
 }
 
+// "How much longer is A than B", "how many km longer is A than B": a comparative adjective that
+// names the figure read, right after "how much|many" (or after the unit the gap is counted in),
+// asks for the gap of that figure the way the adjective says ("shorter" for the second less the
+// first); kNone otherwise.
+GapAsked GapOfAdjective(const Road& road, const VTable& table) {
+  static const RE2 kHowMuch(
+      R"(^(?:[^,]*,)?\s*(?:by\s+)?how\s+(?:many|much)\s+(?:[a-z]+\s+)?([a-z]+)\s+)"
+      R"((?:is|was|are|were)\b.*\b(?:than|compared\s+(?:to|with))\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kHowMuch, &word)) return GapAsked::kNone;
+  const std::optional<Direction> adjective = ComparativeAdjective(road, table);
+  if (!adjective || adjective->start != road.OffsetOf(word) ||
+      adjective->end != road.OffsetOf(word) + word.size()) {
+    return GapAsked::kNone;
+  }
+  return adjective->fewer ? GapAsked::kFewer : GapAsked::kMore;
+}
+
 }  // namespace
+
+bool HasAgeFigure(const VTable& table) {
+  static const RE2 kAge(R"(\bage\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return column.kind == "number" && RE2::PartialMatch(Words(column.name), kAge);
+  });
+}
 
 GapAsked AsksForGap(const Road& road) {
   static const RE2 kDifference(R"(\b(?:difference|gap|margin)\b.*\bbetween\b.*\band\b)");
@@ -751,7 +768,8 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
 
 void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
-  const GapAsked asked = AsksForGap(road);
+  const GapAsked said = AsksForGap(road);
+  const GapAsked asked = said != GapAsked::kNone ? said : GapOfAdjective(road, *table);
   if (asked == GapAsked::kNone) return;
   const bool wanted_change = road.out.wants_change;
   if (OnlyComparedAsChange(road)) road.out.wants_change = false;

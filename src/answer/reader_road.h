@@ -915,6 +915,9 @@ void ReadAggregateNamedFigure(Road& road, const VTable* table);
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);
 
+// True when a number column of the table is named for an age, which "older" may ask about.
+bool HasAgeFigure(const VTable& table);
+
 // Ranks the values of `asked` by the earliest (or the latest) `ordering` of their rows, the top
 // one first: the reading's groupings, measures, top and output are replaced.
 void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest);
@@ -1651,6 +1654,8 @@ void ReadYearsHeld(Road& road, const VTable* table);
 // "How long after A opened did B open": the years between two named rows' years of the table's
 // one year column (reader_years_apart.cc).
 void ReadYearsApart(Road& road, const VTable* table);
+// "How much older is A than B": the years between two named rows' years (reader_years_apart.cc).
+void ReadYearsOlder(Road& road, const VTable* table);
 
 // "How many years does the table span": the latest year less the earliest of the table's one
 // year column (reader_years_spanned.cc).

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -75,10 +77,11 @@ bool VerbOfColumn(std::string_view verb, const VColumn& year) {
 }
 
 // Takes the free words after the opening when each is an event verb of the year column or a
-// word that only joins the clauses; false, with nothing taken, otherwise or when no verb is said.
-bool TakeEventWords(Road& road, size_t from, const VColumn& year) {
+// word that only joins the clauses; false, with nothing taken, otherwise or when no verb is said
+// and `verb_needed`.
+bool TakeEventWords(Road& road, size_t from, const VColumn& year, bool verb_needed = true) {
   static const RE2 kWord(R"(([^\s,.?!;:"()]+))");
-  static const RE2 kJoining(R"(did|does|do|was|were|is|are|had|has|have|been|the|a|an|first)");
+  static const RE2 kJoining(R"(did|does|do|was|were|is|are|had|has|have|been|the|a|an|first|than)");
   std::vector<ByteSpan> spans;
   bool verb_said = false;
   re2::StringPiece rest(road.lowered.data() + from, road.lowered.size() - from);
@@ -96,7 +99,7 @@ bool TakeEventWords(Road& road, size_t from, const VColumn& year) {
     }
     spans.push_back({start, start + word.size()});
   }
-  if (!verb_said) return false;
+  if (!verb_said && verb_needed) return false;
   for (const ByteSpan& span : spans) road.Take(span.start, span.end);
   return true;
 }
@@ -119,6 +122,51 @@ void ReadYearsApart(Road& road, const VTable* table) {
   choices.groupings = {Grouping{.column = names, .from = "user"}};
   choices.measures = {
       Measure{.name = year->name, .column = year->name, .agg = "max", .from = "user"}};
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.two_rows_read = true;
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” asks for the years between the ", year->name,
+                                  " of the two values of ", names));
+}
+
+// "How much older is A than B", "how many years earlier did A open than B": the years between
+// the two rows' years, the way the word says. Older and earlier ask how far the first named is
+// before the second (the second's year less the first's), newer, younger and later how far after.
+// Only over a table of years with no age column ("older" would ask about the age), with the two
+// rows named as ReadYearsApart names them, in the order written.
+void ReadYearsOlder(Road& road, const VTable* table) {
+  static const RE2 kOpening(
+      R"(^\s*(how\s+(?:much|many\s+years)\s+(older|newer|younger|earlier|later))\s+)"
+      R"((?:is|was|are|were|did|does|do)\b.*\bthan\b)");
+  re2::StringPiece opening, way;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening, &way)) return;
+  const VColumn* year = TimeColumn(*table);
+  if (year == nullptr || year->kind != "number" || HasAgeFigure(*table) ||
+      !PlainReading(road, *year)) {
+    return;
+  }
+  Choices& choices = road.out.choices;
+  const Filter* pair = TwoRowsNamed(choices, *table);
+  if (pair == nullptr || pair->column == year->name) return;
+  const size_t first_at = road.lowered.find(AsciiLower(pair->values[0].get<std::string>()));
+  const size_t second_at = road.lowered.find(AsciiLower(pair->values[1].get<std::string>()));
+  if (first_at == std::string::npos || second_at == std::string::npos || first_at == second_at) {
+    return;
+  }
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if (!TakeEventWords(road, after, *year, false)) return;
+  road.Take(road.OffsetOf(opening), after);
+  Filter& named = *std::find(choices.filters.begin(), choices.filters.end(), *pair);
+  if (second_at < first_at) std::swap(named.values[0], named.values[1]);
+  const std::string names = named.column;
+  const bool before = way == "older" || way == "earlier";
+  choices.groupings = {Grouping{.column = names, .from = "user"}};
+  choices.measures = {
+      Measure{.name = year->name, .column = year->name, .agg = "max", .from = "user"}};
+  // A bottom sets the second named less the first, a top the first less the second.
+  choices.top = Top{.n = 1, .asc = before, .from = "user"};
   choices.output = "difference";
   choices.output_from = "user";
   road.out.wants_rank = false;

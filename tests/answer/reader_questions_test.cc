@@ -2693,11 +2693,13 @@ TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
 namespace ks::answer {
 namespace {
 
-// Two rows named as places said with ordinals ("between the second and third rank", "did the 2nd
-// rank have more staff than the 3rd rank") are set against each other like two named rows, only
-// where the rank column holds each place once. The same ordinals as a list or a range ("the
-// revenue of the second and third rank", "between second and fifth rank"), one place said twice
-// and a rank shared by tied rows decline.
+// Two rows set against each other, named or with their figure implied: places said as ordinals
+// ("between the second and third rank"), only where the rank column holds each place once; two
+// years of a table with one row a year, on a figure that adds up; a verb read as the time column
+// ("which route opened earlier, A or B"); a gap asked with a comparative ("how much longer is A
+// than B" of the length, "how much older is A than B" of the years). Declines: the same ordinals
+// as a list or a range, a rank shared by tied rows, a year on several rows, an adjective that
+// names no column, "older" over a table with an age, a verb of another event ("close").
 TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_pairs.jsonl");
   EXPECT_GE(figures.coverage, 1.0);
