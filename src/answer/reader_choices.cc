@@ -1530,6 +1530,7 @@ void ReadTerms(Road& road) {
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   TakeVerbBeforeNeighbour(road);
+  ReadNextInTime(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);

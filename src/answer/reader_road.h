@@ -770,6 +770,10 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table);
 // the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
 // "first" beside a word of places ("finished first") is left alone.
 void ReadEdgeOfTime(Road& road, const VTable* table);
+// Reads "what is the next date after 6 June 2009", "after 2009, what was the next year" as the
+// earliest value of the table's time column past the bound the question sets on it (the latest
+// before it for "previous"), when that year or date itself is asked (reader_next_in_time.cc).
+void ReadNextInTime(Road& road, const VTable* table);
 // Reads "what was the first|last <date column>" ("the first order date") as the earliest or
 // latest value of that column over the rows picked, and takes the word after the edge word that
 // names the date read ("order" in "when was the last order" over order_date).

@@ -80,14 +80,14 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
   return found;
 }
 
-// "after X", "listed right before X", "previous to X": the place and the bytes of its words,
-// which end where X begins.
+// "after X", "listed right before X", "previous to X", "next below to X": the place and the bytes
+// of its words, which end where X begins.
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
       R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
       R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
-      R"(ahead\s+of)\s+))");
+      R"(ahead\s+of)\s+(?:to\s+)?))");
   std::vector<PlaceWords> found;
   re2::StringPiece rest(road.lowered), words, word;
   while (RE2::FindAndConsume(&rest, kNeighbour, &words, &word)) {

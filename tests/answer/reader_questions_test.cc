@@ -545,6 +545,20 @@ TEST(ReaderQuestions, NumberedNeighboursSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The year or date next to a bound on the table's time column ("the next date listed after 6 June
+// 2009", "after 2009, what was the next year", "the previous date before X") is its earliest value
+// past the bound, or latest before it; a neighbouring row asked as "next below to X" is the row
+// after X. A count over the bound keeps it, and a step against the bound ("the next year before"),
+// a bound with two ends, a column other than the time asked for, two steps at once and "next to
+// X" are declined.
+TEST(ReaderQuestions, NextRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_next_rows.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The earliest or latest year or date of the rows picked ("when was the last final at X", "what
 // was the first year X directed a film"), with the verb of the filtered column's doer and a
 // pronoun after the named value taken. "First" of a place, two edge words, one figure per group

@@ -1,0 +1,151 @@
+// "What is the next date listed after 6 June 2009", "after 2009, what was the next year", "the
+// previous date before 3 March 2010": the year or date asked for is the table's own time column,
+// and the next one past the bound is its earliest value after it (the latest before it, for
+// "previous"). "How many titles after 2009" keeps its bound as it was read: no step word is said.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one free step word ("next", "previous") with its bytes and its direction.
+struct StepWord {
+  size_t start = 0;
+  size_t end = 0;
+  bool forward = false;
+};
+
+std::optional<StepWord> OneFreeStep(const Road& road) {
+  static const RE2 kStep(R"(\b(next|previous|preceding)\b)");
+  std::optional<StepWord> found;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kStep, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (!road.Free(start, start + word.size())) continue;
+    if (found) return std::nullopt;  // "the next and the previous" asks for two
+    found = StepWord{.start = start, .end = start + word.size(), .forward = word == "next"};
+  }
+  return found;
+}
+
+// True when the question bounds the time column on the side the step goes: "after X" for
+// "next", "before X" for "previous". A date column is bounded by the period read, a year column
+// by the one condition on it; a bound with two ends ("between") steps nowhere.
+bool BoundedOnStepSide(const Road& road, const VColumn& time, bool forward) {
+  static const RE2 kAfter(R"(\bafter\b)");
+  static const RE2 kBefore(R"(\bbefore\b)");
+  if (!RE2::PartialMatch(road.lowered, forward ? kAfter : kBefore)) return false;
+  const Choices& choices = road.out.choices;
+  if (time.kind == "date") {
+    if (!choices.period || choices.period->from != "user" ||
+        (!choices.date_column.empty() && !EqualFold(choices.date_column, time.name))) {
+      return false;
+    }
+    const Period& period = *choices.period;
+    return forward ? !period.start.empty() && period.end.empty()
+                   : period.start.empty() && !period.end.empty();
+  }
+  int bounds = 0;
+  bool on_side = false;
+  for (const Filter& filter : choices.filters) {
+    if (!EqualFold(filter.column, time.name)) continue;
+    ++bounds;
+    on_side = filter.from == "user" && (forward ? filter.op == ">" || filter.op == ">="
+                                                : filter.op == "<" || filter.op == "<=");
+  }
+  return !choices.period && bounds == 1 && on_side;
+}
+
+// The bytes of the word that names the time column as what is asked: "date" or "day" over a
+// date column, "year" over a year column, said right after the step word ("the next year") or
+// asked before it ("what year came next"); nullopt otherwise.
+std::optional<std::pair<size_t, size_t>> TimeAsked(const Road& road, const VColumn& time,
+                                                   const StepWord& step) {
+  static const RE2 kAfterStep(R"(^\s+(date|day|year)\b)");
+  static const RE2 kBeforeStep(
+      R"(^\s*(?:what|which)\s+(date|day|year)\s+(?:(?:is|was|comes?|came)\s+)?(?:listed\s+)?$)");
+  static const RE2 kOpening(R"(^\s*(?:(?:what|which)\s+(?:is|was)\s+)?(?:the\s+)?$)");
+  re2::StringPiece word;
+  const std::string_view before = std::string_view(road.lowered).substr(0, step.start);
+  const std::string_view after = std::string_view(road.lowered).substr(step.end);
+  // "after 2009, what was the next year": the asking words open the clause after the comma.
+  const size_t comma = before.rfind(',');
+  const std::string_view clause =
+      comma == std::string_view::npos ? before : before.substr(comma + 1);
+  const bool said_after =
+      RE2::PartialMatch(after, kAfterStep, &word) && RE2::FullMatch(clause, kOpening);
+  if (!said_after && !RE2::FullMatch(before, kBeforeStep, &word)) return std::nullopt;
+  if ((word == "year") != (time.kind != "date")) return std::nullopt;
+  const size_t start = road.OffsetOf(word);
+  return std::make_pair(start, start + word.size());
+}
+
+// True when nothing but rows picked is asked so far, and perhaps the time column itself.
+bool AsksOnlyOfTime(const Road& road, const VColumn& time) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.measures.empty() || choices.top || choices.sort ||
+      choices.row_place || choices.compare || choices.having || !choices.share_of.empty() ||
+      out.wants_rank || out.wants_share || out.wants_change || out.wants_trend ||
+      road.row_order_asked || !road.identifiers_named.empty()) {
+    return false;
+  }
+  const auto of_time = [&](std::string_view column) { return EqualFold(column, time.name); };
+  return std::all_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) {
+                       return grouping.grain.empty() && of_time(grouping.column);
+                     }) &&
+         std::all_of(choices.columns.begin(), choices.columns.end(), of_time) &&
+         std::all_of(road.noun_columns.begin(), road.noun_columns.end(),
+                     [&](const VColumn* column) { return column == &time; });
+}
+
+}  // namespace
+
+void ReadNextInTime(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* time = TimeColumn(*table);
+  const std::optional<StepWord> step = OneFreeStep(road);
+  if (time == nullptr || time->hidden || !step || !AsksOnlyOfTime(road, *time) ||
+      !BoundedOnStepSide(road, *time, step->forward)) {
+    return;
+  }
+  const std::optional<std::pair<size_t, size_t>> asked = TimeAsked(road, *time, *step);
+  if (!asked) return;
+  road.Take(step->start, step->end);
+  road.TakeIfFree(
+      std::string_view(road.lowered).substr(asked->first, asked->second - asked->first));
+  // "listed" and "came" beside the step say only that the rows stand in the table.
+  static const RE2 kFiller(R"(\b(listed|shown|comes?|came)\b)");
+  const size_t from = std::min(step->start, asked->first);
+  const size_t bound =
+      road.lowered.find(step->forward ? "after" : "before", std::max(step->end, asked->second));
+  const size_t to = bound == std::string::npos ? road.lowered.size() : bound;
+  re2::StringPiece rest(road.lowered.data() + from, to - from), filler;
+  while (RE2::FindAndConsume(&rest, kFiller, &filler)) road.TakeIfFree(filler);
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.noun_columns.clear();
+  choices.columns.clear();
+  choices.measures = {Measure{.name = StrCat(step->forward ? "Next " : "Previous ", time->chat),
+                              .column = time->name,
+                              .agg = step->forward ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_list = false;
+  road.out.hints.push_back(StrCat("the ", step->forward ? "earliest " : "latest ", time->name,
+                                  step->forward ? " after" : " before", " the bound is asked for"));
+}
+
+}  // namespace ks::answer::internal
