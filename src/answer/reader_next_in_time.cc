@@ -41,8 +41,8 @@ std::optional<StepWord> OneFreeStep(const Road& road) {
 // "next", "before X" for "previous". A date column is bounded by the period read, a year column
 // by the one condition on it; a bound with two ends ("between") steps nowhere.
 bool BoundedOnStepSide(const Road& road, const VColumn& time, bool forward) {
-  static const RE2 kAfter(R"(\bafter\b)");
-  static const RE2 kBefore(R"(\bbefore\b)");
+  static const RE2 kAfter(R"((?i)\bafter\b)");
+  static const RE2 kBefore(R"((?i)\bbefore\b)");
   if (!RE2::PartialMatch(road.lowered, forward ? kAfter : kBefore)) return false;
   const Choices& choices = road.out.choices;
   if (time.kind == "date") {
@@ -51,6 +51,7 @@ bool BoundedOnStepSide(const Road& road, const VColumn& time, bool forward) {
       return false;
     }
     const Period& period = *choices.period;
+    if (!RE2::PartialMatch(period.phrase, forward ? kAfter : kBefore)) return false;
     return forward ? !period.start.empty() && period.end.empty()
                    : period.start.empty() && !period.end.empty();
   }

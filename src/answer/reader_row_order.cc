@@ -434,15 +434,20 @@ bool AsksForCode(const Road& road) {
 
 // "which lake comes after Lake Tuz", "what is the next game listed after X": with the rows'
 // label (or the named value's own column) shown, the one noun the question opens with names the
-// kind of the rows and is taken.
+// kind of the rows and is taken. Said again to close the question ("which leg came before the
+// Leeds leg"), it names the named row's kind too.
 void TakeKindOfRows(Road& road, size_t before) {
   static const RE2 kOpening(
       R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very)\s+)?([a-z]+)\b)");
-  re2::StringPiece noun;
+  static const RE2 kClosing(R"(\b([a-z]+)\s*[?.!]?\s*$)");
+  re2::StringPiece noun, closing;
   if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return;
   const size_t start = road.OffsetOf(noun);
-  if (start + noun.size() <= before && road.Free(start, start + noun.size())) {
-    road.Take(start, start + noun.size());
+  if (start + noun.size() > before || !road.Free(start, start + noun.size())) return;
+  road.Take(start, start + noun.size());
+  if (RE2::PartialMatch(road.lowered, kClosing, &closing) && closing == noun &&
+      road.OffsetOf(closing) >= before) {
+    road.TakeIfFree(closing);
   }
 }
 
