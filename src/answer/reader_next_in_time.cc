@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/vocab.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -66,9 +69,22 @@ bool BoundedOnStepSide(const Road& road, const VColumn& time, bool forward) {
   return !choices.period && bounds == 1 && on_side;
 }
 
+// The bytes of the time column's own name said right after the step word ("the next sale date"
+// over sale_date); nullopt when it is not said there.
+std::optional<std::pair<size_t, size_t>> NameAfterStep(const Road& road, const VColumn& time,
+                                                       const StepWord& step) {
+  const size_t at = step.end + 1;
+  if (at >= road.lowered.size() || road.lowered[step.end] != ' ') return std::nullopt;
+  for (const std::string& name : {time.chat, Words(time.name)}) {
+    const std::string said = LowerKeepOffsets(name);
+    if (SaidAt(road, at, said)) return std::make_pair(at, at + said.size());
+  }
+  return std::nullopt;
+}
+
 // The bytes of the word that names the time column as what is asked: "date" or "day" over a
-// date column, "year" over a year column, said right after the step word ("the next year") or
-// asked before it ("what year came next"); nullopt otherwise.
+// date column, "year" over a year column, or the column's own name, said right after the step
+// word ("the next year") or asked before it ("what year came next"); nullopt otherwise.
 std::optional<std::pair<size_t, size_t>> TimeAsked(const Road& road, const VColumn& time,
                                                    const StepWord& step) {
   static const RE2 kAfterStep(R"(^\s+(date|day|year)\b)");
@@ -82,8 +98,11 @@ std::optional<std::pair<size_t, size_t>> TimeAsked(const Road& road, const VColu
   const size_t comma = before.rfind(',');
   const std::string_view clause =
       comma == std::string_view::npos ? before : before.substr(comma + 1);
-  const bool said_after =
-      RE2::PartialMatch(after, kAfterStep, &word) && RE2::FullMatch(clause, kOpening);
+  const bool opens_clause = RE2::FullMatch(clause, kOpening);
+  if (opens_clause) {
+    if (const auto name = NameAfterStep(road, time, step)) return name;
+  }
+  const bool said_after = opens_clause && RE2::PartialMatch(after, kAfterStep, &word);
   if (!said_after && !RE2::FullMatch(before, kBeforeStep, &word)) return std::nullopt;
   if ((word == "year") != (time.kind != "date")) return std::nullopt;
   const size_t start = road.OffsetOf(word);

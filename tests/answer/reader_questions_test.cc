@@ -546,11 +546,11 @@ TEST(ReaderQuestions, NumberedNeighboursSetStaysAboveItsFloors) {
 }
 
 // The year or date next to a bound on the table's time column ("the next date listed after 6 June
-// 2009", "after 2009, what was the next year", "the previous date before X") is its earliest value
-// past the bound, or latest before it; a neighbouring row asked as "next below to X" is the row
-// after X, and the rows' noun said again after X ("which leg was before the Cork leg") names X's
-// row. A count over the bound keeps it, and a step against the bound ("the next year before"), a
-// bound with two ends, a column other than the time asked for, two steps at once, "next to X",
+// 2009", "after 2009, what was the next year", "the previous show date before X") is its earliest
+// value past the bound, or latest before it; a neighbouring row asked as "next below to X" is the
+// row after X, and the rows' noun said again after X ("which leg was before the Cork leg") names
+// X's row. A count over the bound keeps it, and a step against the bound ("the next year before"),
+// a bound with two ends, a column other than the time asked for, two steps at once, "next to X",
 // another noun after X and two named rows are declined.
 TEST(ReaderQuestions, NextRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_next_rows.jsonl");
