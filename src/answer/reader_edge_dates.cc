@@ -154,6 +154,12 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
       StrCat("the ", earliest ? "earliest " : "latest ", date->name, " of the rows is asked for"));
 }
 
+// True when nothing but a closing mark follows `end`.
+bool EndsQuestion(const Road& road, size_t end) {
+  static const RE2 kEnd(R"(^\s*[?.!]*\s*$)");
+  return RE2::FullMatch(std::string_view(road.lowered).substr(end), kEnd);
+}
+
 // After the earliest or latest of a date was read ("when was the last order"), takes the first
 // free word after the edge word when it is a word of that date column's name other than "date"
 // or a word of the file's own order. Words read already may stand between: "the first Chrome
@@ -180,8 +186,11 @@ void TakeDateWordAfterEdge(Road& road, const VTable& table) {
       if (!road.Free(start, end)) continue;
       const std::string word(next.data(), next.size());
       // "the last listing" may as well ask for the bottom row of the file as for the latest day.
-      if (word != "date" && word != "listing" && word != "entry" && word != "row" &&
-          name.find(StrCat(" ", word, " ")) != std::string::npos) {
+      if (word == "date" || word == "listing" || word == "entry" || word == "row") break;
+      // "the date of the last submarine": a noun ending the question that fits the rows' label
+      // names the rows, the latest of which the date already is.
+      if (name.find(StrCat(" ", word, " ")) != std::string::npos ||
+          (EndsQuestion(road, end) && NounFitsRows(table, word))) {
         road.Take(start, end);
       }
       break;

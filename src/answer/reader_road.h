@@ -936,6 +936,19 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+// The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
+// `before`, when it names no column but the rows themselves, with the column that labels them:
+// "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).
+struct AnswerNoun {
+  size_t start = 0;
+  size_t end = 0;
+  const VColumn* label = nullptr;
+};
+std::optional<AnswerNoun> RowsNamedByAnswerNoun(const Road& road, const VTable& table,
+                                                size_t before);
+// True when the one word `noun` fits the rows the table's label column labels, as
+// RowsNamedByAnswerNoun tells: "submarine" over a bare Name, "site" over a Site name.
+bool NounFitsRows(const VTable& table, std::string_view noun);
 // Reads "which <rows> has the next most <figure> after X" (the filter at `named_at` naming X,
 // `place` and the bytes of the words that ask for the place) as the top of the rows ranked below
 // X's figure (reader_next_in_ranking.cc); false, changing nothing, when the reading ranks no figure

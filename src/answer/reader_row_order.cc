@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/total_rows.h"
@@ -743,6 +744,46 @@ bool TellsTime(const VColumn& column) {
          static_cast<std::ptrdiff_t>(column.samples.size());
 }
 
+// "which is the first venue on the chart", "what is the last score listed": the one word (or
+// name) among the place words names a column, whose cell at the place is asked. Null where the
+// reading has read anything but that column, or other words stand among the place words, and
+// for a column of times: "the first year on the table" may be the earliest as well as the top.
+const VColumn* ColumnSaidAtPlace(Road& road, const VTable& table, const PlaceWords& words) {
+  static const RE2 kOpening(R"(^\s*(?:which|what)(?:\s+(?:is|was))?\s+(?:the\s+)?$)");
+  static const RE2 kWord(R"(([a-z]+))");
+  const Choices& choices = road.out.choices;
+  if ((!words.on_list && !words.listed) || !choices.groupings.empty() || !choices.columns.empty() ||
+      choices.period ||
+      !RE2::FullMatch(std::string_view(road.lowered).substr(0, words.start), kOpening)) {
+    return nullptr;
+  }
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  re2::StringPiece rest(span.data(), span.size()), word;
+  const VColumn* named = nullptr;
+  size_t named_at = 0;
+  size_t named_end = 0;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (start < named_end || RE2::FullMatch(word, PlaceWord())) continue;
+    if (named != nullptr) return nullptr;
+    for (const VColumn& column : table.Columns()) {
+      if (column.hidden || column.personal || !ColumnNamedAt(road, column, start)) continue;
+      if (named != nullptr) return nullptr;
+      named = &column;
+    }
+    if (named == nullptr) return nullptr;
+    const std::string said = LowerKeepOffsets(named->chat.empty() ? named->name : named->chat);
+    named_at = start;
+    named_end = SaidAt(road, start, said) ? start + said.size() : start + word.size();
+  }
+  if (named == nullptr || TellsTime(*named) || YearNumber(*named) ||
+      (!choices.date_column.empty() && !EqualFold(choices.date_column, named->name))) {
+    return nullptr;
+  }
+  road.TakeIfFree(re2::StringPiece(road.lowered.data() + named_at, named_end - named_at));
+  return named;
+}
+
 // "the first driver to finish in a car made by X", "the last game where Y scored": the first
 // (or last) of the rows the reading's conditions pick, in the file's order; with no condition,
 // "who was the first driver" asks for the top row's driver. Only when no year or date column
@@ -873,6 +914,14 @@ void ReadRowOrder(Road& road, const VTable* table) {
     if (shown != nullptr) ShowOnlyCells(road);
     if (shown == nullptr) shown = ShownColumn(road, *table, nullptr);
     if (shown == nullptr && ShowsCells(road)) shown = LabelAtPlace(road, *table, *edge);
+    if (shown == nullptr && ShowsCells(road)) shown = ColumnSaidAtPlace(road, *table, *edge);
+    // "what name is last on the list": the noun before the place words names the rows.
+    if (shown == nullptr && ShowsCells(road) && road.out.choices.groupings.empty()) {
+      if (const auto noun = RowsNamedByAnswerNoun(road, *table, edge->start)) {
+        if (road.Free(noun->start, noun->end)) road.Take(noun->start, noun->end);
+        shown = noun->label;
+      }
+    }
     if (shown == nullptr || shown->personal || !ShowsCells(road)) {
       Decline(road, *edge, "asks for a place among the rows in a way that is not read");
       return;

@@ -2724,3 +2724,26 @@ TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The noun right after "which" or "what" names the rows when it names no column ("what name is
+// last on the list", "which historic site is listed last"): their label is shown, where the
+// noun fits it (a word of its name, a word for any row, any thing over a bare Name) or the
+// table's name gives it. A noun that names a column keeps it ("which city is listed first"), as
+// does one word of a column among the place words ("the first venue on the chart"). A noun
+// that fits the label ends "the date of the last submarine", the latest date. Declined: an
+// attribute ("what colour"), a noun the label does not fit, an event ("the last sinking"), a
+// second column as fit to label the rows, and a column of times, whose first may be its
+// earliest as well as the top row.
+TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
