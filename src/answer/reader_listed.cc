@@ -1,8 +1,9 @@
 // "Listed" said of cells the reading already reads: "how many times is Nicaragua listed as the
-// opponent" names the column of the value (the rows it keeps are counted, not grouped by that
-// column), and "how many seats are listed in the table" or "the least altitude listed" only say
-// the figures are there, as does "all listed ports". "Listed" beside a word of place ("listed
-// first", "listed after X") asks for the file's order and is left to ReadRowOrder.
+// opponent" (or "Director listed under Credit") names the column of the value (the rows it
+// keeps are counted, not grouped by that column), and "how many seats are listed in the table"
+// or "the least altitude listed" only say the figures are there, as does "all listed ports".
+// "Listed" beside a word of place ("listed first", "listed after X") asks for the file's order
+// and is left to ReadRowOrder.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -15,18 +16,28 @@
 namespace ks::answer::internal {
 namespace {
 
+// True when "listed" at `end` is followed by "under": "listed under X" places a row below X,
+// unless X is the column the row's value is in ("Director is listed under Credit").
+bool UnderFollows(const Road& road, size_t end) {
+  static const RE2 kUnder(R"(^\s+under\b)");
+  return RE2::PartialMatch(std::string_view(road.lowered).substr(end), kUnder);
+}
+
+// A word of place (or of its lack) said right before "listed" at `start`.
+bool PlaceWordBefore(const Road& road, size_t start) {
+  static const RE2 kPlaceBefore(
+      R"(\b(first|last|next|previous|top|bottom|second|third|only|not|never|no)\s+$)");
+  return RE2::PartialMatch(std::string_view(road.lowered).substr(0, start), kPlaceBefore);
+}
+
 // A word of place said right before or after "listed".
 bool BesidePlaceWord(const Road& road, size_t start, size_t end) {
   static const RE2 kPlaceAfter(
       R"(^\s+(?:(?:right|just|directly|immediately)\s+)?(first|last|before|after|above|below|)"
       R"(next|previous|prior|top|bottom|second|third|under|beside|ahead|behind|following|)"
       R"(preceding)\b)");
-  static const RE2 kPlaceBefore(
-      R"(\b(first|last|next|previous|top|bottom|second|third|only|not|never|no)\s+$)");
-  const std::string_view lowered(road.lowered);
-  const std::string_view after = lowered.substr(end);
-  const std::string_view before = lowered.substr(0, start);
-  return RE2::PartialMatch(after, kPlaceAfter) || RE2::PartialMatch(before, kPlaceBefore);
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  return RE2::PartialMatch(after, kPlaceAfter) || PlaceWordBefore(road, start);
 }
 
 // True when another sampled cell of `column` holds `value` among more words ("Student /
@@ -39,11 +50,12 @@ bool InsideOtherCells(const VColumn& column, const std::string& value) {
   });
 }
 
-// "<value> is listed as the <column>": the column named is the one the value's filter is on and
-// the only grouping, read from the word right after "as". The grouping is dropped: the rows
-// the value keeps are what the question counts.
+// "<value> is listed as the <column>" (or "under the <column>"): the column named is the one the
+// value's filter is on and the only grouping, read from the word right after "as". The grouping
+// is dropped: the rows the value keeps are what the question counts.
 bool ReadListedAsColumn(Road& road, const VTable& table, size_t end) {
-  static const RE2 kAs(R"(^(\s+as\s+(?:the\s+|a\s+|an\s+|their\s+|its\s+|his\s+|her\s+)?))");
+  static const RE2 kAs(
+      R"(^(\s+(?:as|under)\s+(?:the\s+|a\s+|an\s+|their\s+|its\s+|his\s+|her\s+)?))");
   re2::StringPiece as;
   if (!RE2::PartialMatch(std::string_view(road.lowered).substr(end), kAs, &as)) return false;
   Choices& choices = road.out.choices;
@@ -123,9 +135,14 @@ void ReadListedAsSaid(Road& road, const VTable* table) {
   if (!RE2::FindAndConsume(&rest, kListed, &word) || RE2::PartialMatch(rest, kListed)) return;
   const size_t start = road.OffsetOf(word);
   const size_t end = start + word.size();
-  if (!road.Free(start, end) || BesidePlaceWord(road, start, end)) return;
-  if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end) &&
-      !AllListedRows(road, *table, start, end)) {
+  if (!road.Free(start, end)) return;
+  if (BesidePlaceWord(road, start, end)) {
+    // Only "under" the column of the value read names no place.
+    const bool under_column = UnderFollows(road, end) && !PlaceWordBefore(road, start) &&
+                              ReadListedAsColumn(road, *table, end);
+    if (!under_column) return;
+  } else if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end) &&
+             !AllListedRows(road, *table, start, end)) {
     return;
   }
   road.out.hints.push_back(StrCat("“", std::string_view(word.data(), word.size()),

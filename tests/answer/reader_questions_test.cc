@@ -2736,7 +2736,8 @@ namespace {
 // that fits the label ends "the date of the last submarine", the latest date. Declined: an
 // attribute ("what colour"), a noun the label does not fit, an event ("the last sinking"), a
 // second column as fit to label the rows, and a column of times, whose first may be its
-// earliest as well as the top row.
+// earliest as well as the top row. "Director is listed under Credit" counts the rows the value
+// keeps, as "listed as the credit" does; under another column, or "not listed", is declined.
 TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
   EXPECT_GT(figures.answerable, 0);
