@@ -784,6 +784,26 @@ const VColumn* ColumnSaidAtPlace(Road& road, const VTable& table, const PlaceWor
   return named;
 }
 
+// True when the place words join a column other than `shown` to another word with "and": "the
+// first date and venue on the chart" asks for two cells, of which `shown` is one. A column that
+// only names the rows ("the time of the first name on the list") is no second cell.
+bool OtherColumnAtPlace(const Road& road, const VTable& table, const VColumn& shown,
+                        const PlaceWords& words) {
+  static const RE2 kWord(R"(([a-z]+))");
+  static const RE2 kAnd(R"(\band\b)");
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  if (!RE2::PartialMatch(span, kAnd)) return false;
+  re2::StringPiece rest(span.data(), span.size()), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    if (RE2::FullMatch(word, PlaceWord())) continue;
+    const size_t at = road.OffsetOf(word);
+    for (const VColumn& column : table.Columns()) {
+      if (&column != &shown && !column.hidden && ColumnNamedAt(road, column, at)) return true;
+    }
+  }
+  return false;
+}
+
 // "the first driver to finish in a car made by X", "the last game where Y scored": the first
 // (or last) of the rows the reading's conditions pick, in the file's order; with no condition,
 // "who was the first driver" asks for the top row's driver. Only when no year or date column
@@ -922,7 +942,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
         shown = noun->label;
       }
     }
-    if (shown == nullptr || shown->personal || !ShowsCells(road)) {
+    if (shown == nullptr || shown->personal || !ShowsCells(road) ||
+        OtherColumnAtPlace(road, *table, *shown, *edge)) {
       Decline(road, *edge, "asks for a place among the rows in a way that is not read");
       return;
     }

@@ -2735,9 +2735,11 @@ namespace {
 // does one word of a column among the place words ("the first venue on the chart"). A noun
 // that fits the label ends "the date of the last submarine", the latest date. Declined: an
 // attribute ("what colour"), a noun the label does not fit, an event ("the last sinking"), a
-// second column as fit to label the rows, and a column of times, whose first may be its
-// earliest as well as the top row. "Director is listed under Credit" counts the rows the value
-// keeps, as "listed as the credit" does; under another column, or "not listed", is declined.
+// second column as fit to label the rows, a column of times, whose first may be its earliest
+// as well as the top row, and two columns asked at the place ("the first date and venue on the
+// chart"), of which only one would be shown. "Director is listed under Credit" counts the rows
+// the value keeps, as "listed as the credit" does; under another column, or "not listed", is
+// declined.
 TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
   EXPECT_GT(figures.answerable, 0);
