@@ -727,8 +727,12 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
   if (column == nullptr) return false;
   Choices& choices = road.out.choices;
+  // "how many teams" over a Club column counts the different clubs, which are the rows too.
+  const bool counts_named_rows = choices.measures.size() == 1 &&
+                                 choices.measures.front().agg == "count_distinct" &&
+                                 choices.measures.front().column != column->name;
   const bool counts_rows =
-      RowsCountedOnly(choices) ||
+      RowsCountedOnly(choices) || counts_named_rows ||
       (choices.measures.size() == 1 && choices.measures.front().column == column->name);
   const size_t start = road.OffsetOf(said);
   const size_t noun_at = road.OffsetOf(noun);
@@ -736,7 +740,8 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
       !road.Free(start, noun_at) || table.rows <= 0 || column->filled != table.rows) {
     return true;
   }
-  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  if (!counts_named_rows)
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
   choices.output = "number";
   choices.output_from = "user";

@@ -90,31 +90,40 @@ bool NumberComparison(std::string_view op) {
   return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "between";
 }
 
+// True when every value is a text that one text column of the table holds, and only one.
+bool HeldByOneColumnEach(const VTable& table, const std::vector<nlohmann::json>& values) {
+  return !values.empty() && std::all_of(values.begin(), values.end(), [&](const auto& value) {
+    return value.is_string() && ColumnsHolding(table, value.template get<std::string>()) == 1;
+  });
+}
+
 // True when the filters pick rows by exact text values and number comparisons only, none is on
 // the asked column, and the rows picked are certain: a text value or a year names one row, or
 // the asked column holds one row per value ("which river ...", listed whichever rows match).
 // Values of the asked column left out ("which team besides Alpha ...") only strike those rows
-// from the list; the other filters still have to pick it.
+// from the list; the other filters still have to pick it. Values of another text column said
+// after "not" ("which rider was not from France") keep every other row, so they pick rows only
+// where the asked column names each row once. Two values said as "A or B" are left: they may set
+// the rows against each other ("who had more, A or B").
 bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VColumn& asked) {
   bool picks = false;
   bool kept = false;
   for (const Filter& filter : filters) {
-    if (filter.from == "user" && EqualFold(filter.column, asked.name) &&
-        (filter.op == "!=" || filter.op == "not_in")) {
-      continue;
-    }
+    const bool negated = filter.op == "!=" || filter.op == "not_in";
+    if (filter.from == "user" && EqualFold(filter.column, asked.name) && negated) continue;
     kept = true;
     const VColumn* column = table.Column(filter.column);
     if (filter.from != "user" || column == nullptr || EqualFold(filter.column, asked.name)) {
       return false;
     }
     if (column->kind == "text") {
-      if (filter.op != "=" || filter.values.size() != 1) return false;
-      const nlohmann::json& value = filter.values.front();
-      // A cell text that two columns hold may mean either.
-      if (!value.is_string() || ColumnsHolding(table, value.get<std::string>()) != 1) {
-        return false;
+      if (negated) {
+        if (!HeldByOneColumnEach(table, filter.values)) return false;
+        continue;
       }
+      if (filter.op != "=" || filter.values.size() != 1) return false;
+      // A cell text that two columns hold may mean either.
+      if (!HeldByOneColumnEach(table, filter.values)) return false;
       picks = picks || OneRowPerValue(table, *column);
     } else if (column->kind == "number" && NumberComparison(filter.op)) {
       // A year read from the question ("in 2004") names the row of that year.

@@ -1110,6 +1110,20 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "not" before a condition keeps the other rows: "which employees are not in London" lists the
+// rest where each row names one employee, "in London but not in Sales" keeps both conditions,
+// "did not finish" keeps the rows a status column marks DNF or retired, and "have not won a single
+// title" counts the rows whose titles are 0. Declines: a status column that also marks other
+// ways of not finishing (DNS), no such column, a place after "finish", a grouping column that
+// names many rows ("which department is not in York"), "whether or not", a count with blanks.
+TEST(ReaderQuestions, NegationSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_negation.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Plurals counted over rows that plainly repeat per thing: a state on ten rows of income groups,
 // two text columns crossed, a name column with few names. Those decline; counts where the rows
 // are the things, and figures over the repeating rows, still read. "The same X as Y" read as
