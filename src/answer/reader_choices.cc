@@ -1469,6 +1469,7 @@ void ReadTerms(Road& road) {
   ReadHowRowsCame(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
+  ReadNotFinished(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
   ReadLabelOfRows(road, chosen.table, nouns);
   ReadTopRowsOfTheirNoun(road, chosen.table, nouns);

@@ -1340,6 +1340,9 @@ void ReadFinalsOutcomes(Road& road, const VTable* table);
 // marks results; takes the subject pronoun of one person's record and the nouns and verbs of
 // a table of games ("games were played"); marks "wins" that no column marks as not understood.
 void ReadOutcomesCounted(Road& road, const VTable* table);
+// Reads "did not finish" at the close of a count or a list of the rows as the rows whose cell of
+// the table's one column of such marks ("DNF", "Ret") says so (reader_not_finished.cc).
+void ReadNotFinished(Road& road, const VTable* table);
 
 // Takes verbs that add nothing to the reading around them: "come from" right before a value the
 // rows are kept to, and "represented" after the different values counted ("how many nations are
