@@ -1632,6 +1632,7 @@ void ReadTerms(Road& road) {
   ReadRowsNamedByColumns(road, chosen.table);
   PassOverTableSubject(road, chosen.table);
   TakeColumnWordAfterName(road, chosen.table);
+  TakeButBeforeNegation(road);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

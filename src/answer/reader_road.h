@@ -1343,6 +1343,9 @@ void ReadOutcomesCounted(Road& road, const VTable* table);
 // Reads "did not finish" at the close of a count or a list of the rows as the rows whose cell of
 // the table's one column of such marks ("DNF", "Ret") says so (reader_not_finished.cc).
 void ReadNotFinished(Road& road, const VTable* table);
+// Takes "but" right before "not" ("in London but not in Sales") where a negated condition was
+// read: it only joins the conditions (reader_but_not.cc).
+void TakeButBeforeNegation(Road& road);
 
 // Takes verbs that add nothing to the reading around them: "come from" right before a value the
 // rows are kept to, and "represented" after the different values counted ("how many nations are
