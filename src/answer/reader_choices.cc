@@ -67,7 +67,7 @@ int KindWeight(std::string_view kind) {
 
 const RE2& NegationBefore() {
   static const RE2 kPattern(
-      R"((?i)\b(excluding|exclude|except|without|not\s+counting|other\s+than|leaving\s+out|apart\s+from|not|non|ignoring|ignore)\b[\w\s-]{0,24}$)");
+      R"((?i)\b(excluding|exclude|except|without|not\s+counting|other\s+than|leaving\s+out|apart\s+from|not|never|non|ignoring|ignore|[a-z]+n['’]t)\b[\w\s-]{0,24}$)");
   return kPattern;
 }
 
@@ -1204,8 +1204,11 @@ void ReadLeftovers(Road& road, const VTable* table) {
     // number that no step took is a condition it would leave out ("more than 60 points").
     // A negation no step read would turn the answer round: it is passed over only beside a
     // condition that says it (the steps reading "not in Texas" leave the word free).
+    // "never" and a negated verb ("aren't", "didn't") say the same as "not".
+    const bool said_not = lower == "never" || lower.ends_with("n't") || lower.ends_with("n\u2019t");
+    if (said_not && negated) continue;
     const bool negation = (lower == "not" || lower == "without") && !negated;
-    const bool stop = IsStopWord(lower) && !negation && !IsAggregationWord(lower) &&
+    const bool stop = IsStopWord(lower) && !negation && !said_not && !IsAggregationWord(lower) &&
                       !(single_figure && IsRankWord(lower)) && !StopWordAsCode(road, table, word);
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";

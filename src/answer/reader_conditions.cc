@@ -55,7 +55,8 @@ std::vector<std::string> NameWords(const VColumn& column);
 const RE2& AfterColumn() {
   static const RE2 kPattern(
       StrCat(R"(^\s*(?:values?\s+|(rates?|levels?|readings?)\s+)?)",
-             R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})",
+             R"((?:(?:of|was|were|is|are|had|has|have|with|an?|the|not|never|)",
+             R"((?:is|are|was|were)n['’]t)\s+){0,3})",
              R"((?:(?:that\s+|which\s+)?(go|goes|went|gone|get|gets|got|rise|rises|rose|risen|)",
              R"(climb|climbs|climbed|)",
              R"(drop|drops|dropped|fall|falls|fell|fallen|dip|dips|dipped|stay|stays|stayed|)",

@@ -1110,12 +1110,13 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// "not" before a condition keeps the other rows: "which employees are not in London" lists the
-// rest where each row names one employee, "in London but not in Sales" keeps both conditions,
-// "did not finish" keeps the rows a status column marks DNF or retired, and "have not won a single
-// title" counts the rows whose titles are 0. Declines: a status column that also marks other
-// ways of not finishing (DNS), no such column, a place after "finish", a grouping column that
-// names many rows ("which department is not in York"), "whether or not", a count with blanks.
+// "not" before a condition keeps the other rows: "which employees are not in London" (or "aren't",
+// "never") lists the rest where each row names one employee, "a salary not over 50000" is at most
+// 50000, "in London but not in Sales" keeps both conditions, "did not finish" keeps the rows a
+// status column marks DNF or retired, and "have not won a single title" counts the rows whose
+// titles are 0. Declines: a status column that also marks other ways of not finishing (DNS), no
+// such column, a place after "finish", a grouping column that names many rows ("which department
+// is not in York"), "whether or not", "A or B" set against each other, a count with blanks.
 TEST(ReaderQuestions, NegationSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_negation.jsonl");
   EXPECT_GT(figures.answerable, 0);
