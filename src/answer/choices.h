@@ -37,7 +37,7 @@ struct Measure {
   std::string grain;   // "count_distinct" of a date: its different "day", "week", "month" or "year"
   int64_t measure_id = 0;
   std::string definition;
-  std::string format;  // "number", "money", "percent" or "days"
+  std::string format;  // "number", "money", "percent", "days" or "duration"
   std::string currency;
   Origin from;
 

@@ -1512,6 +1512,7 @@ void ReadTerms(Road& road) {
   ReadExtremeOfAnyRow(road, chosen.table);
   TakeExtremeRestatedInBrackets(road);
   TakeTimeTakenWords(road, chosen.table);
+  ReadRankedTimes(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);

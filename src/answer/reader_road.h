@@ -847,6 +847,9 @@ void TakeExtremeRestatedInBrackets(Road& road);
 // Takes "takes|took the longest|shortest (time) (to <verb>)" after an extreme of a duration was
 // read ("which move takes the longest to perform") (reader_takes_longest.cc).
 void TakeTimeTakenWords(Road& road, const VTable* table);
+// "The best time", "the fastest runner": over a column of times kept as text, the least time
+// ("worst", "slowest": the most) (reader_ranked_times.cc).
+void ReadRankedTimes(Road& road, const VTable* table);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);

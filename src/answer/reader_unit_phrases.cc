@@ -12,6 +12,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/text_duration_forms.h"
 #include "answer/unit_words.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -43,7 +44,9 @@ struct ColumnUnit {
 
 ColumnUnit UnitOf(const VColumn& column) {
   std::string said = column.words;
-  if (column.text_number) said += " " + Lower(*column.text_number);
+  if (column.text_number && column.text_number != kDurationUnit) {
+    said += " " + Lower(*column.text_number);
+  }
   std::replace(said.begin(), said.end(), '/', ' ');
   ColumnUnit unit{.units = NameUnits(said), .words = {}};
   for (const std::string_view word : SplitOnBlanks(said)) unit.words.emplace_back(word);

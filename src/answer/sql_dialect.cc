@@ -12,6 +12,7 @@
 
 #include "answer/ascii.h"
 #include "answer/text_date_forms.h"
+#include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -278,6 +279,7 @@ SqlDialect SqlDialect::WithTextNumbers(
 
 std::string SqlDialect::ColumnRef(std::string_view name) const {
   for (const auto& [column, unit] : text_numbers_) {
+    if (EqualFold(column, name) && unit == kDurationUnit) return DurationSeconds(Quote(column));
     if (EqualFold(column, name)) {
       // A cell of another shape extracts nothing and so gives NULL: left out, never guessed.
       return StrCat("TRY_CAST(replace(regexp_extract(", Quote(column), ", ",
@@ -290,6 +292,20 @@ std::string SqlDialect::ColumnRef(std::string_view name) const {
     }
   }
   return Ident(name);
+}
+
+std::string SqlDialect::DurationSeconds(std::string_view column) const {
+  // Each shape's fields are cast apart; a cell of no shape casts '' and so gives NULL, which
+  // COALESCE passes on: "DNF" is left out, never read as no time at all.
+  const auto field = [&](std::string_view pattern, int group) {
+    return StrCat("TRY_CAST(regexp_extract(", column, ", ", Str(pattern), ", ", group,
+                  ") AS DOUBLE)");
+  };
+  const std::string_view hms = HoursMinutesSecondsPattern();
+  const std::string_view ms = MinutesSecondsPattern();
+  return StrCat("COALESCE(", field(hms, 1), " * 3600 + ", field(hms, 2), " * 60 + ", field(hms, 3),
+                ", ", field(ms, 1), " * 60 + ", field(ms, 2), ", ", field(SecondsPattern(), 1),
+                ")");
 }
 
 std::string SqlDialect::TableName(std::string_view schema, std::string_view name) const {

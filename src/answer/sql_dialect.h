@@ -56,7 +56,8 @@ class SqlDialect {
   // engines the columns stay as they are.
   SqlDialect WithTextDates(const std::vector<std::pair<std::string, std::string>>& columns) const;
   // As WithTextDates, for text columns of figures: pairs are (column name, unit word or "").
-  // Each cell that is not one plain number with that unit reads as NULL.
+  // Each cell that is not one plain number with that unit reads as NULL. A column of times
+  // (unit kDurationUnit) reads as its seconds, and each cell that is not a time as NULL.
   SqlDialect WithTextNumbers(const std::vector<std::pair<std::string, std::string>>& columns) const;
   // A column as figures, conditions and keys use it: its Ident, a text date read as a date or a
   // text figure read as a number.
@@ -116,6 +117,8 @@ class SqlDialect {
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
   std::string Median(std::string_view column) const;
+  // The seconds of a quoted text column of times ("1:56.42" is 116.42); NULL for other cells.
+  std::string DurationSeconds(std::string_view column) const;
   // The month 1-12 of a date, as the engine extracts it.
   std::string MonthOfYear(std::string_view column_ref) const;
   // SUM of a column, exact and independent of the summing order where the column is floating.

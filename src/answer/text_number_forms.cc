@@ -6,6 +6,7 @@
 #include <set>
 
 #include "answer/ascii.h"
+#include "answer/text_duration_forms.h"
 #include "answer/total_rows.h"
 
 namespace ks::answer {
@@ -101,7 +102,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
 }
 
 bool KnownTextNumberUnit(std::string_view unit) {
-  return std::all_of(unit.begin(), unit.end(), IsLetter);
+  return unit == kDurationUnit || std::all_of(unit.begin(), unit.end(), IsLetter);
 }
 
 std::string TextNumberPattern(std::string_view unit) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "answer/text_duration_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -98,6 +99,7 @@ int64_t WholePart(double value) {
 
 std::string Unit::Short(double value, const RegionFacts& region) const {
   if (auto word = NonFinite(value)) return *word;
+  if (kind == "duration") return DurationText(value);
   const std::string sign = value < 0 ? "-" : "";
   const double m = std::fabs(value);
   if (kind == "year") return ks::StrCat(sign, WholeDigits(std::round(m)));
@@ -122,6 +124,7 @@ std::string Unit::Short(double value, const RegionFacts& region) const {
 
 std::string Unit::Full(double value, const RegionFacts& region) const {
   if (auto word = NonFinite(value)) return *word;
+  if (kind == "duration") return DurationText(value);
   const double m = std::fabs(value);
   double whole = std::floor(m);
   std::string fraction;

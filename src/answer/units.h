@@ -33,7 +33,8 @@ namespace ks::answer {
 
 struct Unit {
   std::string kind;      // "number", "money", "percent", "days", "year" (written without
-                         // grouping: 1990); anything else is a number
+                         // grouping: 1990), "duration" (seconds written as "1:56.42");
+                         // anything else is a number
   std::string currency;  // ISO 4217 code of a money figure
   std::string style;     // "indian" or "western"
   int decimals = 0;      // digits after the point in the full form

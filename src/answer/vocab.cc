@@ -16,6 +16,7 @@
 #include "answer/ascii.h"
 #include "answer/prompt_quote.h"
 #include "answer/text_date_forms.h"
+#include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
 #include "base/errors.h"
 #include "base/text.h"
@@ -170,6 +171,7 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
 VColumn::Shown VColumn::ColumnFormat() const {
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
+  if (text_number == kDurationUnit) return {"duration", ""};
   const std::string n = Lower(name);
   if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n) || NamesPerc(Words(name))) {
     return {"percent", ""};
@@ -306,7 +308,9 @@ void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilt
       notes.push_back(
           absl::StrCat("text; read as a date with strptime form '", column.text_date, "'"));
     }
-    if (column.text_number) {
+    if (column.text_number == kDurationUnit) {
+      notes.push_back("text of times; read as seconds, cells without a time left out");
+    } else if (column.text_number) {
       notes.push_back(column.text_number->empty()
                           ? std::string("text; read as numbers, cells without one left out")
                           : absl::StrCat("text; read as numbers of ", *column.text_number,

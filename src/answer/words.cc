@@ -23,6 +23,7 @@
 #include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/table_terms.h"
+#include "answer/text_duration_forms.h"
 #include "answer/trade_names.h"
 #include "answer/unit_names.h"
 #include "answer/written_form_names.h"
@@ -246,11 +247,20 @@ class TermSink {
   std::optional<bool> date_words_;
 };
 
+// True when a column of times kept as text is called "Time": there the word names the column,
+// where elsewhere it is a period's ("over time").
+bool TimeNamesTimes(const VColumn& column, std::string_view words) {
+  return words == "time" && column.text_number == kDurationUnit;
+}
+
 // Hands one name term of a column on unless it is empty or a lone stop word.
 void VisitName(const VTable& table, const VColumn& column, std::string_view name, TermSink& sink) {
   const std::string* words = sink.Normal(name);
   if (words == nullptr || words->empty()) return;
-  if (!column.from_dict && words->find(' ') == std::string::npos && IsStopWord(*words)) return;
+  if (!column.from_dict && words->find(' ') == std::string::npos && IsStopWord(*words) &&
+      !TimeNamesTimes(column, *words)) {
+    return;
+  }
   Term term{.words = *words,
             .kind = column.role == "measure"sv ? "measure" : "column",
             .table = &table,

@@ -2765,3 +2765,20 @@ TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Times kept as text ("1:56.42", "2:03:12"): the best, fastest and quickest are the least time,
+// the worst and slowest the most, and "how long did the fastest take" the least time itself. A
+// speed column keeps "fastest"; a column of times mixed with gaps and laps is text and declines,
+// as do a kick-off time of day and a bound written as a time.
+TEST(ReaderQuestions, DurationSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_durations.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -28,6 +28,8 @@ export function formatValue(value: unknown, unit?: Unit): string {
     case "year":
       // A year is a name for a time, never a quantity: 1990, not "1,990".
       return String(Math.round(value));
+    case "duration":
+      return durationText(value);
     default:
       return plain(value);
   }
@@ -42,4 +44,20 @@ export function formatAxis(value: number, unit?: Unit): string {
     maximumFractionDigits: abs >= 10000 ? 1 : 2,
   }).format(value);
   return unit?.kind === "percent" ? `${compact}%` : compact;
+}
+
+// Seconds as files write times: "57.95", "1:56.42", "2:03:12", to at most four decimals.
+export function durationText(seconds: number): string {
+  const sign = seconds < 0 ? "-" : "";
+  const scaled = Math.round(Math.abs(seconds) * 10000);
+  const whole = Math.floor(scaled / 10000);
+  const fraction = String(scaled % 10000).padStart(4, "0").replace(/0+$/, "");
+  const tail = fraction ? `.${fraction}` : "";
+  const hours = Math.floor(whole / 3600);
+  const minutes = Math.floor((whole % 3600) / 60);
+  const secs = whole % 60;
+  const two = (n: number) => String(n).padStart(2, "0");
+  if (hours > 0) return `${sign}${hours}:${two(minutes)}:${two(secs)}${tail}`;
+  if (minutes > 0) return `${sign}${minutes}:${two(secs)}${tail}`;
+  return `${sign}${secs}${tail}`;
 }

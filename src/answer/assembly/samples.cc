@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "answer/text_date_forms.h"
+#include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
 
 namespace ks::answer {
@@ -103,6 +104,9 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
               [&](const std::string& value) { return absl::EqualsIgnoreCase(value, column.name); });
           std::optional<std::string> unit;
           if (!header_repeated) unit = TextNumberUnit(values);
+          if (!header_repeated && !unit && TextDurations(values, column.name)) {
+            unit = std::string(kDurationUnit);
+          }
           if (unit) {
             set.text_numbers[SampleKey(ref, column.name)] = *std::move(unit);
           }

@@ -1,0 +1,46 @@
+// File: answer/text_duration_forms.h
+//
+// Times a loaded file keeps as text: race times, lap times, track and call lengths written
+// "1:56.42", "2:03:12", "0:45" or "00:03:12". TextDurations tells whether the sampled values of
+// a text column are surely such times, so that the column is read as a figure in seconds
+// (compared, ranked, averaged and subtracted as numbers) and shown back as m:ss or h:mm:ss.
+// Cells without a digit ("DNF", "—") and notes of laps ("+1 lap") are left out of the figure;
+// a cell that holds a figure in any other shape ("+5.3" behind a leader, "9:03.16 (PB)",
+// "7:30 pm") keeps the column text, as does a column whose name or cells say the times are
+// times of day ("Kick-off", "19:30", "Time (UTC)") or scores ("Result").
+//
+// Stateless; safe on any thread.
+//
+// Example:
+//   TextDurations({"1:56.42", "1:57.03", "DNF", "58.91"}, "Time");  // true
+//   TextDurations({"19:30", "20:45", "15:00"}, "Time");               // false: times of day
+//   DurationText(116.42);                                             // "1:56.42"
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::answer {
+
+// The unit a number column kept as text carries when its cells are times as above: its figure
+// is the time in seconds.
+inline constexpr std::string_view kDurationUnit = "h:mm:ss";
+
+// True when the values of the column named `column_name` are surely times: at least three
+// distinct times, every other value one left out as above, and fewer of those than a third of
+// all values.
+bool TextDurations(const std::vector<std::string>& values, std::string_view column_name);
+
+// The RE2 patterns of a time cell, as TextDurations reads them: hours, minutes and seconds
+// (three groups), minutes and seconds (two groups), and seconds with a fraction alone (one).
+std::string_view HoursMinutesSecondsPattern();
+std::string_view MinutesSecondsPattern();
+std::string_view SecondsPattern();
+
+// Seconds written back as the files write times: "57.95" under a minute, "1:56.42" under an
+// hour, "2:03:12" from an hour on, with the fraction to at most four places and its trailing
+// zeros left out; a minus sign in front of a negative time (a gap).
+std::string DurationText(double seconds);
+
+}  // namespace ks::answer

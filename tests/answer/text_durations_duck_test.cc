@@ -1,0 +1,137 @@
+// Times kept as text: which columns read as seconds, the SQL written over them run on DuckDB,
+// and the times written back in the files' own form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/duck_vocab_fixture.h"
+#include "answer/sql_writer.h"
+#include "answer/text_duration_forms.h"
+#include "answer/text_number_forms.h"
+#include "answer/units.h"
+
+namespace ks::answer {
+namespace {
+
+TEST(TextDurations, ReadsColumnsOfTimesAndKeepsLookAlikesText) {
+  struct Case {
+    std::vector<std::string> values;
+    std::string column;
+    bool times;
+  };
+  const Case cases[] = {
+      {{"1:56.42", "1:57.03", "1:58.90"}, "Time", true},
+      {{"2:03:12", "2:05:40", "2:11:03", "DNF"}, "Time", true},
+      {{"00:03:12", "00:12:45", "01:02:09"}, "Call length", true},
+      {{"3:45", "4:12", "0:45", "5:03"}, "Length", true},
+      // A sub-minute swim written as seconds beside times to a fraction.
+      {{"58.91", "1:00.12", "1:01.40"}, "Time", true},
+      // Cells that are no time are left out, while they stay few.
+      {{"2:11:03", "2:12:40", "2:15:00", "2:16:10", "2:20:05", "+1 lap", "DNS"}, "Time", true},
+      {{"2:11:03", "2:12:40", "2:15:00", "DNF", "DNS"}, "Time", false},
+      // A column mixing times and text.
+      {{"2:05.31", "WR", "Retired", "Injured", "PB"}, "Notes", false},
+      {{"9:03.16 (PB)", "9:05.20", "9:10.00"}, "Notes", false},
+      // Gaps behind a leader are not times of their own.
+      {{"1:32:05.3", "+5.3", "+12.9", "+1:02.3"}, "Time", false},
+      // Times of day: by their form or by the column's name.
+      {{"19:30", "20:45", "15:00", "17:30"}, "Time", false},
+      {{"09:30", "11:00", "3:15"}, "Time", false},
+      {{"7:30 pm", "8:00 pm", "9:15 pm"}, "Time", false},
+      {{"3:00", "4:30", "5:15"}, "Kick-off", false},
+      {{"04:12:07", "05:40:22", "06:01:59"}, "Time (UTC)", false},
+      // Scores, ratios and dates.
+      {{"2:1", "3:0", "1:1"}, "Score", false},
+      {{"28:25", "31:30", "5:40"}, "Result", false},
+      {{"3-1", "2-0", "1-1"}, "Score", false},
+      {{"16:9", "4:3", "21:9"}, "Aspect", false},
+      {{"12.03.2001", "14.05.2003", "01.01.1999"}, "Date", false},
+      // Plain seconds without a time beside them, whole numbers and too few times.
+      {{"58.91", "59.02", "57.3"}, "Time", false},
+      {{"1:56.42", "12", "1:57.00"}, "Time", false},
+      {{"1:56.42", "1:57.03"}, "Time", false},
+      {{"1:56.42", "1:61.03", "1:57.00"}, "Time", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextDurations(c.values, c.column), c.times) << c.column << " " << c.values.front();
+  }
+  EXPECT_TRUE(KnownTextNumberUnit(kDurationUnit));
+}
+
+TEST(DurationText, WritesSecondsInTheFormFilesUse) {
+  const std::pair<double, const char*> cases[] = {
+      {116.42, "1:56.42"}, {7392, "2:03:12"},    {45, "45"},
+      {57.95, "57.95"},    {3.8909999, "3.891"}, {-62.3, "-1:02.3"},
+      {3600, "1:00:00"},   {59.99996, "1:00"},   {10571.7267, "2:56:11.7267"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(DurationText(seconds), text) << seconds;
+  const Unit unit{.kind = "duration", .style = "western"};
+  EXPECT_EQ(unit.Full(116.42, RegionFacts{}), "1:56.42");
+  EXPECT_EQ(unit.Short(7392, RegionFacts{}), "2:03:12");
+}
+
+class TextDurationsOnDuck : public testing::DuckVocabTest {
+ protected:
+  TextDurationsOnDuck() {
+    Exec(
+        "CREATE TABLE heats AS SELECT * FROM (VALUES ('Holt', '1:56.42'), ('Marlow', '58.91'), "
+        "('Oduya', '2:03:12'), ('Brenn', 'DNF'), ('Quist', '+1 lap'), ('Vale', ' 1:00.00 ')) "
+        "t(swimmer, \"Time\")");
+    VTable table;
+    table.ref = table.name = "heats";
+    table.AddColumn({.name = "swimmer", .db_type = "VARCHAR", .kind = "text"});
+    table.AddColumn({.name = "Time",
+                     .db_type = "VARCHAR",
+                     .kind = "number",
+                     .text_number = std::string(kDurationUnit)});
+    vocab_.AddTable(std::move(table));
+  }
+};
+
+TEST_F(TextDurationsOnDuck, ExtremesAveragesAndConditionsReadSecondsAndLeaveOtherCellsOut) {
+  // As text, "58.91" would sort after "2:03:12" and "DNF" after all of them.
+  const Choices range{.table = "heats",
+                      .measures = {{.name = "low", .column = "Time", .agg = "min"},
+                                   {.name = "high", .column = "Time", .agg = "max"},
+                                   {.name = "n", .column = "Time", .agg = "count"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"58.91", "7392.0", "4"}}));
+
+  // "DNF" and "+1 lap" are no time: they are not averaged in as nothing.
+  const Choices average{.table = "heats",
+                        .measures = {{.name = "avg", .column = "Time", .agg = "avg"}},
+                        .output = "number"};
+  const std::vector<std::vector<std::string>> mean = Run(average);
+  ASSERT_EQ(mean.size(), 1u);
+  EXPECT_NEAR(std::stod(mean[0][0]), (116.42 + 58.91 + 7392 + 60) / 4, 1e-6);
+
+  Choices under{.table = "heats",
+                .measures = {{.name = "n", .column = "*", .agg = "count"}},
+                .output = "number"};
+  under.filters = {{.column = "Time", .op = "<", .values = {117}}};
+  EXPECT_EQ(Run(under), (std::vector<std::vector<std::string>>{{"3"}}));
+}
+
+TEST(TextDurationsSql, OnlyDuckDBReadsTheTextAndTheNameIsQuoted) {
+  for (const std::string engine : {"duckdb", "postgres"}) {
+    Vocab vocab;
+    vocab.dialect = {.engine = engine};
+    VTable table;
+    table.ref = table.name = "heats";
+    table.AddColumn({.name = "Time') --",
+                     .db_type = "VARCHAR",
+                     .kind = "number",
+                     .text_number = std::string(kDurationUnit)});
+    vocab.AddTable(std::move(table));
+    const Choices fastest{.table = "heats",
+                          .measures = {{.name = "low", .column = "Time') --", .agg = "min"}},
+                          .output = "number"};
+    const std::string sql = Generate(fastest, vocab, Calendar{}).sql;
+    EXPECT_EQ(sql.find("regexp_extract") != std::string::npos, engine == "duckdb") << sql;
+    EXPECT_EQ(sql.find("(Time') --"), std::string::npos) << sql;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
