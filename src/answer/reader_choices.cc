@@ -1513,6 +1513,7 @@ void ReadTerms(Road& road) {
   TakeExtremeRestatedInBrackets(road);
   TakeTimeTakenWords(road, chosen.table);
   ReadRankedTimes(road, chosen.table);
+  ReadTimeBounds(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);
@@ -1656,6 +1657,7 @@ void ReadTerms(Road& road) {
   if (road.summed_levels) road.out.complete = false;
   if (road.share_whole_unsure) road.out.complete = false;
   if (road.daily_total_unsure) road.out.complete = false;
+  if (road.time_bound_unsure) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;

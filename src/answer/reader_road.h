@@ -142,6 +142,9 @@ struct Road {
   // A column's noun right after a value of another column may end a longer value of its own
   // ("New York City" beside state and city).
   bool value_ends_unsure = false;
+  // A bound on a column of times said as a bare number ("under 2"): seconds or minutes is not
+  // said (reader_times.cc).
+  bool time_bound_unsure = false;
   // A period was asked as a place in a longer one ("which month of the year", "the day of the
   // month"): its like periods of every year are meant together, which no grain groups.
   bool grain_within_period = false;
@@ -848,8 +851,11 @@ void TakeExtremeRestatedInBrackets(Road& road);
 // read ("which move takes the longest to perform") (reader_takes_longest.cc).
 void TakeTimeTakenWords(Road& road, const VTable* table);
 // "The best time", "the fastest runner": over a column of times kept as text, the least time
-// ("worst", "slowest": the most) (reader_ranked_times.cc).
+// ("worst", "slowest": the most) (reader_times.cc).
 void ReadRankedTimes(Road& road, const VTable* table);
+// "A time under 2:00", "took longer than 1:54": a bound written as a time, in seconds, on the
+// column of times (reader_times.cc).
+void ReadTimeBounds(Road& road, const VTable* table);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).
 void NameGroupedCodeByItsName(Road& road, const VTable* table);

@@ -171,6 +171,29 @@ bool TextDurations(const std::vector<std::string>& values, std::string_view colu
   return !ReadsAsClock(time_cells) && !NamedClockOrScore(column_name);
 }
 
+std::optional<double> TimeSeconds(std::string_view text) {
+  const Cell cell = ReadTime(Trimmed(text));
+  if (cell.kind != CellKind::kTime) return std::nullopt;
+  double seconds = 0;
+  double field = 0;
+  bool fraction = false;
+  double scale = 0.1;
+  for (const char c : Trimmed(text)) {
+    if (c == ':') {
+      seconds = (seconds + field) * kSecondsPerMinute;
+      field = 0;
+    } else if (c == '.') {
+      fraction = true;
+    } else if (fraction) {
+      field += (c - '0') * scale;
+      scale /= 10;
+    } else {
+      field = field * 10 + (c - '0');
+    }
+  }
+  return seconds + field;
+}
+
 std::string_view HoursMinutesSecondsPattern() {
   return "^\\s*([0-9]+):([0-5][0-9]):([0-5][0-9](?:\\.[0-9]+)?)\\s*$";
 }
@@ -185,9 +208,10 @@ std::string DurationText(double seconds) {
   const std::string sign = seconds < 0 ? "-" : "";
   const auto scaled = static_cast<int64_t>(std::llround(std::fabs(seconds) * kScale));
   const int64_t whole = scaled / kScale;
-  std::string fraction = absl::StrFormat("%0*d", kMaxFractionDigits, scaled % kScale);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) fraction.insert(0, ".");
+  // ".4200" to ".42"; a fraction of only zeros goes whole.
+  std::string fraction = absl::StrFormat(".%0*d", kMaxFractionDigits, scaled % kScale);
+  while (fraction.back() == '0') fraction.pop_back();
+  if (fraction == ".") fraction.clear();
   const int64_t hours = whole / kSecondsPerHour;
   const int64_t minutes = whole % kSecondsPerHour / kSecondsPerMinute;
   const int64_t secs = whole % kSecondsPerMinute;

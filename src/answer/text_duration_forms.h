@@ -17,6 +17,7 @@
 //   DurationText(116.42);                                             // "1:56.42"
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ bool TextDurations(const std::vector<std::string>& values, std::string_view colu
 std::string_view HoursMinutesSecondsPattern();
 std::string_view MinutesSecondsPattern();
 std::string_view SecondsPattern();
+
+// The seconds of a time written "m:ss" or "h:mm:ss", with or without a fraction ("1:54" is
+// 114); nullopt for any other text.
+std::optional<double> TimeSeconds(std::string_view text);
 
 // Seconds written back as the files write times: "57.95" under a minute, "1:56.42" under an
 // hour, "2:03:12" from an hour on, with the fraction to at most four places and its trailing

@@ -169,9 +169,13 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
 }
 
 VColumn::Shown VColumn::ColumnFormat() const {
+  // Times kept as text are shown as times; a plain "number" format says no more than that.
+  if (kind == plugin::kColumnNumber && text_number == kDurationUnit &&
+      (format.empty() || format == "number")) {
+    return {"duration", ""};
+  }
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
-  if (text_number == kDurationUnit) return {"duration", ""};
   const std::string n = Lower(name);
   if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n) || NamesPerc(Words(name))) {
     return {"percent", ""};

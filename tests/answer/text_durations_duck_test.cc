@@ -2,7 +2,9 @@
 // and the times written back in the files' own form.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/duck_vocab_fixture.h"
@@ -22,6 +24,7 @@ TEST(TextDurations, ReadsColumnsOfTimesAndKeepsLookAlikesText) {
   };
   const Case cases[] = {
       {{"1:56.42", "1:57.03", "1:58.90"}, "Time", true},
+      {{"2:03:12", "2:05:40", "2:11:03"}, "Race time", true},
       {{"2:03:12", "2:05:40", "2:11:03", "DNF"}, "Time", true},
       {{"00:03:12", "00:12:45", "01:02:09"}, "Call length", true},
       {{"3:45", "4:12", "0:45", "5:03"}, "Length", true},
@@ -59,6 +62,18 @@ TEST(TextDurations, ReadsColumnsOfTimesAndKeepsLookAlikesText) {
   EXPECT_TRUE(KnownTextNumberUnit(kDurationUnit));
 }
 
+TEST(TimeSeconds, ReadsMinutesAndHoursAndNothingElse) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"1:54", 114},           {"2:03:12", 7392},
+      {"1:58.5", 118.5},       {" 0:45 ", 45},
+      {"19:30", 1170},         {"58.2", std::nullopt},
+      {"2:1", std::nullopt},   {"1:60", std::nullopt},
+      {"1:2:3", std::nullopt}, {"2:00 pm", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(TimeSeconds(text), seconds) << text;
+}
+
 TEST(DurationText, WritesSecondsInTheFormFilesUse) {
   const std::pair<double, const char*> cases[] = {
       {116.42, "1:56.42"}, {7392, "2:03:12"},    {45, "45"},
@@ -69,6 +84,21 @@ TEST(DurationText, WritesSecondsInTheFormFilesUse) {
   const Unit unit{.kind = "duration", .style = "western"};
   EXPECT_EQ(unit.Full(116.42, RegionFacts{}), "1:56.42");
   EXPECT_EQ(unit.Short(7392, RegionFacts{}), "2:03:12");
+}
+
+TEST(TextDurations, AreShownAsTimesUnlessAFormatOfTheirOwnIsSet) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "duration"}, {"number", "duration"}, {"money", "money"}};
+  for (const auto& [format, shown] : cases) {
+    const VColumn column{.name = "Time",
+                         .kind = "number",
+                         .format = format,
+                         .text_number = std::string(kDurationUnit)};
+    EXPECT_EQ(column.ColumnFormat().format, shown) << format;
+  }
+  // Figures of a unit word are not times.
+  const VColumn tons{.name = "Load", .kind = "number", .text_number = "tons"};
+  EXPECT_EQ(tons.ColumnFormat().format, "number");
 }
 
 class TextDurationsOnDuck : public testing::DuckVocabTest {
