@@ -1657,7 +1657,7 @@ void ReadTerms(Road& road) {
   if (road.summed_levels) road.out.complete = false;
   if (road.share_whole_unsure) road.out.complete = false;
   if (road.daily_total_unsure) road.out.complete = false;
-  if (road.time_bound_unsure) road.out.complete = false;
+  if (road.times_unsure) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;

@@ -142,9 +142,9 @@ struct Road {
   // A column's noun right after a value of another column may end a longer value of its own
   // ("New York City" beside state and city).
   bool value_ends_unsure = false;
-  // A bound on a column of times said as a bare number ("under 2"): seconds or minutes is not
-  // said (reader_times.cc).
-  bool time_bound_unsure = false;
+  // A column of times read where a bound on it is a bare number ("under 2": seconds or
+  // minutes?) or where "time" is said of occasions ("how many times") (reader_times.cc).
+  bool times_unsure = false;
   // A period was asked as a place in a longer one ("which month of the year", "the day of the
   // month"): its like periods of every year are meant together, which no grain groups.
   bool grain_within_period = false;
@@ -854,7 +854,8 @@ void TakeTimeTakenWords(Road& road, const VTable* table);
 // ("worst", "slowest": the most) (reader_times.cc).
 void ReadRankedTimes(Road& road, const VTable* table);
 // "A time under 2:00", "took longer than 1:54": a bound written as a time, in seconds, on the
-// column of times (reader_times.cc).
+// column of times; marks the reading unsure where the column is read beside a bare number or
+// "time" said of occasions (reader_times.cc).
 void ReadTimeBounds(Road& road, const VTable* table);
 // A ranking by a code beside one column of its names shows the names too
 // (reader_grouped_code_name.cc).

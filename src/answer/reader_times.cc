@@ -7,9 +7,13 @@
 // said (a speed would have been read already).
 //
 // "A time under 2:00", "took longer than 1:54", "finished in at least 3:00:00": a bound written
-// as a time bounds that column in seconds, in place of the "2" a plain number bound reads.
+// as a time bounds that column in seconds, in place of the "2" a plain number bound reads. A
+// bound with hours over times without, or without hours over times that all have them, is
+// left unsure: "3:00:00" over relay times is more likely "3:00.00", "2:10" over marathon times
+// "2:10:00".
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -25,7 +29,8 @@ namespace ks::answer::internal {
 namespace {
 
 bool TimesColumn(const VColumn& column) {
-  return column.kind == "number" && !column.hidden && column.text_number == kDurationUnit;
+  return column.kind == "number" && !column.hidden &&
+         IsDurationUnit(column.text_number.value_or(""));
 }
 
 // The table's one visible column of times; null when none or several.
@@ -80,6 +85,32 @@ bool BoundOnTimesByNumber(const Choices& choices, const VTable& table) {
     }
   }
   return false;
+}
+
+// True when the reading uses a column of times anywhere.
+bool UsesTimesColumn(const Choices& choices, const VTable& table) {
+  const auto times = [&](const std::string& name) {
+    const VColumn* column = table.Column(name);
+    return column != nullptr && TimesColumn(*column);
+  };
+  for (const Measure& measure : choices.measures) {
+    if (times(measure.column)) return true;
+  }
+  for (const Filter& filter : choices.filters) {
+    if (times(filter.column)) return true;
+  }
+  for (const Grouping& grouping : choices.groupings) {
+    if (times(grouping.column)) return true;
+  }
+  return false;
+}
+
+// True when "time" is said of occasions ("how many times", "the last time"): then the column of
+// times read from the word is not surely what is asked.
+bool OccasionsSaid(const Road& road) {
+  static const RE2 kOccasions(
+      R"(\b(?:how\s+many\s+times|number\s+of\s+times|(?:first|last|only|next|previous)\s+time)\b)");
+  return RE2::PartialMatch(road.lowered, kOccasions);
 }
 
 // Drops a bound already read on `column` from the leading number of the time alone ("2" of
@@ -165,9 +196,10 @@ void ReadTimeBounds(Road& road, const VTable* table) {
       R"(less\s+than|under|below|over|above|at\s+least|at\s+most|within)\s+)"
       R"((\d{1,3}:[0-5]\d(?::[0-5]\d)?(?:\.\d+)?)(?:[^\d:.]|$))");
   if (!HasTimesColumn(table)) return;
+  if (OccasionsSaid(road) && UsesTimesColumn(road.out.choices, *table)) road.times_unsure = true;
   re2::StringPiece verb, comparison, literal;
   if (!RE2::PartialMatch(road.lowered, kBound, &verb, &comparison, &literal)) {
-    road.time_bound_unsure = BoundOnTimesByNumber(road.out.choices, *table);
+    if (BoundOnTimesByNumber(road.out.choices, *table)) road.times_unsure = true;
     return;
   }
   const std::optional<double> seconds =
@@ -181,6 +213,11 @@ void ReadTimeBounds(Road& road, const VTable* table) {
   }
   if (times == nullptr) times = OneTimesColumn(*table);
   if (times == nullptr) return;
+  const auto parts = static_cast<int>(std::count(literal.begin(), literal.end(), ':')) + 1;
+  if (!TimeFitsUnit(parts, times->text_number.value_or(""))) {
+    road.times_unsure = true;
+    return;
+  }
   const size_t start = road.OffsetOf(verb.empty() ? comparison : verb);
   const size_t end = road.OffsetOf(literal) + literal.size();
   const double lead = std::stod(std::string(literal.data(), literal.find(':')));

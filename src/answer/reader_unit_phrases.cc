@@ -44,7 +44,7 @@ struct ColumnUnit {
 
 ColumnUnit UnitOf(const VColumn& column) {
   std::string said = column.words;
-  if (column.text_number && column.text_number != kDurationUnit) {
+  if (column.text_number && !IsDurationUnit(*column.text_number)) {
     said += " " + Lower(*column.text_number);
   }
   std::replace(said.begin(), said.end(), '/', ' ');

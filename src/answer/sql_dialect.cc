@@ -279,7 +279,7 @@ SqlDialect SqlDialect::WithTextNumbers(
 
 std::string SqlDialect::ColumnRef(std::string_view name) const {
   for (const auto& [column, unit] : text_numbers_) {
-    if (EqualFold(column, name) && unit == kDurationUnit) return DurationSeconds(Quote(column));
+    if (EqualFold(column, name) && IsDurationUnit(unit)) return DurationSeconds(Quote(column));
     if (EqualFold(column, name)) {
       // A cell of another shape extracts nothing and so gives NULL: left out, never guessed.
       return StrCat("TRY_CAST(replace(regexp_extract(", Quote(column), ", ",

@@ -57,7 +57,7 @@ class SqlDialect {
   SqlDialect WithTextDates(const std::vector<std::pair<std::string, std::string>>& columns) const;
   // As WithTextDates, for text columns of figures: pairs are (column name, unit word or "").
   // Each cell that is not one plain number with that unit reads as NULL. A column of times
-  // (unit kDurationUnit) reads as its seconds, and each cell that is not a time as NULL.
+  // (IsDurationUnit) reads as its seconds, and each cell that is not a time as NULL.
   SqlDialect WithTextNumbers(const std::vector<std::pair<std::string, std::string>>& columns) const;
   // A column as figures, conditions and keys use it: its Ident, a text date read as a date or a
   // text figure read as a number.

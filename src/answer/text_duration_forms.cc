@@ -137,7 +137,18 @@ bool ReadsAsClock(const std::vector<Cell>& times) {
 
 }  // namespace
 
-bool TextDurations(const std::vector<std::string>& values, std::string_view column_name) {
+bool IsDurationUnit(std::string_view unit) {
+  return unit == kMinutesUnit || unit == kHoursUnit || unit == kMixedTimesUnit;
+}
+
+bool TimeFitsUnit(int parts, std::string_view unit) {
+  if (unit == kMinutesUnit) return parts == 2;
+  if (unit == kHoursUnit) return parts == 3;
+  return unit == kMixedTimesUnit;
+}
+
+std::string_view TextDurationUnit(const std::vector<std::string>& values,
+                                  std::string_view column_name) {
   std::set<std::string_view> times;
   std::set<std::string_view> left_out;
   std::vector<Cell> time_cells;
@@ -149,7 +160,7 @@ bool TextDurations(const std::vector<std::string>& values, std::string_view colu
     const Cell cell = ReadCell(value);
     switch (cell.kind) {
       case CellKind::kOtherFigure:
-        return false;
+        return "";
       case CellKind::kLeftOut:
         left_out.insert(value);
         break;
@@ -165,10 +176,16 @@ bool TextDurations(const std::vector<std::string>& values, std::string_view colu
     }
   }
   const size_t time_count = times.size();
-  if (time_count < kMinTimes || left_out.size() * 2 >= time_count) return false;
+  if (time_count < kMinTimes || left_out.size() * 2 >= time_count) return "";
   // Seconds alone are a time only beside times written to a fraction ("58.91" by "1:00.12").
-  if (time_cells.empty() || (seconds_alone && !fractions)) return false;
-  return !ReadsAsClock(time_cells) && !NamedClockOrScore(column_name);
+  if (time_cells.empty() || (seconds_alone && !fractions)) return "";
+  if (ReadsAsClock(time_cells) || NamedClockOrScore(column_name)) return "";
+  const auto with_hours = [](const Cell& cell) { return cell.parts == 3; };
+  if (std::none_of(time_cells.begin(), time_cells.end(), with_hours)) return kMinutesUnit;
+  if (!seconds_alone && std::all_of(time_cells.begin(), time_cells.end(), with_hours)) {
+    return kHoursUnit;
+  }
+  return kMixedTimesUnit;
 }
 
 std::optional<double> TimeSeconds(std::string_view text) {

@@ -1,7 +1,7 @@
 // File: answer/text_duration_forms.h
 //
 // Times a loaded file keeps as text: race times, lap times, track and call lengths written
-// "1:56.42", "2:03:12", "0:45" or "00:03:12". TextDurations tells whether the sampled values of
+// "1:56.42", "2:03:12", "0:45" or "00:03:12". TextDurationUnit tells whether the sampled values of
 // a text column are surely such times, so that the column is read as a figure in seconds
 // (compared, ranked, averaged and subtracted as numbers) and shown back as m:ss or h:mm:ss.
 // Cells without a digit ("DNF", "—") and notes of laps ("+1 lap") are left out of the figure;
@@ -12,8 +12,8 @@
 // Stateless; safe on any thread.
 //
 // Example:
-//   TextDurations({"1:56.42", "1:57.03", "DNF", "58.91"}, "Time");  // true
-//   TextDurations({"19:30", "20:45", "15:00"}, "Time");               // false: times of day
+//   TextDurationUnit({"1:56.42", "1:57.03", "DNF", "58.91"}, "Time");  // "m:ss"
+//   TextDurationUnit({"19:30", "20:45", "15:00"}, "Time");               // "": times of day
 //   DurationText(116.42);                                             // "1:56.42"
 #pragma once
 
@@ -24,16 +24,28 @@
 
 namespace ks::answer {
 
-// The unit a number column kept as text carries when its cells are times as above: its figure
-// is the time in seconds.
-inline constexpr std::string_view kDurationUnit = "h:mm:ss";
+// The units a number column kept as text carries when its cells are times as above, by the form
+// its times take: minutes and seconds alone, hours on every time, or both. Its figure is the
+// time in seconds.
+inline constexpr std::string_view kMinutesUnit = "m:ss";
+inline constexpr std::string_view kHoursUnit = "h:mm:ss";
+inline constexpr std::string_view kMixedTimesUnit = "[h:]m:ss";
 
-// True when the values of the column named `column_name` are surely times: at least three
-// distinct times, every other value one left out as above, and fewer of those than a third of
-// all values.
-bool TextDurations(const std::vector<std::string>& values, std::string_view column_name);
+// True for one of the three units above.
+bool IsDurationUnit(std::string_view unit);
 
-// The RE2 patterns of a time cell, as TextDurations reads them: hours, minutes and seconds
+// The unit of the values of the column named `column_name` when they are surely times: at
+// least three distinct times, every other value one left out as above, and fewer of those than
+// a third of all values; "" otherwise.
+std::string_view TextDurationUnit(const std::vector<std::string>& values,
+                                  std::string_view column_name);
+
+// True when a time written with `parts` fields (2 for "1:54", 3 for "2:03:12") is in the form
+// of a column with `unit`: "3:00:00" said of times that never reach an hour, or "2:10" of times
+// that all have hours, is more likely a slip of form than a bound no row meets.
+bool TimeFitsUnit(int parts, std::string_view unit);
+
+// The RE2 patterns of a time cell, as TextDurationUnit reads them: hours, minutes and seconds
 // (three groups), minutes and seconds (two groups), and seconds with a fraction alone (one).
 std::string_view HoursMinutesSecondsPattern();
 std::string_view MinutesSecondsPattern();

@@ -102,7 +102,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
 }
 
 bool KnownTextNumberUnit(std::string_view unit) {
-  return unit == kDurationUnit || std::all_of(unit.begin(), unit.end(), IsLetter);
+  return IsDurationUnit(unit) || std::all_of(unit.begin(), unit.end(), IsLetter);
 }
 
 std::string TextNumberPattern(std::string_view unit) {

@@ -31,11 +31,12 @@ namespace ks::answer {
 // zero ("09"), are not read: the loader kept them as text for a reason of its own.
 std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values);
 
-// True for a unit TextNumberUnit can give (empty, or ASCII letters only), or kDurationUnit.
+// True for a unit TextNumberUnit can give (empty, or ASCII letters only), or a unit of times
+// (IsDurationUnit).
 bool KnownTextNumberUnit(std::string_view unit);
 
 // The RE2 pattern whose first group is the figure of a value with `unit`, its thousands
-// separators still in. REQUIRES: KnownTextNumberUnit(unit) and `unit` is not kDurationUnit.
+// separators still in. REQUIRES: KnownTextNumberUnit(unit) and `unit` is not a unit of times.
 std::string TextNumberPattern(std::string_view unit);
 
 }  // namespace ks::answer

@@ -170,7 +170,7 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
 
 VColumn::Shown VColumn::ColumnFormat() const {
   // Times kept as text are shown as times; a plain "number" format says no more than that.
-  if (kind == plugin::kColumnNumber && text_number == kDurationUnit &&
+  if (kind == plugin::kColumnNumber && IsDurationUnit(text_number.value_or("")) &&
       (format.empty() || format == "number")) {
     return {"duration", ""};
   }
@@ -312,7 +312,7 @@ void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilt
       notes.push_back(
           absl::StrCat("text; read as a date with strptime form '", column.text_date, "'"));
     }
-    if (column.text_number == kDurationUnit) {
+    if (IsDurationUnit(column.text_number.value_or(""))) {
       notes.push_back("text of times; read as seconds, cells without a time left out");
     } else if (column.text_number) {
       notes.push_back(column.text_number->empty()

@@ -250,7 +250,7 @@ class TermSink {
 // True when a column of times kept as text is called "Time": there the word names the column,
 // where elsewhere it is a period's ("over time").
 bool TimeNamesTimes(const VColumn& column, std::string_view words) {
-  return words == "time" && column.text_number == kDurationUnit;
+  return words == "time" && IsDurationUnit(column.text_number.value_or(""));
 }
 
 // Hands one name term of a column on unless it is empty or a lone stop word.

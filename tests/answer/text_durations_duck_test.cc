@@ -20,46 +20,61 @@ TEST(TextDurations, ReadsColumnsOfTimesAndKeepsLookAlikesText) {
   struct Case {
     std::vector<std::string> values;
     std::string column;
-    bool times;
+    std::string_view unit;  // "": not surely times
   };
   const Case cases[] = {
-      {{"1:56.42", "1:57.03", "1:58.90"}, "Time", true},
-      {{"2:03:12", "2:05:40", "2:11:03"}, "Race time", true},
-      {{"2:03:12", "2:05:40", "2:11:03", "DNF"}, "Time", true},
-      {{"00:03:12", "00:12:45", "01:02:09"}, "Call length", true},
-      {{"3:45", "4:12", "0:45", "5:03"}, "Length", true},
+      {{"1:56.42", "1:57.03", "1:58.90"}, "Time", kMinutesUnit},
+      {{"2:03:12", "2:05:40", "2:11:03"}, "Race time", kHoursUnit},
+      {{"2:03:12", "2:05:40", "2:11:03", "DNF"}, "Time", kHoursUnit},
+      {{"00:03:12", "00:12:45", "01:02:09"}, "Call length", kHoursUnit},
+      {{"58:12", "59:40", "1:01:02"}, "Time", kMixedTimesUnit},
+      {{"3:45", "4:12", "0:45", "5:03"}, "Length", kMinutesUnit},
       // A sub-minute swim written as seconds beside times to a fraction.
-      {{"58.91", "1:00.12", "1:01.40"}, "Time", true},
+      {{"58.91", "1:00.12", "1:01.40"}, "Time", kMinutesUnit},
       // Cells that are no time are left out, while they stay few.
-      {{"2:11:03", "2:12:40", "2:15:00", "2:16:10", "2:20:05", "+1 lap", "DNS"}, "Time", true},
-      {{"2:11:03", "2:12:40", "2:15:00", "DNF", "DNS"}, "Time", false},
+      {{"2:11:03", "2:12:40", "2:15:00", "2:16:10", "2:20:05", "+1 lap", "DNS"},
+       "Time",
+       kHoursUnit},
+      {{"2:11:03", "2:12:40", "2:15:00", "DNF", "DNS"}, "Time", ""},
       // A column mixing times and text.
-      {{"2:05.31", "WR", "Retired", "Injured", "PB"}, "Notes", false},
-      {{"9:03.16 (PB)", "9:05.20", "9:10.00"}, "Notes", false},
+      {{"2:05.31", "WR", "Retired", "Injured", "PB"}, "Notes", ""},
+      {{"9:03.16 (PB)", "9:05.20", "9:10.00"}, "Notes", ""},
       // Gaps behind a leader are not times of their own.
-      {{"1:32:05.3", "+5.3", "+12.9", "+1:02.3"}, "Time", false},
+      {{"1:32:05.3", "+5.3", "+12.9", "+1:02.3"}, "Time", ""},
       // Times of day: by their form or by the column's name.
-      {{"19:30", "20:45", "15:00", "17:30"}, "Time", false},
-      {{"09:30", "11:00", "3:15"}, "Time", false},
-      {{"7:30 pm", "8:00 pm", "9:15 pm"}, "Time", false},
-      {{"3:00", "4:30", "5:15"}, "Kick-off", false},
-      {{"04:12:07", "05:40:22", "06:01:59"}, "Time (UTC)", false},
+      {{"19:30", "20:45", "15:00", "17:30"}, "Time", ""},
+      {{"09:30", "11:00", "3:15"}, "Time", ""},
+      {{"7:30 pm", "8:00 pm", "9:15 pm"}, "Time", ""},
+      {{"3:00", "4:30", "5:15"}, "Kick-off", ""},
+      {{"04:12:07", "05:40:22", "06:01:59"}, "Time (UTC)", ""},
       // Scores, ratios and dates.
-      {{"2:1", "3:0", "1:1"}, "Score", false},
-      {{"28:25", "31:30", "5:40"}, "Result", false},
-      {{"3-1", "2-0", "1-1"}, "Score", false},
-      {{"16:9", "4:3", "21:9"}, "Aspect", false},
-      {{"12.03.2001", "14.05.2003", "01.01.1999"}, "Date", false},
+      {{"2:1", "3:0", "1:1"}, "Score", ""},
+      {{"28:25", "31:30", "5:40"}, "Result", ""},
+      {{"3-1", "2-0", "1-1"}, "Score", ""},
+      {{"16:9", "4:3", "21:9"}, "Aspect", ""},
+      {{"12.03.2001", "14.05.2003", "01.01.1999"}, "Date", ""},
       // Plain seconds without a time beside them, whole numbers and too few times.
-      {{"58.91", "59.02", "57.3"}, "Time", false},
-      {{"1:56.42", "12", "1:57.00"}, "Time", false},
-      {{"1:56.42", "1:57.03"}, "Time", false},
-      {{"1:56.42", "1:61.03", "1:57.00"}, "Time", false},
+      {{"58.91", "59.02", "57.3"}, "Time", ""},
+      {{"1:56.42", "12", "1:57.00"}, "Time", ""},
+      {{"1:56.42", "1:57.03"}, "Time", ""},
+      {{"1:56.42", "1:61.03", "1:57.00"}, "Time", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TextDurations(c.values, c.column), c.times) << c.column << " " << c.values.front();
+    EXPECT_EQ(TextDurationUnit(c.values, c.column), c.unit) << c.column << " " << c.values.front();
   }
-  EXPECT_TRUE(KnownTextNumberUnit(kDurationUnit));
+  for (const std::string_view unit : {kMinutesUnit, kHoursUnit, kMixedTimesUnit}) {
+    EXPECT_TRUE(KnownTextNumberUnit(unit)) << unit;
+  }
+}
+
+TEST(TimeFitsUnit, AskesHoursOnlyOfTimesWithHours) {
+  EXPECT_TRUE(TimeFitsUnit(2, kMinutesUnit));
+  EXPECT_FALSE(TimeFitsUnit(3, kMinutesUnit));
+  EXPECT_TRUE(TimeFitsUnit(3, kHoursUnit));
+  EXPECT_FALSE(TimeFitsUnit(2, kHoursUnit));
+  EXPECT_TRUE(TimeFitsUnit(2, kMixedTimesUnit));
+  EXPECT_TRUE(TimeFitsUnit(3, kMixedTimesUnit));
+  EXPECT_FALSE(TimeFitsUnit(2, "tons"));
 }
 
 TEST(TimeSeconds, ReadsMinutesAndHoursAndNothingElse) {
@@ -93,7 +108,7 @@ TEST(TextDurations, AreShownAsTimesUnlessAFormatOfTheirOwnIsSet) {
     const VColumn column{.name = "Time",
                          .kind = "number",
                          .format = format,
-                         .text_number = std::string(kDurationUnit)};
+                         .text_number = std::string(kMixedTimesUnit)};
     EXPECT_EQ(column.ColumnFormat().format, shown) << format;
   }
   // Figures of a unit word are not times.
@@ -114,7 +129,7 @@ class TextDurationsOnDuck : public testing::DuckVocabTest {
     table.AddColumn({.name = "Time",
                      .db_type = "VARCHAR",
                      .kind = "number",
-                     .text_number = std::string(kDurationUnit)});
+                     .text_number = std::string(kMixedTimesUnit)});
     vocab_.AddTable(std::move(table));
   }
 };
@@ -152,7 +167,7 @@ TEST(TextDurationsSql, OnlyDuckDBReadsTheTextAndTheNameIsQuoted) {
     table.AddColumn({.name = "Time') --",
                      .db_type = "VARCHAR",
                      .kind = "number",
-                     .text_number = std::string(kDurationUnit)});
+                     .text_number = std::string(kMixedTimesUnit)});
     vocab.AddTable(std::move(table));
     const Choices fastest{.table = "heats",
                           .measures = {{.name = "low", .column = "Time') --", .agg = "min"}},

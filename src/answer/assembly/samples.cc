@@ -104,8 +104,11 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
               [&](const std::string& value) { return absl::EqualsIgnoreCase(value, column.name); });
           std::optional<std::string> unit;
           if (!header_repeated) unit = TextNumberUnit(values);
-          if (!header_repeated && !unit && TextDurations(values, column.name)) {
-            unit = std::string(kDurationUnit);
+          if (!header_repeated && !unit) {
+            if (const std::string_view times = TextDurationUnit(values, column.name);
+                !times.empty()) {
+              unit = std::string(times);
+            }
           }
           if (unit) {
             set.text_numbers[SampleKey(ref, column.name)] = *std::move(unit);
