@@ -2717,12 +2717,6 @@ TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Two rows set against each other, named or with their figure implied: places said as ordinals
 // ("between the second and third rank"), only where the rank column holds each place once; two
 // years of a table with one row a year, on a figure that adds up; a verb read as the time column
@@ -2736,12 +2730,6 @@ TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // The noun right after "which" or "what" names the rows when it names no column ("what name is
 // last on the list", "which historic site is listed last"): their label is shown, where the
@@ -2762,12 +2750,6 @@ TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // Times kept as text ("1:56.42", "2:03:12"): the best, fastest and quickest are the least time,
 // the worst and slowest the most, and "how long did the fastest take" the least time itself. A
