@@ -1665,6 +1665,7 @@ void ReadTerms(Road& road) {
   if (RanksFigureBesideGroupedExtreme(road, chosen.table)) road.out.complete = false;
   if (FigureCountedByPlural(road, chosen.table)) road.out.complete = false;
   if (TwoValuesKeptAtOnce(road)) road.out.complete = false;
+  if (NegatedOverRepeatedValues(road, chosen.table)) road.out.complete = false;
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
 }
 

@@ -1037,6 +1037,10 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table);
 // True when two conditions keep two different values of one column at once, which no row holds
 // (reader_kept_apart.cc).
 bool TwoValuesKeptAtOnce(const Road& road);
+// True when a condition said with "not" keeps rows under a count of the different values of
+// another column that stands on several rows: it counts the values with any other row, not
+// those never so (reader_negated_counts.cc).
+bool NegatedOverRepeatedValues(const Road& road, const VTable* table);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.

@@ -1116,7 +1116,9 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // status column marks DNF or retired, and "have not won a single title" counts the rows whose
 // titles are 0. Declines: a status column that also marks other ways of not finishing (DNS), no
 // such column, a place after "finish", a grouping column that names many rows ("which department
-// is not in York"), "whether or not", "A or B" set against each other, a count with blanks.
+// is not in York"), "whether or not", "A or B" set against each other, a count with blanks, and a
+// count of names that stand on several rows each ("how many employees are not in London" over
+// their shifts), which would count whoever has any other row.
 TEST(ReaderQuestions, NegationSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_negation.jsonl");
   EXPECT_GT(figures.answerable, 0);
