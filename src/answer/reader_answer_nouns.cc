@@ -37,24 +37,13 @@ bool AnyRowNoun(std::string_view noun) {
   return RE2::FullMatch(noun, kAnyRow);
 }
 
-// True when every sampled cell is written as a code: a digit and no lower-case letter.
-bool WrittenAsCodes(const VColumn& column) {
-  const auto coded = [](const std::string& cell) {
-    return std::any_of(cell.begin(), cell.end(),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
-           std::none_of(cell.begin(), cell.end(),
-                        [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; });
-  };
-  return column.role == "id" || (!column.samples.empty() &&
-                                 std::all_of(column.samples.begin(), column.samples.end(), coded));
-}
-
 // True when a text column other than `label` tells the rows apart as well, by words people
 // would call them by.
 bool SecondLabel(const VTable& table, const VColumn& label) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return &column != &label && column.kind == "text" && !column.hidden && !column.personal &&
-           OneRowPerValue(table, column) && !WrittenAsCodes(column);
+           OneRowPerValue(table, column) && column.role != "id" &&
+           !WrittenAsCodes(column);
   });
 }
 

@@ -1053,6 +1053,9 @@ bool OneRowPerValue(const VTable& table, const VColumn& column);
 // as OneRowPerValue, or by its counts of different and filled cells where it is not wholly
 // sampled (reader_lookup.cc).
 bool EachOnItsOwnRow(const VTable& table, const VColumn& column);
+// True for a text column whose every sampled cell is written as a code: a digit and no
+// lower-case letter ("2-01", "B12") (reader_row_order.cc).
+bool WrittenAsCodes(const VColumn& column);
 
 // Reads a comparison with a number said next to a number column ("attendance of more than
 // 90,000", "at least one point") as a filter on that column, and drops its hit from

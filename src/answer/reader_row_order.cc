@@ -413,8 +413,8 @@ void DropGroupingsOfPlaceWords(Road& road, const PlaceWords& words) {
   });
 }
 
-// True for a text column whose every sampled cell is written as a code: a digit and no
-// lower-case letter ("2-01", "B12").
+}  // namespace
+
 bool WrittenAsCodes(const VColumn& column) {
   const auto coded = [](const std::string& cell) {
     return std::any_of(cell.begin(), cell.end(),
@@ -425,6 +425,8 @@ bool WrittenAsCodes(const VColumn& column) {
   return column.kind == "text" && !column.samples.empty() &&
          std::all_of(column.samples.begin(), column.samples.end(), coded);
 }
+
+namespace {
 
 // True when the question asks for a number or code itself ("the episode number before X").
 bool AsksForCode(const Road& road) {

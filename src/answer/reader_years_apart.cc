@@ -104,6 +104,22 @@ bool TakeEventWords(Road& road, size_t from, const VColumn& year, bool verb_need
   return true;
 }
 
+// Reads the gap between the years of the two rows of `names`, as `opening` asked it.
+void ReadYearsBetween(Road& road, const VColumn& year, const std::string& names,
+                      re2::StringPiece opening) {
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = names, .from = "user"}};
+  choices.measures = {
+      Measure{.name = year.name, .column = year.name, .agg = "max", .from = "user"}};
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.two_rows_read = true;
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” asks for the years between the ", year.name,
+                                  " of the two values of ", names));
+}
+
 }  // namespace
 
 void ReadYearsApart(Road& road, const VTable* table) {
@@ -118,17 +134,7 @@ void ReadYearsApart(Road& road, const VTable* table) {
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeEventWords(road, after, *year)) return;
   road.Take(road.OffsetOf(opening), after);
-  const std::string names = pair->column;
-  choices.groupings = {Grouping{.column = names, .from = "user"}};
-  choices.measures = {
-      Measure{.name = year->name, .column = year->name, .agg = "max", .from = "user"}};
-  choices.output = "difference";
-  choices.output_from = "user";
-  road.out.wants_rank = false;
-  road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
-                                  "” asks for the years between the ", year->name,
-                                  " of the two values of ", names));
+  ReadYearsBetween(road, *year, pair->column, opening);
 }
 
 // "How much older is A than B", "how many years earlier did A open than B": the years between
@@ -160,20 +166,10 @@ void ReadYearsOlder(Road& road, const VTable* table) {
   road.Take(road.OffsetOf(opening), after);
   Filter& named = *std::find(choices.filters.begin(), choices.filters.end(), *pair);
   if (second_at < first_at) std::swap(named.values[0], named.values[1]);
-  const std::string names = named.column;
   const bool before = way == "older" || way == "earlier";
-  choices.groupings = {Grouping{.column = names, .from = "user"}};
-  choices.measures = {
-      Measure{.name = year->name, .column = year->name, .agg = "max", .from = "user"}};
+  ReadYearsBetween(road, *year, named.column, opening);
   // A bottom sets the second named less the first, a top the first less the second.
   choices.top = Top{.n = 1, .asc = before, .from = "user"};
-  choices.output = "difference";
-  choices.output_from = "user";
-  road.out.wants_rank = false;
-  road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
-                                  "” asks for the years between the ", year->name,
-                                  " of the two values of ", names));
 }
 
 }  // namespace ks::answer::internal
