@@ -42,8 +42,7 @@ bool AnyRowNoun(std::string_view noun) {
 bool SecondLabel(const VTable& table, const VColumn& label) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return &column != &label && column.kind == "text" && !column.hidden && !column.personal &&
-           OneRowPerValue(table, column) && column.role != "id" &&
-           !WrittenAsCodes(column);
+           OneRowPerValue(table, column) && column.role != "id" && !WrittenAsCodes(column);
   });
 }
 

@@ -69,9 +69,8 @@ bool SamplesHoldYears(const VColumn& column) {
 bool MarkedYears(const VColumn& column) {
   constexpr size_t kLongestMarkedYear = 8;
   return column.kind == "text" && SamplesHoldYears(column) &&
-         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
-           return cell.size() <= kLongestMarkedYear;
-         });
+         std::all_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return cell.size() <= kLongestMarkedYear; });
 }
 
 // True when `column` is text named as a date ("date", "Release Date") with too many values to
@@ -206,17 +205,17 @@ const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table) {
 }
 
 const VColumn* OtherYearsNamedBeforePeriod(const Road& road, const VTable& table,
-                                            const VColumn& chosen) {
+                                           const VColumn& chosen) {
   for (const std::string_view word : WordsBeforeYears(road)) {
     const std::vector<std::string> stems = Stems(word);
     for (const VColumn& column : table.Columns()) {
       if (&column == &chosen || column.hidden || column.personal) continue;
       if (!YearNumber(column) && !MarkedYears(column)) continue;
       const std::string words = StrCat(" ", Words(column.name), " ");
-      const bool named =
-          Contains(words, StrCat(" ", word, " ")) ||
-          std::any_of(stems.begin(), stems.end(),
-                      [&](const std::string& stem) { return Contains(words, StrCat(" ", stem)); });
+      const bool named = Contains(words, StrCat(" ", word, " ")) ||
+                         std::any_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+                           return Contains(words, StrCat(" ", stem));
+                         });
       if (named) return &column;
     }
   }

@@ -730,8 +730,11 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   // "how many teams" over a Club column counts the different clubs, which are the rows too.
   // Only where each name has its own row: over a club's seasons, a season with no title
   // would count the club.
-  const VColumn* named = choices.measures.size() == 1 && choices.measures.front().agg == "count_distinct" &&
-                                 choices.measures.front().column != column->name ? table.Column(choices.measures.front().column) : nullptr;
+  const VColumn* named = choices.measures.size() == 1 &&
+                                 choices.measures.front().agg == "count_distinct" &&
+                                 choices.measures.front().column != column->name
+                             ? table.Column(choices.measures.front().column)
+                             : nullptr;
   const bool counts_named_rows = named != nullptr && EachOnItsOwnRow(table, *named);
   const bool counts_rows =
       RowsCountedOnly(choices) || counts_named_rows ||
