@@ -1642,6 +1642,7 @@ void ReadTerms(Road& road) {
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
   RegroupOwnerOfRows(road, chosen.table);
+  RankPlacesBestFirst(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&

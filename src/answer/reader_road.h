@@ -1041,6 +1041,9 @@ bool TwoValuesKeptAtOnce(const Road& road);
 // another column that stands on several rows: it counts the values with any other row, not
 // those never so (reader_negated_counts.cc).
 bool NegatedOverRepeatedValues(const Road& road, const VTable* table);
+// Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
+// best place is the smallest figure (reader_best_place.cc).
+void RankPlacesBestFirst(Road& road, const VTable* table);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.

@@ -2744,7 +2744,7 @@ TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
 // as well as the top row, and two columns asked at the place ("the first date and venue on the
 // chart"), of which only one would be shown. "Director is listed under Credit" counts the rows
 // the value keeps, as "listed as the credit" does; under another column, or "not listed", is
-// declined.
+// declined. The best of a column of places ("which film had the best rank") is its smallest.
 TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
   EXPECT_GT(figures.answerable, 0);
