@@ -12,16 +12,22 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/text_duration_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
+
+// Which way an adjective of speed or length sets a column of times: "faster" and "shorter" are
+// less time, "slower" and "longer" more.
+enum class OnTimes { kNone, kLess, kMore };
 
 // An adjective and the words a column's name uses for what it measures.
 struct Comparative {
   const char* pattern;
   bool fewer;
   std::array<std::string_view, 3> names;
+  OnTimes on_times = OnTimes::kNone;
 };
 
 constexpr size_t kComparativeCount = 18;
@@ -37,13 +43,13 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
        {"density", "", ""}},
       {R"(\b(more\s+populous)\b)", false, {"population", "", ""}},
       {R"(\b(less\s+populous)\b)", true, {"population", "", ""}},
-      {R"(\b(longer)\b)", false, {"length", "", ""}},
-      {R"(\b(shorter)\b)", true, {"length", "", ""}},
+      {R"(\b(longer)\b)", false, {"length", "", ""}, OnTimes::kMore},
+      {R"(\b(shorter)\b)", true, {"length", "", ""}, OnTimes::kLess},
       {R"(\b(taller)\b)", false, {"height", "", ""}},
       {R"(\b(heavier)\b)", false, {"weight", "mass", ""}},
       {R"(\b(lighter)\b)", true, {"weight", "mass", ""}},
-      {R"(\b(faster|quicker)\b)", false, {"speed", "", ""}},
-      {R"(\b(slower)\b)", true, {"speed", "", ""}},
+      {R"(\b(faster|quicker)\b)", false, {"speed", "", ""}, OnTimes::kLess},
+      {R"(\b(slower)\b)", true, {"speed", "", ""}, OnTimes::kMore},
       {R"(\b(wetter|rainier)\b)", false, {"rainfall", "precipitation", "rain"}},
       {R"(\b(drier|dryer)\b)", true, {"rainfall", "precipitation", "rain"}},
       {R"(\b(more\s+expensive|pricier|costlier|dearer)\b)", false, {"price", "cost", ""}},
@@ -102,6 +108,38 @@ const VColumn* FigureNamed(const VTable& table, const Comparative& comparative) 
   return found;
 }
 
+// The table's one visible column of times; null when none or several.
+const VColumn* OneTimesColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!HoldsTimes(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// The figure a comparative compares and which way: the reading's own column of times when it
+// has one ("was A's lap time faster"), else the one column named for what it measures (a speed
+// is faster when more), else the table's one column of times.
+struct Compared {
+  const VColumn* figure = nullptr;
+  bool fewer = false;
+};
+
+std::optional<Compared> FigureCompared(const VTable& table, const Comparative& comparative,
+                                       const VColumn* read) {
+  const bool of_time = comparative.on_times != OnTimes::kNone;
+  const bool less_time = comparative.on_times == OnTimes::kLess;
+  if (of_time && read != nullptr && HoldsTimes(*read)) return Compared{read, less_time};
+  if (const VColumn* named = FigureNamed(table, comparative)) {
+    return Compared{named, comparative.fewer};
+  }
+  const VColumn* times = of_time ? OneTimesColumn(table) : nullptr;
+  if (times == nullptr) return std::nullopt;
+  return Compared{times, less_time};
+}
+
 // True when the reading keeps two values of one column and nothing else has been worked out
 // but perhaps a figure.
 bool TwoValuesAlone(const Road& road) {
@@ -126,13 +164,26 @@ void TakeFreeWords(Road& road, size_t start, size_t end) {
 
 }  // namespace
 
+bool HoldsTimes(const VColumn& column) {
+  if (column.kind != "number" || column.hidden) return false;
+  if (IsDurationUnit(column.text_number.value_or(""))) return true;
+  // Seconds kept as plain numbers ("12.74" under Time); "Times won" counts.
+  const std::string words = StrCat(" ", Words(column.name), " ");
+  return !column.text_number && (Contains(words, " time ") || Contains(words, " duration "));
+}
+
 std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& table) {
   const auto said = ComparativeSaid(road);
   const std::vector<Measure>& measures = road.out.choices.measures;
   if (!said || measures.size() != 1) return std::nullopt;
-  const VColumn* figure = FigureNamed(table, Comparatives()[said->first]);
-  if (figure == nullptr || !EqualFold(figure->name, measures.front().column)) return std::nullopt;
-  return said->second;
+  const std::optional<Compared> compared =
+      FigureCompared(table, Comparatives()[said->first], table.Column(measures.front().column));
+  if (!compared || !EqualFold(compared->figure->name, measures.front().column)) {
+    return std::nullopt;
+  }
+  Direction direction = said->second;
+  direction.fewer = compared->fewer;
+  return direction;
 }
 
 void ReadComparativeFigure(Road& road, const VTable* table) {
@@ -142,9 +193,12 @@ void ReadComparativeFigure(Road& road, const VTable* table) {
     return;
   const auto said = ComparativeSaid(road);
   if (!said) return;
-  const VColumn* figure = FigureNamed(*table, Comparatives()[said->first]);
   std::vector<Measure>& measures = road.out.choices.measures;
-  if (figure == nullptr) return;
+  const std::optional<Compared> compared =
+      FigureCompared(*table, Comparatives()[said->first],
+                     measures.empty() ? nullptr : table->Column(measures.front().column));
+  if (!compared) return;
+  const VColumn* figure = compared->figure;
   // A word of the adjective may have named the figure already ("populous" of population).
   if (!measures.empty()) {
     if (!EqualFold(measures.front().column, figure->name)) return;

@@ -880,6 +880,8 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction || FewestMayHaveNoRows(road.out.choices, *direction)) return;
+  // The slower of two: one who did not finish has no time, and the other would be named.
+  if (!direction->fewer && pair->figure != nullptr && HoldsTimes(*pair->figure)) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeBetween(road);

@@ -18,6 +18,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/total_rows.h"
@@ -28,14 +29,16 @@ namespace {
 
 // A word that sets rows against the named one, and the figures it may name by itself
 // ("longer" the length, "taller" the height or, of a peak, the elevation); `more` says the rows
-// asked for have the larger figure.
+// asked for have the larger figure. A word of speed (`of_speed`) asks for the smaller figure of
+// a column of times: a faster runner took less time.
 struct Comparative {
   std::string_view word;
   bool more = true;
   std::array<std::string_view, 3> figures;
+  bool of_speed = false;
 };
 
-constexpr std::array<Comparative, 17> kComparatives = {{
+constexpr std::array<Comparative, 20> kComparatives = {{
     {"more", true, {}},
     {"greater", true, {}},
     {"higher", true, {}},
@@ -53,6 +56,9 @@ constexpr std::array<Comparative, 17> kComparatives = {{
     {"heavier", true, {"weight", ""}},
     {"lighter", false, {"weight", ""}},
     {"better", true, {}},
+    {"faster", true, {"speed", ""}, true},
+    {"quicker", true, {"speed", ""}, true},
+    {"slower", false, {"speed", ""}, true},
 }};
 
 // The most words a comparative may stand before "than" ("more gold medals than").
@@ -274,7 +280,17 @@ const VColumn* FigureOfWord(const VTable& table, const Comparative& comparative)
     }
   }
   if (holding.size() == 1) return holding.front();
-  return beginning.size() == 1 ? beginning.front() : nullptr;
+  if (beginning.size() == 1) return beginning.front();
+  // With no figure named for it, a time is what is fast or long.
+  const bool of_time =
+      comparative.of_speed || comparative.word == "longer" || comparative.word == "shorter";
+  const VColumn* times = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!of_time || !HoldsTimes(column)) continue;
+    if (times != nullptr) return nullptr;
+    times = &column;
+  }
+  return holding.empty() ? times : nullptr;
 }
 
 // The operator the comparison asks for; "" when its way is not sure. On a place the smaller
@@ -287,6 +303,11 @@ std::string OperatorOf(const Road& road, const Said& said, const VColumn& figure
     return way->fewer ? "<" : ">";
   }
   if (said.comparative == nullptr || said.comparative->word == "better") return "";
+  if (said.comparative->of_speed) {
+    // Faster is less of a time, more of a speed; of a pace or a figure of seconds, not sure.
+    if (HoldsTimes(figure)) return said.comparative->more ? "<" : ">";
+    if (!Contains(StrCat(" ", Words(figure.name), " "), " speed ")) return "";
+  }
   return said.comparative->more ? ">" : "<";
 }
 
@@ -341,7 +362,8 @@ void TakeCountedNoun(Road& road) {
 void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
   static const RE2 kWords(
       R"(\b(how|many|number|of|the|name|list|a|an|one|any|are|is|was|were|has|have|had|did|do|)"
-      R"(does|held|hold|holds|won|win|wins|got|get|finished|placed|ranked|s)\b)");
+      R"(does|held|hold|holds|won|win|wins|got|get|finished|placed|ranked|took|take|takes|)"
+      R"(lasted|s)\b)");
   road.Take(said.word_start, said.word_end);
   road.Take(said.link_start, said.link_end);
   re2::StringPiece rest(road.lowered), word;

@@ -2764,5 +2764,15 @@ TEST(ReaderQuestions, DurationSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Two rows set against each other on a column of times: faster is less time, slower more; a
+// speed is faster when more, and a column of gaps, a name on several rows or two columns of
+// times are left unread.
+TEST(ReaderQuestions, TimePairSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_time_pairs.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

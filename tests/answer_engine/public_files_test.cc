@@ -359,5 +359,12 @@ TEST_F(PublicFilesTest, TheDayOfAnExtremeOrOfTheFirstValueIsThatDay) {
   AskSet("public_date_edges.jsonl", 7, 1.0, 0.0);
 }
 
+// Two swimmers set against each other on their times: the faster is the one with less
+// time (kept as "1:56.42" or as seconds), the gap is shown as a time, and a swimmer who did not
+// finish has no time to compare.
+TEST_F(PublicFilesTest, TwoRowsComparedOnTimesTakeTheLessTimeAsFaster) {
+  AskSet("public_time_pairs.jsonl", 15, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
