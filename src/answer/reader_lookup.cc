@@ -227,7 +227,8 @@ void TakeWordsOfShared(Road& road) {
 // rows or the column are not sure.
 bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
   const bool one_day = PicksOneDay(road, table);
-  if (AsksForMore(road, one_day)) return false;
+  // "Who had the same nationality as X" asks for the others, not X's own cell.
+  if (AsksForMore(road, one_day) || SaysSameAs(road)) return false;
   Choices& choices = road.out.choices;
   const VColumn* asked = AskedColumn(road, table);
   if (asked == nullptr) asked = EntityAskedByRowNoun(road, table);

@@ -1151,6 +1151,8 @@ bool DoubtfulReading(const Road& road, const VTable* table);
 // True when the question asks for the rows sharing a cell with a named one ("the same X as Y")
 // but the reading did not set the rows against that row.
 bool SameAsLeftUnread(const Road& road);
+// True when the question says "same ... as": it sets rows against a named one.
+bool SaysSameAs(const Road& road);
 
 // True when a value of an opponent column stands before `at` as the subject of the outcome
 // ("did Iowa win", "Iowa lost"): no preposition just before it makes it the other side.

@@ -8,9 +8,11 @@
 
 namespace ks::answer::internal {
 
-bool SameAsLeftUnread(const Road& road) {
+bool SaysSameAs(const Road& road) {
   static const RE2 kSameAs(R"(\bsame\b.*\bas\b)");
-  return !road.set_against_named_row && RE2::PartialMatch(road.lowered, kSameAs);
+  return RE2::PartialMatch(road.lowered, kSameAs);
 }
+
+bool SameAsLeftUnread(const Road& road) { return !road.set_against_named_row && SaysSameAs(road); }
 
 }  // namespace ks::answer::internal

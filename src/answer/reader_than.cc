@@ -263,6 +263,42 @@ const VColumn* ColumnNamedIn(const Road& road, const VTable& table, size_t start
   return columns.size() == 1 ? table.Column(columns.front()) : nullptr;
 }
 
+// "The same year as X" names no column: the table's column of years, or of several the one the
+// reading already holds ("appointed the same year" of Year appointed). Null when not one.
+const VColumn* YearSaidBetween(const Road& road, const VTable& table, const Said& said) {
+  static const RE2 kYear(R"(^\s*years?\s*$)");
+  const std::string_view between =
+      std::string_view(road.lowered).substr(said.word_end, said.link_start - said.word_end);
+  if (!RE2::FullMatch(re2::StringPiece(between.data(), between.size()), kYear)) return nullptr;
+  std::vector<const VColumn*> years;
+  std::vector<const VColumn*> read;
+  const Choices& choices = road.out.choices;
+  for (const VColumn& column : table.Columns()) {
+    if (!YearNumber(column) || column.hidden) continue;
+    years.push_back(&column);
+    const bool held = std::any_of(choices.measures.begin(), choices.measures.end(),
+                                  [&](const Measure& m) { return m.column == column.name; }) ||
+                      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                                  [&](const Grouping& g) { return g.column == column.name; });
+    if (held) read.push_back(&column);
+  }
+  if (years.size() == 1) return years.front();
+  return read.size() == 1 ? read.front() : nullptr;
+}
+
+// Takes the verb right before "[in] the same year" when it is a word of the year column's name
+// ("joined the same year" of Year joined): it named the column the year is of.
+void TakeVerbOfYear(Road& road, const Said& said, const VColumn& year) {
+  static const RE2 kVerb(R"(\b([a-z]+)\s+(?:(in)\s+)?the\s+$)");
+  re2::StringPiece verb, in;
+  const re2::StringPiece before(road.lowered.data(), said.word_start);
+  if (!RE2::PartialMatch(before, kVerb, &verb, &in)) return;
+  const std::string words = StrCat(" ", Words(year.name), " ");
+  if (!Contains(words, StrCat(" ", std::string_view(verb.data(), verb.size()), " "))) return;
+  road.TakeIfFree(verb);
+  if (!in.empty()) road.TakeIfFree(in);
+}
+
 // The one number column whose name holds one of the comparative's own figure words ("length"
 // for "longer"); of several, the one whose name begins with it ("Length (miles)", not "Max
 // length (ft)", a figure of another thing). Null when none or no one such column.
@@ -394,6 +430,8 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   const VColumn* figure =
       said->same ? ColumnNamedIn(road, *table, said->word_end, said->link_start, *names)
                  : ColumnNamedIn(road, *table, 0, said->link_start, *names);
+  const bool year_implied = figure == nullptr && said->same;
+  if (year_implied) figure = YearSaidBetween(road, *table, *said);
   if (figure == nullptr && said->comparative != nullptr) {
     figure = FigureOfWord(*table, *said->comparative);
   }
@@ -411,6 +449,7 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   if (op.empty()) return;
 
   const nlohmann::json value = named->value;
+  if (year_implied) TakeVerbOfYear(road, *said, *figure);
   road.Take(said->value_at, named->end);
   TakeLinkWords(road, *said, named->end);
   Choices& choices = road.out.choices;

@@ -2776,3 +2776,23 @@ TEST(ReaderQuestions, TimePairSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Rows that share a cell with one named row: "who had the same nationality as X" lists the
+// others whose Nationality is X's, "how many employees have the same department as X" counts
+// them, and "the same year as X" is the table's one column of years, or the one a verb of its
+// name says ("joined the same year" of Year joined). Asking for X's own cell keeps its look-up.
+// Declined: no column between "same" and "as", a verb that names no year column, two named rows,
+// "different ... than", and two year columns with nothing choosing.
+TEST(ReaderQuestions, SameAsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_same_as.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
