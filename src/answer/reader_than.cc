@@ -74,6 +74,9 @@ struct Said {
   size_t link_start = 0;  // "than" or "as"
   size_t link_end = 0;
   size_t value_at = 0;  // where the named row's value must be written
+  // "X is in the same class as which other school": the value stands first, and the words from
+  // `asked_at` on only ask for the rows; 0 when the value ends the question.
+  size_t asked_at = 0;
 };
 
 // The last whole words before `at`, nearest first, with their bytes.
@@ -136,6 +139,24 @@ std::optional<Said> SameSaid(const Road& road) {
   return out;
 }
 
+// "[the] X has|is [in] the same [words] as which|what|whom [other] ...": the named row first and
+// the rows asked for after "as"; nullopt otherwise.
+std::optional<Said> SameAsWhichSaid(const Road& road) {
+  static const RE2 kSameAsWhich(
+      R"(^\s*(?:the\s+)?()[^?]*?\s(?:has|had|have|is|was|were|are)\s+(?:(?:in|from|at|on|of)\s+)?)"
+      R"(the\s+(same)\b.*?\s(as)\s+()(?:which|what|whom|who)\b)");
+  std::optional<Said> out = SameSaid(road);
+  if (!out) return std::nullopt;
+  std::array<re2::StringPiece, 5> groups;
+  const re2::StringPiece text(road.lowered);
+  if (!kSameAsWhich.Match(text, 0, text.size(), RE2::ANCHOR_START, groups.data(), 5)) {
+    return std::nullopt;
+  }
+  out->value_at = road.OffsetOf(groups[1]);
+  out->asked_at = road.OffsetOf(groups[4]);
+  return out;
+}
+
 // True when a negation stands in the few words before `at` ("not more than"): the rows it
 // asks for are not the ones the comparison keeps.
 bool NegatedBefore(const Road& road, size_t at) {
@@ -189,6 +210,13 @@ bool EndsQuestion(const Road& road, size_t at) {
   return RE2::FullMatch(re2::StringPiece(road.lowered).substr(at), kTail);
 }
 
+// True when only "has|is [in] the" stands in [at, end): the named value is the sentence's subject.
+bool VerbToSameFollows(const Road& road, size_t at, size_t end) {
+  static const RE2 kVerb(
+      R"(^\s+(?:has|had|have|is|was|were|are)\s+(?:(?:in|from|at|on|of)\s+)?the\s+$)");
+  return at < end && RE2::FullMatch(re2::StringPiece(road.lowered.data() + at, end - at), kVerb);
+}
+
 // The row the condition is set against: the column that names it and its value there.
 struct NamedValue {
   const VColumn* names = nullptr;
@@ -200,13 +228,16 @@ struct NamedValue {
 // The one "=" filter of the reading whose value is written right at `at` and ends the question.
 // Its column names the row when it is a text column holding the value as a whole cell alone
 // among the table's columns.
-std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t at) {
+std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t at,
+                                        size_t must_end_before = 0) {
   std::optional<NamedValue> found;
   for (Filter& filter : road.out.choices.filters) {
     if (filter.op != "=" || filter.from != "user" || filter.values.size() != 1) continue;
     const std::string written = WrittenForm(filter.values.front());
-    if (written.empty() || road.lowered.compare(at, written.size(), written) != 0 ||
-        !EndsQuestion(road, at + written.size())) {
+    const bool ends = must_end_before == 0
+                          ? EndsQuestion(road, at + written.size())
+                          : VerbToSameFollows(road, at + written.size(), must_end_before);
+    if (written.empty() || road.lowered.compare(at, written.size(), written) != 0 || !ends) {
       continue;
     }
     if (found) return std::nullopt;
@@ -409,7 +440,17 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
     road.Take(verb->first, verb->second);
   }
-  road.Take(value_end, road.lowered.size());
+  if (said.asked_at == 0) {
+    road.Take(value_end, road.lowered.size());
+    return;
+  }
+  // "... as which other school": the asking words; the noun after them names the rows.
+  static const RE2 kAsking(R"(\b(which|what|whom|who|other|in|from|at|on|of)\b)");
+  rest = re2::StringPiece(road.lowered).substr(said.asked_at);
+  while (RE2::FindAndConsume(&rest, kAsking, &word)) {
+    road.TakeIfFree(word);
+  }
+  road.Take(value_end, said.word_start);
 }
 
 }  // namespace
@@ -417,14 +458,21 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
 void ReadThanNamedRow(Road& road, const VTable* table) {
   // A total row would pass most comparisons as if it were one more thing.
   if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr) return;
-  const Asked asked = AskedOf(road);
-  if (asked == Asked::kNone) return;
-  std::optional<Said> said = ThanSaid(road);
-  if (!said) said = SameSaid(road);
-  if (!said && asked == Asked::kCount) said = PlacedSaid(road, *table);
+  Asked asked = AskedOf(road);
+  std::optional<Said> said;
+  if (asked == Asked::kNone) {
+    said = SameAsWhichSaid(road);
+    asked = Asked::kList;
+  } else {
+    said = ThanSaid(road);
+    if (!said) said = SameSaid(road);
+    if (!said && asked == Asked::kCount) said = PlacedSaid(road, *table);
+  }
   if (!said || NegatedBefore(road, said->word_start)) return;
-  std::optional<NamedValue> named = NamedByFilter(road, *table, said->value_at);
-  if (!named) named = NamedByYear(road, *table, said->value_at);
+  const bool named_first = said->asked_at != 0;
+  std::optional<NamedValue> named =
+      NamedByFilter(road, *table, said->value_at, named_first ? said->word_start : 0);
+  if (!named && !named_first) named = NamedByYear(road, *table, said->value_at);
   if (!named || named->names == nullptr) return;
   const VColumn* names = named->names;
   const VColumn* figure =

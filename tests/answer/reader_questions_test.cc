@@ -2783,9 +2783,11 @@ namespace {
 // Rows that share a cell with one named row: "who had the same nationality as X" lists the
 // others whose Nationality is X's, "how many employees have the same department as X" counts
 // them, and "the same year as X" is the table's one column of years, or the one a verb of its
-// name says ("joined the same year" of Year joined). Asking for X's own cell keeps its look-up.
+// name says ("joined the same year" of Year joined). Said the other way round, "X is in the same
+// class as which other school" is the same rows. Asking for X's own cell keeps its look-up.
 // Declined: no column between "same" and "as", a verb that names no year column, two named rows,
-// "different ... than", and two year columns with nothing choosing.
+// "different ... than", two year columns with nothing choosing, and more than a verb between X
+// and "the same".
 TEST(ReaderQuestions, SameAsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_same_as.jsonl");
   EXPECT_GT(figures.answerable, 0);
