@@ -1643,6 +1643,7 @@ void ReadTerms(Road& road) {
   ReadExtremesInTerms(road);
   RegroupOwnerOfRows(road, chosen.table);
   RankPlacesBestFirst(road, chosen.table);
+  CountTimesOverHeldColumns(road);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&

@@ -1617,6 +1617,9 @@ bool GroupedAsOwnerOfRows(const Road& road, const VTable& table, const std::stri
 // Groups by EntityOfTableName in place of a column said as the owner of the rows after "which"
 // or "what" ("which state capital has the lowest latitude" ranks the capitals).
 void RegroupOwnerOfRows(Road& road, const VTable* table);
+// Drops groupings on columns the conditions hold to named values when "number of times" counts
+// rows ("the number of times the depot was Leeds").
+void CountTimesOverHeldColumns(Road& road);
 // True when the reading still groups by a column said as the owner of the rows after "which" or
 // "what": the rows were asked for, and no column names them.
 bool GroupedByOwnerOfRows(const Road& road, const VTable* table);

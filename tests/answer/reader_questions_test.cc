@@ -2798,3 +2798,20 @@ TEST(ReaderQuestions, SameAsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// "The number of times the depot was Leeds" counts the rows the conditions keep, with no
+// breakdown by the column they hold; "each depot" still breaks it down. A ratio ("how many
+// times more") and a column that already counts times on each row are declined.
+TEST(ReaderQuestions, TimesCountedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_times_counted.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
