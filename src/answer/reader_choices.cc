@@ -1436,6 +1436,7 @@ void ReadTerms(Road& road) {
   ReadItemOfListedCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadPlaceCodes(road, chosen.table);
+  ReadDayOfYearlessDays(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
   TakeAgedBeforeAgeGroup(road, chosen.table, values);

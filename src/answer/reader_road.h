@@ -1587,6 +1587,9 @@ bool HoldsContinentCodes(const VColumn& column);
 // Reads "in <month>" over a table whose only dates are days and months without a year
 // ("October 3") as a condition on the month those texts name.
 void ReadMonthOfYearlessDays(Road& road, const VTable* table);
+// Reads a day said with its month ("on October 3", "3 Oct") over such a table as a condition
+// keeping the texts that write that day.
+void ReadDayOfYearlessDays(Road& road, const VTable* table);
 // Reads a month said without its year ("in July", "during May") over a table with one date as
 // a condition on the month of that date, in every year the data spans.
 void ReadMonthOfEveryYear(Road& road, const VTable* table);

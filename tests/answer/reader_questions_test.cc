@@ -2815,3 +2815,23 @@ TEST(ReaderQuestions, TimesCountedSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Days written without a year ("October 3", "3 Mar"): a day said with its month in any common
+// form ("oct. 5th", "12 September", "the 8th of march") keeps the texts that write it in the
+// column's own form and case, with and without a leading zero; days the samples held keep
+// their reading as values, and the others said join them. Declined: a day as the bound of a
+// range, a day with a year, a day no month has, a day without its month, and the same days said
+// of a column of mixed text or of years.
+TEST(ReaderQuestions, YearlessDaySetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_yearless_days.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
