@@ -69,6 +69,7 @@ class Checker {
   void CheckRowPlace();
   void CheckHaving();
   void CheckTrend();
+  void CheckLongestRun();
 
   const Vocab& vocab_;
   Choices& choices_;
@@ -135,6 +136,7 @@ std::vector<std::string> Checker::Run() {
     }
   }
   CheckTrend();
+  CheckLongestRun();
   if (choices_.output == "share" && choices_.share_of.empty() && choices_.groupings.empty()) {
     Add("a share needs the part (a filter) or a grouping");
   }
@@ -577,6 +579,22 @@ void Checker::CheckTrend() {
   }
   choices_.groupings.insert(choices_.groupings.begin(),
                             Grouping{.column = date_column, .grain = "month", .from = "default"});
+}
+
+void Checker::CheckLongestRun() {
+  if (choices_.output != "longest_run") return;
+  // The run counts rows one apart in the sort column, kept by the conditions alone: anything
+  // that groups, ranks or sets the rows against others has no such run.
+  const VColumn* order = choices_.sort ? table_->Column(choices_.sort->column) : nullptr;
+  if (order == nullptr || order->kind != "number") {
+    Add("a run in a row needs a number column to follow");
+  }
+  const bool counted = choices_.measures.size() == 1 && choices_.measures.front().agg == "count" &&
+                       choices_.measures.front().column == "*";
+  if (!counted || !choices_.groupings.empty() || choices_.compare || !choices_.share_of.empty() ||
+      choices_.top || choices_.having || choices_.row_place) {
+    Add("a run in a row counts the rows the conditions keep, and nothing else");
+  }
 }
 
 }  // namespace

@@ -543,9 +543,12 @@ const std::vector<std::string>& OutputKinds() {
 }
 
 bool ValidOutput(std::string_view output) {
-  // The gap between two named rows, and a yes or no on it, are read from a question only,
-  // never offered to build.
-  if (output == "difference" || output == "yes_no" || EitherWords(output)) return true;
+  // The gap between two named rows, a yes or no on it, and the longest run of consecutive
+  // rows, are read from a question only, never offered to build.
+  if (output == "difference" || output == "yes_no" || output == "longest_run" ||
+      EitherWords(output)) {
+    return true;
+  }
   const auto& kinds = OutputKinds();
   return std::find(kinds.begin(), kinds.end(), output) != kinds.end();
 }

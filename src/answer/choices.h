@@ -193,7 +193,8 @@ const std::vector<std::string>& OutputKinds();
 // True when `output` is one of OutputKinds(), or "difference" (the gap between the figures of
 // two named rows, which the reader alone writes) or "yes_no" (whether the first named row's
 // figure is above the second's, or below it for a bottom), or an either-or of EitherWords,
-// compared exactly.
+// compared exactly, or "longest_run" (the most rows in a row, one apart in the sort column,
+// that the conditions keep).
 bool ValidOutput(std::string_view output);
 // The two words an either-or answer on two named rows opens with, for the outputs
 // "more_or_less", "higher_or_lower", "before_or_after" and "above_or_below": the first word when

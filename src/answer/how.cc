@@ -247,6 +247,10 @@ std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
     out += absl::StrFormat(choices.top->asc ? ", keeping the lowest %d" : ", keeping the top %d",
                            choices.top->n);
   }
+  if (choices.output == "longest_run" && choices.sort) {
+    StrAppend(&out, ", in the longest run of them one ", ChatOf(table, choices.sort->column),
+              " apart");
+  }
   out += ".";
   for (const Measure& measure : choices.measures) {
     if (const StoreMeasure* published = PackMeasure(vocab, measure)) {

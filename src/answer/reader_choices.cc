@@ -1372,6 +1372,7 @@ void ReadTerms(Road& road) {
   DropGrainInsideName(road, chosen.accepted);
   DropShareInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
+  TakeRunWords(road);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
     choices.table = chosen.table->ref;
@@ -1645,6 +1646,7 @@ void ReadTerms(Road& road) {
   RegroupOwnerOfRows(road, chosen.table);
   RankPlacesBestFirst(road, chosen.table);
   CountTimesOverHeldColumns(road);
+  ReadLongestRun(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&
@@ -1670,6 +1672,7 @@ void ReadTerms(Road& road) {
   if (TwoValuesKeptAtOnce(road)) road.out.complete = false;
   if (NegatedOverRepeatedValues(road, chosen.table)) road.out.complete = false;
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
+  if (road.run_unread) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -145,6 +145,9 @@ struct Road {
   // A column of times read where a bound on it is a bare number ("under 2": seconds or
   // minutes?) or where "time" is said of occasions ("how many times") (reader_times.cc).
   bool times_unsure = false;
+  // "Consecutive" (or "in a row") was taken before the count was read, and no run of rows
+  // replaced that count yet: the reading then answers nothing (reader_consecutive.cc).
+  bool run_unread = false;
   // A period was asked as a place in a longer one ("which month of the year", "the day of the
   // month"): its like periods of every year are meant together, which no grain groups.
   bool grain_within_period = false;
@@ -1711,5 +1714,11 @@ void ReadYearsOlder(Road& road, const VTable* table);
 // "How many years does the table span": the latest year less the earliest of the table's one
 // year column (reader_years_spanned.cc).
 void ReadYearsSpanned(Road& road, const VTable* table);
+
+// "How many consecutive years did X play for Y": the words of a run are taken before the count
+// is read, then the count becomes the longest run of rows one year apart that it keeps
+// (reader_consecutive.cc).
+void TakeRunWords(Road& road);
+void ReadLongestRun(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -68,6 +68,8 @@ class Writer {
   // The condition keeping every row on one side of a named row, for "rows_after" and
   // "rows_before"; nullopt for any other place.
   std::optional<std::string> RowsBesideNamedRow() const;
+  // The most rows in a row among those `conditions` keep, one apart in the sort column.
+  std::string LongestRun(std::vector<std::string> conditions) const;
 
   const Choices& choices_;
   const Vocab& vocab_;
@@ -252,6 +254,23 @@ std::optional<std::string> Writer::RowsBesideNamedRow() const {
   return BesideNamedRow(at, at.place == "rows_after");
 }
 
+std::string Writer::LongestRun(std::vector<std::string> conditions) const {
+  if (!choices_.sort || figures_.size() != 1) {
+    throw InvalidArgument("a run in a row needs its sort column and one count");
+  }
+  const std::string order = dialect_.Ident(choices_.sort->column);
+  conditions.push_back(StrCat(order, " IS NOT NULL"));
+  // Rows one apart keep the same gap between their value and their place among the rows kept,
+  // so each run shares one gap; a missing value ends the run.
+  const std::string kept =
+      StrCat("SELECT ", order, " - ROW_NUMBER() OVER (ORDER BY ", order, ") AS run_start\nFROM ",
+             TableRef(), "\nWHERE ", absl::StrJoin(conditions, "\n  AND "));
+  const std::string runs =
+      StrCat("SELECT COUNT(*) AS run_length FROM (", kept, ") run_rows GROUP BY run_start");
+  return StrCat("SELECT COALESCE(MAX(run_length), 0) AS ", dialect_.Quote(figures_.front().alias),
+                "\nFROM (", runs, ") runs");
+}
+
 std::vector<std::string> Concat(std::vector<std::string> first,
                                 const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -351,6 +370,10 @@ Query Writer::Write(const DistributionWriter& distribution) {
     std::vector<std::string> order;
     for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
     query.sql = Select(nullptr, conditions, 0, false, order);
+    return query;
+  }
+  if (c.output == "longest_run") {
+    query.sql = LongestRun(conditions);
     return query;
   }
   if (!keys_.empty() && !figures_.empty()) {

@@ -2835,3 +2835,21 @@ TEST(ReaderQuestions, YearlessDaySetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The longest run of rows in a row over a table with one row per year: "how many consecutive
+// years", "how many seasons in a row" keep their condition and count the longest run. With no
+// condition, a grouping, several rows to a year, a run of games and "consecutive" of another unit
+// they are declined; without "consecutive" the count of years is read as before.
+TEST(ReaderQuestions, ConsecutiveSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_consecutive.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -15,7 +15,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOutputLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kOutputLabels = {{
     {"number", "One number"},
     {"ranking", "Ranking"},
     {"trend", "Trend over time"},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOutputL
     {"higher_or_lower", "Higher or lower"},
     {"before_or_after", "Before or after"},
     {"above_or_below", "Above or below"},
+    {"longest_run", "Longest run in a row"},
 }};
 
 class Chips {
