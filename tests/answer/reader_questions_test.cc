@@ -2774,12 +2774,6 @@ TEST(ReaderQuestions, TimePairSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Rows that share a cell with one named row: "who had the same nationality as X" lists the
 // others whose Nationality is X's, "how many employees have the same department as X" counts
 // them, and "the same year as X" is the table's one column of years, or the one a verb of its
@@ -2796,12 +2790,6 @@ TEST(ReaderQuestions, SameAsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // "The number of times the depot was Leeds" counts the rows the conditions keep, with no
 // breakdown by the column they hold; "each depot" still breaks it down. A ratio ("how many
 // times more") and a column that already counts times on each row are declined.
@@ -2812,12 +2800,6 @@ TEST(ReaderQuestions, TimesCountedSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // Days written without a year ("October 3", "3 Mar"): a day said with its month in any common
 // form ("oct. 5th", "12 September", "the 8th of march") keeps the texts that write it in the
@@ -2832,12 +2814,6 @@ TEST(ReaderQuestions, YearlessDaySetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // The longest run of rows in a row over a table with one row per year: "how many consecutive
 // years", "how many seasons in a row" keep their condition and count the longest run. With no
