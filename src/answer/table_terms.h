@@ -53,6 +53,9 @@ struct ColumnNameTerms {
   size_t last_part_at = 0;
   std::string head_noun;
   std::string qualified_head;
+  // The head of its heading before an aside in brackets, when that names it alone
+  // (AsideFreeName).
+  std::string aside_free;
   // Of each sampled cell: what a question must hold for it to be named (see PlainSamplePairs).
   std::vector<int32_t> plain_sample_pairs;
 };

@@ -383,6 +383,7 @@ Vocab BuildVocab(const VocabInputs& in) {
       column.kind = source_column.kind;
       column.personal = source_column.personal;
       column.comment = source_column.comment;
+      column.heading = source_column.heading;
       column.distinct = source_column.distinct_estimate;
       column.filled = source_column.filled_estimate;
       if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {

@@ -69,6 +69,9 @@ struct VColumn {
   std::string db_type;
   std::string kind;  // "number", "date", "text", "bool" or another kind
   std::string chat;  // the dictionary's chat name, else the name as words
+  // The heading the source gave the column where it differs from the name ("Won\n(PG)" of
+  // won_pg); empty otherwise.
+  std::string heading;
   std::string meaning;
   std::vector<std::string> synonyms;
   bool personal = false;  // never sampled, never shown

@@ -20,6 +20,7 @@
 #include "answer/figure_phrase_names.h"
 #include "answer/filter_values.h"
 #include "answer/head_word_names.h"
+#include "answer/heading_asides.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/table_terms.h"
@@ -938,6 +939,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (!named_by_twin && !EqualFold(as_words, column.chat)) {
       VisitName(table, column, as_words, sink);
     }
+    if (!name_terms.aside_free.empty()) VisitName(table, column, name_terms.aside_free, sink);
     VisitSameThing(table, column, name_terms, sink);
     VisitWithoutUnit(table, column, as_words, sink);
     VisitWithoutValueWord(table, column, as_words, sink);
@@ -1360,6 +1362,7 @@ ColumnNameTerms WorkOutColumnNameTerms(const VTable& table, size_t index,
   terms.last_part_at = cut == std::string::npos ? column.name.size() : cut + 1;
   terms.head_noun = HeadNounName(table, index, forms);
   terms.qualified_head = QualifiedFigureName(table, index, forms);
+  terms.aside_free = AsideFreeName(table, index);
   terms.plain_sample_pairs = PlainSamplePairs(column);
   return terms;
 }

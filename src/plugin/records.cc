@@ -72,6 +72,7 @@ ordered_json ToJsonValue(const Column& v) {
   ordered_json out{
       {"name", v.name}, {"db_type", v.db_type}, {"kind", v.kind}, {"nullable", v.nullable}};
   PutText(out, "comment", v.comment);
+  PutText(out, "heading", v.heading);
   out["distinct_estimate"] = v.distinct_estimate;
   if (v.filled_estimate >= 0) out["filled_estimate"] = v.filled_estimate;
   PutBool(out, "personal", v.personal);
@@ -145,6 +146,7 @@ Catalog CatalogFromJson(const json& object) {
       column.kind = Member<std::string>(c, "kind", "");
       column.nullable = Member<bool>(c, "nullable", false);
       column.comment = Member<std::string>(c, "comment", "");
+      column.heading = Member<std::string>(c, "heading", "");
       column.distinct_estimate = Member<int64_t>(c, "distinct_estimate", -1);
       column.filled_estimate = Member<int64_t>(c, "filled_estimate", -1);
       column.personal = Member<bool>(c, "personal", false);

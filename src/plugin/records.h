@@ -130,6 +130,9 @@ struct Column {
   std::string kind;  // kColumn*
   bool nullable = false;
   std::string comment;
+  // The heading the source gave the column where it differs from `name` (a file's header cell
+  // "Won\n(PG)" of won_pg); empty otherwise.
+  std::string heading;
   int64_t distinct_estimate = -1;  // -1 when unknown
   int64_t filled_estimate = -1;    // rows with a value; -1 when unknown
   bool personal = false;

@@ -2829,3 +2829,21 @@ TEST(ReaderQuestions, ConsecutiveSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A file's heading that ends in an aside in brackets, on its own line or not ("Won\n(PG)",
+// "Region (Area)", "Revenue\n(Thou.\n EUR)"): the head names the column. Declines: a head two
+// headings share ("Staff (2023)", "Staff (2024)"); a head that is another column's own name
+// ("Returns" beside "Returns (avg)") keeps that column.
+TEST(ReaderQuestions, HeadingAsidesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_heading_asides.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -24,6 +24,7 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.is_main = in.value("main", false);
   column.format = in.value("format", "");
   column.chat = in.value("chat", answer::Words(column.name));
+  column.heading = in.value("heading", "");
   column.synonyms = Texts(in, "synonyms");
   column.samples = Texts(in, "samples");
   column.personal = in.value("personal", false);

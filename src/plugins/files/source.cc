@@ -295,6 +295,9 @@ class FilesSource : public plugin::Source {
         column.kind = fengine::KindOf(column.db_type);
         column.nullable = true;
         column.comment = store::Str(entry, "description");
+        if (std::string heading = store::Str(entry, "original_name"); heading != column.name) {
+          column.heading = std::move(heading);
+        }
         column.distinct_estimate = -1;
         auto marked = config_.personal.find(absl::StrCat(d.table, ".", column.name));
         column.personal = !store::Str(entry, "pii").empty() ||

@@ -85,6 +85,28 @@ TEST_F(SourceQueryTest, SmallCsvBecomesADatasetThatAnswersQueries) {
   EXPECT_EQ(pivot.rows.size(), 3u);
 }
 
+// A heading the loaded name had to tidy ("Team\n(Equipo)" to team_equipo) travels with the
+// snapshot, stored and read back, so that questions may name the column as the file headed it.
+TEST_F(SourceQueryTest, SnapshotKeepsTheHeadingsTheLoadedNamesTidied) {
+  LoadCsv("league.csv", "\"Team\n(Equipo)\",won\nSur,3\nNorte,5\n");
+  plugin::Config config;
+  config.settings["datasets"] = "1";
+  plugin::TestReport tested = FilesPlugin().Open(config)->Test(ctx_);
+  ASSERT_TRUE(tested.ok);
+  ASSERT_TRUE(tested.snapshot.has_value());
+  const plugin::Snapshot stored = plugin::SnapshotFromJson(plugin::ToJson(*tested.snapshot));
+  for (const plugin::Snapshot* snapshot : {&*tested.snapshot, &stored}) {
+    std::vector<std::string> names;
+    std::vector<std::string> headings;
+    for (const plugin::Column& column : snapshot->catalog.tables.at(0).columns) {
+      names.push_back(column.name);
+      headings.push_back(column.heading);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"team_equipo", "won"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Team\n(Equipo)", ""}));
+  }
+}
+
 TEST_F(SourceQueryTest, QueriesOutsideTheSourceAreRefusedAtTheGate) {
   LoadCsv("sales.csv", kSales);
   LoadCsv("other.csv", kSales);
