@@ -95,7 +95,8 @@ TEST_F(SourceQueryTest, SnapshotKeepsTheHeadingsTheLoadedNamesTidied) {
   ASSERT_TRUE(tested.ok);
   ASSERT_TRUE(tested.snapshot.has_value());
   const plugin::Snapshot stored = plugin::SnapshotFromJson(plugin::ToJson(*tested.snapshot));
-  for (const plugin::Snapshot* snapshot : {&*tested.snapshot, &stored}) {
+  const plugin::Snapshot& fresh = *tested.snapshot;
+  for (const plugin::Snapshot* snapshot : {&fresh, &stored}) {
     std::vector<std::string> names;
     std::vector<std::string> headings;
     for (const plugin::Column& column : snapshot->catalog.tables.at(0).columns) {
