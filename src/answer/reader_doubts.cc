@@ -134,13 +134,16 @@ bool OneFigureForAChoice(const Road& road, const Choices& choices) {
          !RE2::PartialMatch(lowered, kThan);
 }
 
-// True when rows are counted in groups of a column that holds one row per value: every group
-// counts one, and the "winner" is any of them ("which club has the most titles" over a table
-// of one row per club, whose titles are a column the reading did not find).
+// True when rows, or the different cells of a column, are counted in groups of a column that
+// holds one row per value: every group counts one, and the "winner" is any of them ("which club
+// has the most titles" over a table of one row per club, whose titles are a column the reading
+// did not find; "which airline has the most destinations" where each airline's one cell lists
+// them).
 bool CountsSingleRows(const Choices& choices, const VTable& table) {
-  const bool counts_rows = std::any_of(
-      choices.measures.begin(), choices.measures.end(),
-      [](const Measure& measure) { return measure.agg == "count" && measure.column == "*"; });
+  const bool counts_rows =
+      std::any_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
+        return (measure.agg == "count" && measure.column == "*") || measure.agg == "count_distinct";
+      });
   if (!counts_rows) return false;
   return std::any_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
     const VColumn* column = table.Column(g.column);

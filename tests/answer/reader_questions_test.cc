@@ -2827,12 +2827,6 @@ TEST(ReaderQuestions, ConsecutiveSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A file's heading that ends in an aside in brackets, on its own line or not ("Won\n(PG)",
 // "Region (Area)", "Revenue\n(Thou.\n EUR)"): the head names the column. Declines: a head two
 // headings share ("Staff (2023)", "Staff (2024)"); a head that is another column's own name
