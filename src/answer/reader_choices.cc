@@ -1558,6 +1558,7 @@ void ReadTerms(Road& road) {
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
   ReadGapOfTwoPeriods(road, chosen.table);
   ReadGapOfTwoYearRows(road, chosen.table);
+  TakeAggregateSaidAgain(road);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   SettleOrdinalPair(road, ordinal_pair);

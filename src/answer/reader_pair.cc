@@ -691,6 +691,8 @@ bool HasAgeFigure(const VTable& table) {
 GapAsked AsksForGap(const Road& road) {
   static const RE2 kDifference(R"(\b(?:difference|gap|margin)\b.*\bbetween\b.*\band\b)");
   static const RE2 kDifferenceWord(R"(\b(?:difference|gap)\b)");
+  // "The difference in price from A to B": the two said as the ends of a move.
+  static const RE2 kFromTo(R"(\b(?:difference|gap)\b.*\bfrom\b.+\bto\b)");
   static const RE2 kVersus(R"(\b(?:vs\.?|versus)(?:\s|$))");
   static const RE2 kSeparated(R"(^\s*how\s+(?:many|much)\b.*\bseparated?\b.*\band\b)");
   // The way word right after "how many|much", or after the unit the gap is counted in ("how
@@ -711,6 +713,7 @@ GapAsked AsksForGap(const Road& road) {
       R"(^\s*by\s+how\s+(?:many|much)\b.*\b(?:exceed|exceeds|exceeded|outnumber|outnumbers|)"
       R"(outnumbered)\b)");
   if (RE2::PartialMatch(road.lowered, kDifference) || RE2::PartialMatch(road.lowered, kSeparated) ||
+      RE2::PartialMatch(road.lowered, kFromTo) ||
       (RE2::PartialMatch(road.lowered, kDifferenceWord) &&
        RE2::PartialMatch(road.lowered, kVersus))) {
     return GapAsked::kDifference;
@@ -742,6 +745,10 @@ void TakeGapWords(Road& road) {
   static const RE2 kUnit(
       R"(^(?:[^,]*,)?\s*(?:by\s+)?how\s+(?:many|much)\s+((?:index\s+)?points|years|days)\b)");
   static const RE2 kThere(R"(\b(there|passed|elapsed)\b)");
+  static const RE2 kFrom(R"(\b(?:difference|gap)\b.*?\b(from)\b)");
+  static const RE2 kTo(R"(\b(?:difference|gap)\b.*?\bfrom\b.+?\b(to)\b)");
+  TakeFreeMatches(road, kFrom);
+  TakeFreeMatches(road, kTo);
   TakeFreeMatches(road, kGap);
   TakeFreeMatches(road, kBy);
   TakeFreeMatches(road, kUnit);

@@ -1015,14 +1015,18 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
 
 // How a gap between two figures was asked for.
 enum class GapAsked { kNone, kDifference, kMore, kFewer };
-// "difference|gap|margin ... between A and B", "A vs B: what is the difference" and "how many
-// points separated A and B" ask for the gap either way; "how many|much more|fewer ... than",
+// "difference|gap|margin ... between A and B", "the difference ... from A to B", "A vs B: what
+// is the difference" and "how many points separated A and B" ask for the gap either way;
+// "how many|much more|fewer ... than",
 // "by how many points was A higher than B" and "by how much did A exceed B" for the first
 // named less the second (or the other way round for "fewer"). "Compared to|with" sets the
 // second against the first as "than" does.
 GapAsked AsksForGap(const Road& road);
 // Takes the free words that only say a gap is asked for, so that they are not left over.
 void TakeGapWords(Road& road);
+// Takes the aggregate the second side of a gap says again without its figure ("the average
+// price in 2019 and the average in 2020"), when it is the aggregate the gap holds.
+void TakeAggregateSaidAgain(Road& road);
 // Reads "how much higher is female than male at age 100" and "how many more bronze than gold
 // did A win" as the gap between two number columns of the one row the question picks (or of
 // figures that build up over the rows it keeps), first named less the second.

@@ -2841,3 +2841,22 @@ TEST(ReaderQuestions, HeadingAsidesSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The sides of a gap said in other words: the second side saying its aggregate again without
+// the figure ("the average revenue in Harbour and the average in Uptown", over rows named by a
+// value, a period or a year row), and the two named as the ends of a move ("the difference in
+// revenue from Harbour to Uptown"). Another aggregate on the second side, a figure that does not
+// build up over rows, one end alone, a range of years, and no gap asked at all are declined.
+TEST(ReaderQuestions, GapSidesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_gap_sides.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
