@@ -32,14 +32,12 @@ void TakeAggregateSaidAgain(Road& road) {
   while (RE2::FindAndConsume(&rest, kAgain, &word)) {
     const size_t start = road.OffsetOf(word);
     const size_t end = std::min(start + word.size(), road.taken.size());
-    if (NamesAggregate(std::string(word), agg)) {
-      road.Take(start, end);
-      continue;
-    }
+    road.Take(start, end);
     // Another aggregate on the second side is a figure the gap does not hold, even where its
     // word ("total") would pass as a filler: it is left over, so the reading is not complete.
-    road.Take(start, end);
-    road.out.leftover.emplace_back(road.question.substr(start, end - start));
+    if (!NamesAggregate(std::string(word), agg)) {
+      road.out.leftover.emplace_back(road.question.substr(start, end - start));
+    }
   }
 }
 

@@ -2839,12 +2839,6 @@ TEST(ReaderQuestions, HeadingAsidesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // The sides of a gap said in other words: the second side saying its aggregate again without
 // the figure ("the average revenue in Harbour and the average in Uptown", over rows named by a
 // value, a period or a year row), and the two named as the ends of a move ("the difference in
