@@ -25,10 +25,14 @@ struct AskedBy {
 };
 
 // Each pattern holds one group: the word that names what is asked.
-constexpr std::array<AskedBy, 18> kAskedBy = {{
+constexpr std::array<AskedBy, 19> kAskedBy = {{
     {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
      R"(price|cost|fee|fare)"},
     {R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+(cost)\s+of\b)", R"(price|cost|fee|fare)"},
+    // "Where did X finish" asks for the place in the order of finishing, not for a location;
+    // "where was X placed" may ask for either.
+    {R"(^\s*(where)\s+(?:did|does|do|has|have|had)\b.*\b(?:finish|finished|placed|came\s+in|come\s+in)\b)",
+     R"(position|pos|place|placing|rank|finish|finished|result)"},
     {R"(^\s*(where)\s+(?:is|was|are|were)\b)", R"(location|city|venue|place|town|site)"},
     {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(born)\b)",
      R"(born|birth|birthdate|dob)", true},

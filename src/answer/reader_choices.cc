@@ -18,6 +18,7 @@
 #include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/place_names.h"
+#include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
@@ -1617,6 +1618,7 @@ void ReadTerms(Road& road) {
   ReadValueVerbs(road, chosen.table);
   ReadVerbOfValueColumn(road, chosen.table);
   ReadWhoByColumnVerb(road, chosen.table);
+  ReadVerbNamingReadColumn(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);

@@ -2854,3 +2854,23 @@ TEST(ReaderQuestions, GapSidesSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A verb of an event is let go where it names the one column the reading already uses: "held"
+// and "hosted" a venue or site, "represent" a nation, "finish", "placed" and "come in" a
+// position, "play for" a club; "where did X finish" asks for the position. Declined: a table
+// with two columns the verb may name (Venue and City, Position and Rank, Parent club and Loan
+// team), a figure added up over a place, a verb naming a column the reading does not use, and
+// an unread negation.
+TEST(ReaderQuestions, EventColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_event_columns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -1,0 +1,18 @@
+// File: answer/reader_column_event_verbs.h
+//
+// Verbs of an event that name the column recording it: "held" a venue, "released" a release
+// date, "represented" a nation, "produced" a producer, "finished" a position. Internal to the
+// answer area.
+#pragma once
+
+#include "answer/reader_road.h"
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// Takes such a verb where exactly one column of the table has a name its event names, and the
+// reading already uses that column: "which city was the final held in" over City, "how many
+// countries are represented" counting Country (reader_column_event_verbs.cc).
+void ReadVerbNamingReadColumn(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
