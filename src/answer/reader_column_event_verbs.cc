@@ -28,8 +28,8 @@ namespace {
 
 // One event: the forms its verb is said in, and the first letters of the words of the names of
 // the columns that record it. "came" names a place only as "came in" (not "came out", "came
-// after"), and "played" a team only as "played for" (not "played against", "games played"), so
-// their forms carry the word after.
+// after"), and "played" or "competed" a team only with "for" (not "played against", "games
+// played", "competed in"), so their forms carry the word after.
 struct EventVerb {
   std::span<const std::string_view> forms;
   std::span<const std::string_view> column_words;
@@ -40,10 +40,11 @@ constexpr std::array<std::string_view, 8> kHeldColumns = {"venue", "location", "
                                                           "host",  "stadium",  "arena", "ground"};
 constexpr std::array<std::string_view, 3> kReleasedForms = {"released", "release", "issued"};
 constexpr std::array<std::string_view, 4> kReleasedColumns = {"release", "issue", "date", "year"};
-constexpr std::array<std::string_view, 4> kRepresentedForms = {"represented", "represent",
-                                                               "represents", "representing"};
-constexpr std::array<std::string_view, 4> kRepresentedColumns = {"nation", "country", "team",
-                                                                 "nationalit"};
+constexpr std::array<std::string_view, 8> kRepresentedForms = {
+    "represented",  "represent",   "represents",   "representing",
+    "competed for", "compete for", "competes for", "competing for"};
+constexpr std::array<std::string_view, 5> kRepresentedColumns = {"nation", "country", "team",
+                                                                 "nationalit", "party"};
 constexpr std::array<std::string_view, 2> kProducedForms = {"produced", "produce"};
 constexpr std::array<std::string_view, 1> kProducedColumns = {"produc"};
 constexpr std::array<std::string_view, 4> kPlayedForForms = {"played for", "play for", "plays for",
@@ -161,7 +162,8 @@ void ReadVerbNamingReadColumn(Road& road, const VTable* table) {
   // The word after "came" or "played" may already be read ("for" as a filler); the verb itself
   // must not be.
   static const RE2 kVerb(
-      R"(\b((?:came|come|comes)\s+in|(?:played|play|plays|playing)\s+for|held|hosted|hold|host|)"
+      R"(\b((?:came|come|comes)\s+in|(?:played|play|plays|playing|competed|compete|competes|)"
+      R"(competing)\s+for|held|hosted|hold|host|)"
       R"(released|release|issued|represent(?:ed|s|ing)?|produced|produce|finished|finish|placed)\b)");
   if (table == nullptr) return;
   re2::StringPiece rest(road.lowered), verb;
