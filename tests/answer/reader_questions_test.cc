@@ -2852,12 +2852,6 @@ TEST(ReaderQuestions, GapSidesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A verb of an event is let go where it names the one column the reading already uses: "held"
 // and "hosted" a venue or site, "represent" a nation, "finish", "placed" and "come in" a
 // position, "play for" a club; "where did X finish" asks for the position. Declined: a table
