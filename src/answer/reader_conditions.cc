@@ -18,6 +18,7 @@
 #include "answer/figure_scale.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
+#include "answer/text_duration_forms.h"
 #include "answer/unit_names.h"
 #include "answer/unit_words.h"
 #include "answer/verb_measures.h"
@@ -272,11 +273,25 @@ size_t PastUnit(const Road& road, size_t end) {
   return start + unit.size();
 }
 
-// True when a unit said in [start, end) is not the one the column's name carries.
+// True when a unit said in [start, end) is not the one the column's name carries, or where the
+// name carries none, the one its cells kept as text carry ("223 lb (101 kg)" is in pounds).
 bool SaysOtherUnit(const Road& road, const VColumn& column, size_t start, size_t end) {
-  const std::vector<std::string_view> units = NameUnits(column.words);
+  std::vector<std::string_view> units = NameUnits(column.words);
+  const std::string kept_as =
+      column.text_number && !column.text_number->empty() && !IsDurationUnit(*column.text_number)
+          ? StrCat(column.words, " ", Lower(*column.text_number))
+          : std::string();
+  if (units.empty() && !kept_as.empty()) units = NameUnits(kept_as);
   if (units.empty()) return false;
-  const std::string_view said = std::string_view(road.lowered).substr(start, end - start);
+  // The word right after the bound is its unit even when another reading took it ("pounds" as
+  // money, "miles" as a column's unit): "a mass over 20 pounds" is not 20 kg.
+  static const RE2 kNextWord(R"(^([ \t]+[a-z]+)\b)");
+  re2::StringPiece next;
+  const size_t said_end =
+      RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNextWord, &next)
+          ? end + next.size()
+          : end;
+  const std::string_view said = std::string_view(road.lowered).substr(start, said_end - start);
   for (const std::string_view word : SplitOnBlanks(said)) {
     const std::string_view unit = UnitSaid(word);
     if (!unit.empty() && std::ranges::find(units, unit) == units.end()) return true;

@@ -2868,3 +2868,21 @@ TEST(ReaderQuestions, EventColumnSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Figures a file keeps as text with their unit ("223 lb (101 kg)", "1.88 m"): superlatives and
+// bounds in the column's own unit read the figure; a bound said in another unit ("over 110 kg" of
+// pounds, "over 20 pounds" of kilograms, "over 100 miles" of kilometres) is declined, since the
+// cells do not hold it so.
+TEST(ReaderQuestions, KeptUnitsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_kept_units.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
