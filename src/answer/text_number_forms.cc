@@ -51,19 +51,49 @@ size_t PlainNumberLength(std::string_view s) {
   return pos;
 }
 
+struct Figure {
+  std::string unit;    // lower-cased; empty when the number stands alone
+  bool aside = false;  // the figure is restated in another unit in brackets after it
+};
+
+// True when `rest` is a bracketed restatement of a figure in a unit other than `unit`, and
+// nothing follows it: "(101 kg)" after "223 lb", "(5 ft 10 in)" after "1.78 m".
+bool IsUnitAside(std::string_view rest, std::string_view unit) {
+  if (rest.size() < 4 || rest.front() != '(' || rest.back() != ')') return false;
+  const std::string_view inner = Trimmed(rest.substr(1, rest.size() - 2));
+  const size_t number = PlainNumberLength(inner);
+  if (number == 0) return false;
+  // What follows the number is the other unit, with any further parts ("5 ft 9 1⁄4 in").
+  if (inner.find_first_of("()", number) != std::string_view::npos) return false;
+  size_t word_start = number;
+  while (word_start < inner.size() && !IsLetter(inner[word_start])) ++word_start;
+  if (word_start == inner.size()) return false;
+  size_t word_end = word_start;
+  while (word_end < inner.size() && IsLetter(inner[word_end])) ++word_end;
+  return !EqualFold(inner.substr(word_start, word_end - word_start), unit);
+}
+
 // The unit of a value that is one plain number, then optionally one space and one word of
-// letters; nullopt for any other value.
-std::optional<std::string> FigureUnit(std::string_view value) {
+// letters, which may be followed by the same figure in another unit in brackets; nullopt for
+// any other value.
+std::optional<Figure> FigureUnit(std::string_view value) {
   const size_t length = PlainNumberLength(value);
   if (length == 0) return std::nullopt;
   std::string_view rest = value.substr(length);
-  if (rest.empty()) return std::string();
+  if (rest.empty()) return Figure{};
   if (rest[0] != ' ') return std::nullopt;
   rest = Trimmed(rest);
-  if (rest.empty() || !std::all_of(rest.begin(), rest.end(), IsLetter)) return std::nullopt;
-  std::string unit(rest);
-  absl::AsciiStrToLower(&unit);
-  return unit;
+  size_t word = 0;
+  while (word < rest.size() && IsLetter(rest[word])) ++word;
+  if (word == 0) return std::nullopt;
+  Figure figure{.unit = std::string(rest.substr(0, word))};
+  absl::AsciiStrToLower(&figure.unit);
+  const std::string_view after = Trimmed(rest.substr(word));
+  if (after.empty()) return figure;
+  // The first figure is the one in the cell's own unit; the aside only restates it.
+  if (!IsUnitAside(after, figure.unit)) return std::nullopt;
+  figure.aside = true;
+  return figure;
 }
 
 }  // namespace
@@ -73,6 +103,8 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   std::set<std::string_view> strays;
   std::optional<std::string> unit;
   bool grouped = false;
+  int asides = 0;
+  int figure_cells = 0;
   for (const std::string& raw : values) {
     const std::string_view value = Trimmed(raw);
     if (value.empty()) continue;
@@ -84,17 +116,21 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
       strays.insert(value);
       continue;
     }
-    std::optional<std::string> said = FigureUnit(value);
-    if (!said || (unit && *unit != *said)) return std::nullopt;
-    unit = std::move(said);
+    std::optional<Figure> said = FigureUnit(value);
+    if (!said || (unit && *unit != said->unit)) return std::nullopt;
+    unit = std::move(said->unit);
+    asides += said->aside ? 1 : 0;
     grouped = grouped || value.find(',') != std::string_view::npos;
     figures.insert(value);
+    ++figure_cells;
   }
   const int figure_count = static_cast<int>(figures.size());
   const int stray_count = static_cast<int>(strays.size());
   if (figure_count < kMinFigures || stray_count > kMaxStrays || stray_count >= figure_count) {
     return std::nullopt;
   }
+  // A restatement on some figures only leaves the cells in two shapes: not surely one figure.
+  if (asides != 0 && asides != figure_cells) return std::nullopt;
   // Plain numbers alone were kept as text by the loader for a reason of its own (keys, codes):
   // only a stray cell, a unit or thousands separators say why these figures are text.
   if (strays.empty() && unit->empty() && !grouped) return std::nullopt;
@@ -109,7 +145,10 @@ std::string TextNumberPattern(std::string_view unit) {
   // Matches the whole value, as TextNumberUnit read it: a cell of any other shape gives no
   // figure rather than a part of one.
   std::string pattern = "^\\s*(-?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
-  if (!unit.empty()) pattern += "\\s+(?i:" + std::string(unit) + ")";
+  // A bracketed restatement in another unit may follow ("223 lb (101 kg)").
+  if (!unit.empty()) {
+    pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
+  }
   pattern += "\\s*$";
   return pattern;
 }

@@ -4,9 +4,11 @@
 // "Bye") or because each figure carries its unit ("1,370 tons"). TextNumberUnit tells whether the
 // sampled values of a text column are surely such figures: every value either is one plain number
 // (thousands separators allowed), followed by the same one unit word on every such value or by
-// none, or holds no digit at all ("Bye", "—", "N/A"), which is left out of the figure. A value
-// that holds a digit in any other shape ("947 (289)", "3:50.61", "2–3", "1st") keeps the column
-// text: which of its numbers is the figure is not clear. KnownTextNumberUnit checks a stored unit
+// none, or holds no digit at all ("Bye", "—", "N/A"), which is left out of the figure. The unit
+// may be followed on every such value by the same figure restated in another unit in brackets
+// ("223 lb (101 kg)"): the figure is the one in the cell's own unit. A value that holds a digit
+// in any other shape ("947 (289)", "3:50.61", "2–3", "1st", "6 ft 2 in") keeps the column text:
+// which of its numbers is the figure is not clear. KnownTextNumberUnit checks a stored unit
 // before it is written into SQL.
 //
 // Stateless; safe on any thread.
@@ -14,6 +16,7 @@
 // Example:
 //   TextNumberUnit({"71,317", "65,134", "Bye"});   // ""    (read as numbers, no unit)
 //   TextNumberUnit({"1,370 tons", "870 tons"});    // "tons"
+//   TextNumberUnit({"223 lb (101 kg)", "197 lb (89 kg)", "263 lb (119 kg)"});  // "lb"
 //   TextNumberUnit({"947 (289)", "12"});           // nullopt
 #pragma once
 

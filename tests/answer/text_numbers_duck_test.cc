@@ -29,6 +29,20 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       // A second number in the cell: which one is the figure is not clear.
       {{"947 (289)", "12", "13", "14"}, std::nullopt},
       {{"1.81 m (5 ft 11 in)", "1.75 m", "1.90 m"}, std::nullopt},
+      // The same figure restated in another unit on every cell: the first is the cell's own.
+      {{"223 lb (101 kg)", "263 lb (119 kg)", "197 lb (89 kg)"}, "lb"},
+      {{"1.81 m (5 ft 11 1⁄4 in)", "1.75 m (5 ft 9 in)", "—", "1.90 m (6 ft 3 in)"}, "m"},
+      {{"21.5 m (71 ft)", "29 m (95 ft)", "10.2 m (33.5 ft.)"}, "m"},
+      {{"1,766.2 feet (538.3 m)", "912 feet (278 m)", "640 feet (195 m)"}, "feet"},
+      // Not a restatement: no unit before it, the same unit, no figure, or words after it.
+      {{"947 (289)", "950 (300)", "960 (310)"}, std::nullopt},
+      {{"12 tons (13 tons)", "14 tons (15 tons)", "16 tons (17 tons)"}, std::nullopt},
+      {{"12 tons (est.)", "14 tons (est.)", "16 tons (est.)"}, std::nullopt},
+      {{"12 tons (2010)", "14 tons (2011)", "16 tons (2012)"}, std::nullopt},
+      {{"12 tons (13 kg) each", "14 tons (15 kg)", "16 tons (17 kg)"}, std::nullopt},
+      // Feet and inches are two numbers before the aside: which is the figure is not one plain
+      // number.
+      {{"6 ft 2 in (1.88 m)", "6 ft 5 in (1.96 m)", "5 ft 11 in (1.80 m)"}, std::nullopt},
       // Times, scores, ranges, ordinals and codes are not one plain number.
       {{"3:50.61", "3:51.02", "3:52.00"}, std::nullopt},
       {{"2–3", "7–0", "1–5"}, std::nullopt},
@@ -69,10 +83,11 @@ class TextNumbersOnDuck : public testing::DuckVocabTest {
  protected:
   TextNumbersOnDuck() {
     Exec(
-        "CREATE TABLE games AS SELECT * FROM (VALUES ('Miami', '71,317', '1,370 tons'), "
-        "('Buffalo', '9,485', '870 tons'), ('Denver', 'Bye', '—'), "
-        "('Dallas', '52,613', '2,100 TONS'), ('Boston', '947 (289)', '3 kg')) "
-        "t(opponent, attendance, displacement)");
+        "CREATE TABLE games AS SELECT * FROM (VALUES "
+        "('Miami', '71,317', '1,370 tons', '223 lb (101 kg)'), "
+        "('Buffalo', '9,485', '870 tons', '1,040 lb (472 kg)'), ('Denver', 'Bye', '—', '—'), "
+        "('Dallas', '52,613', '2,100 TONS', '263 lb'), ('Boston', '947 (289)', '3 kg', '300 kg')) "
+        "t(opponent, attendance, displacement, weight)");
     VTable table;
     table.ref = table.name = "games";
     table.AddColumn({.name = "opponent", .db_type = "VARCHAR", .kind = "text"});
@@ -80,6 +95,8 @@ class TextNumbersOnDuck : public testing::DuckVocabTest {
         {.name = "attendance", .db_type = "VARCHAR", .kind = "number", .text_number = ""});
     table.AddColumn(
         {.name = "displacement", .db_type = "VARCHAR", .kind = "number", .text_number = "tons"});
+    table.AddColumn(
+        {.name = "weight", .db_type = "VARCHAR", .kind = "number", .text_number = "lb"});
     vocab_.AddTable(std::move(table));
   }
 };
@@ -104,6 +121,15 @@ TEST_F(TextNumbersOnDuck, ExtremesAndConditionsReadTheFigureAndLeaveOtherCellsOu
                          .measures = {{.name = "low", .column = "displacement", .agg = "min"}},
                          .output = "number"};
   EXPECT_EQ(Run(lightest), (std::vector<std::vector<std::string>>{{"870.0"}}));
+
+  // The figure in the cell's own unit, not the one restated in brackets; "300 kg" is not in
+  // pounds and is left out.
+  const Choices weights{.table = "games",
+                        .measures = {{.name = "low", .column = "weight", .agg = "min"},
+                                     {.name = "high", .column = "weight", .agg = "max"},
+                                     {.name = "n", .column = "weight", .agg = "count"}},
+                        .output = "number"};
+  EXPECT_EQ(Run(weights), (std::vector<std::vector<std::string>>{{"223.0", "1040.0", "3"}}));
 }
 
 TEST(TextNumbersSql, OnlyDuckDBReadsTheTextAndOnlyWithAUnitOfLetters) {

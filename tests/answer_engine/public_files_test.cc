@@ -366,5 +366,12 @@ TEST_F(PublicFilesTest, TwoRowsComparedOnTimesTakeTheLessTimeAsFaster) {
   AskSet("public_time_pairs.jsonl", 15, 1.0, 0.0);
 }
 
+// Figures a file keeps as text with their unit and the same figure restated in another unit in
+// brackets ("412 kg (908 lb)"): extremes, totals and bounds in the cells' own unit are read from
+// the first figure; a bound said in the bracketed unit is declined.
+TEST_F(PublicFilesTest, FiguresRestatedInAnotherUnitAreReadInTheirOwn) {
+  AskSet("public_kept_units.jsonl", 8, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
