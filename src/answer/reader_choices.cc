@@ -1429,6 +1429,9 @@ void ReadTerms(Road& road) {
   ReadValues(road, values);
   ReadMarkedValues(road, chosen.table, values);
   ReadDecoratedValues(road, chosen.table);
+  // The outcome readers pass over the words after a row noun ("games ended in a").
+  const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadFinalsOutcomes(road, chosen.table);
   ReadResultWords(road, chosen.table);
   ReadOutcomesCounted(road, chosen.table);
@@ -1442,8 +1445,6 @@ void ReadTerms(Road& road) {
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
   TakeAgedBeforeAgeGroup(road, chosen.table, values);
-  const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
-  for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadPlaceAdjectives(road, chosen.table);
   ReadOrderVerbs(road, chosen.table);
   ReadMeasureVerb(road, chosen.table);

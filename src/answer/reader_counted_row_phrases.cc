@@ -301,6 +301,7 @@ class CountedPhraseReader {
     // table's name glosses the phrase.
     if (modifiers.empty() && !head_free) return;
     if (head_free && !modifiers.empty() && !glossed) return;
+    if (!modifiers.empty() && !glossed && GamesNounOfColumns(table_, Word(head))) return;
     for (const size_t at : modifiers) {
       road_.out.passed_names.emplace_back(
           road_.question.substr(tokens_[at].start, tokens_[at].end - tokens_[at].start));

@@ -12,13 +12,11 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/ascii.h"
-#include "answer/column_pairs.h"
 #include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -197,29 +195,6 @@ std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& 
       // A word a cell or another column says may be a condition ("bitcoin" of a coin column).
       if (!NameWordSaysOnlyTable(table, word)) continue;
       AddFiguresAfterName(table, said, first, in_question, terms);
-    }
-  }
-  return terms;
-}
-
-std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
-  static constexpr std::array<std::string_view, 3> kGames = {"matches", "games", "fixtures"};
-  std::vector<Term> terms;
-  // Cheap test first: finding the pair scans the columns of every table.
-  if (std::none_of(kGames.begin(), kGames.end(),
-                   [&](std::string_view games) { return in_question.Holds(games); })) {
-    return terms;
-  }
-  for (const VTable& table : vocab.Tables()) {
-    const bool home_and_away =
-        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-          const std::optional<ColumnPair> pair = PairOf(table, column);
-          return pair && !pair->journey && !pair->contest &&
-                 Words(pair->first->name).find("home") != std::string::npos;
-        });
-    if (!home_and_away) continue;
-    for (const std::string_view games : kGames) {
-      if (in_question.Holds(games)) AddNoun(table, games, terms);
     }
   }
   return terms;

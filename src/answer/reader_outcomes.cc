@@ -539,8 +539,11 @@ void TakeContestWords(Road& road, const VTable& table) {
   bool taken = false;
   while (RE2::FindAndConsume(&rest, kNoun, &noun)) {
     const auto [start, end] = road.SpanOf(noun);
-    if (!road.Free(start, end)) continue;
-    road.Take(start, end);
+    // A noun already read as the rows' own still has its "played" or "ended in a" after it.
+    const bool row_noun = std::find(road.row_nouns.begin(), road.row_nouns.end(),
+                                    std::pair{start, end}) != road.row_nouns.end();
+    if (!row_noun && !road.Free(start, end)) continue;
+    if (!row_noun) road.Take(start, end);
     taken = true;
     re2::StringPiece after;
     if (RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kAfter, &after)) {

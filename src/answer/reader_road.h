@@ -579,9 +579,12 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
 // unemployment_across_industries, "the Apple closing price" over close of appleStock.csv.
 std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question);
 
-// Terms of kind kRowNoun for "matches", "games" and "fixtures" over a table whose rows have a
-// home and an away side.
+// Terms of kind kRowNoun for "game", "match" and "fixture" (and their plurals) over a table
+// whose rows have a home and an away side, or a date and an opponent (reader_game_rows.cc).
 std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question);
+// True when the word is a noun of games that names the rows only by what the columns hold, not by
+// the table's name: a word before it ("home games") may then keep some of the games.
+bool GamesNounOfColumns(const VTable& table, std::string_view word);
 
 // The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
 // itself when its last word does not look plural.

@@ -2886,3 +2886,22 @@ TEST(ReaderQuestions, KeptUnitsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A table of a side's games, dated and played against an opponent (or between a home and an away
+// side), has its games, matches or fixtures for rows though no column says so: "the average
+// attendance for the games in october" is over its rows. Kept: a column headed "match" or "game"
+// names its own values, a table of records against each opponent, undated, is no list of games,
+// and a word before the noun ("home games") that may keep some of the games is declined.
+TEST(ReaderQuestions, GameRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_game_rows.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
