@@ -2866,12 +2866,6 @@ TEST(ReaderQuestions, EventColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Figures a file keeps as text with their unit ("223 lb (101 kg)", "1.88 m"): superlatives and
 // bounds in the column's own unit read the figure; a bound said in another unit ("over 110 kg" of
 // pounds, "over 20 pounds" of kilograms, "over 100 miles" of kilometres) is declined, since the
@@ -2883,12 +2877,6 @@ TEST(ReaderQuestions, KeptUnitsSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // A table of a side's games, dated and played against an opponent (or between a home and an away
 // side), has its games, matches or fixtures for rows though no column says so: "the average
