@@ -524,7 +524,7 @@ void Checker::CheckRowPlace() {
   } else if (!rows_beside && (choices_.output != "list" || !choices_.measures.empty())) {
     Add("a row picked by its place in the file is shown as a list");
   }
-  if (at.place == "after" || at.place == "before" || rows_beside) {
+  if (at.place == "after" || at.place == "before" || at.place == "beside" || rows_beside) {
     if (const VColumn* column = ColumnFor(at.column, "row place")) at.column = column->name;
     if (at.value.empty()) Add("the row named for a place after or before it needs its value");
   } else if (at.place != "first" && at.place != "last") {

@@ -96,7 +96,8 @@ struct Top {
 };
 
 // A row picked by its place in the file the table was loaded from: the "first" or "last" row,
-// or the row right "after" or "before" the one row whose `column` holds `value`; or, as
+// or the row right "after" or "before" the one row whose `column` holds `value`, or both of
+// them, "beside" it ("who is above and below X"); or, as
 // "rows_after" and "rows_before", every row on that side of it, for a figure worked out over
 // them ("how many runners finished after X"). Only the DuckDB tables of loaded files keep their
 // rows in the file's order.

@@ -59,6 +59,10 @@ std::string RowPlaceText(const VTable* table, const RowPlace& at) {
                   " the one where ", ChatOf(table, at.column), " is ", at.value,
                   ", in the file's order");
   }
+  if (at.place == "beside") {
+    return StrCat(", from the rows right before and right after the one where ",
+                  ChatOf(table, at.column), " is ", at.value, ", in the file's order");
+  }
   if (at.place != "after" && at.place != "before") {
     return StrCat(", from the ", at.place, " row in the file's order");
   }

@@ -28,7 +28,7 @@ namespace {
 
 // The words that ask for a place among the rows, with their bytes.
 struct PlaceWords {
-  std::string place;  // "first", "last", "after" or "before"
+  std::string place;  // "first", "last", "after", "before" or "beside" (both neighbours)
   size_t start = 0;
   size_t end = 0;
   bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
@@ -82,21 +82,29 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
 }
 
 // "after X", "listed right before X", "previous to X", "next below to X": the place and the bytes
-// of its words, which end where X begins.
+// of its words, which end where X begins. Both sides joined by "and" ("above and below X",
+// "before and after X") ask for the two rows beside X; joined by "or" they ask which side X is
+// on, and are left as two places.
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
       R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
       R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
-      R"((after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
+      R"((above\s+and\s+below|below\s+and\s+above|before\s+and\s+after|after\s+and\s+before|)"
+      R"(after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
       R"(ahead\s+of)\s+(?:to\s+)?))");
+  static const RE2 kBoth(R"(\band\b)");
   std::vector<PlaceWords> found;
   re2::StringPiece rest(road.lowered), words, word;
   while (RE2::FindAndConsume(&rest, kNeighbour, &words, &word)) {
     const size_t start = road.OffsetOf(words);
     const bool forward =
         word == "after" || word == "following" || word == "below" || word == "behind";
-    found.push_back(
-        {.place = forward ? "after" : "before", .start = start, .end = start + words.size()});
+    const bool both = RE2::PartialMatch(word, kBoth);
+    found.push_back({.place = both      ? "beside"
+                              : forward ? "after"
+                                        : "before",
+                     .start = start,
+                     .end = start + words.size()});
   }
   return found;
 }
@@ -367,6 +375,18 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
 }
 
+// Takes `word` where it stands free, as a whole word, among the place words.
+void TakeWordBetween(Road& road, const PlaceWords& words, std::string_view word) {
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  for (size_t at = span.find(word); at != std::string_view::npos; at = span.find(word, at + 1)) {
+    const size_t start = words.start + at;
+    const size_t end = start + word.size();
+    const bool whole = (at == 0 || span[at - 1] == ' ') &&
+                       (at + word.size() == span.size() || span[at + word.size()] == ' ');
+    if (whole && road.Free(start, end)) road.Take(start, end);
+  }
+}
+
 // Takes the free words before `end` that are words of the name of `shown` ("opponent" of
 // Opponent in final): they only name the column shown.
 void TakeWordsOfName(Road& road, const VColumn& shown, size_t end) {
@@ -503,6 +523,8 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  // "above and below X": the "and" joins the two sides asked.
+  if (words.place == "beside") TakeWordBetween(road, words, "and");
   LeaveOutTotalRows(road, *totals_left_out);
   if (!numbered && !OneRowPerValue(table, *column)) {
     road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows"));
@@ -550,8 +572,9 @@ bool ReadRowsCountedBeside(Road& road, const VTable& table, const PlaceWords& wo
     return filter.from == "user" && &filter != &choices.filters[named_at];
   };
   const std::string_view place_said(road.lowered.data() + words.start, words.end - words.start);
-  if (column == nullptr || !OneTextValueSaid(named) || !CountsRowsOnly(road, table) ||
-      !GroupedOnlyByPlaceWords(road, words) || PlaceColumn(table) != nullptr ||
+  if (column == nullptr || words.place == "beside" || !OneTextValueSaid(named) ||
+      !CountsRowsOnly(road, table) || !GroupedOnlyByPlaceWords(road, words) ||
+      PlaceColumn(table) != nullptr ||
       std::any_of(choices.filters.begin(), choices.filters.end(), other_said) ||
       (TimeColumn(table) != nullptr && !RE2::PartialMatch(place_said, kListWords))) {
     return false;

@@ -64,6 +64,10 @@ class Writer {
   // The one row at the choices' row place, in the order the file listed the rows.
   void KeepsFileOrder() const;
   std::string BesideNamedRow(const RowPlace& at, bool forward) const;
+  // The condition keeping the rows right before and right after the named row, among those
+  // `conditions` keep.
+  std::string BothBesideNamedRow(const RowPlace& at,
+                                 const std::vector<std::string>& conditions) const;
   std::string AtRowPlace(std::vector<std::string> conditions) const;
   // The condition keeping every row on one side of a named row, for "rows_after" and
   // "rows_before"; nullopt for any other place.
@@ -234,9 +238,26 @@ std::string Writer::BesideNamedRow(const RowPlace& at, bool forward) const {
                 absl::StrJoin(named, "\n  AND "), "\nHAVING COUNT(*) = 1)");
 }
 
+std::string Writer::BothBesideNamedRow(const RowPlace& at,
+                                       const std::vector<std::string>& conditions) const {
+  const auto nearest = [&](bool forward) {
+    std::vector<std::string> kept = conditions;
+    kept.push_back(BesideNamedRow(at, forward));
+    const std::string where = absl::StrJoin(kept, "\n    AND ");
+    return StrCat("(SELECT ", forward ? "MIN" : "MAX", "(rowid) FROM ", TableRef(), "\n    WHERE ",
+                  where, ")");
+  };
+  return StrCat("rowid IN (", nearest(false), ",\n  ", nearest(true), ")");
+}
+
 std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
   KeepsFileOrder();
   const RowPlace& at = *choices_.row_place;
+  if (at.place == "beside") {
+    const std::string both = BothBesideNamedRow(at, conditions);
+    conditions.push_back(both);
+    return Select(nullptr, conditions, 0, false, {"rowid ASC"});
+  }
   const bool neighbour = at.place == "after" || at.place == "before";
   if (!neighbour && at.place != "first" && at.place != "last") {
     Errorf<InvalidArgument>("unknown row place %s", at.place);

@@ -2893,3 +2893,21 @@ TEST(ReaderQuestions, GameRowsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Both rows beside a named one: "who is above and below X", "before and after X" list the row
+// right before X and the row right after it, in the file's order. Declined or read apart: the
+// sides joined by "or" (which side X is on), a count of the rows beside, two rows named, no row
+// named, and bounds on a figure.
+TEST(ReaderQuestions, BesideRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_beside_rows.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -102,6 +102,18 @@ TEST(RowPlace, PicksTheRowAtItsPlaceInTheFilesOrder) {
       {"a value on no row names no row",
        AtPlace({.place = "before", .column = "driver", .value = "Ayrton Senna"}),
        {}},
+      {"both rows beside, in the file's order",
+       AtPlace({.place = "beside", .column = "driver", .value = "Jacques Laffite"}),
+       {"Chris Amon", "Neel Jani"}},
+      {"both rows beside, among the rows kept",
+       AtPlace({.place = "beside", .column = "driver", .value = "Chris Amon"}, "driver", {lotus}),
+       {"Graham Hill", "Neel Jani"}},
+      {"only the row after the first row",
+       AtPlace({.place = "beside", .column = "driver", .value = "Graham Hill"}),
+       {"Chris Amon"}},
+      {"no rows beside a value on two rows",
+       AtPlace({.place = "beside", .column = "team", .value = "Lotus"}),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +196,10 @@ TEST(RowPlace, PassesTheCheckOnALoadedFile) {
   Choices choices = AtPlace({.place = "after", .column = "DRIVER", .value = "Chris Amon"});
   EXPECT_FALSE(Check(RaceVocab(), choices, Calendar{}).has_value());
   EXPECT_EQ(choices.row_place->column, "driver");
+  Choices both = AtPlace({.place = "beside", .column = "DRIVER", .value = "Chris Amon"});
+  EXPECT_FALSE(Check(RaceVocab(), both, Calendar{}).has_value());
+  Choices unnamed = AtPlace({.place = "beside", .column = "driver"});
+  EXPECT_TRUE(Check(RaceVocab(), unnamed, Calendar{}).has_value());
   Choices counted = AtPlace({.place = "first"});
   counted.measures = {{.name = "laps", .column = "pos", .agg = "sum"}};
   counted.output = "number";
@@ -197,6 +213,10 @@ TEST(RowPlace, SaysTheFilesOrderInTheAccountAndKeepsItInJson) {
   EXPECT_EQ(How(after, &vocab, table, RegionFacts{}),
             "I listed driver from Race, from the row right after the one where driver is "
             "Chris Amon, in the file's order.");
+  EXPECT_EQ(How(AtPlace({.place = "beside", .column = "driver", .value = "Chris Amon"}), &vocab,
+                table, RegionFacts{}),
+            "I listed driver from Race, from the rows right before and right after the one where "
+            "driver is Chris Amon, in the file's order.");
   EXPECT_EQ(How(AtPlace({.place = "first"}), &vocab, table, RegionFacts{}),
             "I listed driver from Race, from the first row in the file's order.");
   EXPECT_EQ(ParseChoices(after.Json()).row_place, after.row_place);

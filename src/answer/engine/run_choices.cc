@@ -67,8 +67,17 @@ bool Renew(Period& period, const Calendar& calendar) {
 // means the value stands on several rows, on none, or on the file's edge: no answer to give, and
 // "nothing matched" would say the value is not there.
 std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row>& rows) {
-  if (!choices.row_place || choices.row_place->column.empty() || !rows.empty()) return "";
+  if (!choices.row_place || choices.row_place->column.empty()) return "";
   const RowPlace& at = *choices.row_place;
+  // Both neighbours are asked: one alone, of a row on the file's edge, would be read as both.
+  if (at.place == "beside") {
+    if (rows.size() == 2) return "";
+    return absl::StrFormat(
+        "No row stands both right before and right after \u201c%s\u201d among the rows asked "
+        "about: it stands on several rows, on none, or on the first or last one.",
+        at.value);
+  }
+  if (!rows.empty()) return "";
   return absl::StrFormat(
       "No one row comes %s \u201c%s\u201d among the rows asked about: it stands on several rows, "
       "on none, or on the %s one.",
