@@ -1581,6 +1581,7 @@ void ReadTerms(Road& road) {
   ReadGamesOfOutcomeColumn(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
+  TakeWordsOfTableSubject(road, chosen.table);
   ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);

@@ -1383,6 +1383,10 @@ void TakeButBeforeNegation(Road& road);
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").
 void ReadPlainVerbs(Road& road, const VTable* table);
+// Takes "he", "she", "his", "her" and "this player", "the band" (a noun of one person or group
+// that names no column or cell) where no column could name the person meant: they stand for
+// the one subject the table is the record of (reader_subject_pronouns.cc).
+void TakeWordsOfTableSubject(Road& road, const VTable* table);
 // Takes "listed" where it only says the rows are in the table: "how many times is X listed as
 // the Y", with Y naming X's column (which is then not grouped by), and "listed" ending a
 // question that works out a figure ("how many seats are listed in the table"). Beside a word of

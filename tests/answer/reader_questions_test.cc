@@ -2911,3 +2911,20 @@ TEST(ReaderQuestions, BesideRowsSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// "he", "her", "the band" over the record of one person or group: the words stand for the
+// table's subject and add no condition. Declined where a column could name the person meant (a
+// player, an artist, a ticket's assignee).
+TEST(ReaderQuestions, SubjectPronounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_subject_pronouns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
