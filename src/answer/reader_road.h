@@ -1385,7 +1385,8 @@ void TakeButBeforeNegation(Road& road);
 void ReadPlainVerbs(Road& road, const VTable* table);
 // Takes "he", "she", "his", "her" and "this player", "the band" (a noun of one person or group
 // that names no column or cell) where no column could name the person meant: they stand for
-// the one subject the table is the record of (reader_subject_pronouns.cc).
+// the one subject the table is the record of; and "on the album", "in this race", "of the
+// season" where no column or cell names albums, races or seasons (reader_subject_pronouns.cc).
 void TakeWordsOfTableSubject(Road& road, const VTable* table);
 // Takes "listed" where it only says the rows are in the table: "how many times is X listed as
 // the Y", with Y naming X's column (which is then not grouped by), and "listed" ending a

@@ -2,8 +2,9 @@
 // singer's releases or an actor's roles, "he", "her", "this player" or "the band" name whoever
 // the whole table is the record of, and add no condition. Taken only where no column could
 // name the one meant (a Player, Name, Driver or Customer column), and where the noun after
-// "this" or "the" names no column and no cell. Anywhere else they stay and the question is
-// left unread.
+// "this" or "the" names no column and no cell. Likewise "on the album", "in this race" over
+// the tracks of one album or the results of one race. Anywhere else they stay and the question
+// is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -83,10 +84,52 @@ void TakeSubjectNouns(Road& road, const VTable& table) {
   }
 }
 
+// True when a column shows the rows may span many of what `noun` names: the dates or years of
+// many seasons, the albums or films the rows belong to, the events, venues or dates of many
+// contests.
+bool RowsSpanMany(const VTable& table, std::string_view noun) {
+  static const RE2 kSeasons(R"(\b(?:year|years|yr|season|seasons)\b)");
+  static const RE2 kWorks(R"(\b(?:albums?|records?|releases?|discs?|films?|movies?)\b)");
+  static const RE2 kContests(
+      R"(\b(?:year|years|season|seasons|date|venue|venues|location|races?|competitions?|)"
+      R"(tournaments?|championships?|events?|meets?|cups?|league|leagues|elections?)\b)");
+  const bool season = noun == "season";
+  const bool work = noun == "album" || noun == "film" || noun == "movie";
+  const RE2& pattern = season ? kSeasons : work ? kWorks : kContests;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden) return false;
+    return ((season || !work) && column.kind == "date") ||
+           RE2::PartialMatch(Words(column.name), pattern);
+  });
+}
+
+// "on this album", "in the race", "of the season": the one album, race or season the whole
+// table is, where no column or cell names such things (a Race column lists many), none shows
+// the rows span many (RowsSpanMany), and nothing after the noun makes it part of a longer name
+// ("the race time").
+void TakeWholeOfTable(Road& road, const VTable& table) {
+  static const RE2 kWhole(
+      R"(\b((?:in|on|of|from|for|during|throughout)\s+(?:this|the|that)\s+(album|race|)"
+      R"(competition|tournament|championship|championships|olympics|election|contest|film|)"
+      R"(movie|event|season))(?:\s+(?:in|at|on|of|for|with|and|or|so\s+far|did|was|were|is|)"
+      R"(are|has|had)\b|\s*[^\s\w]|\s*$))");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece phrase, noun;
+  while (RE2::FindAndConsume(&rest, kWhole, &phrase, &noun)) {
+    const auto [start, end] = road.SpanOf(phrase);
+    const std::string_view said(noun.data(), noun.size());
+    if (road.Free(start, end) && !TableSaysNoun(table, said) && !RowsSpanMany(table, said)) {
+      road.Take(start, end);
+    }
+  }
+}
+
 }  // namespace
 
 void TakeWordsOfTableSubject(Road& road, const VTable* table) {
-  if (table == nullptr || TableNamesDoers(*table)) return;
+  if (table == nullptr) return;
+  TakeWholeOfTable(road, *table);
+  if (TableNamesDoers(*table)) return;
   TakePronouns(road);
   TakeSubjectNouns(road, *table);
 }
