@@ -1,11 +1,13 @@
 // "How long" asks for a time or a length without naming its column: "how long did it take X to
-// finish", "how long did X take" ask for the time of X's row, "how long is X" for its length.
+// finish", "how long did X take" ask for the time of X's row ("how long did the driver in sixth
+// place take" of the row at that place), "how long is X" for its length.
 // The words only say which column is shown; the look-up that follows decides, with all its
 // doubts, whether the rows picked are certain.
 #include <re2/re2.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -68,6 +70,40 @@ void TakeBeforeNamedColumn(Road& road, const VTable& table) {
   road.TakeIfFree(opening);
 }
 
+// "How long did the driver in eighth place take": the column said right after the opening
+// (with "it take" and "the" between) names whose time it is, not what is asked. Drops that one
+// grouping when it is a text column of one row per value that holds no time, so the time column
+// is asked of the rows the rest of the question keeps; false, with nothing changed, otherwise.
+bool DropSubjectOfTaking(Road& road, const VTable& table) {
+  static const RE2 kSubject(
+      R"(^\s+(?:did|does|do|will|would)\s+(?:it\s+(?:take|took)\s+)?the\s+([a-z]+))");
+  Choices& choices = road.out.choices;
+  re2::StringPiece opening;
+  if (!RE2::PartialMatch(road.lowered, TookOpening(), &opening) ||
+      OneColumnNamed(table, TimeNames()) == nullptr || choices.groupings.size() != 1 ||
+      !choices.measures.empty() || !road.identifiers_named.empty() || !road.noun_columns.empty()) {
+    return false;
+  }
+  const VColumn* subject = table.Column(choices.groupings.front().column);
+  if (subject == nullptr || subject->kind != "text" || !OneRowPerValue(table, *subject) ||
+      RE2::PartialMatch(subject->words, TimeNames())) {
+    return false;
+  }
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  re2::StringPiece rest(road.lowered.data() + after, road.lowered.size() - after);
+  re2::StringPiece noun;
+  // The noun must be the column's own name, taken as its term, not a value of another column.
+  if (!RE2::PartialMatch(rest, kSubject, &noun) ||
+      road.Free(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size()) ||
+      StrCat(" ", subject->words, " ")
+              .find(StrCat(" ", std::string_view(noun.data(), noun.size()), " ")) ==
+          std::string::npos) {
+    return false;
+  }
+  choices.groupings.clear();
+  return true;
+}
+
 }  // namespace
 
 // The one visible column of the table, text or number, whose name matches `names`; null when
@@ -85,35 +121,45 @@ const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
   return found;
 }
 
+// Reads "how long" as the one time or length column asked; false, with nothing taken, when the
+// opening or its column is not there.
+bool ReadTimeOrLengthAsked(Road& road, const VTable& table) {
+  re2::StringPiece opening;
+  const VColumn* column = nullptr;
+  if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
+    column = OneColumnNamed(table, TimeNames());
+    if (column == nullptr ||
+        !road.Free(road.OffsetOf(opening), road.OffsetOf(opening) + opening.size()) ||
+        !TakeTakingWords(road)) {
+      return false;
+    }
+  } else if (RE2::PartialMatch(road.lowered, LengthOpening(), &opening)) {
+    column = OneColumnNamed(table, LengthNames());
+    if (column == nullptr) return false;
+  } else {
+    return false;
+  }
+  const size_t start = road.OffsetOf(opening);
+  if (!road.Free(start, start + opening.size())) return false;
+  road.Take(start, start + opening.size());
+  road.noun_columns.push_back(column);
+  road.how_long_asked = column;
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, opening.size()),
+                                  "” asks for the ", column->name, " of the rows"));
+  return true;
+}
+
 void ReadHowLong(Road& road, const VTable* table) {
   if (table == nullptr) return;
-  if (!road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
-      !road.noun_columns.empty()) {
+  std::vector<Grouping>& groupings = road.out.choices.groupings;
+  const std::vector<Grouping> read_before = groupings;
+  const bool subject_dropped = DropSubjectOfTaking(road, *table);
+  if (!groupings.empty() || !road.identifiers_named.empty() || !road.noun_columns.empty()) {
     TakeBeforeNamedColumn(road, *table);
     return;
   }
   if (!road.out.choices.measures.empty()) return;
-  re2::StringPiece opening;
-  const VColumn* column = nullptr;
-  if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
-    column = OneColumnNamed(*table, TimeNames());
-    if (column == nullptr ||
-        !road.Free(road.OffsetOf(opening), road.OffsetOf(opening) + opening.size()) ||
-        !TakeTakingWords(road)) {
-      return;
-    }
-  } else if (RE2::PartialMatch(road.lowered, LengthOpening(), &opening)) {
-    column = OneColumnNamed(*table, LengthNames());
-    if (column == nullptr) return;
-  } else {
-    return;
-  }
-  const size_t start = road.OffsetOf(opening);
-  if (!road.Free(start, start + opening.size())) return;
-  road.Take(start, start + opening.size());
-  road.noun_columns.push_back(column);
-  road.out.hints.push_back(StrCat("“", road.question.substr(start, opening.size()),
-                                  "” asks for the ", column->name, " of the rows"));
+  if (!ReadTimeOrLengthAsked(road, *table) && subject_dropped) groupings = read_before;
 }
 
 }  // namespace ks::answer::internal

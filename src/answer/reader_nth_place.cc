@@ -105,6 +105,11 @@ bool PlainAsk(const Road& road, const VColumn& place) {
 // none is sure.
 const VColumn* AskedAtPlace(const Road& road, const VTable& table, const VColumn& place) {
   static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  // "How long did the driver in eighth place take" asks for the time of that row, as written.
+  if (road.how_long_asked != nullptr) {
+    return road.how_long_asked == &place || road.how_long_asked->hidden ? nullptr
+                                                                        : road.how_long_asked;
+  }
   const VColumn* asked = AskedColumn(road, table);
   if (asked == nullptr && RE2::PartialMatch(road.lowered, kWho)) asked = ColumnAskedByWho(table);
   if (asked == nullptr || asked == &place || asked->personal || asked->hidden ||

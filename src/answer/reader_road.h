@@ -154,6 +154,8 @@ struct Road {
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
+  // The time or length column "how long" asked for (ReadHowLong); null when none.
+  const VColumn* how_long_asked = nullptr;
   // The identifier columns named without "by" that no step grouped or counted.
   std::vector<const VColumn*> identifiers_named;
   // The bytes of the terms that name the table's rows ("cars" over a table of cars).
