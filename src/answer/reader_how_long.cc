@@ -75,8 +75,8 @@ void TakeBeforeNamedColumn(Road& road, const VTable& table) {
 // grouping when it is a text column of one row per value that holds no time, so the time column
 // is asked of the rows the rest of the question keeps; false, with nothing changed, otherwise.
 bool DropSubjectOfTaking(Road& road, const VTable& table) {
-  static const RE2 kSubject(
-      R"(^\s+(?:did|does|do|will|would)\s+(?:it\s+(?:take|took)\s+)?the\s+([a-z]+))");
+  static const RE2 kSubject(R"(^\s+(?:did|does|do|will|would)\s+(?:it\s+(?:take|took)\s+)?the\s+)"
+                            R"((?:[a-z0-9]+(?:\s+|-)(?:place|position)\s+)?([a-z]+))");
   Choices& choices = road.out.choices;
   re2::StringPiece opening;
   if (!RE2::PartialMatch(road.lowered, TookOpening(), &opening) ||

@@ -1,9 +1,9 @@
 // Places below the top asked by their ordinal: "who came in 5th", "which team placed third",
-// "the points of the team in second place". On the table's one place column the row (or the rows,
-// when tied) holding that number is the one asked. First and last place are read by
-// ReadFinishingPlace; this reads the others, and "which of A or B ranked first" between two
-// named rows. A place another column could name, or a figure that tied rows would add up, is
-// left as read.
+// "the points of the team in second place", "the eighth place finisher". On the table's one place
+// column the row (or the rows, when tied) holding that number is the one asked. First and last
+// place are read by ReadFinishingPlace; this reads the others, and "which of A or B ranked first"
+// between two named rows. A place another column could name, or a figure that tied rows would add
+// up, is left as read.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -57,8 +57,13 @@ std::optional<NthWords> FindNthWords(const Road& road) {
       R"((?:\s*$|\s*[,.?!;]|\s+(?:in|at|among|overall|of|for|with)\b))"));
   static const RE2 kInNth(StrCat(R"(\b((?:in|at|took|take|takes|got|get|gets|was|is|were|are)\s+)",
                                  R"((?:the\s+)?()", kOrdinal, R"()\s+(?:place|position))\b)"));
+  // Said before the noun of the one who took it: "the eighth place finisher", "the 3rd-place team".
+  static const RE2 kNthBeforeNoun(
+      StrCat(R"(\b(the\s+()", kOrdinal, R"()(?:\s+|-)(?:place|position))\s+[a-z])"));
+  static const RE2 kNthFinisher(
+      StrCat(R"(\b(the\s+()", kOrdinal, R"()(?:\s+|-)(?:place|position)\s+finishers?)\b)"));
   std::optional<NthWords> found;
-  for (const RE2* pattern : {&kVerbNth, &kInNth}) {
+  for (const RE2* pattern : {&kVerbNth, &kInNth, &kNthBeforeNoun, &kNthFinisher}) {
     re2::StringPiece rest(road.lowered), whole, ordinal;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &ordinal)) {
       const size_t start = road.OffsetOf(whole);
