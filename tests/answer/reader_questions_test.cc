@@ -2891,12 +2891,6 @@ TEST(ReaderQuestions, GameRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Both rows beside a named one: "who is above and below X", "before and after X" list the row
 // right before X and the row right after it, in the file's order. Declined or read apart: the
 // sides joined by "or" (which side X is on), a count of the rows beside, two rows named, no row
@@ -2909,12 +2903,6 @@ TEST(ReaderQuestions, BesideRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // "he", "her", "the band" over the record of one person or group: the words stand for the
 // table's subject and add no condition. Declined where a column could name the person meant (a
 // player, an artist, a ticket's assignee).
@@ -2925,12 +2913,6 @@ TEST(ReaderQuestions, SubjectPronounSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
-
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
 
 // "How long did the runner in second place take": the entrants' column named right after the
 // opening says whose time it is, and the table's one time column is shown for the row at that
