@@ -954,6 +954,10 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+// Reads "what was the first film with a cameo role" (the noun after the edge word naming the rows,
+// a condition picking some) as the label of the first or last row picked: by the table's one time
+// column, else its one column of places, else the file's order when `keeps_file_order`.
+void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).

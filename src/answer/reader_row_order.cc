@@ -989,6 +989,9 @@ void ReadRowOrder(Road& road, const VTable* table) {
     ReadFirstAmongPicked(road, *table);
     if (!road.out.choices.row_place) ReadEdgeOfKind(road, *table);
     if (!road.out.choices.row_place) TakeRowsNounAtEdgeInTime(road, *table);
+    if (!road.out.choices.row_place && !road.out.choices.top) {
+      ReadFirstOfPickedKind(road, *table, KeepsFileOrder(road, *table));
+    }
   }
 }
 

@@ -2930,3 +2930,21 @@ TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The first or last of the rows a condition picks, named by a noun of the rows rather than a
+// column ("the first film with a cameo role"): ranked by the one time column, else by a place
+// column every row fills, else taken in the file's order. Declined: no condition, a count after
+// the edge word, a place column with blanks, two dates, and both a time and places.
+TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_first_of_picked.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
