@@ -1567,6 +1567,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  TakeComingAboutAtEdge(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);
   ReadRankedAttributes(road, chosen.table);

@@ -771,6 +771,9 @@ const VColumn* AskedColumn(const Road& road, const VTable& table);
 // earliest or latest on top with every value tied for it. Without exactly one such column it is
 // left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
+// Takes a verb of coming about said beside the edge word ("the last released album", "the first
+// bridge built") once the reading takes the earliest or latest of the table's one time column.
+void TakeComingAboutAtEdge(Road& road, const VTable* table);
 // Reads "who was the first pick", "which team had the last pick of round 5" as the row with the
 // lowest (or highest) number of the whole-number column named right after the edge word, when
 // that column holds one row per value; a column repeating its numbers ("the first round") keeps

@@ -2937,7 +2937,9 @@ namespace {
 // The first or last of the rows a condition picks, named by a noun of the rows rather than a
 // column ("the first film with a cameo role"): ranked by the one time column, else by a place
 // column every row fills, else taken in the file's order. Declined: no condition, a count after
-// the edge word, a place column with blanks, two dates, and both a time and places.
+// the edge word, a place column with blanks, two dates, and both a time and places. A verb of
+// coming about beside the edge word ("the last released album", "the first bridge built") is
+// taken once the edge was read on the one time column; with no such column it stays declined.
 TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_first_of_picked.jsonl");
   EXPECT_GT(figures.answerable, 0);
