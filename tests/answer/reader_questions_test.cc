@@ -2928,12 +2928,6 @@ TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // The first or last of the rows a condition picks, named by a noun of the rows rather than a
 // column ("the first film with a cameo role"): ranked by the one time column, else by a place
 // column every row fills, else taken in the file's order. Declined: no condition, a count after
