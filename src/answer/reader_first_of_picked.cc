@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "answer/check.h"
+#include "answer/column_pairs.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -72,6 +73,9 @@ void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_orde
       !road.Free(edge_at, edge_at + edge.size()) || !OnlyPicksRows(road, *label)) {
     return;
   }
+  // A row told by two sides (a home and an away team, an origin and a destination) is not named
+  // by one of them: "the first game to end 0-2" is neither home team alone.
+  if (PairOf(table, *label)) return;
   const bool row_noun =
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const std::pair<size_t, size_t>& span) { return span.first == noun_at; });
