@@ -55,9 +55,22 @@ bool TableSaysNoun(const VTable& table, std::string_view noun) {
   });
 }
 
+const RE2& PronounPattern() {
+  static const RE2 kPronoun(R"(\b(he|she|his|her|hers|him|himself|herself)\b)");
+  return kPronoun;
+}
+
+const RE2& SubjectNounPattern() {
+  static const RE2 kSubject(
+      R"(\b((?:this|the|that)\s+(player|person|athlete|competitor|racer|driver|rider|artist|)"
+      R"(singer|band|actor|actress|director|musician|boxer|wrestler|fighter|swimmer|runner|)"
+      R"(golfer|skater|cyclist|author|writer)(?:'s|’s)?)\b)");
+  return kSubject;
+}
+
 // "he", "she", "his", "her", "him": free where no earlier step read it as a named value's.
 void TakePronouns(Road& road) {
-  static const RE2 kPronoun(R"(\b(he|she|his|her|hers|him|himself|herself)\b)");
+  const RE2& kPronoun = PronounPattern();
   re2::StringPiece rest(road.lowered);
   re2::StringPiece pronoun;
   while (RE2::FindAndConsume(&rest, kPronoun, &pronoun)) {
@@ -68,10 +81,7 @@ void TakePronouns(Road& road) {
 // "this player", "the band", "this person's": a noun of one person or group, after a word that
 // points at the one the table is about.
 void TakeSubjectNouns(Road& road, const VTable& table) {
-  static const RE2 kSubject(
-      R"(\b((?:this|the|that)\s+(player|person|athlete|competitor|racer|driver|rider|artist|)"
-      R"(singer|band|actor|actress|director|musician|boxer|wrestler|fighter|swimmer|runner|)"
-      R"(golfer|skater|cyclist|author|writer)(?:'s|’s)?)\b)");
+  const RE2& kSubject = SubjectNounPattern();
   re2::StringPiece rest(road.lowered);
   re2::StringPiece phrase, noun;
   while (RE2::FindAndConsume(&rest, kSubject, &phrase, &noun)) {
@@ -129,6 +139,11 @@ void TakeWholeOfTable(Road& road, const VTable& table) {
 void TakeWordsOfTableSubject(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeWholeOfTable(road, *table);
+  // The columns are looked through only where a word for the subject is said at all.
+  if (!RE2::PartialMatch(road.lowered, PronounPattern()) &&
+      !RE2::PartialMatch(road.lowered, SubjectNounPattern())) {
+    return;
+  }
   if (TableNamesDoers(*table)) return;
   TakePronouns(road);
   TakeSubjectNouns(road, *table);
