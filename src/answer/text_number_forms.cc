@@ -6,6 +6,7 @@
 #include <set>
 
 #include "answer/ascii.h"
+#include "answer/footnote_marks.h"
 #include "answer/text_duration_forms.h"
 #include "answer/total_rows.h"
 
@@ -103,6 +104,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   std::set<std::string_view> strays;
   std::optional<std::string> unit;
   bool grouped = false;
+  bool marked = false;
   int asides = 0;
   int figure_cells = 0;
   for (const std::string& raw : values) {
@@ -116,7 +118,10 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
       strays.insert(value);
       continue;
     }
-    std::optional<Figure> said = FigureUnit(value);
+    // A footnote mark after a figure ("1,958*", "2013†", "12[a]") says nothing of its size.
+    const std::string_view unmarked = WithoutFootnoteMarks(value);
+    marked = marked || unmarked.size() != value.size();
+    std::optional<Figure> said = FigureUnit(unmarked);
     if (!said || (unit && *unit != said->unit)) return std::nullopt;
     unit = std::move(said->unit);
     asides += said->aside ? 1 : 0;
@@ -132,8 +137,9 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   // A restatement on some figures only leaves the cells in two shapes: not surely one figure.
   if (asides != 0 && asides != figure_cells) return std::nullopt;
   // Plain numbers alone were kept as text by the loader for a reason of its own (keys, codes):
-  // only a stray cell, a unit or thousands separators say why these figures are text.
-  if (strays.empty() && unit->empty() && !grouped) return std::nullopt;
+  // only a stray cell, a unit, thousands separators or footnote marks say why these figures are
+  // text.
+  if (strays.empty() && unit->empty() && !grouped && !marked) return std::nullopt;
   return unit;
 }
 
@@ -149,7 +155,10 @@ std::string TextNumberPattern(std::string_view unit) {
   if (!unit.empty()) {
     pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
   }
-  pattern += "\\s*$";
+  // Footnote marks may close the value, in any case ("12[A]").
+  pattern += "(?:(?i:";
+  pattern += FootnoteMarksPattern();
+  pattern += ")|\\s*$)";
   return pattern;
 }
 

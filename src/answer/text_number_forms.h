@@ -6,7 +6,8 @@
 // (thousands separators allowed), followed by the same one unit word on every such value or by
 // none, or holds no digit at all ("Bye", "—", "N/A"), which is left out of the figure. The unit
 // may be followed on every such value by the same figure restated in another unit in brackets
-// ("223 lb (101 kg)"): the figure is the one in the cell's own unit. A value that holds a digit
+// ("223 lb (101 kg)"): the figure is the one in the cell's own unit. Footnote marks at the end
+// of a value ("1958*", "12,345 †", "1974[a]") are looked past. A value that holds a digit
 // in any other shape ("947 (289)", "3:50.61", "2–3", "1st", "6 ft 2 in") keeps the column text:
 // which of its numbers is the figure is not clear. KnownTextNumberUnit checks a stored unit
 // before it is written into SQL.
@@ -30,8 +31,8 @@ namespace ks::answer {
 // The unit word the figures share, lower-cased ("" when they have none); nullopt when the values
 // are not surely figures as above, fewer than three distinct values are figures, or the values
 // that are not figures are more than two or at least as many as the figures. Plain numbers with
-// no stray value, unit or thousands separator among them, and numbers written with a leading
-// zero ("09"), are not read: the loader kept them as text for a reason of its own.
+// no stray value, unit, thousands separator or footnote mark among them, and numbers written
+// with a leading zero ("09"), are not read: the loader kept them as text for a reason of its own.
 std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values);
 
 // True for a unit TextNumberUnit can give (empty, or ASCII letters only), or a unit of times

@@ -65,6 +65,21 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"12 tons", "13", "14"}, std::nullopt},
       {{"18.14 metres OR", "17.61 metres", "17.45 metres"}, std::nullopt},
       {{"2001 A Space Odyssey", "1984 Nights", "1999 Nights"}, std::nullopt},
+      // Footnote marks after figures say nothing of their size, and are reason enough for the
+      // loader to have kept plain numbers as text.
+      {{"1958*", "1961", "1964", "1970"}, ""},
+      {{"2013†", "2009†", "2011"}, ""},
+      {{"12,345*", "9,870", "Bye", "11,002 ‡"}, ""},
+      {{"1974[a]", "1980", "1992[12]", "1995"}, ""},
+      {{"1,370 tons*", "870 tons", "1,200 tons"}, "tons"},
+      {{"223 lb (101 kg)*", "263 lb (119 kg)", "197 lb (89 kg)"}, "lb"},
+      // Marks do not make figures of codes, scores, ranges or notes in words.
+      {{"02134*", "02139", "02141"}, std::nullopt},
+      {{"1-2*", "3-0", "2-2"}, std::nullopt},
+      {{"1958-62*", "1961", "1964"}, std::nullopt},
+      {{"18 (est.)*", "47", "52"}, std::nullopt},
+      {{"12[citation needed]", "13", "14"}, std::nullopt},
+      {{"1st*", "2nd", "3rd"}, std::nullopt},
       // Too few figures, or too many cells without one.
       {{"12", "13"}, std::nullopt},
       {{"12", "13", "14", "Bye", "N/A", "Unknown"}, std::nullopt},
@@ -130,6 +145,25 @@ TEST_F(TextNumbersOnDuck, ExtremesAndConditionsReadTheFigureAndLeaveOtherCellsOu
                                      {.name = "n", .column = "weight", .agg = "count"}},
                         .output = "number"};
   EXPECT_EQ(Run(weights), (std::vector<std::vector<std::string>>{{"223.0", "1040.0", "3"}}));
+}
+
+TEST_F(TextNumbersOnDuck, FootnoteMarksAfterAFigureAreLeftOutOfIt) {
+  Exec(
+      "CREATE TABLE clubs AS SELECT * FROM (VALUES ('Avon', '1958*'), ('Brent', '2,013 †'), "
+      "('Cray', '1961[a]'), ('Dove', '1964 *[2]'), ('Esk', '1970'), ('Fal', '19*58'), "
+      "('Gade', '1-2*'), ('Hull', '*')) t(club, joined)");
+  VTable table;
+  table.ref = table.name = "clubs";
+  table.AddColumn({.name = "club", .db_type = "VARCHAR", .kind = "text"});
+  table.AddColumn({.name = "joined", .db_type = "VARCHAR", .kind = "number", .text_number = ""});
+  vocab_.AddTable(std::move(table));
+  // A mark inside the figure, a score or a mark alone gives no figure: left out, not guessed.
+  const Choices range{.table = "clubs",
+                      .measures = {{.name = "low", .column = "joined", .agg = "min"},
+                                   {.name = "high", .column = "joined", .agg = "max"},
+                                   {.name = "n", .column = "joined", .agg = "count"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"1958.0", "2013.0", "5"}}));
 }
 
 TEST(TextNumbersSql, OnlyDuckDBReadsTheTextAndOnlyWithAUnitOfLetters) {
