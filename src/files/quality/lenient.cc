@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/text.h"
 #include "files/core/number_forms.h"
 #include "files/core/unicode.h"
 #include "files/quality/unicode_classes.h"
@@ -24,6 +25,13 @@ constexpr int kMinYear = 1000;
 // More different years than this from "%y-%b" means the texts are day-month.
 constexpr size_t kMaxYearFirstYears = 4;
 constexpr std::string_view kYearFirstFormat = "%y-%b";
+
+// Only a space or a no-break space (which cleaning hidden characters makes a
+// space) stands between digit groups, as in the load's own reading. Other
+// white space inside a cell parts values: "1720\n1728" lists two years, and
+// taking it for one number would type the column as numbers and have the load
+// refuse the row.
+bool GroupsDigits(char32_t c) { return c == U' ' || c == 0xA0; }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -96,11 +104,12 @@ std::optional<double> LooseFloat(std::string_view text) {
 std::string NumberClean(std::string_view text) {
   if (!readers::CommasValid(text)) return std::string(text);
   const std::string stripped = readers::StripCurrency(text);
+  const std::string_view body = ks::TrimSpace(stripped);
   std::string out;
-  out.reserve(stripped.size());
-  for (size_t pos = 0; pos < stripped.size();) {
-    const core::DecodedChar d = core::DecodeUtf8(stripped, pos);
-    if (d.ch != ',' && !IsWhiteSpace(d.ch)) out.append(stripped, pos, d.len);
+  out.reserve(body.size());
+  for (size_t pos = 0; pos < body.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(body, pos);
+    if (d.ch != ',' && !GroupsDigits(d.ch)) out.append(body, pos, d.len);
     pos += d.len;
   }
   return out;

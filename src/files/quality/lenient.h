@@ -30,8 +30,10 @@ namespace ks::files::quality {
 // large gives the infinity of its sign, too small zero; both count as read.
 std::optional<double> LooseFloat(std::string_view text);
 
-// The text without currency marks, grouping commas and white space; a text
-// whose commas are not valid digit groups comes back unchanged.
+// The text without currency marks, grouping commas, white space at either end
+// and the spaces between digit groups (a space or a no-break space); other
+// white space inside, such as a line break, stays. A text whose commas are not
+// valid digit groups comes back unchanged.
 std::string NumberClean(std::string_view text);
 
 // Every cell read as a number. Cells whose first reading fails and whose

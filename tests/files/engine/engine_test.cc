@@ -103,6 +103,26 @@ TEST_F(EngineTest, LaterAttachmentServesAndDetachRemovesTheLastEntry) {
   other->Close();
 }
 
+// A cell that lists figures one a line is text, not one long number: the
+// column stays text and every row of the file is loaded.
+TEST_F(EngineTest, CellsListingFiguresOnSeveralLinesKeepTheirRows) {
+  const std::string csv =
+      "Item,Batches,Stock\n"
+      "Bolts,1822,40\n"
+      "Nuts,\"1720\n1728\",15\n"
+      "Washers,,90\n"
+      "Rivets,1844,12\n"
+      "Screws,\"1901\n1915\n1930\",7\n";
+  const LoadReport report = LoadCsv("stock.csv", csv);
+  EXPECT_EQ(report.rows_loaded, 5);
+  EXPECT_EQ(report.rows_rejected, 0);
+  store::Store& st = engine_->St();
+  EXPECT_EQ(
+      st.QueryOne(ctx_, "SELECT batches FROM ds_1_stock WHERE item = 'Nuts'").value()["batches"],
+      "1720\n1728");
+  EXPECT_EQ(st.Int(ctx_, "SELECT SUM(stock) FROM ds_1_stock"), 164);
+}
+
 TEST_F(EngineTest, PreviewOfCsv) {
   Preview preview = engine_->PreviewFile(kSales, "sales.csv", "");
   EXPECT_TRUE(preview.sheets.empty());

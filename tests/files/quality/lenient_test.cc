@@ -60,6 +60,31 @@ TEST(Numbers, FirstReadingAndExactSecondTry) {
   EXPECT_FALSE(no_retry.ok[10]);
 }
 
+// A space or a no-break space groups digits; a line break, a tab or another
+// space inside parts values, so such a cell is no number.
+TEST(Numbers, OnlySpacesGroupDigits) {
+  struct Case {
+    std::string_view in;
+    std::optional<double> want;
+  } cases[] = {
+      {"1 234", 1234.0},
+      {"1\u00a0234", 1234.0},
+      {"\n1234\r\n", 1234.0},
+      {" 7\t", 7.0},
+      {"1720\n1728", std::nullopt},
+      {"1720\r\n1728", std::nullopt},
+      {"7\t000", std::nullopt},
+      {"1\u2009234", std::nullopt},
+      {"1\u2028234", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string_view cell[] = {c.in};
+    const Floats f = Numbers(cell, Mask(1, true));
+    EXPECT_EQ(f.ok[0], c.want.has_value()) << c.in;
+    if (c.want) EXPECT_EQ(f.v[0], *c.want) << c.in;
+  }
+}
+
 TEST(Dates, FormatsMonthOnlyAndOrderEvidence) {
   std::vector<std::string_view> cells = {"2024-03-05", "25/12/2024",   "12/25/2024", "03/04/2024",
                                          "Mar-2024",   "January 2024", "31/04/2024", "29/02/2023",
