@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "files/core/text_forms.h"
@@ -265,6 +267,21 @@ bool LooksHeaderless(const core::RowList& rows, size_t header_index) {
   return true;
 }
 
+namespace {
+
+// Whether the row fills every one of at least three cells and is as wide as
+// the widest row looked at: such a row is the table's own first row, never a
+// title or note line above it, so no later row is taken for the header. Else
+// a header of year or code names ("Region,2021,2022") loses to the first data
+// row, and every row above that is dropped. Two cells may be an
+// "Exported,2024-05-01" line above a two-column table.
+bool StartsTable(std::span<const std::string_view> row, size_t widest) {
+  return row.size() >= 3 && row.size() >= widest &&
+         std::none_of(row.begin(), row.end(), core::IsBlank);
+}
+
+}  // namespace
+
 size_t DetectHeaderRow(const core::RowList& rows) {
   // Blank rows above the first filled one are no candidates: they neither
   // count against the rows looked at nor become the header by default (a
@@ -273,6 +290,9 @@ size_t DetectHeaderRow(const core::RowList& rows) {
   while (first < rows.size() && std::all_of(rows[first].begin(), rows[first].end(), core::IsBlank))
     ++first;
   if (first == rows.size()) return 0;
+  size_t widest = 0;
+  for (size_t i = first; i < first + kHeaderRowsExamined + kHeaderWindow && i < rows.size(); ++i)
+    widest = std::max(widest, rows[i].size());
   size_t best = first;
   bool scored = false;
   double best_score = 0;
@@ -305,6 +325,7 @@ size_t DetectHeaderRow(const core::RowList& rows) {
       best_score = score;
       scored = true;
     }
+    if (StartsTable(row, widest)) break;
   }
   return best;
 }

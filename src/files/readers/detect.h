@@ -32,8 +32,9 @@ DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name
 // Index of the header row among the rows as read (blank rows included).
 // Leading blank rows are passed over; the first 15 rows from the first
 // filled one are scored (of equal scores, the first of the widest rows
-// wins), and when none qualifies that first filled row (0 when every row is
-// blank) is the answer.
+// wins), up to the first row that fills three or more cells and is as wide
+// as any of them, and when none qualifies that first filled row (0 when
+// every row is blank) is the answer.
 size_t DetectHeaderRow(const core::RowList& rows);
 
 // Whether the row chosen as header holds data instead of names: every cell

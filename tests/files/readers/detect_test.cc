@@ -178,5 +178,34 @@ TEST(DetectHeaderRow, Cases) {
   EXPECT_EQ(DetectHeaderRow(Rows(notes)), 7u);
 }
 
+// A full row as wide as the table is its first row, though its names are
+// years and the rows under it hold short codes or placeholders.
+TEST(DetectHeaderRow, FullRowAsWideAsTheTableStartsIt) {
+  struct Case {
+    std::vector<std::vector<std::string>> rows;
+    size_t header;
+  } cases[] = {
+      {{{"Store", "2021", "2022", "2023"},
+        {"North", "?", "12", "?"},
+        {"South", "?", "?", "?"},
+        {"East", "8", "9", "10"}},
+       0},
+      {{{"Team", "2021", "2022", "2023"},
+        {"Blue", "A", "1R", "QF"},
+        {"Red", "SF", "A", "2R"},
+        {"Green", "W", "F", "A"}},
+       0},
+      // Near misses: a line of two cells or a title above still gives way.
+      {{{"Exported", "2024-05-01"}, {"Name", "Amount"}, {"a", "1"}, {"b", "2"}}, 1},
+      {{{"Stock at 1 May", "", ""}, {"Item", "Shelf", "Count"}, {"Bolts", "A1", "4"}}, 1},
+      {{{"Note", "read before use"},
+        {"Date", "Region", "Amount"},
+        {"2024-01-01", "N", "10"},
+        {"2024-01-02", "S", "12"}},
+       1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectHeaderRow(Rows(c.rows)), c.header) << c.rows[0][0];
+}
+
 }  // namespace
 }  // namespace ks::files::readers
