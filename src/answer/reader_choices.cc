@@ -1507,6 +1507,7 @@ void ReadTerms(Road& road) {
   ReadAverageAcrossRanked(road);
   ReadColumnCountedUnderMost(road, chosen.accepted, nouns);
   ReadMostOfThings(road, chosen.table, chosen.accepted);
+  ReadDifferentPeople(road, chosen.table);
   ReadRankedByNumberOfThings(road, chosen.table, chosen.accepted);
   ReadMakingVerb(road, nouns);
   JoinNameWordBeforeFigure(road, chosen.table);

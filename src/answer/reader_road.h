@@ -874,6 +874,9 @@ void NameGroupedCodeByItsName(Road& road, const VTable* table);
 // "Which state has the most customers": the plural after "most" counts the different values of a
 // text column, or of the id column of the things it names, per group (reader_things_counted.cc).
 void ReadMostOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// "How many different people won a prize": the different values of the one column naming
+// the rows' people (reader_different_people.cc).
+void ReadDifferentPeople(Road& road, const VTable* table);
 // "Top 3 cities by number of SWIFT codes": the same count of a text column said after "by"
 // (reader_things_counted.cc).
 void ReadRankedByNumberOfThings(Road& road, const VTable* table, const std::vector<Hit>& accepted);

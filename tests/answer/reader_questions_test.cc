@@ -2942,5 +2942,17 @@ TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "How many different people": the different values of the one column naming the rows' people
+// (Name, Employee Name), with the conditions said, not the rows. Declined: two columns that may
+// name the people, no such column, "people" without "different" where nothing else reads it,
+// and "a different name" that means another.
+TEST(ReaderQuestions, DifferentPeopleSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_different_people.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
