@@ -299,6 +299,20 @@ bool SaysOtherUnit(const Road& road, const VColumn& column, size_t start, size_t
   return false;
 }
 
+// The seconds of the length of time said right after a bound ending at `end` ("over 2 hours"),
+// with the end of its word; nullopt when no such word follows.
+std::optional<std::pair<double, size_t>> TimeWordAfter(const Road& road, size_t end) {
+  static const RE2 kNextWord(R"(^[ \t]+([a-z]+)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNextWord, &word)) {
+    return std::nullopt;
+  }
+  const std::optional<double> seconds =
+      SecondsOfTimeWord(std::string_view(word.data(), word.size()));
+  if (!seconds) return std::nullopt;
+  return std::pair{*seconds, road.OffsetOf(word) + word.size()};
+}
+
 struct Condition {
   size_t start = 0;
   size_t end = 0;
@@ -314,6 +328,8 @@ struct Condition {
   double unchecked_scale = 1;
   // The bytes of "or more" ("or fewer", ...) said after the column the number counts.
   std::optional<std::pair<size_t, size_t>> bound_after;
+  // True when the value is in seconds read from a length of time said with the number.
+  bool in_time_unit = false;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
@@ -553,6 +569,16 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
   // "a body mass over 4 kg" of a mass kept in grams: the file holds the figure in another unit.
   if (SaysOtherUnit(road, *hit.term->col, condition.start, condition.end)) return std::nullopt;
+  // Times kept as text are compared in seconds: "a call length over 2 hours" is over 7200.
+  const size_t number_end = road.OffsetOf(number) + number.size();
+  if (const auto time = TimeWordAfter(road, number_end);
+      time && IsDurationUnit(hit.term->col->text_number.value_or(""))) {
+    *value *= time->first;
+    condition.in_time_unit = true;
+    if (condition.end <= time->second && road.Free(number_end, time->second)) {
+      condition.end = time->second;
+    }
+  }
   condition.op = bound_op ? *bound_op
                  : comparison.data() == nullptr
                      ? "="
@@ -645,6 +671,9 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
                                      .from = "user"});
+    if (condition->in_time_unit) {
+      road.time_bounds_in_units.emplace_back(column->name, condition->value);
+    }
     if (condition->unchecked_scale != 1) {
       road.out.scaled_bounds.push_back(ScaledBound{
           .column = column->name, .value = condition->value, .scale = condition->unchecked_scale});

@@ -145,6 +145,9 @@ struct Road {
   // A column of times read where a bound on it is a bare number ("under 2": seconds or
   // minutes?) or where "time" is said of occasions ("how many times") (reader_times.cc).
   bool times_unsure = false;
+  // The bounds read on a column of times from a number with its unit ("over 2 hours" is over
+  // 7200 seconds), by column and seconds: these are no bare numbers.
+  std::vector<std::pair<std::string, double>> time_bounds_in_units;
   // "Consecutive" (or "in a row") was taken before the count was read, and no run of rows
   // replaced that count yet: the reading then answers nothing (reader_consecutive.cc).
   bool run_unread = false;

@@ -75,13 +75,19 @@ nlohmann::json SecondsValue(double seconds) {
   return seconds;
 }
 
-// True when a condition read on a column of times compares it with a bare number.
-bool BoundOnTimesByNumber(const Choices& choices, const VTable& table) {
-  for (const Filter& filter : choices.filters) {
+// True when a condition read on a column of times compares it with a bare number, one said
+// with no unit of time.
+bool BoundOnTimesByNumber(const Road& road, const VTable& table) {
+  const auto in_unit = [&](const Filter& filter, const nlohmann::json& value) {
+    return std::ranges::find(road.time_bounds_in_units,
+                             std::pair{filter.column, value.get<double>()}) !=
+           road.time_bounds_in_units.end();
+  };
+  for (const Filter& filter : road.out.choices.filters) {
     const VColumn* column = table.Column(filter.column);
     if (column == nullptr || !TimesColumn(*column)) continue;
     for (const nlohmann::json& value : filter.values) {
-      if (value.is_number()) return true;
+      if (value.is_number() && !in_unit(filter, value)) return true;
     }
   }
   return false;
@@ -199,7 +205,7 @@ void ReadTimeBounds(Road& road, const VTable* table) {
   if (OccasionsSaid(road) && UsesTimesColumn(road.out.choices, *table)) road.times_unsure = true;
   re2::StringPiece verb, comparison, literal;
   if (!RE2::PartialMatch(road.lowered, kBound, &verb, &comparison, &literal)) {
-    if (BoundOnTimesByNumber(road.out.choices, *table)) road.times_unsure = true;
+    if (BoundOnTimesByNumber(road, *table)) road.times_unsure = true;
     return;
   }
   const std::optional<double> seconds =

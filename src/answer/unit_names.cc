@@ -76,8 +76,10 @@ std::span<const std::string_view> SpokenUnits(std::string_view words) {
     return compiled;
   }();
   // A name with its own unit ("distance km", "km buddy distance") is said in that unit, not in
-  // another.
-  if (!UnitEnding(words).empty() || !NameUnits(words).empty()) return {};
+  // another; one a heading puts in brackets ("length (km)") leaves its kind's unit words naming
+  // it ("how many km shorter"), while a bound in another unit is still declined.
+  const std::string_view unbracketed = words.substr(0, std::min(words.find(" ("), words.size()));
+  if (!UnitEnding(words).empty() || !NameUnits(unbracketed).empty()) return {};
   for (size_t at = 0; at < kSpokenUnitKinds.size(); ++at) {
     if (RE2::PartialMatch(words, *kNames[at])) return kSpokenUnitKinds[at].units;
   }

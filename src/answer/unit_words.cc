@@ -105,7 +105,46 @@ constexpr UnitSpelling kSpellings[] = {
 constexpr UnitSpelling kEndingSpellings[] = {{"m", "m"},      {"g", "g"}, {"min", "min"},
                                              {"mins", "min"}, {"s", "s"}, {"h", "h"}};
 
+struct TimeWord {
+  std::string_view said;
+  double seconds;
+};
+
+// Short forms that are units only after a figure's name ("min", "s") count here too: said
+// right after a bound on a length of time, they can name nothing else.
+constexpr TimeWord kTimeWords[] = {
+    {"ms", 0.001},
+    {"msec", 0.001},
+    {"millisecond", 0.001},
+    {"milliseconds", 0.001},
+    {"s", 1},
+    {"sec", 1},
+    {"secs", 1},
+    {"second", 1},
+    {"seconds", 1},
+    {"min", 60},
+    {"mins", 60},
+    {"minute", 60},
+    {"minutes", 60},
+    {"h", 3600},
+    {"hr", 3600},
+    {"hrs", 3600},
+    {"hour", 3600},
+    {"hours", 3600},
+    {"day", 86400},
+    {"days", 86400},
+    {"week", 604800},
+    {"weeks", 604800},
+};
+
 }  // namespace
+
+std::optional<double> SecondsOfTimeWord(std::string_view word) {
+  for (const TimeWord& time : kTimeWords) {
+    if (time.said == word) return time.seconds;
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string_view> SplitOnBlanks(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -127,22 +166,50 @@ std::string_view UnitSaid(std::string_view word) {
   return found == std::end(kSpellings) ? std::string_view() : found->unit;
 }
 
-std::vector<std::string_view> NameUnits(std::string_view words) {
-  std::vector<std::string_view> units;
-  const std::vector<std::string_view> parts = SplitOnBlanks(words);
-  for (const std::string_view part : parts) {
-    const std::string_view unit = UnitSaid(part);
-    if (!unit.empty() && std::find(units.begin(), units.end(), unit) == units.end()) {
-      units.push_back(unit);
-    }
+namespace {
+
+// The unit of a short form a heading puts in brackets ("(g)", "[min]"), where it can name
+// nothing else; empty otherwise.
+std::string_view BracketedShortUnit(std::string_view part) {
+  if (part.size() < 3 || !((part.front() == '(' && part.back() == ')') ||
+                           (part.front() == '[' && part.back() == ']'))) {
+    return {};
   }
+  const std::string_view inside = part.substr(1, part.size() - 2);
+  for (const UnitSpelling& spelling : kEndingSpellings) {
+    if (inside == spelling.said) return spelling.unit;
+  }
+  return {};
+}
+
+void AddUnit(std::vector<std::string_view>& units, std::string_view unit) {
+  if (!unit.empty() && std::find(units.begin(), units.end(), unit) == units.end()) {
+    units.push_back(unit);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string_view> NameUnits(std::string_view said_words) {
+  std::vector<std::string_view> units;
+  for (const std::string_view part : SplitOnBlanks(said_words)) {
+    AddUnit(units, BracketedShortUnit(part));
+  }
+  // Headings put their unit in brackets ("weight (lb)", "distance [km]"): read as blanks.
+  std::string unbracketed(said_words);
+  std::ranges::replace_if(
+      unbracketed, [](char c) { return c == '(' || c == ')' || c == '[' || c == ']'; }, ' ');
+  const std::vector<std::string_view> parts = SplitOnBlanks(unbracketed);
+  std::string words;
+  for (const std::string_view part : parts) {
+    if (!words.empty()) words.push_back(' ');
+    words.append(part);
+  }
+  for (const std::string_view part : parts) AddUnit(units, UnitSaid(part));
   // A short form counts only where the name's own ending is a unit ("body mass g").
   if (!parts.empty() && !WordsWithoutUnit(words).empty()) {
     for (const UnitSpelling& spelling : kEndingSpellings) {
-      if (parts.back() == spelling.said &&
-          std::find(units.begin(), units.end(), spelling.unit) == units.end()) {
-        units.push_back(spelling.unit);
-      }
+      if (parts.back() == spelling.said) AddUnit(units, spelling.unit);
     }
   }
   return units;

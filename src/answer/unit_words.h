@@ -8,6 +8,7 @@
 // Plain functions over constant tables; safe from any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ std::string_view UnitSaid(std::string_view word);
 // spelling: "km" of "km buddy distance", "g" of "body mass g", "kg" and "kwh" of "kg co2eq per
 // kwh". Empty when the name says none.
 std::vector<std::string_view> NameUnits(std::string_view words);
+
+// The seconds a length of time named by `word` (lower case) lasts: 3600 of "hours" and "hrs",
+// 60 of "mins", 86400 of "days"; nullopt when it names none.
+std::optional<double> SecondsOfTimeWord(std::string_view word);
 
 // The words of `text` between spaces and tabs, as views into it.
 std::vector<std::string_view> SplitOnBlanks(std::string_view text);

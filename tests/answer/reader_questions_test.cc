@@ -2956,3 +2956,21 @@ TEST(ReaderQuestions, DifferentPeopleSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A bound said with a unit over a figure whose heading carries one ("Weight (lb)", "Load (g)",
+// "Break (min)"): the heading's own unit, or none, reads the bound; another unit ("over 110 kg" of
+// pounds) is declined. Over times kept as text, compared in seconds, a bound said in hours,
+// minutes or days is read in seconds; a bare number stays declined.
+TEST(ReaderQuestions, BoundUnitsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_bound_units.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
