@@ -2954,12 +2954,6 @@ TEST(ReaderQuestions, DifferentPeopleSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A bound said with a unit over a figure whose heading carries one ("Weight (lb)", "Load (g)",
 // "Break (min)"): the heading's own unit, or none, reads the bound; another unit ("over 110 kg" of
 // pounds) is declined. Over times kept as text, compared in seconds, a bound said in hours,
