@@ -173,6 +173,7 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   }
   ForgetColumnsAsked(road);
   RankByTime(road, *asked, *ordering, edge->earliest);
+  TakeCountOfEdgeRows(road, edge->end);
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }

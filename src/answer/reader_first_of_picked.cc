@@ -63,7 +63,8 @@ bool EveryRowPlaced(const VTable& table, const VColumn& place) {
 
 void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order) {
   static const RE2 kOpening(
-      R"(^\s*(?:who|what|which)\s+(?:is|was|were|are)\s+the\s+(first|last)\s+([a-z]+)\s+\S)");
+      R"(^\s*(?:who|what|which)\s+(?:is|was|were|are)\s+the\s+(first|last)\s+)"
+      R"((?:(?:\d{1,2}|two|three|four|five|six|seven|eight|nine|ten)\s+)?([a-z]+)\s+\S)");
   re2::StringPiece edge, noun;
   if (!RE2::PartialMatch(road.lowered, kOpening, &edge, &noun) || NamesNoRows(noun)) return;
   const size_t edge_at = road.OffsetOf(edge);
@@ -88,7 +89,9 @@ void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_orde
   const VColumn* place = PlaceColumn(table);
   if ((time != nullptr && place != nullptr) || time == label || place == label) return;
   const VColumn* ordering = time != nullptr ? time : place;
-  if (ordering == nullptr && (TimesWithoutOrder(table) || !keeps_file_order)) return;
+  // The file's order picks one row at its edge, never a count of them.
+  const bool counted = CountSaidAtEdge(road, edge_at + edge.size());
+  if (ordering == nullptr && (counted || TimesWithoutOrder(table) || !keeps_file_order)) return;
   if (place != nullptr && !EveryRowPlaced(table, *place)) return;
   road.Take(edge_at, edge_at + edge.size());
   road.TakeIfFree(re2::StringPiece(road.lowered.data() + noun_at, noun.size()));
@@ -97,6 +100,7 @@ void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_orde
   if (ordering != nullptr) {
     road.out.choices.columns.clear();
     RankByTime(road, *label, *ordering, earliest);
+    TakeCountOfEdgeRows(road, edge_at + edge.size());
     road.out.hints.push_back(StrCat(label->name, " of the rows picked is ranked by the ",
                                     earliest ? "lowest " : "highest ", ordering->name));
     return;

@@ -967,6 +967,11 @@ void ReadRowOrder(Road& road, const VTable* table);
 // a condition picking some) as the label of the first or last row picked: by the table's one time
 // column, else its one column of places, else the file's order when `keeps_file_order`.
 void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order);
+// True when a count of rows is said with the edge word ending at `edge_end`: right after it
+// ("the last two employees") or after the opening "which" ("which three films came first").
+bool CountSaidAtEdge(const Road& road, size_t edge_end);
+// Shows that many rows of the ranking read at the edge, taking the count (reader_edge_count.cc).
+void TakeCountOfEdgeRows(Road& road, size_t edge_end);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).

@@ -2930,10 +2930,11 @@ TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
 
 // The first or last of the rows a condition picks, named by a noun of the rows rather than a
 // column ("the first film with a cameo role"): ranked by the one time column, else by a place
-// column every row fills, else taken in the file's order. Declined: no condition, a count after
-// the edge word, a place column with blanks, two dates, and both a time and places. A verb of
-// coming about beside the edge word ("the last released album", "the first bridge built") is
-// taken once the edge was read on the one time column; with no such column it stays declined.
+// column every row fills, else taken in the file's order; a count after the edge word shows that
+// many rows. Declined: no condition, a place column with blanks, two dates, and both a time and
+// places. A verb of coming about beside the edge word ("the last released album", "the first
+// bridge built") is taken once the edge was read on the one time column; with no such column it
+// stays declined.
 TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_first_of_picked.jsonl");
   EXPECT_GT(figures.answerable, 0);
@@ -2960,6 +2961,24 @@ TEST(ReaderQuestions, DifferentPeopleSetStaysAboveItsFloors) {
 // minutes or days is read in seconds; a bare number stays declined.
 TEST(ReaderQuestions, BoundUnitsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_bound_units.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A count said with an edge word ("the first two employees in Sales", "the last 3 employees")
+// shows that many rows at the edge of the one time column. Declined: a count joined on by a
+// hyphen, a year in place of a count, a count over the file's own order, and a count beside a
+// second ranking ("by salary").
+TEST(ReaderQuestions, EdgeCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_edge_counts.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
