@@ -1,8 +1,9 @@
 // "Who were the last two employees in Sales", "which three films came first": a count said
 // with an edge word asks for that many rows at the edge, not the one row there. The count stands
-// right after the edge word or right after the opening "which"/"who"/"what", and is followed by
-// the noun of the rows; a count of parts or stretches of time ("the first two rounds", "the last
-// three years") says which rows in another way and is left as read.
+// right after the edge word, or right after the opening "which"/"who"/"what" when the edge word
+// closes the question, and is followed by the noun of the rows; a count of parts or stretches
+// of time ("the first two rounds", "the last three years") says which rows in another way and is
+// left as read.
 #include <re2/re2.h>
 
 #include <optional>
@@ -64,9 +65,16 @@ std::optional<EdgeCount> CountOfEdge(const Road& road, size_t edge_end) {
           road, re2::StringPiece(lowered.data() + edge_end, lowered.size() - edge_end))) {
     return after_edge;
   }
+  // A count after "which" belongs to the edge only where the edge word closes the question
+  // ("which two films came first"); "which two films ran in the first year" counts other rows.
   static const RE2 kOpening(R"(^\s*(?:which|who|what)\s+(?:were\s+|are\s+)?(?:the\s+)?)");
+  static const RE2 kClosing(R"(^[\s?.!]*$)");
   re2::StringPiece rest(lowered);
-  if (!RE2::Consume(&rest, kOpening) || road.OffsetOf(rest) >= edge_end) return std::nullopt;
+  const re2::StringPiece after_edge(lowered.data() + edge_end, lowered.size() - edge_end);
+  if (!RE2::FullMatch(after_edge, kClosing) || !RE2::Consume(&rest, kOpening) ||
+      road.OffsetOf(rest) >= edge_end) {
+    return std::nullopt;
+  }
   return CountBeforeNoun(road, rest);
 }
 
