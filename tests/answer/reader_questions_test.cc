@@ -2967,12 +2967,6 @@ TEST(ReaderQuestions, BoundUnitsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A count said with an edge word ("the first two employees in Sales", "the last 3 employees")
 // shows that many rows at the edge of the one time column. Declined: a count joined on by a
 // hyphen, a year in place of a count, a count over the file's own order, and a count beside a
