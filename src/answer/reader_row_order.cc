@@ -305,7 +305,7 @@ std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view nam
   }
   Filter left_out{.column = totals->name, .op = "not_in", .from = "default"};
   for (const std::string& cell : totals->samples) {
-    if (!LabelsTotalRow(cell, totals->name)) continue;
+    if (!LabelsTotalRowOf(*totals, cell)) continue;
     if (EqualFold(TrimAsciiSpace(cell), TrimAsciiSpace(named))) return std::nullopt;
     left_out.values.emplace_back(cell);
   }

@@ -3,7 +3,8 @@
 // groups.
 // Added up with the others, such a row counts every figure twice, and ranked with them it wins
 // every time; so a figure read over the table, or rows sifted by one, leave it out unless the
-// question names it.
+// question names it. A row the load found to add up the others is such a row whatever its
+// label says ("Riverland" closing its districts).
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/total_rows.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -40,18 +42,22 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table) {
   if (table == nullptr || (choices.measures.empty() && !by_figure)) return;
   // A question that picks the row of all by its cell asks about that row alone.
   const bool picks_all =
-      std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        const VColumn* column = table->Column(filter.column);
         return (filter.op == "=" || filter.op == "in") &&
-               std::any_of(filter.values.begin(), filter.values.end(), [](const nlohmann::json& v) {
-                 return v.is_string() && StandsForAll(v.get<std::string>());
-               });
+               std::any_of(
+                   filter.values.begin(), filter.values.end(), [&](const nlohmann::json& v) {
+                     return v.is_string() && (StandsForAll(v.get<std::string>()) ||
+                                              (column != nullptr &&
+                                               FoundToAddUpTheRest(*column, v.get<std::string>())));
+                   });
       });
   if (picks_all) return;
   for (const VColumn& column : table->Columns()) {
     if (column.kind != "text" || column.hidden || column.personal) continue;
     std::vector<nlohmann::json> cells;
     for (const std::string& sample : column.samples) {
-      if (StandsForAll(sample)) cells.emplace_back(sample);
+      if (StandsForAll(sample) || FoundToAddUpTheRest(column, sample)) cells.emplace_back(sample);
     }
     // A column of one cell besides the row of all is no breakdown.
     if (cells.empty() || column.samples.size() < cells.size() + 2) continue;

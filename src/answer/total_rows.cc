@@ -9,6 +9,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
+#include "base/text.h"
 
 namespace ks::answer {
 namespace {
@@ -43,11 +44,23 @@ bool LabelsTotalRow(std::string_view cell, std::string_view column_name) {
   return IsTotalWord(cell) || CountsItsOwnColumn(cell, column_name);
 }
 
+bool FoundToAddUpTheRest(const VColumn& column, std::string_view cell) {
+  const std::string_view trimmed = TrimAsciiSpace(cell);
+  return std::any_of(
+      column.total_row_labels.begin(), column.total_row_labels.end(),
+      [&](const std::string& label) { return EqualFold(TrimAsciiSpace(label), trimmed); });
+}
+
+bool LabelsTotalRowOf(const VColumn& column, std::string_view cell) {
+  return LabelsTotalRow(cell, column.name) || FoundToAddUpTheRest(column, cell);
+}
+
 int FindTotalRowColumn(const VTable& table) {
   const std::vector<VColumn>& columns = table.Columns();
   for (size_t index = 0; index < columns.size(); ++index) {
     const VColumn& column = columns[index];
     if (column.kind != "text") continue;
+    if (!column.total_row_labels.empty()) return static_cast<int>(index);
     for (const std::string& cell : column.samples) {
       if (LabelsTotalRow(cell, column.name)) return static_cast<int>(index);
     }

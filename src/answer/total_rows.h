@@ -23,7 +23,15 @@ namespace ks::answer {
 // in, which a count of its own things is read against; empty when not known.
 bool LabelsTotalRow(std::string_view cell, std::string_view column_name);
 
-// The text column of `table` whose sampled cells hold a total row's label; null when none does.
+// True when `cell` of `column` is the label of a row the load found to add up the others, which
+// its words need not say ("Riverland" closing the list of its districts).
+bool FoundToAddUpTheRest(const VColumn& column, std::string_view cell);
+
+// True when `cell` of `column` labels a total row: by its words, or as the load found it.
+bool LabelsTotalRowOf(const VColumn& column, std::string_view cell);
+
+// The text column of `table` whose sampled cells hold a total row's label, or which the load
+// found to label one; null when none does.
 // Read from the table's terms: the samples are looked through once per table.
 const VColumn* TotalRowColumn(const VTable& table);
 

@@ -400,7 +400,10 @@ Vocab BuildVocab(const VocabInputs& in) {
         column.personal = column.personal || entry->personal;
       }
       if (column.chat.empty()) column.chat = Words(column.name);
-      if (!column.personal) column.samples = SamplesFor(in.samples, table, column.name);
+      if (!column.personal) {
+        column.samples = SamplesFor(in.samples, table, column.name);
+        column.total_row_labels = source_column.total_row_labels;
+      }
       ReadAsDate(in.text_dates, table.ref, column);
       ReadAsNumber(in.text_numbers, table.ref, column);
       table.AddColumn(std::move(column));

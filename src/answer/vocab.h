@@ -98,6 +98,9 @@ struct VColumn {
   // A number column whose file keeps it as text: the unit word its figures carry ("" for none);
   // its cells without a figure are left out.
   std::optional<std::string> text_number;
+  // Cells of a loaded file's column that label rows whose figures add up the other rows, as the
+  // load found them by their sums rather than by a word of totals.
+  std::vector<std::string> total_row_labels;
 
   struct Shown {
     std::string format;

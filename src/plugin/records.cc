@@ -76,6 +76,7 @@ ordered_json ToJsonValue(const Column& v) {
   out["distinct_estimate"] = v.distinct_estimate;
   if (v.filled_estimate >= 0) out["filled_estimate"] = v.filled_estimate;
   PutBool(out, "personal", v.personal);
+  PutList(out, "total_row_labels", v.total_row_labels);
   return out;
 }
 
@@ -150,6 +151,9 @@ Catalog CatalogFromJson(const json& object) {
       column.distinct_estimate = Member<int64_t>(c, "distinct_estimate", -1);
       column.filled_estimate = Member<int64_t>(c, "filled_estimate", -1);
       column.personal = Member<bool>(c, "personal", false);
+      for (const json& label : ListMember(c, "total_row_labels")) {
+        if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());
+      }
       table.columns.push_back(std::move(column));
     }
     catalog.tables.push_back(std::move(table));

@@ -136,6 +136,10 @@ struct Column {
   int64_t distinct_estimate = -1;  // -1 when unknown
   int64_t filled_estimate = -1;    // rows with a value; -1 when unknown
   bool personal = false;
+  // A loaded file's cells of this column that label rows whose figures add up the other rows
+  // (a closing row named after the whole, such as a country under its districts); empty when
+  // none was found.
+  std::vector<std::string> total_row_labels;
 };
 
 struct Table {

@@ -2981,3 +2981,20 @@ TEST(ReaderQuestions, EdgeCountSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A file table closing with a row the load found to add up the others, under a name of its own
+// ("Riverland" under its districts): counts, sums and rankings over the table leave that row
+// out; a question naming it reads that row, and a table with no such row keeps every row.
+TEST(ReaderQuestions, SumRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_sum_rows.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

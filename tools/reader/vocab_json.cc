@@ -27,6 +27,7 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.heading = in.value("heading", "");
   column.synonyms = Texts(in, "synonyms");
   column.samples = Texts(in, "samples");
+  column.total_row_labels = Texts(in, "total_row_labels");
   column.personal = in.value("personal", false);
   column.hidden = in.value("hidden", false);
   column.from_dict = in.value("dict", false);

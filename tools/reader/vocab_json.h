@@ -15,7 +15,8 @@
 // A column's chat name defaults to its name as words; "dict" marks a data-dictionary entry and
 // "main" the main column of its role (the table's main figure for a measure); "format" is the
 // display format ("money", "number", "percent"); "text_number" the unit word a number kept as text
-// carries ("ft" of "3,465 ft", "" for none). A table's "rows" is its row count (0 when
+// carries ("ft" of "3,465 ft", "" for none); "total_row_labels" the cells a load found to label
+// rows that add up the others. A table's "rows" is its row count (0 when
 // unknown). A source's "kind" ("file" for loaded files) and "engine" ("duckdb") are left empty
 // when not given.
 #pragma once

@@ -53,6 +53,9 @@ struct ColumnDef {
   bool is_protected = false;             // "protected", left out when false
   // Not in JSON: true when a document gave "null_tokens" a value other than null.
   bool null_tokens_set = false;
+  // Not in JSON: the cells of this column that label rows found to add up the other rows, kept
+  // in the dataset's columns record ("total_row_labels") for the reader.
+  std::vector<std::string> total_row_labels;
 
   bool IsNullable() const { return nullable.value_or(true); }
 

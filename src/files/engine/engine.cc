@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <shared_mutex>
 #include <utility>
 
@@ -82,6 +83,24 @@ core::Parsed ReadAndAnalyse(std::string bytes, const std::string& filename,
   for (const ks::files::load::TotalRow& total : analysis.totals)
     parsed.total_row_indexes.push_back(total.row_index);
   return parsed;
+}
+
+// The labels of the rows of a table too short for the grand-total check that add up the other
+// rows (FindShortTableTotalRows), keyed by the column's name in the file. The rows stay loaded;
+// the labels tell the reader not to count such a row as one more of the things listed.
+std::map<std::string, std::vector<std::string>> ShortTableTotalLabels(const core::Parsed& parsed) {
+  std::vector<std::string> numeric;
+  std::vector<std::string> text;
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    if (guess.duck_db_type == "BIGINT" || guess.duck_db_type == "DOUBLE") {
+      numeric.push_back(guess.original_name);
+    } else if (guess.duck_db_type == "VARCHAR") {
+      text.push_back(guess.original_name);
+    }
+  }
+  const std::vector<ks::files::load::TotalRow> totals =
+      ks::files::load::FindShortTableTotalRows(parsed.rows, numeric);
+  return ks::files::load::TotalRowLabels(parsed.rows, totals, text);
 }
 
 // The issue records of the analysis, or none when they are not a list of records.
@@ -419,11 +438,18 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   for (const core::ColumnGuess& guess : parsed.columns)
     types.emplace(guess.original_name, guess.duck_db_type);
   TotalRows totals = TotalsAsRead(parsed, ExcludesTotalRows(issues, decisions));
+  const std::map<std::string, std::vector<std::string>> total_labels =
+      ShortTableTotalLabels(parsed);
   std::optional<std::vector<int64_t>> numbers = std::move(parsed.rows.num);
   // From here on the fixed rows are the only copy of the file's cells.
   quality::FixResult fixed = quality::ApplyFixesTakingRows(parsed, decisions, types);
   parsed.internal.reset();  // the profiling evidence is not needed for the load
   std::vector<core::ColumnDef> defs = WithOverrides(DefinitionsOf(parsed), fixed.column_overrides);
+  for (core::ColumnDef& def : defs) {
+    if (auto found = total_labels.find(def.original_name); found != total_labels.end()) {
+      def.total_row_labels = found->second;
+    }
+  }
   std::string name = parsed.filename.empty() ? filename : parsed.filename;
   RowsToLoad rows = SplitRows(std::move(numbers), fixed, std::move(totals));
   IngestOptions ingest{options.actor, options.description,

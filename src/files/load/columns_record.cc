@@ -38,6 +38,14 @@ std::string ColumnsJson(const std::vector<core::ColumnDef>& columns) {
     }
     std::string_view description = core::TrimSpace(def.description);
     if (!description.empty()) Member(out, "description", description);
+    if (!def.total_row_labels.empty()) {
+      out += ", \"total_row_labels\": [";
+      for (size_t i = 0; i < def.total_row_labels.size(); ++i) {
+        if (i > 0) out += ", ";
+        core::WriteStringJson(out, def.total_row_labels[i]);
+      }
+      out += "]";
+    }
     out += "}";
   }
   return out + "]";

@@ -20,6 +20,9 @@ namespace core = ks::files::core;
 namespace readers = ks::files::readers;
 
 constexpr size_t kMinRows = 20;
+// A shorter table is searched too, more strictly: over a few small numbers one column alone
+// matches by chance.
+constexpr size_t kMinShortRows = 5;
 constexpr int64_t kMicrosPerUnit = 1'000'000;
 constexpr int64_t kQualifyingMicros =
     100 * kMicrosPerUnit;  // a column must add up to more than 100
@@ -160,11 +163,16 @@ nlohmann::ordered_json TotalRow::ToJson() const {
           {"row", row}};
 }
 
-std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
-                                    const std::vector<std::string>& numeric_columns) {
+namespace {
+
+// The rows of `rows` that equal the rest of a numeric column, whatever the number of rows. A
+// row matching in one column alone counts as FindTotalRows says, or, for a short table, only in
+// the column of the largest sum of two or more that qualify.
+std::vector<TotalRow> FindAmongRows(const core::Rows& rows,
+                                    const std::vector<std::string>& numeric_columns,
+                                    bool short_table) {
   std::vector<TotalRow> found;
-  size_t n = rows.Len();
-  if (n < kMinRows || numeric_columns.empty()) return found;
+  const size_t n = rows.Len();
 
   std::map<std::string, ExactDecimal> sums;            // of the qualifying columns
   std::vector<std::string> qualifying;                 // in the given order, each once
@@ -199,7 +207,7 @@ std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
       it->second.push_back(name);
     }
   }
-  if (qualifying.empty()) return found;
+  if (qualifying.empty() || (short_table && qualifying.size() < 2)) return found;
 
   std::string largest = qualifying.front();
   for (const std::string& name : qualifying) {
@@ -207,7 +215,10 @@ std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
   }
   for (size_t i : candidate_order) {
     const std::vector<std::string>& columns = matched[i];
-    if (columns.size() == 1 && numeric_columns.size() >= 3 && columns[0] != largest) continue;
+    if (columns.size() == 1 && (short_table || numeric_columns.size() >= 3) &&
+        columns[0] != largest) {
+      continue;
+    }
     TotalRow record;
     record.row_index = static_cast<int64_t>(i);
     record.columns = columns;
@@ -221,6 +232,47 @@ std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
     return a.columns.size() > b.columns.size();
   });
   return found;
+}
+
+}  // namespace
+
+std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
+                                    const std::vector<std::string>& numeric_columns) {
+  if (rows.Len() < kMinRows || numeric_columns.empty()) return {};
+  return FindAmongRows(rows, numeric_columns, /*short_table=*/false);
+}
+
+std::vector<TotalRow> FindShortTableTotalRows(const core::Rows& rows,
+                                              const std::vector<std::string>& numeric_columns) {
+  if (rows.Len() < kMinShortRows || rows.Len() >= kMinRows || numeric_columns.size() < 2) {
+    return {};
+  }
+  return FindAmongRows(rows, numeric_columns, /*short_table=*/true);
+}
+
+std::map<std::string, std::vector<std::string>> TotalRowLabels(
+    const core::Rows& rows, const std::vector<TotalRow>& totals,
+    const std::vector<std::string>& text_columns) {
+  std::map<std::string, std::vector<std::string>> labels;
+  for (const TotalRow& total : totals) {
+    const auto at = static_cast<size_t>(total.row_index);
+    if (total.row_index < 0 || at >= rows.Len()) continue;
+    for (const std::string& name : text_columns) {
+      const int col = rows.Col(name);
+      if (col < 0) continue;
+      const std::string_view cell = core::TrimSpace(rows.data[at][col]);
+      if (cell.empty()) continue;
+      bool alone = true;
+      for (size_t i = 0; i < rows.Len() && alone; i++) {
+        alone = i == at || core::TrimSpace(rows.data[i][col]) != cell;
+      }
+      if (alone) {
+        labels[name].emplace_back(cell);
+        break;
+      }
+    }
+  }
+  return labels;
 }
 
 }  // namespace ks::files::load

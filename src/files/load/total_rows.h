@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -48,6 +49,20 @@ struct TotalRow {
 // largest sum. Never fails; empty when nothing is found.
 std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
                                     const std::vector<std::string>& numeric_columns);
+
+// The same search over a table of 5 to 19 data rows, of which at least two columns add up to
+// more than 100: a row that matches in one column is kept only when it is the column with the
+// largest sum. Empty otherwise. Such rows are left loaded: what they mark is kept for reading
+// the table.
+std::vector<TotalRow> FindShortTableTotalRows(const core::Rows& rows,
+                                              const std::vector<std::string>& numeric_columns);
+
+// The label of each total row of `totals`, keyed by its column: the row's cell in the first of
+// `text_columns` that is filled and stands on no other row, so that leaving that label out
+// leaves out the total row alone. A row without such a cell has no label.
+std::map<std::string, std::vector<std::string>> TotalRowLabels(
+    const core::Rows& rows, const std::vector<TotalRow>& totals,
+    const std::vector<std::string>& text_columns);
 
 // A cell as total-row detection reads it, as the nearest float: currency
 // marks and valid digit grouping ("1,234,567", "1,23,456") allowed,

@@ -299,6 +299,12 @@ class FilesSource : public plugin::Source {
           column.heading = std::move(heading);
         }
         column.distinct_estimate = -1;
+        if (auto labels = entry.find("total_row_labels");
+            labels != entry.end() && labels->is_array()) {
+          for (const json& label : *labels) {
+            if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());
+          }
+        }
         auto marked = config_.personal.find(absl::StrCat(d.table, ".", column.name));
         column.personal = !store::Str(entry, "pii").empty() ||
                           (marked != config_.personal.end() && marked->second) ||

@@ -3,6 +3,10 @@
 #include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace ks::files::load {
 namespace {
 
@@ -114,6 +118,75 @@ TEST(FindTotalRows, RowMatchingEveryColumnComesFirst) {
   EXPECT_EQ(found[0].columns, names);
   EXPECT_DOUBLE_EQ(found[0].value, 2000);
   EXPECT_EQ(found[0].row["m0"], "2000");
+}
+
+// A district table closing with the region they make up, figures in two columns.
+core::Rows Districts(const std::vector<std::string>& closing) {
+  std::vector<std::vector<std::string>> rows = {{"1", "Ashby", "410", "12,100"},
+                                                {"2", "Brook", "385", "9,800"},
+                                                {"3", "Carrow", "502", "15,250"},
+                                                {"4", "Dunmore", "298", "7,400"},
+                                                {"5", "Eskdale", "605", "20,450"}};
+  rows.push_back(closing);
+  return Table({"No", "District", "Area", "Population"}, rows);
+}
+
+TEST(FindShortTableTotalRows, TwoColumnsMustAddUpInAShortTable) {
+  struct Case {
+    std::vector<std::string> closing;
+    std::vector<std::string> numeric;
+    bool found;
+  };
+  const Case cases[] = {
+      {{"", "Riverland", "2,200", "65,000"}, {"Area", "Population"}, true},
+      // The area is off by more than 0.1%; the population, the largest column, still adds up.
+      {{"", "Riverland", "2,300", "65,000"}, {"Area", "Population"}, true},
+      // Only the smaller column adds up: chance, in so few rows.
+      {{"", "Riverland", "2,200", "70,000"}, {"Area", "Population"}, false},
+      // One column, or one that adds up to more than 100: too little to tell.
+      {{"", "Riverland", "2,200", "65,000"}, {"Population"}, false},
+      {{"", "Riverland", "2,200", "65,000"}, {"No", "Population"}, false},
+      // An ordinary sixth district.
+      {{"6", "Fenwick", "350", "8,000"}, {"Area", "Population"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TotalRow> found = FindShortTableTotalRows(Districts(c.closing), c.numeric);
+    EXPECT_EQ(!found.empty(), c.found) << c.closing[2];
+    if (!found.empty()) EXPECT_EQ(found[0].row_index, 5);
+  }
+  // Long tables are the ordinary search's; four rows are too few to tell a total from chance.
+  EXPECT_TRUE(
+      FindShortTableTotalRows(
+          Table({"a", "b"}, std::vector<std::vector<std::string>>(21, {"100", "100"})), {"a", "b"})
+          .empty());
+  EXPECT_TRUE(FindShortTableTotalRows(
+                  Table({"a", "b"}, {{"100", "200"}, {"150", "250"}, {"50", "50"}, {"300", "500"}}),
+                  {"a", "b"})
+                  .empty());
+}
+
+TEST(TotalRowLabels, TheFirstFilledCellOfItsOwn) {
+  const core::Rows districts = Districts({"", "Riverland", "2,200", "65,000"});
+  const std::vector<TotalRow> found =
+      FindShortTableTotalRows(districts, {"No", "Area", "Population"});
+  ASSERT_EQ(found.size(), 1u);
+  // The blank number cell says nothing; the district cell names the row alone.
+  using Labels = std::map<std::string, std::vector<std::string>>;
+  EXPECT_EQ(TotalRowLabels(districts, found, {"No", "District"}),
+            (Labels{{"District", {"Riverland"}}}));
+  // A cell that other rows share would leave them out too.
+  const core::Rows shared =
+      Table({"Kind", "Name", "a", "b"}, {{"Town", "Ashby", "100", "300"},
+                                         {"Town", "Brook", "200", "100"},
+                                         {"Town", "Carrow", "300", "200"},
+                                         {"Town", "Dunmore", "400", "400"},
+                                         {"Town", "  All towns ", "1000", "1000"}});
+  TotalRow last;
+  last.row_index = 4;
+  EXPECT_EQ(TotalRowLabels(shared, {last}, {"Kind", "Name"}), (Labels{{"Name", {"All towns"}}}));
+  EXPECT_TRUE(TotalRowLabels(shared, {last}, {"Kind"}).empty());
+  last.row_index = 9;  // past the rows
+  EXPECT_TRUE(TotalRowLabels(shared, {last}, {"Name"}).empty());
 }
 
 TEST(FastMicros, PlainFormsOnly) {

@@ -108,6 +108,35 @@ TEST_F(SourceQueryTest, SnapshotKeepsTheHeadingsTheLoadedNamesTidied) {
   }
 }
 
+// A short table closing with a row whose figures add up the others, under a name of its own,
+// keeps that row loaded; the snapshot, stored and read back, says which cell labels it, so that
+// questions do not count it as one more district. An ordinary last row marks nothing.
+TEST_F(SourceQueryTest, SnapshotKeepsTheLabelOfARowThatAddsUpTheOthers) {
+  const std::string districts =
+      "No,District,Area,Population\n1,Ashby,410,12100\n2,Brook,385,9800\n3,Carrow,502,15250\n"
+      "4,Dunmore,298,7400\n5,Eskdale,605,20450\n";
+  EXPECT_EQ(LoadCsv("region.csv", districts + ",Riverland,2200,65000\n").rows_loaded, 6);
+  LoadCsv("towns.csv", districts + "6,Fenwick,350,8000\n");
+  plugin::Config config;
+  config.settings["datasets"] = "1,2";
+  plugin::TestReport tested = FilesPlugin().Open(config)->Test(ctx_);
+  ASSERT_TRUE(tested.ok);
+  ASSERT_TRUE(tested.snapshot.has_value());
+  const plugin::Snapshot stored = plugin::SnapshotFromJson(plugin::ToJson(*tested.snapshot));
+  const plugin::Snapshot& fresh = *tested.snapshot;
+  for (const plugin::Snapshot* snapshot : {&fresh, &stored}) {
+    ASSERT_EQ(snapshot->catalog.tables.size(), 2u);
+    std::vector<std::vector<std::string>> region;
+    for (const plugin::Column& column : snapshot->catalog.tables[0].columns) {
+      region.push_back(column.total_row_labels);
+    }
+    EXPECT_EQ(region, (std::vector<std::vector<std::string>>{{}, {"Riverland"}, {}, {}}));
+    for (const plugin::Column& column : snapshot->catalog.tables[1].columns) {
+      EXPECT_TRUE(column.total_row_labels.empty()) << column.name;
+    }
+  }
+}
+
 TEST_F(SourceQueryTest, QueriesOutsideTheSourceAreRefusedAtTheGate) {
   LoadCsv("sales.csv", kSales);
   LoadCsv("other.csv", kSales);
