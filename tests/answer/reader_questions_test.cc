@@ -2979,12 +2979,6 @@ TEST(ReaderQuestions, EdgeCountSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A file table closing with a row the load found to add up the others, under a name of its own
 // ("Riverland" under its districts): counts, sums and rankings over the table leave that row
 // out; a question naming it reads that row, and a table with no such row keeps every row.
