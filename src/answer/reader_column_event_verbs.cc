@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/question_words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -143,19 +143,6 @@ bool UnreadNegationBefore(const Road& road, size_t at) {
   return road.Free(negation_at, negation_at + negation.size());
 }
 
-// The words of `text` with one blank between each two ("came  in" is "came in").
-std::string OneBlankBetweenWords(std::string_view text) {
-  std::string words;
-  for (const char byte : text) {
-    if (std::isspace(static_cast<unsigned char>(byte)) == 0) {
-      words.push_back(byte);
-    } else if (!words.ends_with(' ')) {
-      words.push_back(' ');
-    }
-  }
-  return words;
-}
-
 }  // namespace
 
 void ReadVerbNamingReadColumn(Road& road, const VTable* table) {
@@ -170,7 +157,7 @@ void ReadVerbNamingReadColumn(Road& road, const VTable* table) {
   while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
     const size_t start = road.OffsetOf(verb);
     const size_t end = start + verb.size();
-    const std::string form = OneBlankBetweenWords(std::string_view(verb.data(), verb.size()));
+    const std::string form = JoinWords(Fields(std::string_view(verb.data(), verb.size())), " ");
     const size_t first_end = start + std::min(verb.size(), form.find(' '));
     if (!road.Free(start, first_end) || UnreadNegationBefore(road, start)) continue;
     const EventVerb* event = EventOfForm(form);
