@@ -32,6 +32,7 @@
 #include "answer/reader_standings.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_value_verbs.h"
+#include "answer/reader_win_terms.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -166,6 +167,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : PlaceOfAllRowsTerms(road)) place(term);
   for (Term& term : CompoundHeadTerms(road)) place(term);
   for (Term& term : CountOfOneTerms(road)) place(term);
+  for (Term& term : WinCountTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
@@ -1581,6 +1583,7 @@ void ReadTerms(Road& road) {
   ReadResultVerbsBeforeExactFigures(road);
   ReadPassiveVerbOfThingsCounted(road, chosen.table);
   ReadGamesOfOutcomeColumn(road, chosen.table);
+  TakeGamesBeforeWinVerb(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);

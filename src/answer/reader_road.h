@@ -1466,6 +1466,10 @@ std::vector<Term> CompoundHeadTerms(const Road& road);
 // Terms for the singular said after "one" or "1" of a number column named by its plural ("at
 // least one point" over Points) (reader_count_of_one.cc).
 std::vector<Term> CountOfOneTerms(const Road& road);
+// Terms for the one column of a table that counts wins, said as "win", "wins", "won" or
+// "victories" whatever form heads it ("the least wins" over Won, W or Won (PG))
+// (reader_win_terms.cc).
+std::vector<Term> WinCountTerms(const Road& road);
 // Asks for the column a verb's doer or deed noun names ("who operates X" for Operator, "when
 // was X added" for addition_date) of the rows the question names.
 // So too "which bank has the slug FCMB": the label of the rows the value picks.

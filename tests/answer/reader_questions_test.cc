@@ -2990,5 +2990,17 @@ TEST(ReaderQuestions, SumRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "Wins", "win" and "won" name the one column that counts wins, whatever form heads it ("Won
+// (PG)", "W" beside "L", "Victories"): the team with the least wins, the wins of a named row, the
+// games won in a season. Declined: a lone "W" with no losses or draws beside it, and two columns
+// of wins (at home and away) that leave the one asked unsure.
+TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_win_counts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,0 +1,111 @@
+// A count of wins is headed in many forms ("W", "Won", "Wins", "Won\n(PG)"), and people say it
+// in another: "the team with the least wins" over Won, "how many games did they win" over W,
+// "who won the most" over Wins. Each of "win", "wins", "won" and "victories" said is made a term
+// of the one column of a table that counts wins, whichever form heads it. A lone "W" counts wins
+// only beside a column of losses or draws; a share of wins ("Win %") is no count of them; and a
+// table with two such columns (wins at home and away under one name) leaves the word unread.
+#include "answer/reader_win_terms.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/heading_asides.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The column's name as words without an aside in brackets ("won" of "Won\n(PG)").
+std::string HeadOf(const VTable& table, size_t index) {
+  const VColumn& column = table.Columns()[index];
+  const std::string head = AsideFreeName(table, index);
+  return head.empty() ? column.words : head;
+}
+
+bool HeadsWins(std::string_view head) {
+  return head == "w" || head == "won" || head == "wins" || head == "win" || head == "victories";
+}
+
+bool HeadsLossesOrDraws(std::string_view head) {
+  static const RE2 kOther(R"(^(?:l|d|t|lost|losses|loss|drawn|draws|drew|ties|tied)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kOther);
+}
+
+// True when the column's heading speaks of a share ("Win %", "Win pct").
+bool HeadsShare(const VColumn& column) {
+  static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
+  return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
+         column.format == "percent";
+}
+
+// The one number column of the table that counts wins; null when none or several.
+const VColumn* WinCountColumn(const VTable& table) {
+  const std::vector<VColumn>& columns = table.Columns();
+  bool beside_losses = false;
+  for (size_t index = 0; index < columns.size(); ++index) {
+    if (!columns[index].hidden && HeadsLossesOrDraws(HeadOf(table, index))) beside_losses = true;
+  }
+  const VColumn* found = nullptr;
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const VColumn& column = columns[index];
+    if (column.hidden || column.personal) continue;
+    const std::string head = HeadOf(table, index);
+    if (!HeadsWins(head) || HeadsShare(column)) continue;
+    if (column.kind != "number") return nullptr;  // wins written as text are read elsewhere
+    if (head == "w" && !beside_losses) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<Term> WinCountTerms(const Road& road) {
+  static const RE2 kWin(R"(\b(win|wins|won|victories)\b)");
+  std::vector<std::string> said;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWin, &word)) {
+    std::string form(word.data(), word.size());
+    if (std::find(said.begin(), said.end(), form) == said.end()) said.push_back(std::move(form));
+  }
+  std::vector<Term> terms;
+  if (said.empty()) return terms;
+  for (const VTable& table : road.vocab.Tables()) {
+    const VColumn* column = WinCountColumn(table);
+    if (column == nullptr) continue;
+    for (const std::string& form : said) {
+      // The column's own name is a term already ("won" of Won, "wins" of Win).
+      if (form == column->words || form == column->words + "s") continue;
+      terms.push_back(Term{.words = form,
+                           .kind = column->role == "measure" ? "measure" : "column",
+                           .table = &table,
+                           .col = column,
+                           .from = column->from_dict ? "dictionary" : "user"});
+    }
+  }
+  return terms;
+}
+
+void TakeGamesBeforeWinVerb(Road& road, const VTable* table) {
+  static const RE2 kGamesThenVerb(
+      R"(\bhow\s+many\s+(games|matches|fixtures)\s+(?:did|do|does|have|has|had)\s+)"
+      R"((?:[\w'.-]+\s+){1,4}?(?:win|won)\b)");
+  if (table == nullptr) return;
+  const VColumn* wins = WinCountColumn(*table);
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (wins == nullptr || measures.size() != 1 || measures.front().column != wins->name ||
+      measures.front().agg != "sum") {
+    return;
+  }
+  re2::StringPiece games;
+  if (!RE2::PartialMatch(road.lowered, kGamesThenVerb, &games)) return;
+  road.TakeIfFree(games);
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,15 @@
+// File: answer/reader_win_terms.h
+//
+// The words around a count of wins read from the one column that counts them (see
+// WinCountTerms in reader_road.h). Each pass writes only the road it is given.
+#pragma once
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// "how many games did the team win in 1990" over W: the games said before the verb are what
+// the column of wins counts, once that column is the one figure read. Takes the noun.
+void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
