@@ -68,10 +68,20 @@ const VColumn* WinCountColumn(const VTable& table) {
 
 std::vector<Term> WinCountTerms(const Road& road) {
   static const RE2 kWin(R"(\b(win|wins|won|victories)\b)");
+  // "how many drivers won": the verb's doer is what is counted, not the wins; "how many games
+  // did they win" keeps them.
+  static const RE2 kCountedDoer(R"(\bhow\s+many\s+((?:[\w'.-]+\s+){1,3})$)");
+  static const RE2 kHelper(R"(\b(?:did|do|does|has|have|had)\s)");
   std::vector<std::string> said;
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWin, &word)) {
     std::string form(word.data(), word.size());
+    const re2::StringPiece before(road.lowered.data(), road.OffsetOf(word));
+    re2::StringPiece between;
+    if ((form == "win" || form == "won") && RE2::PartialMatch(before, kCountedDoer, &between) &&
+        !RE2::PartialMatch(between, kHelper)) {
+      continue;
+    }
     if (std::find(said.begin(), said.end(), form) == said.end()) said.push_back(std::move(form));
   }
   std::vector<Term> terms;
@@ -94,7 +104,8 @@ std::vector<Term> WinCountTerms(const Road& road) {
 
 void TakeGamesBeforeWinVerb(Road& road, const VTable* table) {
   static const RE2 kGamesThenVerb(
-      R"(\bhow\s+many\s+(games|matches|fixtures)\s+(?:did|do|does|have|has|had)\s+)"
+      R"(\bhow\s+many\s+(games|matches|fixtures|races|contests|bouts|fights)\s+)"
+      R"((?:did|do|does|have|has|had)\s+)"
       R"((?:[\w'.-]+\s+){1,4}?(?:win|won)\b)");
   if (table == nullptr) return;
   const VColumn* wins = WinCountColumn(*table);

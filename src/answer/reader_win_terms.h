@@ -8,8 +8,9 @@
 
 namespace ks::answer::internal {
 
-// "how many games did the team win in 1990" over W: the games said before the verb are what
-// the column of wins counts, once that column is the one figure read. Takes the noun.
+// "how many games did the team win in 1990" over W, "how many races has she won" over Wins: the
+// games, matches, races or bouts said before the verb are what the column of wins counts, once
+// that column is the one figure read. Takes the noun.
 void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
