@@ -1626,6 +1626,8 @@ void ReadTerms(Road& road) {
   ReadVerbOfValueColumn(road, chosen.table);
   ReadWhoByColumnVerb(road, chosen.table);
   ReadVerbNamingReadColumn(road, chosen.table);
+  ReadDraftVerbs(road, chosen.table);
+  ReadEventVerbBeforeKeptValue(road, chosen.table);
   ReadEverydayHeads(road, chosen.table, chosen.accepted);
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);

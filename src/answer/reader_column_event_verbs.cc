@@ -145,6 +145,12 @@ bool UnreadNegationBefore(const Road& road, size_t at) {
 
 }  // namespace
 
+bool EventVerbNamesColumn(const VColumn& column, std::string_view form) {
+  const EventVerb* event = EventOfForm(form);
+  return event != nullptr && !column.hidden &&
+         (NameOpensWithAny(column, event->column_words) || NamedForVerb(column, form));
+}
+
 void ReadVerbNamingReadColumn(Road& road, const VTable* table) {
   // The word after "came" or "played" may already be read ("for" as a filler); the verb itself
   // must not be.

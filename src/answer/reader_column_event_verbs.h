@@ -15,4 +15,12 @@ namespace ks::answer::internal {
 // countries are represented" counting Country (reader_column_event_verbs.cc).
 void ReadVerbNamingReadColumn(Road& road, const VTable* table);
 
+// True when the event of the verb said as `form` (words joined by single blanks) may be recorded
+// by the visible `column`: "placed" by a Position or Finished, "held" by a Venue.
+bool EventVerbNamesColumn(const VColumn& column, std::string_view form);
+
+// Takes such a verb said right before a value the reading keeps such a column to, where the
+// reading counts nothing: "which horse placed 5th" over Finished (reader_event_verb_values.cc).
+void ReadEventVerbBeforeKeptValue(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -58,6 +58,9 @@ constexpr LightVerb kLightVerbs[] = {
     {"build|builds|built", "buil"},
     {"release|releases|released", "releas"},
     {"place|places|placed", "plac"},
+    // Coming before or after in time ("games that came after October 31"). "Came out" is a
+    // release, which may be of things other than the rows, so it is not among the forms.
+    {"came|come|comes", ""},
     {"use|uses|used|using|wield|wields|wielded|wielding|carry|carries|carried|carrying",
      "use|usag|wield|carr", false, true},
     {"go\\s+to|goes\\s+to|went\\s+to|gone\\s+to|attend|attends|attended|attending", "attend", false,
@@ -279,6 +282,18 @@ bool OneRowPerYearCounted(const Road& road, const VTable& table) {
          });
 }
 
+// True when every column whose different values are counted holds a value of its own on each
+// row ("Match" numbering the games): the count of its values is then the count of the rows,
+// however often an event was held.
+bool CountsOneValuePerRow(const Road& road, const VTable& table) {
+  return std::all_of(road.out.choices.measures.begin(), road.out.choices.measures.end(),
+                     [&](const Measure& measure) {
+                       if (measure.agg != "count_distinct") return true;
+                       const VColumn* column = table.Column(measure.column);
+                       return column != nullptr && table.rows > 0 && column->distinct == table.rows;
+                     });
+}
+
 bool NegatedCondition(const Choices& choices) {
   return std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
     return filter.op == "!=" || filter.op == "not_in";
@@ -331,7 +346,9 @@ void ReadLightVerbs(Road& road, const VTable* table) {
   for (const CompiledVerb& verb : CompiledVerbs()) {
     // A count of the different names of an event held again and again is not the count of
     // the times held.
-    if (verb.recurs && kind == Kind::kDistinctCount) continue;
+    if (verb.recurs && kind == Kind::kDistinctCount && !CountsOneValuePerRow(road, *table)) {
+      continue;
+    }
     re2::StringPiece rest(road.lowered);
     re2::StringPiece said;
     while (RE2::FindAndConsume(&rest, *verb.forms, &said)) {

@@ -1757,4 +1757,8 @@ void ReadYearsSpanned(Road& road, const VTable* table);
 void TakeRunWords(Road& road);
 void ReadLongestRun(Road& road, const VTable* table);
 
+// Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
+// player drafted (reader_draft_verbs.cc).
+void ReadDraftVerbs(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

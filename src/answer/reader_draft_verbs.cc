@@ -1,0 +1,77 @@
+// The verb of a draft said of a table of draft picks: "how many players were drafted in round
+// nine", "which position had the most players taken", "number of players drafted for te
+// position". Every row of such a table is a player drafted, so the verb keeps no rows and is let
+// go; what is said with it ("in round nine", "by the Hawks") is left to the other readings. A
+// table is one of picks where a column is named for the pick ("Pick", "Draft order", "Choice",
+// "Selection"), or where a Round stands beside a College or School the players came from. The
+// verb is kept where a negation left unread goes before it ("not drafted"), where it says where
+// a player came from ("drafted from"), which a column may hold, and where it orders the picks
+// ("picked after round 2", "drafted before X"), which the readings of neighbours answer.
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when a visible column has a word of its name opening with one of `openings`.
+bool HasColumnWord(const VTable& table, std::initializer_list<std::string_view> openings) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden) return false;
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+      return std::any_of(openings.begin(), openings.end(),
+                         [&](std::string_view opening) { return word.starts_with(opening); });
+    });
+  });
+}
+
+// True when the table lists the picks of a draft.
+bool ListsDraftPicks(const VTable& table) {
+  return HasColumnWord(table, {"pick", "draft", "choice", "selection"}) ||
+         (HasColumnWord(table, {"round"}) && HasColumnWord(table, {"college", "school"}));
+}
+
+// True when a negation right before `at` was left unread.
+bool UnreadNegationBefore(const Road& road, size_t at) {
+  static const RE2 kNegation(R"((\bnot|\bnever|n['’]t)(?:\s+(?:be|been|being|get|got))?\s+$)");
+  const size_t from = at > 24 ? at - 24 : 0;
+  re2::StringPiece negation;
+  const std::string_view before = std::string_view(road.lowered).substr(from, at - from);
+  if (!RE2::PartialMatch(before, kNegation, &negation)) return false;
+  const size_t negation_at = road.OffsetOf(negation);
+  return road.Free(negation_at, negation_at + negation.size());
+}
+
+}  // namespace
+
+void ReadDraftVerbs(Road& road, const VTable* table) {
+  // The word after the verb where it says where a player came from, or the order of the picks
+  // ("picked after round 2"), which the readings of neighbours read or decline.
+  static const RE2 kVerb(
+      R"(\b(drafted|taken|picked|selected|chosen)\b(\s+(?:from|before|after|ahead|behind|next|)"
+      R"(right|just|immediately)\b)?)");
+  if (table == nullptr || !ListsDraftPicks(*table)) return;
+  re2::StringPiece rest(road.lowered), verb, said_after;
+  while (RE2::FindAndConsume(&rest, kVerb, &verb, &said_after)) {
+    const size_t start = road.OffsetOf(verb);
+    const size_t end = start + verb.size();
+    if (!said_after.empty() || !road.Free(start, end) || UnreadNegationBefore(road, start)) {
+      continue;
+    }
+    road.Take(start, end);
+    road.out.hints.push_back(
+        StrCat("“", road.question.substr(start, end - start), "” holds for every pick listed"));
+  }
+}
+
+}  // namespace ks::answer::internal
