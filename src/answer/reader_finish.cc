@@ -37,6 +37,8 @@ struct PlaceWords {
   size_t end = 0;
   // Said as winning ("who won"), which a column of wins or results may answer instead.
   bool won = false;
+  // Said as scoring ("the top scorer"), which a column of goals or points may answer instead.
+  bool scored = false;
 };
 
 // The one span of words asking for a place: "placed first", "came in last", "first place", "the
@@ -62,7 +64,8 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       R"(finishing\s+(?:place|position)|rank|ranking|placing|place|position|pos|standing|)"
       R"((?:[a-z]+\s+)?(?:chart\s+)?position))\b)");
   static const RE2 kExtremeVerb(
-      R"(\b((?:the\s+)?(top|best|highest|lowest|worst)(?:\s+|-)(?:ranked|placed|placing|finishing))\b)");
+      R"(\b((?:the\s+)?(top|best|highest|lowest|worst)(?:\s+|-)(?:ranked|placed|placing|finishing|)"
+      R"(performing))\b)");
   // "who won the race", "which team won in 2007": winning the whole contest is first place.
   static const RE2 kWonContest(
       R"(\b((won|wins|win)(?:\s+(?:the|this)\s+(?:race|event|heat|final|contest|competition|)"
@@ -70,12 +73,16 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       R"((?:\s*$|\s*[,.?!;]|\s+(?:in|at|among|overall|of|for|on)\b))");
   // "the top driver", "the best competitor": whoever took part, at the best place.
   static const RE2 kTopDoer(StrCat(R"(\b((?:the\s+)?(top|best)\s+(?:)", kTakingPart, R"()s?)\b)"));
+  // "the top scorer", "the top points scorer", "the best performer": whoever did best, at the
+  // best place, where no column holds the figure scored (ScoredFigureNamed).
+  static const RE2 kTopScorer(
+      R"(\b((?:the\s+)?(top|best)(?:\s+(?:points?|goals?|run|runs))?\s+(?:scorer|performer)s?)\b)");
   std::optional<PlaceWords> found;
   bool twice = false;
   for (const auto& [pattern, edge] :
        {std::pair{&kVerbEdge, true}, std::pair{&kEdgePlace, true}, std::pair{&kFirstTo, true},
         std::pair{&kWonContest, true}, std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false},
-        std::pair{&kTopDoer, false}}) {
+        std::pair{&kTopDoer, false}, std::pair{&kTopScorer, false}}) {
     re2::StringPiece rest(road.lowered), whole, word;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
       const size_t start = road.OffsetOf(whole);
@@ -89,7 +96,8 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
                                        : (low ? Asked::kWorst : Asked::kBest),
                          .start = start,
                          .end = end,
-                         .won = pattern == &kWonContest};
+                         .won = pattern == &kWonContest,
+                         .scored = pattern == &kTopScorer};
     }
   }
   if (twice) return std::nullopt;
@@ -103,6 +111,16 @@ bool NamedForWinning(const VTable& table) {
                             R"(results?|outcomes?|decision|w|w\s*l)\b)");
   return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
     return !column.hidden && RE2::PartialMatch(Words(column.name), kWinning);
+  });
+}
+
+// True when a column holds what is scored ("Goals", "Pts", "Score"): "the top scorer" is the
+// row with the most of it, which need not be the row at the best place.
+bool ScoredFigureNamed(const VTable& table) {
+  static const RE2 kScored(
+      R"(\b(?:goals?|gls|points?|pts|scores?|scored|runs|tries|gf|assists?|baskets?|touchdowns?)\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && RE2::PartialMatch(Words(column.name), kScored);
   });
 }
 
@@ -124,9 +142,10 @@ struct OrdinalPlaces {
 };
 
 // The table's one text column named for places whose samples are mostly ordinals, one of them
-// "1st"; nullopt when none or several.
+// "1st", or mostly whole numbers, one of them "1" (a results table whose retired entrants hold
+// "Ret" or "DNF" in place of a number); nullopt when none or several.
 std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
-  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b)");
+  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b|^\d+$)");
   std::optional<OrdinalPlaces> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.personal || column.hidden) continue;
@@ -134,9 +153,9 @@ std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
     const auto ordinal = [](const std::string& sample) {
       return RE2::PartialMatch(sample, kOrdinal);
     };
-    const auto first =
-        std::find_if(column.samples.begin(), column.samples.end(),
-                     [](const std::string& sample) { return EqualFold(sample, "1st"); });
+    const auto first = std::find_if(
+        column.samples.begin(), column.samples.end(),
+        [](const std::string& sample) { return EqualFold(sample, "1st") || sample == "1"; });
     const auto ordinals = std::count_if(column.samples.begin(), column.samples.end(), ordinal);
     if (first == column.samples.end() ||
         2 * static_cast<size_t>(ordinals) <= column.samples.size()) {
@@ -339,10 +358,14 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     }
   }
   const std::optional<PlaceWords> words = FindPlaceWords(road);
+  // Over places written as text, the best of all rows is first place; the best of some rows,
+  // or the last, may be a row that held no number.
+  const bool best_of_all = words && words->asked == Asked::kBest &&
+                           road.out.choices.filters.empty() && AskedColumn(road, *table) != place;
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
-      (!first.empty() && words->asked != Asked::kFirst) ||
-      (words->won && NamedForWinning(*table))) {
+      (!first.empty() && words->asked != Asked::kFirst && !best_of_all) ||
+      (words->won && NamedForWinning(*table)) || (words->scored && ScoredFigureNamed(*table))) {
     return;
   }
   ReadPlaceVerbAsCount(road, *place, *words);
@@ -407,6 +430,12 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     // "what was the first place" asks for no figure.
     if (words->asked == Asked::kFirst || words->asked == Asked::kLast) {
       Doubt(road, "the place asked for names no row nor figure");
+      return;
+    }
+    // Places written as text have no smallest figure.
+    if (!first.empty()) {
+      Doubt(road,
+            StrCat("the best ", place->name, " is no figure: its places are written as text"));
       return;
     }
     ReadPlaceFigure(road, *place, best);

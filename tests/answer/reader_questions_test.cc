@@ -3004,6 +3004,13 @@ TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
 // events held again and again.
 TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_verb_conditions.jsonl");
+// The best place of a results table: "the top competitor", "the top scorer", "the best
+// performer" is the row at place 1, also where the places are text because entrants who held none
+// show "Ret" or "DNF". Declined there: the last place and the best among some rows, which may be
+// such a row, and a best place asked as a figure; and "the top scorer" beside a column of goals
+// or points, which ranks scorers by its own figure.
+TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
+  const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
