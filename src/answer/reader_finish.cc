@@ -142,10 +142,9 @@ struct OrdinalPlaces {
 };
 
 // The table's one text column named for places whose samples are mostly ordinals, one of them
-// "1st", or mostly whole numbers, one of them "1" (a results table whose retired entrants hold
-// "Ret" or "DNF" in place of a number); nullopt when none or several.
+// "1st"; nullopt when none or several.
 std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
-  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b|^\d+$)");
+  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b)");
   std::optional<OrdinalPlaces> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.personal || column.hidden) continue;
@@ -153,9 +152,9 @@ std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
     const auto ordinal = [](const std::string& sample) {
       return RE2::PartialMatch(sample, kOrdinal);
     };
-    const auto first = std::find_if(
-        column.samples.begin(), column.samples.end(),
-        [](const std::string& sample) { return EqualFold(sample, "1st") || sample == "1"; });
+    const auto first =
+        std::find_if(column.samples.begin(), column.samples.end(),
+                     [](const std::string& sample) { return EqualFold(sample, "1st"); });
     const auto ordinals = std::count_if(column.samples.begin(), column.samples.end(), ordinal);
     if (first == column.samples.end() ||
         2 * static_cast<size_t>(ordinals) <= column.samples.size()) {
@@ -358,7 +357,7 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     }
   }
   const std::optional<PlaceWords> words = FindPlaceWords(road);
-  // Over places written as text, the best of all rows is first place; the best of some rows,
+  // Over places written as ordinals, the best of all rows is first place; the best of some rows,
   // or the last, may be a row that held no number.
   const bool best_of_all = words && words->asked == Asked::kBest &&
                            road.out.choices.filters.empty() && AskedColumn(road, *table) != place;
