@@ -74,7 +74,8 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
   // "the top driver", "the best competitor": whoever took part, at the best place.
   static const RE2 kTopDoer(StrCat(R"(\b((?:the\s+)?(top|best)\s+(?:)", kTakingPart, R"()s?)\b)"));
   // "the top scorer", "the top points scorer", "the best performer": whoever did best, at the
-  // best place, where no column holds the figure scored (ScoredFigureNamed).
+  // best place, where no column holds the figure scored (ScoredFigureNamed) and every row holds
+  // a place (the medal places of many results tables are blank, so no row holds 1).
   static const RE2 kTopScorer(
       R"(\b((?:the\s+)?(top|best)(?:\s+(?:points?|goals?|run|runs))?\s+(?:scorer|performer)s?)\b)");
   std::optional<PlaceWords> found;
@@ -364,7 +365,8 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
       (!first.empty() && words->asked != Asked::kFirst && !best_of_all) ||
-      (words->won && NamedForWinning(*table)) || (words->scored && ScoredFigureNamed(*table))) {
+      (words->won && NamedForWinning(*table)) ||
+      (words->scored && (ScoredFigureNamed(*table) || place->filled < table->rows))) {
     return;
   }
   ReadPlaceVerbAsCount(road, *place, *words);
