@@ -129,14 +129,60 @@ bool AsksOnlyOfTime(const Road& road, const VColumn& time) {
                      [&](const VColumn* column) { return column == &time; });
 }
 
+// The column asked right after the step word, other than the time column: "competition" of
+// "the next competition after 2009". Null when the reading asks for anything else as well, or
+// the column could not tell the rows apart as an answer (a figure, a person's private cell).
+const VColumn* ColumnAfterStep(const Road& road, const VTable& table, const VColumn& time,
+                               const StepWord& step) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.measures.empty() || choices.top || choices.sort ||
+      choices.row_place || choices.compare || choices.having || !choices.share_of.empty() ||
+      out.wants_share || out.wants_change || out.wants_trend || road.row_order_asked ||
+      !road.identifiers_named.empty() || !road.noun_columns.empty() ||
+      choices.groupings.size() != 1 || !choices.groupings.front().grain.empty()) {
+    return nullptr;
+  }
+  const VColumn* asked = table.Column(choices.groupings.front().column);
+  const auto at = out.group_at.find(choices.groupings.front().column);
+  if (asked == nullptr || asked == &time || asked->kind != "text" || asked->personal ||
+      asked->hidden || at == out.group_at.end() || at->second != step.end + 1 ||
+      std::any_of(choices.columns.begin(), choices.columns.end(),
+                  [&](const std::string& column) { return !EqualFold(column, asked->name); })) {
+    return nullptr;
+  }
+  return asked;
+}
+
+// "what is the next competition after 2009", "the previous team before 1990": the rows past the
+// bound are kept, and the asked column's value on the earliest of them (the latest, for
+// "previous") is the answer. Only where each year or date stands on one row: two competitions of
+// 2010 would both be shown, though the person asks for the one that came first.
+void ReadNextRowInTime(Road& road, const VTable& table, const VColumn& time, const StepWord& step) {
+  const VColumn* asked = ColumnAfterStep(road, table, time, step);
+  if (asked == nullptr || table.rows <= 0 || time.distinct != table.rows ||
+      time.filled != table.rows) {
+    return;
+  }
+  road.Take(step.start, step.end);
+  road.out.choices.columns.clear();
+  RankByTime(road, *asked, time, step.forward);
+  road.out.hints.push_back(StrCat(asked->name, " of the ", step.forward ? "earliest " : "latest ",
+                                  time.name, step.forward ? " after" : " before",
+                                  " the bound is asked for"));
+}
+
 }  // namespace
 
 void ReadNextInTime(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const VColumn* time = TimeColumn(*table);
   const std::optional<StepWord> step = OneFreeStep(road);
-  if (time == nullptr || time->hidden || !step || !AsksOnlyOfTime(road, *time) ||
-      !BoundedOnStepSide(road, *time, step->forward)) {
+  if (time == nullptr || time->hidden || !step || !BoundedOnStepSide(road, *time, step->forward)) {
+    return;
+  }
+  if (!AsksOnlyOfTime(road, *time)) {
+    ReadNextRowInTime(road, *table, *time, *step);
     return;
   }
   const std::optional<std::pair<size_t, size_t>> asked = TimeAsked(road, *time, *step);

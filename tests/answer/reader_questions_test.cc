@@ -3011,6 +3011,11 @@ TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
 // of goals or points, which ranks scorers by its own figure, or over places left blank.
 TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
   const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
+// "the next champion after 2009", "the previous host city before 2012": the column asked on the
+// earliest row past a bound on the table's time column (the latest before it). Declined where a
+// year stands on several rows, with no bound on the step's side, or for a figure.
+TEST(ReaderQuestions, TimeStepSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_time_steps.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
