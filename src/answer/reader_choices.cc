@@ -1543,6 +1543,7 @@ void ReadTerms(Road& road) {
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   TakeVerbBeforeNeighbour(road);
+  TakeWordsOfSuccession(road);
   ReadNextInTime(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);

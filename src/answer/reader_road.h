@@ -324,6 +324,10 @@ void ReadRowWithTheMost(Road& road, const VTable* table);
 // Takes the verb in the past right before the words asking for a neighbouring row ("which
 // opponent was played before X").
 void TakeVerbBeforeNeighbour(Road& road);
+// Takes the words before a neighbouring row's place that only say how the rows follow each other
+// ("was in office before X", "the next person to finish the race after X"), when the row shown
+// is of X's own column (reader_neighbour_phrases.cc).
+void TakeWordsOfSuccession(Road& road);
 // Reads "which <rows' noun> has the highest <figure>" as a grouping by RowLabelColumn.
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.

@@ -3022,5 +3022,15 @@ TEST(ReaderQuestions, TimeStepSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "who was in office before X", "the next person to finish the race after X": words that only
+// say how the rows follow each other, read as the row beside X. Declined where another column
+// is shown, where the words are said of two rows, or where no row is named.
+TEST(ReaderQuestions, SuccessionSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_successions.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
 }  // namespace
 }  // namespace ks::answer

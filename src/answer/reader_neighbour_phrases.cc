@@ -1,0 +1,41 @@
+// Words said before a neighbouring row's place that only tell how the rows follow each other:
+// "who was in office before X" over a list of office holders, "who was the next person to
+// finish the race after X" over the order of finishing. They add no condition, so the row
+// beside X already read answers them; only where the row shown is of X's own column, the kind
+// of thing those words speak of.
+#include <re2/re2.h>
+
+#include <optional>
+#include <string>
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+void TakeWordsOfSuccession(Road& road) {
+  const Choices& choices = road.out.choices;
+  const std::optional<RowPlace>& place = choices.row_place;
+  if (!place || place->value.empty() || (place->place != "after" && place->place != "before") ||
+      choices.columns.size() != 1 || choices.columns.front() != place->column) {
+    return;
+  }
+  // Held, or reached the end of a race: the row beside is the one that held it, or finished,
+  // right before or after.
+  static const RE2 kSuccession(
+      R"(\b(?:(?:was|were|is|are)\s+(in\s+(?:office|power|charge))|)"
+      R"(next\s+((?:person|one)\s+to\s+(?:finish|cross\s+the\s+line)(?:\s+the\s+race)?)))"
+      R"(\s+(?:(?:directly|immediately|right|just)\s+)?)"
+      R"((?:after|before|following|preceding|previous\s+to|prior\s+to)\s)");
+  static const RE2 kWord(R"(([a-z]+))");
+  re2::StringPiece rest(road.lowered), held, finished;
+  std::optional<re2::StringPiece> found;
+  while (RE2::FindAndConsume(&rest, kSuccession, &held, &finished)) {
+    if (found) return;  // said twice: more than one row is spoken of
+    found = held.empty() ? finished : held;
+  }
+  if (!found) return;
+  re2::StringPiece words = *found, word;
+  while (RE2::FindAndConsume(&words, kWord, &word)) road.TakeIfFree(word);
+}
+
+}  // namespace ks::answer::internal
