@@ -1648,6 +1648,7 @@ void ReadTerms(Road& road) {
   // A value placed in a column named for a place ("did X finish fourth") makes that name a place.
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadAggregationsApart(road, chosen.table);
+  ReadAverageNumberOfThings(road, chosen.table);
   ReadNamedValues(road, chosen.table);
   ReadRowsNamedByColumns(road, chosen.table);
   PassOverTableSubject(road, chosen.table);

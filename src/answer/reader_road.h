@@ -844,6 +844,9 @@ void ReadAggregateWords(Road& road, const VTable* table, const std::vector<Hit>&
 // ranking by an extreme (reader_aggregations_apart.cc).
 void ReadAverageOfTheFileName(Road& road, const VTable* table);
 void ReadAggregationsApart(Road& road, const VTable* table);
+// Reads "the average number of games played" as the average of the one figure named after the
+// noun of what it counts (reader_average_number_of.cc).
+void ReadAverageNumberOfThings(Road& road, const VTable* table);
 // Takes "named" or "called" (and "exactly") before a value of the column that names the rows
 // ("items named Blessing") (reader_naming_verbs.cc).
 void ReadNamedValues(Road& road, const VTable* table);

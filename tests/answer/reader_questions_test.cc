@@ -3016,6 +3016,13 @@ TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
 // year stands on several rows, with no bound on the step's side, or for a figure.
 TEST(ReaderQuestions, TimeStepSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_time_steps.jsonl");
+// "The average number of games played": the plural noun between "number of" and the figure's
+// name says what the figure counts, and the average is of that figure, with the conditions said.
+// Declined: two words between ("away games"), a noun that is a word of another column's name
+// ("goals" beside Goals for), a grouping said after it, a noun no column counts beside a figure
+// not named, and a year.
+TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
