@@ -2996,6 +2996,12 @@ TEST(ReaderQuestions, SumRowsSetStaysAboveItsFloors) {
 // of wins (at home and away) that leave the one asked unsure.
 TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_win_counts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Verbs that keep no rows beyond what is said with them: "drafted", "taken" or "selected" over a
 // table of draft picks (a Pick column, or a Round beside the players' college), "came after" a
 // date, "play" closing a count of matches numbered one to a row, and "placed" before a finish the
@@ -3004,6 +3010,12 @@ TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
 // events held again and again.
 TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_verb_conditions.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The best place of a results table: "the top competitor", "the top scorer", "the best
 // performer" is the row at place 1, also where the places are ordinals ("1st") beside entrants
 // who held none ("Ret", "DNF"). Declined there: the last place and the best among some rows,
@@ -3011,18 +3023,17 @@ TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
 // of goals or points, which ranks scorers by its own figure, or over places left blank.
 TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
   const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "the next champion after 2009", "the previous host city before 2012": the column asked on the
 // earliest row past a bound on the table's time column (the latest before it). Declined where a
 // year stands on several rows, with no bound on the step's side, or for a figure.
 TEST(ReaderQuestions, TimeStepSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_time_steps.jsonl");
-// "The average number of games played": the plural noun between "number of" and the figure's
-// name says what the figure counts, and the average is of that figure, with the conditions said.
-// Declined: two words between ("away games"), a noun that is a word of another column's name
-// ("goals" beside Goals for), a grouping said after it, a noun no column counts beside a figure
-// not named, and a year.
-TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
-  const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
@@ -3039,5 +3050,18 @@ TEST(ReaderQuestions, SuccessionSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
+// "The average number of games played": the plural noun between "number of" and the figure's
+// name says what the figure counts, and the average is of that figure, with the conditions said.
+// Declined: two words between ("away games"), a noun that is a word of another column's name
+// ("goals" beside Goals for), a grouping said after it, a noun no column counts beside a figure
+// not named, and a year.
+TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
