@@ -1590,6 +1590,7 @@ void ReadTerms(Road& road) {
   TakeWordsOfTableSubject(road, chosen.table);
   ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
+  ReadOnlyOneDoer(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
   ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);

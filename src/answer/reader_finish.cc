@@ -459,6 +459,11 @@ namespace ks::answer::internal {
 
 const VColumn* ColumnAskedByWho(const VTable& table) { return WhoColumn(table); }
 
+bool NamesWhoeverTakesPart(std::string_view lower_word) {
+  static const RE2 kDoer(StrCat("(?:", kTakingPart, ")s?"));
+  return RE2::FullMatch(lower_word, kDoer);
+}
+
 bool OpeningAsks(const Road& road, const VColumn& asked) { return OpeningNames(road, asked); }
 
 }  // namespace ks::answer::internal

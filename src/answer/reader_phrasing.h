@@ -38,6 +38,12 @@ bool CountsMany(std::string_view lower_word);
 // column and conditions picking its rows, or with anything else asked (a figure, a ranking, a
 // period), the reading is left as it was.
 void ReadOnlyOne(Road& road, const VTable* table);
+// Reads a claim of one asked by a noun for whoever takes part that no column is headed by ("who
+// was the only swimmer to ...", "name the only racer from ...") as the list of the column "who"
+// asks for over the rows the conditions pick, claiming one row as ReadOnlyOne does. Left as it
+// was when anything beside conditions is read, no condition picks rows, or no one column names
+// whoever takes part.
+void ReadOnlyOneDoer(Road& road, const VTable* table);
 // Lists the one column asked over the rows the conditions pick, for a question that says how
 // many rows they are; a look-up that lists it already stays. False, with nothing changed, when
 // no condition picks rows, no one column is asked, or anything else is asked. `claimed` ends

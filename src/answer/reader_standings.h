@@ -68,6 +68,9 @@ void ReadPlaceBound(Road& road, const VTable* table);
 // The one text column "who" asks for on a results table: one named for whoever takes part
 // ("Driver", "Athlete", "Name"), else for a side ("Team", "Nation"); null when none or several.
 const VColumn* ColumnAskedByWho(const VTable& table);
+// True for a lowercase noun, singular or plural, for whoever takes part in a contest ("player",
+// "swimmers", "competitor"), which ColumnAskedByWho answers.
+bool NamesWhoeverTakesPart(std::string_view lower_word);
 // "who had 3 goals": the column ColumnAskedByWho gives when the question opens with "who" or
 // "whom", the table has no other column of names ("Winner name" beside "Runner-up name") and it
 // is shown; null otherwise.

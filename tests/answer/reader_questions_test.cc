@@ -3057,6 +3057,13 @@ TEST(ReaderQuestions, SuccessionSetStaysAboveItsFloors) {
 // not named, and a year.
 TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
+// A claim of one asked by a noun for whoever takes part that no column is headed by ("who was
+// the only swimmer not from Brazil", "name the only racer from Summit Motors"): the column "who"
+// asks for, listed over the rows the conditions pick, even when it holds personal names.
+// Declined: a claim beside a ranking, a claim with no condition, a count of more than one, and a
+// table with two columns of names.
+TEST(ReaderQuestions, OnlyDoersSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_only_doers.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
