@@ -1592,6 +1592,7 @@ void ReadTerms(Road& road) {
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOneDoer(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
+  TakeNounOfClaimedRow(road);
   ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);

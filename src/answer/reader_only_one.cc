@@ -58,7 +58,76 @@ bool OtherNamesColumn(const VTable& table, const VColumn& asked) {
   });
 }
 
+// Words that end the noun of a claimed row, where its condition begins ("the only school that",
+// "which team to", "the only student on the team").
+bool EndsClaimedNoun(std::string_view word) {
+  static const RE2 kEnd(
+      R"(that|who|which|whom|whose|to|where|when|with|without|in|on|at|from|of|for|by|listed|)"
+      R"(is|was|are|were|has|had|have|did|does|ever)");
+  return RE2::FullMatch(word, kEnd);
+}
+
+// Where the noun of the claimed row begins: after the "which" the opening claim was written as,
+// or after "the only" inside the question; npos when neither is said.
+size_t ClaimedNounAt(const Road& road) {
+  static const RE2 kOpening(R"(^(\s*(?:which|what)\s+))");
+  static const RE2 kInside(R"((\b(?:the|their|its|his|her)\s+only\s+))");
+  re2::StringPiece lead;
+  if (road.one_claimed && RE2::PartialMatch(road.lowered, kOpening, &lead)) {
+    return road.OffsetOf(lead) + lead.size();
+  }
+  if (!road.one_claimed && RE2::PartialMatch(road.lowered, kInside, &lead)) {
+    return road.OffsetOf(lead) + lead.size();
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+void TakeNounOfClaimedRow(Road& road) {
+  if (!road.out.asserts_one_row) return;
+  const size_t from = ClaimedNounAt(road);
+  if (from == std::string_view::npos) return;
+  const std::string_view text = road.lowered;
+  // Up to this many words stand between the claim and its condition ("the only graduate student").
+  constexpr int kMostNounWords = 3;
+  size_t at = from;
+  size_t noun_start = 0, noun_end = 0;
+  bool ended = false;
+  for (int count = 0; count <= kMostNounWords; ++count) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+    // A mark or the end of the question ends the noun as a function word does.
+    const bool word_ends = end == text.size() || text[end] == ' ' || text[end] == '?' ||
+                           text[end] == '.' || text[end] == ',';
+    if (end == at || !word_ends) {
+      ended =
+          end == at && (at == text.size() || text[at] == '?' || text[at] == '.' || text[at] == ',');
+      break;
+    }
+    const std::string_view word = text.substr(at, end - at);
+    if (EndsClaimedNoun(word)) {
+      ended = true;
+      break;
+    }
+    // Only the last word may be free: a free word before another says more than the rows' noun.
+    if (noun_end != 0 || count == kMostNounWords) return;
+    if (road.Free(at, end)) {
+      // A participle says what the row did ("the only player selected"), which no condition holds.
+      if (CountsMany(word) || word == "one" || word.ends_with("ed") || word.ends_with("ing")) {
+        return;
+      }
+      noun_start = at;
+      noun_end = end;
+    }
+    at = end;
+  }
+  if (!ended || noun_end == 0) return;
+  road.Take(noun_start, noun_end);
+  road.out.hints.push_back(
+      StrCat("“", text.substr(noun_start, noun_end - noun_start), "” names the one row claimed"));
+}
 
 void ReadOnlyOneDoer(Road& road, const VTable* table) {
   if (table == nullptr || !road.one_claimed || ReadsBeyondConditions(road) ||

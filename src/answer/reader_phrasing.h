@@ -44,6 +44,11 @@ void ReadOnlyOne(Road& road, const VTable* table);
 // was when anything beside conditions is read, no condition picks rows, or no one column names
 // whoever takes part.
 void ReadOnlyOneDoer(Road& road, const VTable* table);
+// Takes the noun of the row a claim of one lists ("the only graduate student on the team",
+// "what was the only company that ..."), said between the claim and its condition with no
+// column or value of its own: the one row that meets the conditions read is the row it names.
+// Only once the reading claims one row, and never a word before another free word.
+void TakeNounOfClaimedRow(Road& road);
 // Lists the one column asked over the rows the conditions pick, for a question that says how
 // many rows they are; a look-up that lists it already stays. False, with nothing changed, when
 // no condition picks rows, no one column is asked, or anything else is asked. `claimed` ends

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "answer/reader.h"
 #include "reader/vocab_json.h"
@@ -35,6 +36,34 @@ TEST(ReadOnlyOneDoer, ClaimsOneRowForTheColumnWhoAsksFor) {
       EXPECT_EQ(parsed.choices.output, "list");
       ASSERT_EQ(parsed.choices.columns.size(), 1u);
       EXPECT_EQ(parsed.choices.columns.front(), c.column);
+    }
+  }
+}
+
+// The noun between the claim and its condition names the one row claimed ("the only graduate
+// student on the team"); a participle or a second free word says more, and stays unread.
+TEST(TakeNounOfClaimedRow, TakesTheRowsNounOnlyUnderAClaim) {
+  const Vocab vocab = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_only_doers.json");
+  const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+  const struct {
+    std::string question;
+    bool complete = false;
+  } cases[] = {
+      {"high school of the only graduate student on the team", true},
+      {"what is the high school of the only senior student?", true},
+      {"high school of the graduate student on the team", false},
+      {"what is the high school of the only senior student selected?", false},
+      {"what is the high school of the only senior student enrolled?", false},
+      {"high school of the only tall graduate student on the team", false},
+      {"what was the only high school of the graduate student?", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = Parse(vocab, c.question, calendar);
+    EXPECT_EQ(parsed.complete, c.complete) << parsed.Json().dump();
+    if (c.complete) {
+      EXPECT_TRUE(parsed.asserts_one_row);
+      EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"High school"});
     }
   }
 }

@@ -3059,9 +3059,11 @@ TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
 // A claim of one asked by a noun for whoever takes part that no column is headed by ("who was
 // the only swimmer not from Brazil", "name the only racer from Summit Motors"): the column "who"
-// asks for, listed over the rows the conditions pick, even when it holds personal names.
-// Declined: a claim beside a ranking, a claim with no condition, a count of more than one, and a
-// table with two columns of names.
+// asks for, listed over the rows the conditions pick, even when it holds personal names; and
+// the noun of the claimed row with no column of its own ("the only graduate student on the
+// team"). Declined: a claim beside a ranking, a claim with no condition, a count of more than
+// one, a table with two columns of names, a person noun over a column of sides, a participle
+// after the noun and a second free word before it.
 TEST(ReaderQuestions, OnlyDoersSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_only_doers.jsonl");
   EXPECT_GT(figures.answerable, 0);
