@@ -1401,6 +1401,7 @@ void ReadTerms(Road& road) {
   ReadNumberConditions(road, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadComparativeBound(road, chosen.table);
+  ReadComparativeAroundFigure(road, chosen.table, measures, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);

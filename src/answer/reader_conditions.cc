@@ -18,6 +18,7 @@
 #include "answer/figure_scale.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "answer/text_duration_forms.h"
 #include "answer/unit_names.h"
 #include "answer/unit_words.h"
@@ -1400,6 +1401,61 @@ void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measure
               *value, start, end);
     return;
   }
+}
+
+// "stadiums with a higher capacity than 7000": the comparative stands before the figure it
+// bounds and "than" after it. Only a number column read there by its whole name is bounded, and
+// its reading as a measure goes: the figure picks the rows, it is not asked for. A place is left
+// alone, since a higher place is a smaller number.
+void ReadComparativeAroundFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
+                                 std::vector<Hit>& columns) {
+  if (table == nullptr) return;
+  static const RE2 kPattern(StrCat(
+      R"(\b(higher|greater|larger|bigger|more|lower|smaller|fewer|less)\s+([a-z][a-z ]*?)\s+than\s+)",
+      kNumber, R"((?:\s*()", kUnitOfMeasure, R"())?\b)"));
+  re2::StringPiece word, figure_words, number, unit;
+  if (!RE2::PartialMatch(road.lowered, kPattern, &word, &figure_words, &number, &unit)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t figure_at = road.OffsetOf(figure_words);
+  const size_t figure_end = figure_at + figure_words.size();
+  const size_t end = unit.data() == nullptr ? road.OffsetOf(number) + number.size()
+                                            : road.OffsetOf(unit) + unit.size();
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  if (!value || !road.Free(start, figure_at) || !road.Free(figure_end, end)) return;
+  if (unit.data() != nullptr && UnitNames(std::string_view(unit.data(), unit.size())).empty()) {
+    return;
+  }
+  // "a bigger attendance than 2010" over seasons sets the rows against the row of that year.
+  static const RE2 kYearSaid(R"(^[12]\d{3}$)");
+  static const RE2 kYearName(R"(\b(?:year|years|season|seasons)\b)");
+  if (RE2::FullMatch(number, kYearSaid) &&
+      std::ranges::any_of(table->Columns(), [](const VColumn& column) {
+        return column.kind == "date" || RE2::PartialMatch(Words(column.name), kYearName);
+      })) {
+    return;
+  }
+  const auto names_figure = [&](const Hit& hit) {
+    return hit.a == figure_at && hit.b == figure_end && hit.term->col != nullptr;
+  };
+  const VColumn* figure = nullptr;
+  for (const std::vector<Hit>* hits : {&measures, &columns}) {
+    for (const Hit& hit : *hits) {
+      if (!names_figure(hit)) continue;
+      if (figure != nullptr && figure != hit.term->col) return;
+      figure = hit.term->col;
+    }
+  }
+  if (figure == nullptr || figure->kind != "number" || figure->hidden || figure->role == "id" ||
+      NamedForPlaces(figure->name)) {
+    return;
+  }
+  const auto inside = [&](const Hit& hit) { return hit.a >= figure_at && hit.b <= figure_end; };
+  std::erase_if(measures, inside);
+  std::erase_if(columns, inside);
+  const std::string_view said(word.data(), word.size());
+  const bool more = said == "higher" || said == "greater" || said == "larger" || said == "bigger" ||
+                    said == "more";
+  TakeBound(road, *figure, more ? ">" : "<", *value, start, end);
 }
 
 }  // namespace ks::answer::internal

@@ -317,8 +317,9 @@ bool GroupNounNamesExportRows(const VTable& table, const VColumn& names, std::st
 // (reader_top_rows.cc).
 bool NamesAGroupOfRows(std::string_view word);
 bool SaidNowhereInTable(const VTable& table, std::string_view word);
-// "who had the most caps", "which batter has the most runs": the one row at the extreme of its
-// own figure over a table of one row per thing, named by the column naming them
+// "who had the most caps", "which batter has the most runs", "who weighs the most" (a verb read
+// as the figure): the one row at the extreme of its own figure over a table of one row per thing,
+// named by the column naming them, or for "who" the one column named for people ("Player")
 // (reader_table_lookups.cc).
 void ReadRowWithTheMost(Road& road, const VTable* table);
 // Takes the verb in the past right before the words asking for a neighbouring row ("which
@@ -1119,6 +1120,10 @@ void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measure
 // Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
 // measures what the comparative names, in the unit said where one is.
 void ReadComparativeBound(Road& road, const VTable* table);
+// Reads "a higher capacity than 7000" as a bound on the number column named whole between the
+// comparative and "than", and drops its hits as a measure or a column. Never on a place.
+void ReadComparativeAroundFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
+                                 std::vector<Hit>& columns);
 
 // Takes the plural noun right after the count words of a row count ("how many athletes",
 // "number of times"): it names the rows counted. Leaves it when the filters pick a single row,

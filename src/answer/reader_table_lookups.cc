@@ -104,6 +104,20 @@ bool NamesAPerson(std::string_view noun) {
   return RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kPerson);
 }
 
+// For "who": the one column named by a noun of a person ("Player", "Driver") that holds a name
+// per row; null when none or several are.
+const VColumn* PeopleColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!OneNamePerRow(table, column) || HoldsCodes(column) || !NamesAPerson(Words(column.name))) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 // The one figure read in [start, end), as a plain sum of a number column.
 const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start, size_t end) {
   const Choices& choices = road.out.choices;
@@ -152,11 +166,19 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
       R"(achieved|posted|made)\s+(?:the\s+)?)"
       R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
       R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?)\s*[?.!]?\s*$)");
+  // "who weighs the most": the verb itself names the figure (Weight), read there as the measure.
+  static const RE2 kVerbNamesFigure(
+      R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+([a-z]{3,})\s+(?:the\s+)?)"
+      R"((most|least)\s*[?.!]?\s*$)");
   re2::StringPiece who, noun, verb, rank, amount, figure_words;
-  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr ||
-      !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words)) {
+  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr) return;
+  const bool verb_names_figure =
+      !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words);
+  if (verb_names_figure &&
+      !RE2::FullMatch(road.lowered, kVerbNamesFigure, &who, &noun, &verb, &rank)) {
     return;
   }
+  if (verb_names_figure) figure_words = verb;
   const size_t rank_at = road.OffsetOf(rank);
   const size_t verb_at = road.OffsetOf(verb);
   const size_t figure_at = amount.empty() ? road.OffsetOf(figure_words) : road.OffsetOf(amount);
@@ -164,6 +186,7 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
   if (!road.Free(rank_at, rank_at + rank.size())) return;
   const VColumn* figure = FigureReadIn(road, *table, figure_at, figure_end);
   const VColumn* names = RowNames(*table);
+  if (names == nullptr && !who.empty()) names = PeopleColumn(*table);
   if (figure == nullptr || names == nullptr) return;
   const size_t asked_at = who.empty() ? road.OffsetOf(noun) : road.OffsetOf(who);
   // The names of people are ranked only for "who" or a noun of a person: another noun may name

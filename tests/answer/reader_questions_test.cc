@@ -3066,6 +3066,12 @@ TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
 // after the noun and a second free word before it.
 TEST(ReaderQuestions, OnlyDoersSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_only_doers.jsonl");
+// A comparative said before the figure it bounds, with "than" and a number after it ("a higher
+// capacity than 7000"), keeps the rows past the number; a place column, where higher is a smaller
+// number, and a figure named only in part stay declined. "Who weighs the most" ranks the rows by
+// the figure its verb names.
+TEST(ReaderQuestions, LeastMostSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_least_most.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
