@@ -3057,6 +3057,12 @@ TEST(ReaderQuestions, SuccessionSetStaysAboveItsFloors) {
 // not named, and a year.
 TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_average_counts.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A claim of one asked by a noun for whoever takes part that no column is headed by ("who was
 // the only swimmer not from Brazil", "name the only racer from Summit Motors"): the column "who"
 // asks for, listed over the rows the conditions pick, even when it holds personal names; and
@@ -3066,6 +3072,12 @@ TEST(ReaderQuestions, AverageCountsSetStaysAboveItsFloors) {
 // after the noun and a second free word before it.
 TEST(ReaderQuestions, OnlyDoersSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_only_doers.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A comparative said before the figure it bounds, with "than" and a number after it ("a higher
 // capacity than 7000"), keeps the rows past the number; a place column, where higher is a smaller
 // number, and a figure named only in part stay declined. "Who weighs the most" ranks the rows by
