@@ -2,6 +2,7 @@
 // previous date before 3 March 2010": the year or date asked for is the table's own time column,
 // and the next one past the bound is its earliest value after it (the latest before it, for
 // "previous"). "How many titles after 2009" keeps its bound as it was read: no step word is said.
+// "The next champion after 2009" asks for another column on that earliest row.
 #include <re2/re2.h>
 
 #include <algorithm>

@@ -794,7 +794,8 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table);
 void ReadEdgeOfTime(Road& road, const VTable* table);
 // Reads "what is the next date after 6 June 2009", "after 2009, what was the next year" as the
 // earliest value of the table's time column past the bound the question sets on it (the latest
-// before it for "previous"), when that year or date itself is asked (reader_next_in_time.cc).
+// before it for "previous"), when that year or date itself is asked; "the next champion after
+// 2009" as the champion on that year, where each year stands on one row (reader_next_in_time.cc).
 void ReadNextInTime(Road& road, const VTable* table);
 // Reads "what was the first|last <date column>" ("the first order date") as the earliest or
 // latest value of that column over the rows picked, and takes the word after the edge word that
