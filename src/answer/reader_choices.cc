@@ -1586,6 +1586,7 @@ void ReadTerms(Road& road) {
   ReadPassiveVerbOfThingsCounted(road, chosen.table);
   ReadGamesOfOutcomeColumn(road, chosen.table);
   TakeGamesBeforeWinVerb(road, chosen.table);
+  TakeGettingVerbAfterWins(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);

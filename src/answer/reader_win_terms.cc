@@ -64,6 +64,24 @@ const VColumn* WinCountColumn(const VTable& table) {
   return found;
 }
 
+// True when the reading counts wins: the column of wins added up, or rows kept to those won
+// ("W", "Won", "Win", "Winner", a result that starts with "W").
+bool WinsCounted(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1) return false;
+  const Measure& measure = choices.measures.front();
+  const VColumn* wins = WinCountColumn(table);
+  if (wins != nullptr && measure.column == wins->name && measure.agg == "sum") return true;
+  if (measure.column != "*" || measure.agg != "count") return false;
+  static const RE2 kWon(R"((?i)^(?:w|won|win|winner)$)");
+  return std::ranges::any_of(choices.filters, [](const Filter& filter) {
+    if (filter.values.size() != 1 || !filter.values.front().is_string()) return false;
+    const std::string value = filter.values.front().get<std::string>();
+    return (filter.op == "=" && RE2::FullMatch(value, kWon)) ||
+           (filter.op == "starts_with" && (value == "W" || value == "w"));
+  });
+}
+
 }  // namespace
 
 std::vector<Term> WinCountTerms(const Road& road) {
@@ -117,6 +135,18 @@ void TakeGamesBeforeWinVerb(Road& road, const VTable* table) {
   re2::StringPiece games;
   if (!RE2::PartialMatch(road.lowered, kGamesThenVerb, &games)) return;
   road.TakeIfFree(games);
+}
+
+void TakeGettingVerbAfterWins(Road& road, const VTable* table) {
+  // "the number of wins obtained", "how many victories were recorded": the verb says only how
+  // the wins came about.
+  static const RE2 kGotten(
+      R"(\b(?:wins|victories)\s+(?:(?:were|was|have\s+been|has\s+been)\s+)?)"
+      R"((obtained|achieved|earned|gained|recorded|registered|secured|notched|claimed|tallied)\b)");
+  if (table == nullptr || !WinsCounted(road, *table)) return;
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(road.lowered, kGotten, &verb)) return;
+  road.TakeIfFree(verb);
 }
 
 }  // namespace ks::answer::internal

@@ -13,4 +13,9 @@ namespace ks::answer::internal {
 // that column is the one figure read. Takes the noun.
 void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
 
+// "the number of wins obtained", "how many wins were recorded": once the reading counts wins
+// (the column of wins added up, or rows kept to those won), a verb of getting right after the
+// wins says no more. Takes the verb.
+void TakeGettingVerbAfterWins(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
