@@ -2992,8 +2992,10 @@ TEST(ReaderQuestions, SumRowsSetStaysAboveItsFloors) {
 
 // "Wins", "win" and "won" name the one column that counts wins, whatever form heads it ("Won
 // (PG)", "W" beside "L", "Victories"): the team with the least wins, the wins of a named row, the
-// games won in a season. Declined: a lone "W" with no losses or draws beside it, and two columns
-// of wins (at home and away) that leave the one asked unsure.
+// games or races won in a season, and a verb of getting after a count of wins ("wins obtained").
+// Declined: a lone "W" with no losses or draws beside it, two columns of wins (at home and away)
+// that leave the one asked unsure, and the things counted doing the winning ("how many riders
+// won races").
 TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_win_counts.jsonl");
   EXPECT_GT(figures.answerable, 0);
