@@ -4,6 +4,8 @@
 // of the one column of a table that counts wins, whichever form heads it. A lone "W" counts wins
 // only beside a column of losses or draws; a share of wins ("Win %") is no count of them; and a
 // table with two such columns (wins at home and away under one name) leaves the word unread.
+// A verb whose doer is the thing counted ("how many drivers won") is no count of wins. Around
+// such a count, "how many games did they win" takes the games, and "the wins obtained" the verb.
 #include "answer/reader_win_terms.h"
 
 #include <re2/re2.h>

@@ -1,7 +1,8 @@
 // File: answer/reader_win_terms.h
 //
-// The words around a count of wins read from the one column that counts them (see
-// WinCountTerms in reader_road.h). Each pass writes only the road it is given.
+// The words around a count of wins: the games said before a verb of winning over the one column
+// that counts wins (see WinCountTerms in reader_road.h), and a verb of getting after the wins.
+// Each pass writes only the road it is given.
 #pragma once
 
 #include "answer/reader_road.h"
