@@ -22,6 +22,7 @@
 #include "answer/reader_column_name_verbs.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
+#include "answer/reader_entity_nouns.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_ordinal_pairs.h"
@@ -158,6 +159,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
   for (Term& term : IdNounTerms(road.vocab, in_question)) place(term);
+  for (Term& term : EntityNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);

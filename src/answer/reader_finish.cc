@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_entity_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -221,7 +222,19 @@ bool OpeningNames(const Road& road, const VColumn& asked) {
   static const RE2 kWhich(
       R"(^\s*(?:(?:in|at|on|for|of|from)\s+)?(?:which|what)\s+(?:(?:was|is|were|are)\s+the\s+)?)"
       R"((?:(?:first|last|top|best|highest|lowest|worst)\s+)?([a-z]+))");
+  static const RE2 kTheWho(R"(^\s*the\s+([a-z]+)\s+who\b)");
   if (RE2::PartialMatch(road.lowered, kWho)) return true;
+  // A noun of a row's thing read as the asked column by another word ("the competitor who"
+  // over Athlete).
+  re2::StringPiece said;
+  const auto grouped_at = road.out.group_at.find(asked.name);
+  if (grouped_at != road.out.group_at.end() &&
+      (RE2::PartialMatch(road.lowered, kWhich, &said) ||
+       RE2::PartialMatch(road.lowered, kTheWho, &said)) &&
+      grouped_at->second == road.OffsetOf(said) &&
+      IsEntityNoun(std::string_view(said.data(), said.size()))) {
+    return true;
+  }
   std::string noun;
   if (!RE2::PartialMatch(road.lowered, kWhich, &noun)) return false;
   if (noun.size() > 1 && noun.back() == 's') noun.pop_back();

@@ -3094,3 +3094,22 @@ TEST(ReaderQuestions, LeastMostSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A noun of the row's thing said where its column is headed otherwise: "country" or "nation"
+// over NOC, or over the one column of country names; "team" over Franchise or that same column;
+// "competitor", "athlete" and "player" over a Player column or a Name column of people's names;
+// "party" over "Party/Electoral Alliance". Declined where no column or two columns fit: a Name
+// column of ships, two party columns, a Driver beside a Rider, a Home beside an Away.
+TEST(ReaderQuestions, EntityNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_entity_nouns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
