@@ -152,8 +152,9 @@ const VColumn* ColumnForNoun(const VTable& table, std::string_view noun) {
 bool NounSaidByTable(const VTable& table, std::string_view noun, const VColumn& named) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     if (column.hidden) return false;
+    // The named column's own heading may hold the noun among other words ("Country/Territory").
     const std::string heading = HeadingWords(column);
-    if (&column != &named || !PartyHeading(heading)) {
+    if (&column != &named) {
       for (const std::string_view part : WordsOf(heading)) {
         if (Singular(part) == noun) return true;
       }
