@@ -131,19 +131,17 @@ bool ReadingUses(const Choices& choices, std::string_view name) {
          });
 }
 
-// True when a negation right before `at` was left unread ("did not finish"): the verb is then
-// what it negates, which the reading does not hold.
+}  // namespace
+
 bool UnreadNegationBefore(const Road& road, size_t at) {
-  static const RE2 kNegation(R"((\bnot|\bnever|n['’]t)\s+$)");
-  const size_t from = at > 16 ? at - 16 : 0;
+  static const RE2 kNegation(R"((\bnot|\bnever|n['’]t)(?:\s+(?:be|been|being|get|got))?\s+$)");
+  const size_t from = at > 24 ? at - 24 : 0;
   re2::StringPiece negation;
   const std::string_view before = std::string_view(road.lowered).substr(from, at - from);
   if (!RE2::PartialMatch(before, kNegation, &negation)) return false;
   const size_t negation_at = road.OffsetOf(negation);
   return road.Free(negation_at, negation_at + negation.size());
 }
-
-}  // namespace
 
 bool EventVerbNamesColumn(const VColumn& column, std::string_view form) {
   const EventVerb* event = EventOfForm(form);

@@ -19,6 +19,10 @@ void ReadVerbNamingReadColumn(Road& road, const VTable* table);
 // by the visible `column`: "placed" by a Position or Finished, "held" by a Venue.
 bool EventVerbNamesColumn(const VColumn& column, std::string_view form);
 
+// True when a negation right before `at` ("did not finish", "was never drafted", "not been
+// held") was left unread: a verb said there is what it negates, which the reading does not hold.
+bool UnreadNegationBefore(const Road& road, size_t at);
+
 // Takes such a verb said right before a value the reading keeps such a column to, where the
 // reading counts nothing: "which horse placed 5th" over Finished (reader_event_verb_values.cc).
 void ReadEventVerbBeforeKeptValue(Road& road, const VTable* table);

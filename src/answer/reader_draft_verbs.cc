@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_column_event_verbs.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -39,17 +40,6 @@ bool HasColumnWord(const VTable& table, std::initializer_list<std::string_view> 
 bool ListsDraftPicks(const VTable& table) {
   return HasColumnWord(table, {"pick", "draft", "choice", "selection"}) ||
          (HasColumnWord(table, {"round"}) && HasColumnWord(table, {"college", "school"}));
-}
-
-// True when a negation right before `at` was left unread.
-bool UnreadNegationBefore(const Road& road, size_t at) {
-  static const RE2 kNegation(R"((\bnot|\bnever|n['’]t)(?:\s+(?:be|been|being|get|got))?\s+$)");
-  const size_t from = at > 24 ? at - 24 : 0;
-  re2::StringPiece negation;
-  const std::string_view before = std::string_view(road.lowered).substr(from, at - from);
-  if (!RE2::PartialMatch(before, kNegation, &negation)) return false;
-  const size_t negation_at = road.OffsetOf(negation);
-  return road.Free(negation_at, negation_at + negation.size());
 }
 
 }  // namespace

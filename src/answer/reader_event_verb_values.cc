@@ -25,17 +25,6 @@ bool CountsSomething(const Choices& choices) {
   });
 }
 
-// True when a negation right before `at` was left unread ("not held").
-bool UnreadNegationBefore(const Road& road, size_t at) {
-  static const RE2 kNegation(R"((\bnot|\bnever|n['’]t)(?:\s+(?:been|be|get|got))?\s+$)");
-  const size_t from = at > 24 ? at - 24 : 0;
-  re2::StringPiece negation;
-  const std::string_view before = std::string_view(road.lowered).substr(from, at - from);
-  if (!RE2::PartialMatch(before, kNegation, &negation)) return false;
-  const size_t negation_at = road.OffsetOf(negation);
-  return road.Free(negation_at, negation_at + negation.size());
-}
-
 // True when the word said at `at` was read as a value the reading keeps a column the verb's event
 // names to, with "=" or "in": a word of a text value, or a number the word opens with ("5th" of
 // 5). The value picks the column where the event may name several (Finished beside Post).
