@@ -1521,8 +1521,10 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   TakeExtremeRestatedInBrackets(road);
+  ReadTimeTakenExtreme(road, chosen.table);
   TakeTimeTakenWords(road, chosen.table);
   ReadRankedTimes(road, chosen.table);
+  NameWhoAtTimeExtreme(road, chosen.table);
   ReadTimeBounds(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);

@@ -873,6 +873,17 @@ void TakeExtremeRestatedInBrackets(Road& road);
 // Takes "takes|took the longest|shortest (time) (to <verb>)" after an extreme of a duration was
 // read ("which move takes the longest to perform") (reader_takes_longest.cc).
 void TakeTimeTakenWords(Road& road, const VTable* table);
+// True when `column` holds a span of time: its name says so or its last word is a unit of time.
+bool DurationColumn(const VColumn& column);
+// True for a column of spans of time: times kept as text, a duration by DurationColumn, or a
+// time headed by its unit ("Time (s)") (reader_time_extremes.cc).
+bool SpanOfTimeColumn(const VColumn& column);
+// "Which event took the longest to finish": with no figure read, the rows ranked by the table's
+// one column of spans of time (reader_time_extremes.cc).
+void ReadTimeTakenExtreme(Road& road, const VTable* table);
+// "Who had the slowest time": the extreme of the column of times read, the rows named by their
+// label (reader_time_extremes.cc).
+void NameWhoAtTimeExtreme(Road& road, const VTable* table);
 // "The best time", "the fastest runner": over a column of times kept as text, the least time
 // ("worst", "slowest": the most) (reader_times.cc).
 void ReadRankedTimes(Road& road, const VTable* table);

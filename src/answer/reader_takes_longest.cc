@@ -16,18 +16,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when `column` holds a span of time: its name says so or its last word is a unit of time.
-bool DurationColumn(const VColumn& column) {
-  static const RE2 kDurationName(R"(\b(?:duration|durations|runtime|elapsed)\b)");
-  const std::string words = Words(column.name);
-  if (RE2::PartialMatch(words, kDurationName)) return true;
-  const size_t space = words.rfind(' ');
-  const std::string_view last = space == std::string::npos
-                                    ? std::string_view(words)
-                                    : std::string_view(words).substr(space + 1);
-  return QuantityOfUnit(last) == "duration";
-}
-
 // True when `word` is one of the words of a column name of `table`.
 bool WordOfAColumnName(const VTable& table, std::string_view word) {
   for (const VColumn& column : table.Columns()) {
@@ -45,6 +33,17 @@ void TakeIfFree(Road& road, const re2::StringPiece& piece) {
 
 }  // namespace
 
+bool DurationColumn(const VColumn& column) {
+  static const RE2 kDurationName(R"(\b(?:duration|durations|runtime|elapsed)\b)");
+  const std::string words = Words(column.name);
+  if (RE2::PartialMatch(words, kDurationName)) return true;
+  const size_t space = words.rfind(' ');
+  const std::string_view last = space == std::string::npos
+                                    ? std::string_view(words)
+                                    : std::string_view(words).substr(space + 1);
+  return QuantityOfUnit(last) == "duration";
+}
+
 void TakeTimeTakenWords(Road& road, const VTable* table) {
   static const RE2 kTakes(
       R"(\b(takes|took|take|taking)\s+(?:the\s+)?(longest|shortest)\b(\s+time)?(\s+to\s+([a-z]+))?)");
@@ -53,7 +52,7 @@ void TakeTimeTakenWords(Road& road, const VTable* table) {
   const Measure& measure = choices.measures.front();
   const VColumn* column = table->Column(measure.column);
   if ((measure.agg != "min" && measure.agg != "max") || column == nullptr ||
-      column->kind != "number" || !DurationColumn(*column)) {
+      column->kind != "number" || !(DurationColumn(*column) || SpanOfTimeColumn(*column))) {
     return;
   }
   re2::StringPiece verb, superlative, time, to_phrase, done;
