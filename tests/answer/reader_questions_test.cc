@@ -3092,6 +3092,18 @@ TEST(ReaderQuestions, LeastMostSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "Who had the slowest time": the extreme of a column of times names its row by the rows' label,
+// with any condition kept, while "what was the fastest time" stays the time. "Which event took
+// the longest" with no figure named ranks by the one column of spans of time, a heading's unit
+// of time included. Declined: two such columns, and "who" over a table with no label for rows.
+TEST(ReaderQuestions, TimeExtremeSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_time_extremes.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
 
@@ -3105,12 +3117,6 @@ namespace {
 // column of ships, two party columns, a Driver beside a Rider, a Home beside an Away.
 TEST(ReaderQuestions, EntityNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_entity_nouns.jsonl");
-// "Who had the slowest time": the extreme of a column of times names its row by the rows' label,
-// with any condition kept, while "what was the fastest time" stays the time. "Which event took
-// the longest" with no figure named ranks by the one column of spans of time, a heading's unit
-// of time included. Declined: two such columns, and "who" over a table with no label for rows.
-TEST(ReaderQuestions, TimeExtremeSetStaysAboveItsFloors) {
-  const Figures figures = ReadQuestionSet("reader_time_extremes.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
