@@ -3104,12 +3104,6 @@ TEST(ReaderQuestions, TimeExtremeSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // A noun of the row's thing said where its column is headed otherwise: "country" or "nation"
 // over NOC, or over the one column of country names; "team" over Franchise or that same column;
 // "competitor", "athlete" and "player" over a Player column or a Name column of people's names;
