@@ -143,13 +143,18 @@ bool WrittenAsAOrB(const Road& road, const Filter& filter) {
   return written && RE2::FullMatch(written->between, kOrOnly);
 }
 
-// True when the two values of the filter are written "between A and B".
+// True when the two values of the filter are written "between A and B", or with the noun of
+// their column after the first ("between the Labour party and the Green party"): that noun only
+// says what kind of thing A is.
 bool WrittenBetween(const Road& road, const Filter& filter) {
   static const RE2 kBetween(R"(\bbetween\s+(?:the\s+)?$)");
   static const RE2 kAndOnly(R"(^\s*and\s+(?:the\s+)?$)");
+  static const RE2 kNounAnd(R"(^\s*([a-z]+(?:\s+[a-z]+)?)\s+and\s+(?:the\s+)?$)");
   const std::optional<Written> written = WrittenPair(road, filter);
-  return written && RE2::PartialMatch(written->before, kBetween) &&
-         RE2::FullMatch(written->between, kAndOnly);
+  if (!written || !RE2::PartialMatch(written->before, kBetween)) return false;
+  if (RE2::FullMatch(written->between, kAndOnly)) return true;
+  std::string noun;
+  return RE2::FullMatch(written->between, kNounAnd, &noun) && noun == Words(filter.column);
 }
 
 // Where the reading's one filter on two values stands, when each other filter the question said

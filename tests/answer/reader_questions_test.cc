@@ -3117,5 +3117,16 @@ TEST(ReaderQuestions, EntityNounSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "Between the Labour party and the Green party, which ...": the noun of the names' own column
+// said after the first of the two offered keeps them offered. Declined: another noun there, and
+// both ways asked.
+TEST(ReaderQuestions, NounPairsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_noun_pairs.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
