@@ -86,6 +86,55 @@ bool ReadListedAsColumn(Road& road, const VTable& table, size_t end) {
   return true;
 }
 
+// True when a sampled cell writes "nothing" as a word ("N/A", "none", "-") or says yes or no: a
+// blank cell is then not the only way the column says a row lacks it.
+bool BlankIsNotTheOnlyLack(const VColumn& column) {
+  static const RE2 kWord(
+      R"((?i)^\s*(?:n/?a|null|none|nil|nan|unknown|-+|—+|–+|\?|yes|no|y|n|true|false|x|✓|✔)\s*$)");
+  return column.kind == "bool" ||
+         std::any_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(cell, kWord); });
+}
+
+// "how many roads are listed as decommissioned" over a column Decommissioned some of whose cells
+// are blank: the rows whose cell of the column named, and only it, closing the question, is
+// filled in. The reading took the name as a grouping of the rows counted.
+bool ReadListedAsFilledColumn(Road& road, const VTable& table, size_t end) {
+  static const RE2 kAs(R"(^(\s+as\s+))");
+  static const RE2 kClose(R"(^\s*[?.!]?\s*$)");
+  re2::StringPiece as;
+  const std::string_view lowered(road.lowered);
+  if (!RE2::PartialMatch(lowered.substr(end), kAs, &as)) return false;
+  Choices& choices = road.out.choices;
+  const size_t column_at = end + as.size();
+  if (choices.groupings.size() != 1 || choices.measures.size() != 1 ||
+      choices.measures.front().agg != "count" || choices.measures.front().column != "*" ||
+      choices.top || choices.compare) {
+    return false;
+  }
+  const std::string name = choices.groupings.front().column;
+  const VColumn* column = table.Column(name);
+  const auto at = road.out.group_at.find(name);
+  if (column == nullptr || at == road.out.group_at.end() || at->second != column_at ||
+      !lowered.substr(column_at).starts_with(column->words) ||
+      !RE2::FullMatch(lowered.substr(column_at + column->words.size()), kClose) ||
+      column->filled <= 0 || table.rows <= 0 || column->filled >= table.rows ||
+      BlankIsNotTheOnlyLack(*column) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return EqualFold(filter.column, name); })) {
+    return false;
+  }
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.filters.push_back(Filter{.column = name, .op = "not_null", .from = "user"});
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.Take(end, column_at);
+  road.out.hints.push_back(StrCat("the rows whose ", name, " is filled in are counted"));
+  return true;
+}
+
 // "listed" ending the question, perhaps with "here" or "in the table" after it, over a reading
 // that already works out one figure, ungrouped.
 bool ListedAtEnd(const Road& road, size_t end) {
@@ -141,7 +190,8 @@ void ReadListedAsSaid(Road& road, const VTable* table) {
     const bool under_column = UnderFollows(road, end) && !PlaceWordBefore(road, start) &&
                               ReadListedAsColumn(road, *table, end);
     if (!under_column) return;
-  } else if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end) &&
+  } else if (!ReadListedAsColumn(road, *table, end) &&
+             !ReadListedAsFilledColumn(road, *table, end) && !ListedAtEnd(road, end) &&
              !AllListedRows(road, *table, start, end)) {
     return;
   }
