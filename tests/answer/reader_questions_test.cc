@@ -3122,6 +3122,12 @@ TEST(ReaderQuestions, EntityNounSetStaysAboveItsFloors) {
 // both ways asked.
 TEST(ReaderQuestions, NounPairsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_noun_pairs.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "How many routes are listed as decommissioned", the column named closing the question, counts
 // the rows whose cell of it is filled in. Declined: a column no cell of which is blank, one of
 // yes or no, one that writes "none" as a dash, and more words after the column's name.
