@@ -1376,6 +1376,7 @@ void ReadTerms(Road& road) {
   KeepCollectionNamesFree(road, chosen.table, chosen.accepted);
   DropGrainInsideName(road, chosen.accepted);
   DropShareInsideName(road, chosen.accepted);
+  DropRunUnit(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   TakeRunWords(road);
   Choices& choices = road.out.choices;

@@ -1,16 +1,20 @@
 // The longest run of rows in a row: "how many consecutive years did X play for Y", "how many
-// years in a row were profits below 100". The words of the run are taken before anything else
-// is read, so that the rest reads as the plain count it would be without them; at the end that
-// count becomes the longest run of the rows it keeps, one year apart. Only over a table with one
-// row for each year from its first to its last, and only where the count kept its rows by a
-// condition of the question's own and chose nothing else; otherwise the question is left
-// unanswered.
+// games in a row did they win". The words of the run are taken before anything else is read, so
+// that the rest reads as the plain count it would be without them; at the end that count becomes
+// the longest run of the rows it keeps, one apart in the column that orders them. Years and
+// seasons follow a table with one row for each year from its first to its last; weeks a column
+// numbering the weeks; times, wins, games and matches the one column numbering every row, by
+// year or in sequence. Only where the count kept its rows by a condition of the question's own
+// and chose nothing else; otherwise the question is left unanswered.
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/check.h"
@@ -20,9 +24,12 @@
 namespace ks::answer::internal {
 namespace {
 
-// "How many consecutive years", "how many years in a row": the words of the run.
+// "How many consecutive years", "how many straight seasons", "how many times in a row": the
+// words of the run (group 1 or 3) and the unit it counts (group 2 or 4).
 const RE2& RunWords() {
-  static const RE2 kPattern(R"(\bhow\s+many\s+(?:(consecutive)\s+years|years\s+(in\s+a\s+row))\b)");
+  static const RE2 kPattern(
+      R"(\bhow\s+many\s+(?:(consecutive|straight)\s+(years|seasons|times|wins|games|matches|weeks)|)"
+      R"((years|seasons|times|wins|games|matches|weeks)\s+(in\s+a\s+row))\b)");
   return kPattern;
 }
 
@@ -39,6 +46,13 @@ bool EveryYearOnce(const std::vector<std::string>& samples, int64_t rows) {
   return static_cast<int64_t>(years.size()) == rows && *years.rbegin() - *years.begin() + 1 == rows;
 }
 
+// True when the column numbers the table's rows: a whole number on every row, each once, from
+// the first to the last with none missing.
+bool NumbersEachRow(const VTable& table, const VColumn& column) {
+  return !column.hidden && !column.personal && column.kind == "number" && !column.text_number &&
+         table.rows > 0 && column.filled == table.rows && EveryYearOnce(column.samples, table.rows);
+}
+
 // The table's one column numbering its rows by year: every year from the first to the last, each
 // on its own row. Null when none or several do.
 const VColumn* YearOfEachRow(const VTable& table) {
@@ -49,12 +63,48 @@ const VColumn* YearOfEachRow(const VTable& table) {
     if (found != nullptr) return nullptr;
     found = &column;
   }
-  if (found == nullptr || found->text_number || !SamplesAreYears(found->samples) ||
-      table.rows <= 0 || found->filled != table.rows ||
-      !EveryYearOnce(found->samples, table.rows)) {
+  if (found == nullptr || !SamplesAreYears(found->samples) || !NumbersEachRow(table, *found)) {
     return nullptr;
   }
   return found;
+}
+
+// True when the column's name says it ranks the rows ("Rank", "Pos", "Place"): a standing, not
+// an order in time, so no run follows it.
+bool RanksRows(const VColumn& column) {
+  static const RE2 kRank(R"((?i)\b(?:rank|ranking|pos|position|place|seed)\b)");
+  return RE2::PartialMatch(column.name, kRank);
+}
+
+// The table's one column numbering its rows in sequence rather than by year ("Week", "Game",
+// "#"), named for weeks when `weeks`. Null when none or several do.
+const VColumn* SequenceOfEachRow(const VTable& table, bool weeks) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (YearNumber(column) || SamplesAreYears(column.samples) || RanksRows(column) ||
+        !NumbersEachRow(table, column)) {
+      continue;
+    }
+    if (weeks && !absl::StrContains(absl::AsciiStrToLower(column.name), "week")) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// The column the run follows for its unit: years and seasons follow the year of each row, weeks a
+// column numbering the weeks, games and matches one numbering the rows in sequence, and times or
+// wins the one column numbering the rows, by year or in sequence. Null when the table has no such
+// column, or several.
+const VColumn* RunOrder(const VTable& table, std::string_view unit) {
+  if (unit == "years" || unit == "seasons") return YearOfEachRow(table);
+  if (unit == "weeks") return SequenceOfEachRow(table, true);
+  // A year holds many games or matches, but one time or win of a yearly event.
+  if (unit == "games" || unit == "matches") return SequenceOfEachRow(table, false);
+  const VColumn* year = YearOfEachRow(table);
+  const VColumn* sequence = SequenceOfEachRow(table, false);
+  if (year != nullptr && sequence != nullptr) return nullptr;
+  return year != nullptr ? year : sequence;
 }
 
 // True when the reading is a count of the rows (or of their years) kept by at least one
@@ -77,23 +127,45 @@ bool CountOfKeptRows(const Road& road, const VColumn& year) {
 
 }  // namespace
 
+void DropRunUnit(const Road& road, std::vector<Hit>& accepted) {
+  re2::StringPiece run, unit, unit_before, in_a_row;
+  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
+  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
+  // "How many years" reads as the count of the rows' years; any other unit would read as a
+  // column of its name ("seasons" as Season), so it is left to the run.
+  if (counted == "years") return;
+  const ByteSpan span = road.SpanOf(counted);
+  std::erase_if(accepted, [&](const Hit& hit) { return hit.a < span.end && hit.b > span.start; });
+}
+
 void TakeRunWords(Road& road) {
-  re2::StringPiece run, in_a_row;
-  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &in_a_row)) return;
+  re2::StringPiece run, unit, unit_before, in_a_row;
+  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
   const re2::StringPiece& words = run.empty() ? in_a_row : run;
+  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
   const ByteSpan span = road.SpanOf(words);
-  if (!road.Free(span.start, span.end)) return;
+  const ByteSpan unit_span = road.SpanOf(counted);
+  // Any unit but years is taken with the run, so that the rest reads as the count of the rows.
+  const bool take_unit = counted != "years";
+  if (!road.Free(span.start, span.end) ||
+      (take_unit && !road.Free(unit_span.start, unit_span.end))) {
+    return;
+  }
   road.Take(span.start, span.end);
+  if (take_unit) road.Take(unit_span.start, unit_span.end);
   road.run_unread = true;
 }
 
 void ReadLongestRun(Road& road, const VTable* table) {
   if (!road.run_unread || table == nullptr) return;
-  const VColumn* year = YearOfEachRow(*table);
+  re2::StringPiece run, unit, unit_before, in_a_row;
+  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
+  const std::string_view counted(unit.empty() ? unit_before : unit);
+  const VColumn* year = RunOrder(*table, counted);
   if (year == nullptr || !CountOfKeptRows(road, *year)) return;
   Choices& choices = road.out.choices;
   choices.measures = {
-      Measure{.name = "years in a row", .column = "*", .agg = "count", .from = "user"}};
+      Measure{.name = StrCat(counted, " in a row"), .column = "*", .agg = "count", .from = "user"}};
   choices.sort = Sort{.column = year->name, .from = "user"};
   choices.output = "longest_run";
   choices.output_from = "user";

@@ -1775,10 +1775,12 @@ void ReadYearsOlder(Road& road, const VTable* table);
 // year column (reader_years_spanned.cc).
 void ReadYearsSpanned(Road& road, const VTable* table);
 
-// "How many consecutive years did X play for Y": the words of a run are taken before the count
-// is read, then the count becomes the longest run of rows one year apart that it keeps
-// (reader_consecutive.cc).
+// "How many consecutive years did X play for Y", "how many games in a row": the words of a run
+// are taken before the count is read, then the count becomes the longest run of rows it keeps,
+// one apart in the column numbering the rows by year or in sequence (reader_consecutive.cc).
 void TakeRunWords(Road& road);
+// Lets go of the term a run's unit other than years would read as ("seasons" as Season).
+void DropRunUnit(const Road& road, std::vector<Hit>& accepted);
 void ReadLongestRun(Road& road, const VTable* table);
 
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a

@@ -2815,10 +2815,12 @@ TEST(ReaderQuestions, YearlessDaySetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// The longest run of rows in a row over a table with one row per year: "how many consecutive
-// years", "how many seasons in a row" keep their condition and count the longest run. With no
-// condition, a grouping, several rows to a year, a run of games and "consecutive" of another unit
-// they are declined; without "consecutive" the count of years is read as before.
+// The longest run of rows in a row: "how many consecutive years", "how many straight seasons"
+// over a table with one row per year, "how many games in a row" over one numbering its games,
+// "consecutive weeks" over a week column, "consecutive times" over the one column numbering the
+// rows. With no condition, a grouping, several rows to a year, no column for the unit, two
+// columns that could order the rows or a rank column alone they are declined; without
+// "consecutive" the count of years is read as before.
 TEST(ReaderQuestions, ConsecutiveSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_consecutive.jsonl");
   EXPECT_GT(figures.answerable, 0);
