@@ -1442,7 +1442,9 @@ void ReadListedAsSaid(Road& road, const VTable* table);
 // Monkland Canal", "which team has the same number of seasons as the Rovers") as a filter on the
 // figure whose value is a RowReference to the row, the count or list of the rows that pass asked
 // for, and "the same" leaving the named row out. Only when the row's value is written right after
-// "than" or "as" and ends the question, and one figure column is sure; else left as read.
+// "than" or "as" and ends the question, and one figure column is sure; else left as read. A
+// table's total rows are left out (TotalRowsLeftOut); it is left as read where their labels are
+// not all known or the named row is one of them.
 void ReadThanNamedRow(Road& road, const VTable* table);
 
 // The calendar year a period covers whole (1 January to 1 January); nullopt for any other.
@@ -1786,5 +1788,15 @@ void ReadLongestRun(Road& road, const VTable* table);
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
 // player drafted (reader_draft_verbs.cc).
 void ReadDraftVerbs(Road& road, const VTable* table);
+
+// The filter that leaves out the rows of totals a table holds among its rows: "who is next below
+// Brazil" over a medal table closing with "Total" asks of the nations, and the row after the last
+// nation is none. A filter with no column when the table holds no such row; nullopt when its
+// labels are not all known, or when `named` is one of them (reader_totals_left_out.cc).
+std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view named);
+
+// Adds `left_out` (from TotalRowsLeftOut) to the reading, saying so, when it has a column and no
+// not_in filter on that column stands already.
+void LeaveOutTotalRows(Road& road, const Filter& left_out);
 
 }  // namespace ks::answer::internal

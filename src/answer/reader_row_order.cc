@@ -293,39 +293,6 @@ bool KeepsFileOrder(const Road& road, const VTable& table) {
   return FileKeepsOrder(road, table) && TotalRowColumn(table) == nullptr;
 }
 
-// The filter that leaves out the rows of totals a table holds among its rows: "who is next below
-// Brazil" over a medal table closing with "Total" asks of the nations, and the row after the last
-// nation is none. A filter with no column when the table holds no such row; nullopt when its
-// labels are not all known, or when `named` is one of them.
-std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view named) {
-  const VColumn* totals = TotalRowColumn(table);
-  if (totals == nullptr) return Filter{};
-  if (totals->looked_up || static_cast<int64_t>(totals->samples.size()) < totals->distinct) {
-    return std::nullopt;
-  }
-  Filter left_out{.column = totals->name, .op = "not_in", .from = "default"};
-  for (const std::string& cell : totals->samples) {
-    if (!LabelsTotalRowOf(*totals, cell)) continue;
-    if (EqualFold(TrimAsciiSpace(cell), TrimAsciiSpace(named))) return std::nullopt;
-    left_out.values.emplace_back(cell);
-  }
-  return left_out;
-}
-
-// Adds `left_out` (from TotalRowsLeftOut) to the reading, saying so, when it has a column.
-void LeaveOutTotalRows(Road& road, const Filter& left_out) {
-  std::vector<Filter>& filters = road.out.choices.filters;
-  if (left_out.column.empty() ||
-      std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
-        return filter.op == "not_in" && EqualFold(filter.column, left_out.column);
-      })) {
-    return;
-  }
-  filters.push_back(left_out);
-  road.out.hints.push_back(
-      StrCat("the total rows of ", left_out.column, " are left out: they are none of the rows"));
-}
-
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {
   road.row_order_asked = true;
   road.out.hints.push_back(StrCat(

@@ -21,7 +21,6 @@
 #include "answer/reader_comparatives.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
-#include "answer/total_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -456,8 +455,7 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
 }  // namespace
 
 void ReadThanNamedRow(Road& road, const VTable* table) {
-  // A total row would pass most comparisons as if it were one more thing.
-  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr) return;
+  if (table == nullptr || !PlainReading(road)) return;
   Asked asked = AskedOf(road);
   std::optional<Said> said;
   if (asked == Asked::kNone) {
@@ -474,6 +472,11 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
       NamedByFilter(road, *table, said->value_at, named_first ? said->word_start : 0);
   if (!named && !named_first) named = NamedByYear(road, *table, said->value_at);
   if (!named || named->names == nullptr) return;
+  // A total row would pass most comparisons as if it were one more thing: it is left out, which
+  // needs all its labels known and the row named to be another.
+  const std::optional<Filter> totals_left_out = TotalRowsLeftOut(
+      *table, named->value.is_string() ? named->value.get<std::string>() : named->value.dump());
+  if (!totals_left_out) return;
   const VColumn* names = named->names;
   const VColumn* figure =
       said->same ? ColumnNamedIn(road, *table, said->word_end, said->link_start, *names)
@@ -533,6 +536,7 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
     choices.output = "list";
   }
   choices.output_from = "user";
+  LeaveOutTotalRows(road, *totals_left_out);
   road.out.hints.push_back(StrCat(figure->name, " is set against the ", figure->name,
                                   " of the row where ", names->name, " is ",
                                   value.is_string() ? value.get<std::string>() : value.dump()));
