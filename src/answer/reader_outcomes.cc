@@ -566,23 +566,46 @@ void TakeContestWords(Road& road, const VTable& table) {
   }
 }
 
+// True when the column's heading speaks of a share or a rate ("Win %", "Win pct"): a share of
+// wins marks no single game.
+bool HeadsShareOrRate(const VColumn& column) {
+  static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
+  return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
+         column.format == "percent";
+}
+
+// True when the column speaks of how games ended. A lone letter ("W", "L", "D") marks an
+// outcome only beside another outcome's letter: alone it may stand for anything ("W" for weight
+// or week).
+bool MarksOutcomes(const VTable& table, const VColumn& column) {
+  static const RE2 kMarked(
+      R"(\b(?:w|l|d|wins?|won|loss|losses|lost|defeats?|draws?|drawn|victory|victories|winning|)"
+      R"(winners?|results?|res|outcomes?|decision|record)\b)");
+  static const RE2 kLetter(R"(^[wldt]$)");
+  const std::string words = Words(column.name);
+  if (column.hidden || !RE2::PartialMatch(words, kMarked) || HeadsShareOrRate(column)) {
+    return false;
+  }
+  if (!RE2::FullMatch(words, kLetter)) return true;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    const std::string other_words = Words(other.name);
+    return &other != &column && !other.hidden && RE2::FullMatch(other_words, kLetter) &&
+           other_words != words;
+  });
+}
+
 // "how many wins" where no column marks a win: counting the rows would count every game, so
 // the word is marked as not understood. Where a column speaks of winning ("Margin of
 // victory", "Winner") the rows may be the wins themselves, and the count stands.
 void MarkUnmarkedOutcomes(Road& road, const VTable& table) {
   static const RE2 kCounted(R"(\b(wins|losses|defeats|draws|victories)\b)");
-  static const RE2 kMarked(
-      R"(\b(?:w|l|d|wins?|won|loss|losses|lost|defeats?|draws?|drawn|victory|victories|winning|)"
-      R"(winners?|results?|res|outcomes?|decision|record)\b)");
-  if (std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-        return !column.hidden && RE2::PartialMatch(Words(column.name), kMarked);
-      })) {
+  if (std::any_of(table.Columns().begin(), table.Columns().end(),
+                  [&](const VColumn& column) { return MarksOutcomes(table, column); })) {
     // A Record column ("77-63") marks no single game, so it is no reason to count.
     const bool record_only =
-        std::all_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        std::all_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
           static const RE2 kRecord(R"(\brecord\b)");
-          return column.hidden || !RE2::PartialMatch(Words(column.name), kMarked) ||
-                 RE2::PartialMatch(Words(column.name), kRecord);
+          return !MarksOutcomes(table, column) || RE2::PartialMatch(Words(column.name), kRecord);
         });
     if (!record_only) return;
   }
