@@ -16,6 +16,7 @@
 #include "answer/ascii.h"
 #include "answer/filter_values.h"
 #include "answer/reader_road.h"
+#include "answer/reader_win_terms.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -564,14 +565,6 @@ void TakeContestWords(Road& road, const VTable& table) {
     const auto [start, end] = road.SpanOf(played);
     if (road.Free(start, end)) road.Take(start, end);
   }
-}
-
-// True when the column's heading speaks of a share or a rate ("Win %", "Win pct"): a share of
-// wins marks no single game.
-bool HeadsShareOrRate(const VColumn& column) {
-  static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
-  return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
-         column.format == "percent";
 }
 
 // True when the column speaks of how games ended. A lone letter ("W", "L", "D") marks an

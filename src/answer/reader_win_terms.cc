@@ -38,13 +38,6 @@ bool HeadsLossesOrDraws(std::string_view head) {
   return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kOther);
 }
 
-// True when the column's heading speaks of a share ("Win %", "Win pct").
-bool HeadsShare(const VColumn& column) {
-  static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
-  return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
-         column.format == "percent";
-}
-
 // The one number column of the table that counts wins; null when none or several.
 const VColumn* WinCountColumn(const VTable& table) {
   const std::vector<VColumn>& columns = table.Columns();
@@ -57,7 +50,7 @@ const VColumn* WinCountColumn(const VTable& table) {
     const VColumn& column = columns[index];
     if (column.hidden || column.personal) continue;
     const std::string head = HeadOf(table, index);
-    if (!HeadsWins(head) || HeadsShare(column)) continue;
+    if (!HeadsWins(head) || HeadsShareOrRate(column)) continue;
     if (column.kind != "number") return nullptr;  // wins written as text are read elsewhere
     if (head == "w" && !beside_losses) continue;
     if (found != nullptr) return nullptr;
@@ -85,6 +78,12 @@ bool WinsCounted(const Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+bool HeadsShareOrRate(const VColumn& column) {
+  static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
+  return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
+         column.format == "percent";
+}
 
 std::vector<Term> WinCountTerms(const Road& road) {
   static const RE2 kWin(R"(\b(win|wins|won|victories)\b)");

@@ -14,6 +14,10 @@ namespace ks::answer::internal {
 // that column is the one figure read. Takes the noun.
 void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
 
+// True when the column's heading speaks of a share or a rate ("Win %", "Win pct"): a share of
+// wins is no count of them and marks no single game.
+bool HeadsShareOrRate(const VColumn& column);
+
 // "the number of wins obtained", "how many wins were recorded": once the reading counts wins
 // (the column of wins added up, or rows kept to those won), a verb of getting right after the
 // wins says no more. Takes the verb.

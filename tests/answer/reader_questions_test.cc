@@ -3135,6 +3135,12 @@ TEST(ReaderQuestions, NounPairsSetStaysAboveItsFloors) {
 // yes or no, one that writes "none" as a dash, and more words after the column's name.
 TEST(ReaderQuestions, ListedAsFilledColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_listed_filled.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // "Wins" counted over a table with nothing that marks a game won stays unread, where counting
 // the side's rows would count its games: a lone "W" with no losses or draws beside it, a share
 // of wins ("Win %") beside a Record, or no wins column at all. "Victories" names the one column
