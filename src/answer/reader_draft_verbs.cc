@@ -7,7 +7,6 @@
 // verb is kept where a negation left unread goes before it ("not drafted"), where it says where
 // a player came from ("drafted from"), which a column may hold, and where it orders the picks
 // ("picked after round 2", "drafted before X"), which the readings of neighbours answer.
-#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/question_words.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -27,9 +27,9 @@ namespace {
 bool HasColumnWord(const VTable& table, std::initializer_list<std::string_view> openings) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     if (column.hidden) return false;
-    const std::vector<std::string> words =
-        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+    const std::string name_words = Words(column.name);
+    const std::vector<std::string_view> words = Fields(name_words);
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
       return std::any_of(openings.begin(), openings.end(),
                          [&](std::string_view opening) { return word.starts_with(opening); });
     });

@@ -9,7 +9,6 @@
 #include "answer/reader_entity_nouns.h"
 
 #include <absl/strings/ascii.h>
-#include <absl/strings/str_split.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "answer/ascii.h"
 #include "answer/place_names.h"
+#include "answer/question_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -33,14 +33,6 @@ bool OneOf(std::string_view word, std::initializer_list<std::string_view> words)
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::vector<std::string_view> WordsOf(std::string_view words) {
-  std::vector<std::string_view> out;
-  for (const absl::string_view piece : absl::StrSplit(ToAbsl(words), ' ', absl::SkipEmpty())) {
-    out.emplace_back(piece.data(), piece.size());
-  }
-  return out;
-}
-
 // A heading's words in lower case, split at every mark as well as at blanks:
 // "Party/Electoral Alliance" reads "party electoral alliance".
 std::string HeadingWords(const VColumn& column) {
@@ -48,12 +40,7 @@ std::string HeadingWords(const VColumn& column) {
   for (char& c : words) {
     if (!absl::ascii_isalnum(static_cast<unsigned char>(c))) c = ' ';
   }
-  std::string out;
-  for (const std::string_view word : WordsOf(words)) {
-    if (!out.empty()) out.push_back(' ');
-    out.append(word);
-  }
-  return out;
+  return JoinWords(Fields(words), " ");
 }
 
 bool IsCountryNoun(std::string_view noun) { return OneOf(noun, {"country", "nation"}); }
@@ -85,7 +72,7 @@ bool PersonHeading(std::string_view words) {
 
 // Headings that say a row's political party: "party" among other words, or an affiliation.
 bool PartyHeading(std::string_view words) {
-  const std::vector<std::string_view> parts = WordsOf(words);
+  const std::vector<std::string_view> parts = Fields(words);
   return words == "affiliation" || words == "political affiliation" ||
          std::find(parts.begin(), parts.end(), "party") != parts.end();
 }
@@ -155,7 +142,7 @@ bool NounSaidByTable(const VTable& table, std::string_view noun, const VColumn& 
     // The named column's own heading may hold the noun among other words ("Country/Territory").
     const std::string heading = HeadingWords(column);
     if (&column != &named) {
-      for (const std::string_view part : WordsOf(heading)) {
+      for (const std::string_view part : Fields(heading)) {
         if (Singular(part) == noun) return true;
       }
     }
