@@ -226,7 +226,9 @@ void AddColumnParts(const VTable& table, size_t index,
   if (words.size() < 2) return;
   if (KeepsNameWhole(words)) return;
   const Subject subject = SubjectOf(words);
-  const absl::flat_hash_set<std::string> capitals = CapitalWords(column.name);
+  // The loaded name is lower-cased; the file's own heading still shows its short forms.
+  const absl::flat_hash_set<std::string> capitals =
+      CapitalWords(column.heading.empty() ? column.name : column.heading);
   const std::string part = PartWord(subject.words, capitals);
   if (!part.empty() && !IsGrainWord(part)) {
     AddPart(table, index, split, forms, row_nouns, internal::Singular(part), parts);

@@ -15,6 +15,7 @@ struct ColumnSpec {
   std::string name;
   std::string kind;
   std::vector<std::string> samples;
+  std::string heading = {};  // the file's own heading, when the loaded name differs
 };
 
 VTable TableOf(const std::vector<ColumnSpec>& specs) {
@@ -25,6 +26,7 @@ VTable TableOf(const std::vector<ColumnSpec>& specs) {
     column.name = spec.name;
     column.kind = spec.kind;
     column.samples = spec.samples;
+    column.heading = spec.heading;
     table.AddColumn(std::move(column));
   }
   return table;
@@ -94,6 +96,12 @@ TEST(NamePartsTest, OffersOnlyPartsThatNameOneColumn) {
         {"trading_hours", "number", {}}},
        {},
        {},
+       {}},
+      {"a short form in capitals is passed over, also when only the file's heading shows it",
+       {{"speed_ias_in_knots", "number", {}, "Speed IAS in knots"},
+        {"Height AGL", "number", {}}},
+       {},
+       {"speed_ias_in_knots: speed", "Height AGL: height"},
        {}},
       {"a date's event, when no other date is of it",
        {{"Order ID", "text", {}},
