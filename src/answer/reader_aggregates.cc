@@ -815,10 +815,16 @@ std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kRankFirst(
       R"(\b(?:most|fewest|least)\s+(listed|featured|mentioned|represented)\b)");
   static const RE2 kCommon(R"(\b(?:most|least)\s+(common|frequent)\b)");
+  // "which species was hit most often": a verb in the passive said of each row, however often.
+  static const RE2 kPassive(StrCat(R"(\b(?:is|was|are|were|been|gets?|got)\s+()",
+                                   RowEventParticiple(), R"()\s+(?:the\s+)?(?:most|least)\s+)",
+                                   R"((?:often|frequently|times)\b)"));
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kOccurs, &word) &&
       !RE2::PartialMatch(road.lowered, kRankFirst, &word) &&
-      !RE2::PartialMatch(road.lowered, kCommon, &word)) {
+      !RE2::PartialMatch(road.lowered, kCommon, &word) &&
+      !(RE2::PartialMatch(road.lowered, kPassive, &word) &&
+        !OutcomeParticiple(std::string_view(word.data(), word.size())))) {
     return std::nullopt;
   }
   const size_t start = road.OffsetOf(word);

@@ -243,10 +243,14 @@ void PassOverTimesOfMost(Road& road) {
     return;
   }
   static const RE2 kTimes(
-      R"(\b((?:appears?|appeared|occurs?|occurred|is\s+listed|was\s+listed|comes\s+up)\s+)"
-      R"((?:the\s+)?(?:most|fewest|least)(?:\s+(?:times|often))?)\b)");
-  re2::StringPiece said;
-  if (!RE2::PartialMatch(road.lowered, kTimes, &said)) return;
+      StrCat(R"(\b((?:appears?|appeared|occurs?|occurred|is\s+listed|was\s+listed|comes\s+up|)",
+             R"((?:is|was|are|were|been|gets?|got)\s+()", RowEventParticiple(), R"())\s+)",
+             R"((?:the\s+)?(?:most|fewest|least)(?:\s+(?:times|often|frequently))?)\b)"));
+  re2::StringPiece said, participle;
+  if (!RE2::PartialMatch(road.lowered, kTimes, &said, &participle) ||
+      OutcomeParticiple(std::string_view(participle.data(), participle.size()))) {
+    return;
+  }
   const size_t start = road.OffsetOf(said);
   const size_t end = start + said.size();
   if (!ClosesOrReadAfter(road, end)) return;
@@ -290,6 +294,17 @@ void PassOverRowsRun(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+std::string_view RowEventParticiple() {
+  return R"((?:hit|struck|seen|caught|found|sold|bought|taken|flown|driven|ridden|chosen|)"
+         R"(given|made|[a-z]{3,}ed))";
+}
+
+bool OutcomeParticiple(std::string_view word) {
+  static constexpr std::string_view kOutcomes[] = {"defeated",   "tied",     "relegated",
+                                                   "eliminated", "promoted", "disqualified"};
+  return std::find(std::begin(kOutcomes), std::end(kOutcomes), word) != std::end(kOutcomes);
+}
 
 std::string_view PresenceTailPattern() {
   static const std::string kPattern =

@@ -523,6 +523,12 @@ bool NameWordSaysOnlyTable(const VTable& table, std::string_view word);
 // blanks"), as a pattern without groups; PresenceTailSure tells whether a tail so matched, a
 // piece of `road.lowered`, adds nothing to a count of the different values of `counted`.
 std::string_view PresenceTailPattern();
+// A past participle, as a pattern without groups, that a question puts in the passive to say a
+// row's event happened to the thing ranked ("which species was hit most often", "which route
+// was flown most frequently"): every row is one such event. Outcomes ("won", "beaten") are
+// none of them (OutcomeParticiple): a table of games holds losses beside wins.
+std::string_view RowEventParticiple();
+bool OutcomeParticiple(std::string_view word);
 bool PresenceTailSure(const Road& road, const VTable& table, const VColumn& counted,
                       std::string_view tail);
 // Passes over verbs and phrases that say only that the rows are in the table ("are scheduled in

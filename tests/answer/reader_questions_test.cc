@@ -1715,10 +1715,12 @@ TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
 
 // Rankings and values said in words: how many to show as a number word ("the three countries",
 // "top ten", "which twelve"), never a word joined by a hyphen ("three-letter") nor one past
-// twenty; "most common" or "least frequent" said of a grouped column before it (with the rows'
+// twenty; "most common" or "least frequent" said of a grouped column before it (with the rows
 // noun between) or after it behind "is"; "5-star", "4-door" as a value of the number column the
 // word names, or of the table's one small grade (rarity); a rating, two grades, a value past
-// ten, a word no column holds and a text column named by the word decline.
+// ten, a word no column holds and a text column named by the word decline. A verb in the passive
+// said "most often" or "the most times" counts each value's rows; an outcome ("defeated") and a
+// bare "the most" after such a verb decline.
 // "6 cylinder cars", "4 star hotels" said with a space read as the hyphen does, only over a column
 // of a few values: a figure of many values, a rating and a text column named by the word decline.
 TEST(ReaderQuestions, RankingWordsSetStaysAboveItsFloors) {
