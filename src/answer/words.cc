@@ -781,7 +781,18 @@ bool MayHoldSlugs(const VColumn& column) {
 void VisitSlugWords(const VTable& table, const VColumn& column, const std::string& sample,
                     TermSink& sink) {
   const std::string spoken = SlugWords(sample);
-  const std::string* words = spoken.empty() ? nullptr : sink.Normal(spoken);
+  if (spoken.empty()) return;
+  const std::string* words = sink.Normal(spoken);
+  // A slug of words joined by underscores loses the hyphen of a compound its words may be said
+  // with ("sub_saharan_africa" said "sub-saharan africa"): each joint is tried as one.
+  std::string hyphened;
+  for (size_t at = spoken.find(' '); words == nullptr && at != std::string::npos;
+       at = spoken.find(' ', at + 1)) {
+    if (sample.find('_') == std::string::npos) break;
+    hyphened = spoken;
+    hyphened[at] = '-';
+    words = sink.Normal(hyphened);
+  }
   if (words != nullptr) EmitValue(table, column, sample, *words, sink);
 }
 

@@ -1421,7 +1421,8 @@ TEST(ReaderQuestions, PlaceCodesSetStaysAboveItsFloors) {
 }
 
 }  // namespace
-// Cells written as slugs said in their words ("a master ball", "large airports"), the price of a
+// Cells written as slugs said in their words ("a master ball", "large airports", one joint of
+// underscores said as a hyphen: "sub-saharan africa"), the price of a
 // cost that is the only money, and a code said after its column and the noun "code". A part of a
 // slug, words beyond it, a cost beside other money and a code no row holds are declined.
 TEST(ReaderQuestions, SaidNamesSetStaysAboveItsFloors) {
