@@ -2312,7 +2312,9 @@ TEST(ReaderQuestions, GapsSetStaysAboveItsFloors) {
 // figure)", "that have a price" after "input price" and "ignoring weapons without one" beside an
 // average, an extreme or a count of different values restate what it leaves out; another
 // figure's "with a body mass" keeps its filled-in rows. A bound in a unit the name does not
-// carry ("over 4 kg", "above 20 cm") and a doubled negation decline.
+// carry ("over 4 kg", "above 20 cm") and a doubled negation decline. A speed kept in knots
+// is asked "in knots" or "in kts", and by its head word past a short form in capitals ("Speed
+// IAS in knots"); another unit and the short form alone decline.
 TEST(ReaderQuestions, UnitsAndBlanksSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_units_blanks.jsonl");
   EXPECT_GE(figures.answerable, 37);
