@@ -1541,6 +1541,7 @@ void ReadTerms(Road& road) {
   ReadYearsHeld(road, chosen.table);
   ReadYearsApart(road, chosen.table);
   ReadYearsOlder(road, chosen.table);
+  ReadYearsBetweenNamed(road, chosen.table);
   ReadYearsSpanned(road, chosen.table);
   ReadHowLong(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);

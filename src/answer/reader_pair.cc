@@ -597,14 +597,15 @@ void DropGroupingByGapWord(Road& road, const VTable& table) {
 // is not written, or the column is a year.
 // "Between store 12 and store 7": the first number, its column said again before the second,
 // is left over beside the column read as a grouping where "and" follows it (a list of numbers
-// otherwise). It joins the condition read on the second, and the grouping goes. Returns the
-// bytes of the first number, to be taken once the gap is read.
+// otherwise). It joins the condition read on the second, and the grouping goes. Where no
+// grouping was read, the column is the one the repeated word names whole ("between position 1
+// and position 3"). Returns the bytes of the first number, to be taken once the gap is read.
 std::optional<std::pair<size_t, size_t>> JoinNumberSaidBeforeAnd(Road& road, const VTable& table) {
   static const RE2 kBetween(
       R"(\bbetween\s+(?:the\s+)?([a-z]+)\s+(\d+)\s+and\s+(?:the\s+)?([a-z]+)\s+(\d+)\b)");
   Choices& choices = road.out.choices;
   re2::StringPiece word, first, again, second;
-  if (choices.groupings.size() != 1 ||
+  if (choices.groupings.size() > 1 ||
       !RE2::PartialMatch(road.lowered, kBetween, &word, &first, &again, &second) || word != again) {
     return std::nullopt;
   }
@@ -616,15 +617,27 @@ std::optional<std::pair<size_t, size_t>> JoinNumberSaidBeforeAnd(Road& road, con
       !absl::SimpleAtoi(absl::string_view(second.data(), second.size()), &second_value)) {
     return std::nullopt;
   }
-  const std::string& grouped = choices.groupings.front().column;
-  const VColumn* column = table.Column(grouped);
+  const auto on_second = [&](const Filter& filter) {
+    return filter.op == "=" && filter.from == "user" &&
+           filter.values == std::vector<nlohmann::json>{nlohmann::json(second_value)};
+  };
+  const VColumn* column = nullptr;
+  if (choices.groupings.empty()) {
+    const auto named =
+        std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+          const VColumn* kept = table.Column(filter.column);
+          return on_second(filter) && kept != nullptr && Words(kept->name) == word;
+        });
+    if (named != choices.filters.end()) column = table.Column(named->column);
+  } else if (choices.groupings.front().grain.empty()) {
+    column = table.Column(choices.groupings.front().column);
+  }
+  if (column == nullptr) return std::nullopt;
   const auto condition =
       std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-        return filter.op == "=" && filter.from == "user" && EqualFold(filter.column, grouped) &&
-               filter.values == std::vector<nlohmann::json>{nlohmann::json(second_value)};
+        return on_second(filter) && EqualFold(filter.column, column->name);
       });
-  if (column == nullptr || column->kind != "number" || YearNumber(*column) ||
-      !choices.groupings.front().grain.empty() || condition == choices.filters.end()) {
+  if (column->kind != "number" || YearNumber(*column) || condition == choices.filters.end()) {
     return std::nullopt;
   }
   condition->op = "in";

@@ -1778,6 +1778,9 @@ void ReadYearsHeld(Road& road, const VTable* table);
 void ReadYearsApart(Road& road, const VTable* table);
 // "How much older is A than B": the years between two named rows' years (reader_years_apart.cc).
 void ReadYearsOlder(Road& road, const VTable* table);
+// "The difference in years between A and B", "how many years apart were A and B": the years
+// between two named rows' years, either way (reader_years_apart.cc).
+void ReadYearsBetweenNamed(Road& road, const VTable* table);
 
 // "How many years does the table span": the latest year less the earliest of the table's one
 // year column (reader_years_spanned.cc).

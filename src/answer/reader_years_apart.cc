@@ -3,6 +3,8 @@
 // answer is the gap between the two rows' years, in years. Only where the two rows are named by
 // cells that each stand on one row, the table has one year column, every verb said is the event
 // that column is named for (any event for a column named only "Year"), and no other word is left.
+// "The difference in years between A and B" and "how many years apart were A and B" ask the same
+// gap with no way about it.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -170,6 +173,37 @@ void ReadYearsOlder(Road& road, const VTable* table) {
   ReadYearsBetween(road, *year, named.column, opening);
   // A bottom sets the second named less the first, a top the first less the second.
   choices.top = Top{.n = 1, .asc = before, .from = "user"};
+}
+
+void ReadYearsBetweenNamed(Road& road, const VTable* table) {
+  static const RE2 kOpening(
+      R"(^\s*((?:(?:what\s+(?:is|was)|what['\x{2019}]s)\s+)?(?:the\s+)?(?:difference|gap)\s+)"
+      R"(in\s+years|how\s+many\s+years\s+(?:(?:were|are)\s+there\s+|passed\s+|elapsed\s+)?)"
+      R"((?:between|separated?))\b)");
+  static const RE2 kApart(R"(^\s*(how\s+many\s+years\s+apart\s+(?:were|are|was|is))\b)");
+  static const RE2 kJoining(R"(\b(between|and)\b)");
+  re2::StringPiece opening;
+  if (table == nullptr || (!RE2::PartialMatch(road.lowered, kOpening, &opening) &&
+                           !RE2::PartialMatch(road.lowered, kApart, &opening))) {
+    return;
+  }
+  const VColumn* year = TimeColumn(*table);
+  if (year == nullptr || year->kind != "number" || !YearNumber(*year) ||
+      !PlainReading(road, *year)) {
+    return;
+  }
+  Choices& choices = road.out.choices;
+  const Filter* pair = TwoRowsNamed(choices, *table);
+  if (pair == nullptr || pair->column == year->name) return;
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  const auto taken_before = road.taken;
+  TakeFreeMatches(road, kJoining);
+  if (!TakeEventWords(road, after, *year, false)) {
+    road.taken = taken_before;
+    return;
+  }
+  road.Take(road.OffsetOf(opening), after);
+  ReadYearsBetween(road, *year, pair->column, opening);
 }
 
 }  // namespace ks::answer::internal
