@@ -177,9 +177,9 @@ void ReadYearsOlder(Road& road, const VTable* table) {
 
 void ReadYearsBetweenNamed(Road& road, const VTable* table) {
   static const RE2 kOpening(
-      R"(^\s*((?:(?:what\s+(?:is|was)|what['\x{2019}]s)\s+)?(?:the\s+)?(?:difference|gap)\s+)"
-      R"(in\s+years|how\s+many\s+years\s+(?:(?:were|are)\s+there\s+|passed\s+|elapsed\s+)?)"
-      R"((?:between|separated?))\b)");
+      R"(^\s*((?:(?:what\s+(?:is|was)|what['\x{2019}]s)\s+)?(?:the\s+)?(?:(?:difference|gap)\s+)"
+      R"(in\s+years|years?\s+(?:difference|gap))|how\s+many\s+years\s+)"
+      R"((?:(?:were|are)\s+there\s+|passed\s+|elapsed\s+)?(?:between|separated?))\b)");
   static const RE2 kApart(R"(^\s*(how\s+many\s+years\s+apart\s+(?:were|are|was|is))\b)");
   static const RE2 kJoining(R"(\b(between|and)\b)");
   re2::StringPiece opening;
