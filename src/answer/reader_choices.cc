@@ -1566,6 +1566,7 @@ void ReadTerms(Road& road) {
   ReadValuesCompared(road, chosen.table);
   LetGoOfTimeAsFigure(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
+  ReadEitherOfTwoInTime(road, chosen.table, chosen.accepted);
   TakeWordsOfComingAbout(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);

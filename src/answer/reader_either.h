@@ -22,4 +22,8 @@ void ReadEitherValue(Road& road, const VTable* table);
 // "Before or after" asks only about a place, and "more or less" never about one.
 void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
+// Reads "was A launched before or after B" as the two rows A and B pick set against each other
+// by the table's one year or date, the earlier on top, answered "before" when A came first.
+void ReadEitherOfTwoInTime(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+
 }  // namespace ks::answer::internal

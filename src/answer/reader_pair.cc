@@ -25,6 +25,7 @@
 #include "answer/ordinal_words.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
+#include "answer/reader_list_standing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -465,7 +466,10 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
     const bool place_named =
         (named.size() == 1 && named.front() == place) ||
         (!groupings.empty() && EqualFold(groupings.front().column, place->name));
-    if (!place_named && (!named.empty() || !PlaceVerb(road))) return std::nullopt;
+    // A standing said alone ("is A above B") asks about the place too.
+    if (!place_named && (!named.empty() || !(PlaceVerb(road) || SaysStanding(road)))) {
+      return std::nullopt;
+    }
     return Pair{.names = names, .figure = place, .implied = true};
   }
   const VColumn* names = PairColumn(road, table);
@@ -499,6 +503,7 @@ void TakeFigure(Road& road, const Pair& pair) {
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
     road.Take(verb->first, verb->second);
   }
+  TakeListOfStanding(road);
 }
 
 // Each of the two names picks one row, whose cell is its figure: a figure that stands alone (a
@@ -791,6 +796,37 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
                                   !words->second ? "earliest" : "latest", " ", ordering->name));
 }
 
+// "Was A launched before or after B": of two rows named by their cells, whether the first came
+// before the second by the table's one year (or date), under the same certainty as
+// ReadWhichOfTwoInTime. A finishing verb asks about a place instead (ReadEitherOfTwo).
+void ReadEitherOfTwoInTime(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  static const RE2 kOpening(R"(^\s*(?:did|does|do|is|was|were|are|has|had)\b)");
+  static const RE2 kEither(R"(\b(before\s+or\s+after|after\s+or\s+before)\b)");
+  re2::StringPiece said;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening) ||
+      !RE2::PartialMatch(road.lowered, kEither, &said) || HasAgeFigure(*table) || PlaceVerb(road)) {
+    return;
+  }
+  const size_t start = road.OffsetOf(said);
+  if (!road.Free(start, start + said.size())) return;
+  const VColumn* names = PairOfRowsAlone(road, *table);
+  const VColumn* ordering = TimeColumn(*table);
+  if (names == nullptr || ordering == nullptr || ordering == names ||
+      !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
+    return;
+  }
+  road.Take(start, start + said.size());
+  // Ranked as "which came first", the earlier on top; the first word answers when the first
+  // named came first.
+  RankByTime(road, *names, *ordering, true);
+  road.out.wants_rank = false;
+  road.out.rank_asc = false;
+  road.out.choices.output = "before_or_after";
+  road.two_rows_read = true;
+  road.out.hints.push_back(
+      StrCat("the two values of ", names->name, " are set against each other by ", ordering->name));
+}
+
 void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
   const GapAsked said = AsksForGap(road);
@@ -881,6 +917,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
   choices.top = Top{.n = 1, .asc = place, .from = "user"};
   choices.output = std::string(*output);
   choices.output_from = "user";
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   pair->names->name, " are set against each other"));

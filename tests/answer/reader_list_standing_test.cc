@@ -1,0 +1,131 @@
+// Two named rows set against each other by a standing said alone ("is A above B") over the
+// table's one place column, and by a "before or after" over the table's one year.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FilterTexts;
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::TopText;
+
+// A ranked list of counties with one place column; the same counties without one; a list with
+// two place columns; boats with one launch year; shows with two years.
+Vocab Lists() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 5,
+    "tables": [
+      {"ref": "ranked", "rows": 3, "columns": [
+        {"name": "Rank", "kind": "number"},
+        {"name": "County", "kind": "text", "samples": ["Lincoln", "Toole", "Custer"]},
+        {"name": "Population", "kind": "number", "role": "measure"}]},
+      {"ref": "unranked", "rows": 3, "columns": [
+        {"name": "Town", "kind": "text", "samples": ["Ashby", "Brill", "Corfe"]},
+        {"name": "Population", "kind": "number", "role": "measure"}]},
+      {"ref": "two_places", "rows": 3, "columns": [
+        {"name": "Rider", "kind": "text", "samples": ["Mora", "Vidal", "Ruiz"]},
+        {"name": "Stage position", "kind": "number"},
+        {"name": "Overall position", "kind": "number"}]},
+      {"ref": "boats", "rows": 3, "columns": [
+        {"name": "Yacht", "kind": "text", "samples": ["Zen", "Knee Deep", "Salt Spray"]},
+        {"name": "Skipper", "kind": "text", "samples": ["Ed Lowe", "Ann Pike", "Joe Rudd"]},
+        {"name": "Launch year", "kind": "number"}]},
+      {"ref": "shows", "rows": 3, "columns": [
+        {"name": "Show", "kind": "text", "samples": ["Nightline", "Dayside", "Rooftop"]},
+        {"name": "First year", "kind": "number"},
+        {"name": "Last year", "kind": "number"}]}]})"));
+}
+
+Parsed ReadList(std::string_view question) {
+  static const Vocab kLists = Lists();
+  return Parse(kLists, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// The place decides: the smaller stands higher, and each name's figure is its one cell.
+TEST(StandingOfTwo, ReadsThePlaceColumnWhenNoFigureIsNamed) {
+  struct Case {
+    const char* question;
+    const char* output;
+    const char* filter;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"is Lincoln above Toole on the chart?", "yes_no", "County in Lincoln|Toole", "1 asc"},
+      {"is toole below lincoln", "yes_no", "County in Toole|Lincoln", "1"},
+      {"is Custer ahead of Lincoln in the rankings?", "yes_no", "County in Custer|Lincoln",
+       "1 asc"},
+      {"was Lincoln above or below Toole?", "above_or_below", "County in Lincoln|Toole", "1 asc"},
+      {"who is higher on the list, Lincoln or Toole?", "ranking", "County in Lincoln|Toole",
+       "1 asc"},
+      {"which county is lower in the table, Custer or Toole", "ranking", "County in Custer|Toole",
+       "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadList(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, c.output) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"max(Rank)"}) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"County"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+}
+
+TEST(StandingOfTwo, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "is Ashby above Brill on the list?",  // no place column: the file's order is not kept
+      "is Mora ahead of Vidal",             // two place columns
+      "is Lincoln higher than Toole",       // "higher" alone may be the population
+      "was Lincoln above or below Toole and Custer?",  // set against two
+  };
+  for (const char* question : cases) {
+    const Parsed parsed = ReadList(question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
+// "Before" answers when the first named came first; the two keep the order they were named in.
+TEST(BeforeOrAfterOfTwo, SetsTheTwoRowsAgainstEachOtherByTheirYear) {
+  struct Case {
+    const char* question;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"was the Zen launched before or after the Knee Deep?", "Yacht in Zen|Knee Deep"},
+      {"was knee deep launched after or before zen", "Yacht in Knee Deep|Zen"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadList(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "before_or_after") << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"min(Launch year)"})
+        << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Yacht"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), "1 asc") << c.question;
+  }
+}
+
+TEST(BeforeOrAfterOfTwo, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "did Nightline start before or after Dayside",       // two years to go by
+      "did Zen finish before or after Knee Deep",          // a finish is a place, and there is none
+      "was Zen launched before or after Ann Pike",         // the two stand in different columns
+      "was Zen launched earlier or later than Knee Deep",  // answered only as before or after
+  };
+  for (const char* question : cases) {
+    const Parsed parsed = ReadList(question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
