@@ -320,6 +320,13 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   if (CountsRows(measure) || CountsDifferentValues(measure)) {
     return TwoRowsColumn(choices, table, nullptr, true);
   }
+  // A published measure is defined over whatever rows it is worked out on: each value's figure
+  // is the measure over the rows that value picks, however many.
+  if (measure.measure_id != 0) {
+    return measure.per.empty() && measure.over.empty()
+               ? TwoRowsColumn(choices, table, nullptr, true)
+               : nullptr;
+  }
   const VColumn* figure = table.Column(measure.column);
   if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty() ||
       figure == nullptr || figure->kind != "number") {
@@ -925,12 +932,13 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
 
 namespace {
 
-// True when the fewer of two counted options is asked while other conditions or a period keep
-// the rows: an option left with no row has no group to rank, and the other would be named.
+// True when the fewer of two counted options (or of a published measure) is asked while other
+// conditions or a period keep the rows: an option left with no row has no group to rank, and the
+// other would be named.
 bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
   if (!direction.fewer || choices.measures.size() != 1) return false;
   const std::string& agg = choices.measures.front().agg;
-  return (agg == "count" || agg == "count_distinct") &&
+  return (agg == "count" || agg == "count_distinct" || choices.measures.front().measure_id != 0) &&
          (choices.period.has_value() || choices.filters.size() > 1);
 }
 

@@ -127,5 +127,51 @@ TEST(BeforeOrAfterOfTwo, DeclinesWhatItCannotBeSureOf) {
   }
 }
 
+// Match results with many rows per team and a published measure of points.
+Vocab Published() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 6,
+    "tables": [
+      {"ref": "matches", "rows": 12, "columns": [
+        {"name": "Team", "kind": "text", "samples": ["Lions", "Hawks", "Bears"]},
+        {"name": "Venue", "kind": "text", "samples": ["Home", "Away"]},
+        {"name": "Goals for", "kind": "number", "role": "measure"}]}],
+    "measures": [{"id": 7, "name": "League points", "table": "matches",
+                  "synonyms": ["points"]}]})"));
+}
+
+Parsed ReadPublished(std::string_view question) {
+  static const Vocab kPublished = Published();
+  return Parse(kPublished, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// A published measure is worked out over the rows each name picks, however many.
+TEST(WhichOfTwo, SetsTwoNamesAgainstEachOtherOnAPublishedMeasure) {
+  struct Case {
+    const char* question;
+    const char* output;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"which team has more points, Lions or Hawks?", "ranking", "1"},
+      {"who had fewer points: Bears or Lions", "ranking", "1 asc"},
+      {"did the Lions get more points than the Hawks?", "yes_no", "1"},
+      {"how many more points did Hawks get than Bears", "difference", "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadPublished(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, c.output) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"#7"}) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Team"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+  // The fewer of two kept to some of their rows: one with none left would have no figure, and
+  // the other would be named.
+  const Parsed kept = ReadPublished("which team had fewer points at home, Lions or Hawks?");
+  EXPECT_FALSE(kept.complete) << kept.Json().dump();
+  EXPECT_TRUE(ReadPublished("which team had more points at home, Lions or Hawks?").complete);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -199,6 +199,19 @@ TEST(Generate, Goldens) {
        "GROUP BY (EXTRACT(YEAR FROM OrderDate) - CASE WHEN EXTRACT(MONTH FROM OrderDate) < 4 "
        "THEN 1 ELSE 0 END) * 10 + FLOOR(MOD(EXTRACT(MONTH FROM OrderDate) + 8, 12) / 3) + 1\n"
        "ORDER BY `quarter`"},
+      {"mssql published measure of two named rows, each worked out over its own rows",
+       &kMsSql,
+       {.table = "dbo.Orders",
+        .measures = {{.name = "margin", .measure_id = 3}},
+        .groupings = {{.column = "REGION"}},
+        .filters = {{.column = "REGION", .op = "in", .values = {"East", "West"}}},
+        .top = Top{.n = 1},
+        .output = "yes_no"},
+       "SELECT REGION AS [region], (SUM(Amount) * 0.2) AS [margin]\n"
+       "FROM dbo.Orders\n"
+       "WHERE REGION IN ('East', 'West')\n"
+       "GROUP BY REGION\n"
+       "ORDER BY [region]"},
   };
   for (const GoldenCase& c : cases) {
     EXPECT_EQ(Generate(c.choices, *c.vocab, kApril).sql, c.sql) << c.name;
