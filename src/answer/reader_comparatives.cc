@@ -30,7 +30,7 @@ struct Comparative {
   OnTimes on_times = OnTimes::kNone;
 };
 
-constexpr size_t kComparativeCount = 18;
+constexpr size_t kComparativeCount = 20;
 
 // Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
 const std::array<Comparative, kComparativeCount>& Comparatives() {
@@ -55,6 +55,9 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
       {R"(\b(more\s+expensive|pricier|costlier|dearer)\b)", false, {"price", "cost", ""}},
       {R"(\b(cheaper|less\s+expensive)\b)", true, {"price", "cost", ""}},
       {R"(\b(steeper)\b)", false, {"gradient", "slope", "grade"}},
+      // "A better time" is a shorter one; said of a time only, since a better score is more.
+      {R"(\b(better)\s+times?\b)", true, {"", "", ""}, OnTimes::kLess},
+      {R"(\b(worse)\s+times?\b)", false, {"", "", ""}, OnTimes::kMore},
   }};
   return kComparatives;
 }
@@ -187,7 +190,9 @@ std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& ta
 }
 
 void ReadComparativeFigure(Road& road, const VTable* table) {
-  static const RE2 kSetAgainst(R"(\b(?:or|than)\b)");
+  // "A or B", "A than B", "of A and B": a comparative said beside two named values sets them
+  // against each other.
+  static const RE2 kSetAgainst(R"(\b(?:or|than|and)\b)");
   static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
   if (table == nullptr || !RE2::PartialMatch(road.lowered, kSetAgainst) || !TwoValuesAlone(road))
     return;

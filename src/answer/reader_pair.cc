@@ -144,11 +144,12 @@ bool WrittenAsAOrB(const Road& road, const Filter& filter) {
   return written && RE2::FullMatch(written->between, kOrOnly);
 }
 
-// True when the two values of the filter are written "between A and B", or with the noun of
-// their column after the first ("between the Labour party and the Green party"): that noun only
-// says what kind of thing A is.
+// True when the two values of the filter are written "between A and B" (or "of A and B"), or with
+// the noun of their column after the first ("between the Labour party and the Green party"): that
+// noun only says what kind of thing A is.
 bool WrittenBetween(const Road& road, const Filter& filter) {
-  static const RE2 kBetween(R"(\bbetween\s+(?:the\s+)?$)");
+  // "Of A and B, which ...", "which of A and B ..." offer the same choice.
+  static const RE2 kBetween(R"(\b(?:between|of)\s+(?:the\s+)?$)");
   static const RE2 kAndOnly(R"(^\s*and\s+(?:the\s+)?$)");
   static const RE2 kNounAnd(R"(^\s*([a-z]+(?:\s+[a-z]+)?)\s+and\s+(?:the\s+)?$)");
   const std::optional<Written> written = WrittenPair(road, filter);
@@ -189,11 +190,11 @@ const Filter* PairFilter(const Choices& choices) {
 }
 
 // True when the two values are offered as a choice: "which|who ... A or B", "which|who ...
-// between A and B" or "between A and B, which|who ...", or "A or B" itself in a question that
+// between|of A and B" or "between|of A and B, which|who ...", or "A or B" itself in a question that
 // sets neither against the other with "than" (a yes or no).
 bool AsksWhichOfTwo(const Road& road) {
   static const RE2 kWhich(R"(^\s*(which|who)\b)");
-  static const RE2 kBetweenWhich(R"(^\s*between\b[^,]*,\s*(which|who)\b)");
+  static const RE2 kBetweenWhich(R"(^\s*(?:between|of)\b[^,]*,\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
   static const RE2 kThan(R"(\bthan\b)");
   const bool which_first = RE2::PartialMatch(road.lowered, kWhich);

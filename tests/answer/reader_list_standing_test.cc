@@ -173,5 +173,64 @@ TEST(WhichOfTwo, SetsTwoNamesAgainstEachOtherOnAPublishedMeasure) {
   EXPECT_TRUE(ReadPublished("which team had more points at home, Lions or Hawks?").complete);
 }
 
+// A heat with one row per athlete, a time in seconds and a score.
+Vocab Heat() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 7,
+    "tables": [
+      {"ref": "heat", "rows": 3, "columns": [
+        {"name": "Athlete", "kind": "text", "samples": ["Ada Berg", "Lia Moss", "Una Holt"],
+         "distinct": 3, "filled": 3},
+        {"name": "Time", "kind": "number", "role": "measure"},
+        {"name": "Style score", "kind": "number", "role": "measure"}]}]})"));
+}
+
+Parsed ReadHeat(std::string_view question) {
+  static const Vocab kHeat = Heat();
+  return Parse(kHeat, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// A better time is a shorter one.
+TEST(WhichOfTwo, ReadsABetterTimeAsTheShorter) {
+  struct Case {
+    const char* question;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"who had a better time, Ada Berg or Lia Moss?", "ranking"},
+      {"did Lia Moss have a better time than Una Holt", "yes_no"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadHeat(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, c.output) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(Time)"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), "1 asc") << c.question;
+  }
+  const char* const declined[] = {
+      "who had the worse time, Ada Berg or Lia Moss",        // one without a time would win
+      "who had a better style score, Ada Berg or Lia Moss",  // better is no time here
+  };
+  for (const char* question : declined) {
+    const Parsed parsed = ReadHeat(question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
+// "Of A and B, which ..." and "which of A and B ..." offer the two as a choice, as "between"
+// does; a figure of both ("the total time of A and B") is no choice.
+TEST(WhichOfTwo, ReadsTheTwoOfferedWithOf) {
+  for (const char* question : {"of Ada Berg and Lia Moss, which had a better time?",
+                               "which of Una Holt and Ada Berg had a better time"}) {
+    const Parsed parsed = ReadHeat(question);
+    EXPECT_TRUE(parsed.complete) << question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "ranking") << question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Athlete"}) << question;
+    EXPECT_EQ(TopText(parsed.choices), "1 asc") << question;
+  }
+  const Parsed both = ReadHeat("what is the total time of Ada Berg and Lia Moss");
+  EXPECT_NE(both.choices.output, "ranking") << both.Json().dump();
+}
+
 }  // namespace
 }  // namespace ks::answer
