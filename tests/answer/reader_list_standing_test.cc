@@ -1,5 +1,6 @@
-// Two named rows set against each other by a standing said alone ("is A above B") over the
-// table's one place column, and by a "before or after" over the table's one year.
+// Two named rows set against each other: by a standing said alone ("is A above B") over the
+// table's one place column, by a "before or after" over the table's one year, over a published
+// measure, by a better time, and offered as "of A and B".
 #include <gtest/gtest.h>
 
 #include <string>
