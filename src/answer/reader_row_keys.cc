@@ -3,7 +3,8 @@
 // rows by the first column with a value of its own on every row where that column is a date.
 // Left open (null) where that column is text, which may be a name or a code; where the rows are
 // numbered before it ("#", "No."), for the number tells them apart as well; where a person's name
-// comes first, as names of people are shown to few; and where a total row stands among the rows.
+// comes first, as names of people are shown to few; and where a total row stands among the rows
+// that its labels do not surely mark (TotalRowsSurelyLeftOut).
 #include <re2/re2.h>
 
 #include <string>
@@ -40,7 +41,7 @@ bool NumbersTheRows(const VTable& table, const VColumn& column, std::string_view
 }  // namespace
 
 const VColumn* RowKeyColumn(const VTable& table, std::string_view noun) {
-  if (table.rows < 2 || TotalRowColumn(table) != nullptr) return nullptr;
+  if (table.rows < 2 || !TotalRowsSurelyLeftOut(table)) return nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     if (NumbersTheRows(table, column, noun)) return nullptr;

@@ -293,6 +293,15 @@ bool KeepsFileOrder(const Road& road, const VTable& table) {
   return FileKeepsOrder(road, table) && TotalRowColumn(table) == nullptr;
 }
 
+// The filter that leaves a table's total rows out of the places of its rows in the file ("the
+// last nation on the list" over a medal table closing with "Total" is the row above it): one with
+// no column when the table holds no total row. Nullopt when the rows are not in the file's order
+// or a total row's label does not say surely that it is one.
+std::optional<Filter> FileOrderWithoutTotals(const Road& road, const VTable& table) {
+  if (!FileKeepsOrder(road, table) || !TotalRowsSurelyLeftOut(table)) return std::nullopt;
+  return TotalRowsLeftOut(table, "");
+}
+
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {
   road.row_order_asked = true;
   road.out.hints.push_back(StrCat(
@@ -805,9 +814,8 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   const bool picked = std::any_of(choices.filters.begin(), choices.filters.end(),
                                   [](const Filter& filter) { return filter.from == "user"; });
-  if (!ShowsCells(road) || TimeColumn(table) != nullptr || !KeepsFileOrder(road, table)) {
-    return;
-  }
+  const std::optional<Filter> totals_left_out = FileOrderWithoutTotals(road, table);
+  if (!ShowsCells(road) || TimeColumn(table) != nullptr || !totals_left_out) return;
   static const RE2 kEdge(R"(\b(first|last)\s+([a-z]+))");
   // "first name" is a column of its own; "first place" a rank a cell holds.
   static const RE2 kRankWord(
@@ -828,6 +836,7 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
   if (shown == nullptr || shown->personal) return;
   if (!picked && (!ColumnNamedAt(road, *shown, named_at) || TellsTime(*shown))) return;
   ReadAsPlace(road, *shown, {.place = found->place}, *found);
+  LeaveOutTotalRows(road, *totals_left_out);
 }
 
 // "what is the first lake", "who was the last commissioner": the edge word and one free noun
@@ -859,9 +868,11 @@ void ReadEdgeOfKind(Road& road, const VTable& table) {
   const PlaceWords words{.place = std::string(edge), .start = start, .end = noun_at};
   const VColumn* time = TimeColumn(table);
   if (time == nullptr) {
-    if (!KeepsFileOrder(road, table)) return;
+    const std::optional<Filter> totals_left_out = FileOrderWithoutTotals(road, table);
+    if (!totals_left_out) return;
     road.Take(noun_at, noun_at + noun.size());
     ReadAsPlace(road, *label, {.place = words.place}, words);
+    LeaveOutTotalRows(road, *totals_left_out);
     return;
   }
   if (time == label || label->kind != "text") return;
@@ -912,7 +923,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
     // Words of the list itself ("the last winner on this chart", "the first title in the
     // table") place the row on the list as written, even over rows in time: the list is what
     // the person reads from, and a list in time is written in that order anyway.
-    if (!KeepsFileOrder(road, *table)) {
+    const std::optional<Filter> totals_left_out = FileOrderWithoutTotals(road, *table);
+    if (!totals_left_out) {
       Decline(road, *edge, "asks for the order of the file's rows, which is not kept");
       return;
     }
@@ -940,6 +952,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
       return;
     }
     ReadAsPlace(road, *shown, {.place = edge->place}, *edge);
+    LeaveOutTotalRows(road, *totals_left_out);
     return;
   }
   std::vector<PlaceWords> naming;

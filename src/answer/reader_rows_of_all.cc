@@ -3,8 +3,9 @@
 // groups.
 // Added up with the others, such a row counts every figure twice, and ranked with them it wins
 // every time; so a figure read over the table, or rows sifted by one, leave it out unless the
-// question names it. A row the load found to add up the others is such a row whatever its
-// label says ("Riverland" closing its districts).
+// question names it. Which cells label such a row is told in one place (SurelyLabelsTotalRow):
+// a row the load found to add up the others is one whatever its label says ("Riverland" closing
+// its districts).
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -18,20 +19,6 @@
 #include "base/text.h"
 
 namespace ks::answer::internal {
-namespace {
-
-// True for a cell that stands for all the others: "Total", "Grand total", "Overall", or "All"
-// before a plural noun ("All natural disasters", "All industries"). "All" alone is left out: it
-// is as often a value of its own ("All" episodes, a film for all ages). A not_in filter on
-// such a cell also tells the doubts about total rows that the row is left out.
-bool StandsForAll(const std::string& cell) {
-  static const RE2 kAll(
-      R"((?i)^\s*(?:totals?|grand\s+total|overall(?:\s+total)?|all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
-  return RE2::FullMatch(cell, kAll);
-}
-
-}  // namespace
-
 void LeaveOutRowsOfAll(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   // Rows sifted by a figure ("the nations with more than 4 silver") would keep it as well.
@@ -45,20 +32,28 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table) {
       std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
         const VColumn* column = table->Column(filter.column);
         return (filter.op == "=" || filter.op == "in") &&
-               std::any_of(
-                   filter.values.begin(), filter.values.end(), [&](const nlohmann::json& v) {
-                     return v.is_string() && (StandsForAll(v.get<std::string>()) ||
-                                              (column != nullptr &&
-                                               FoundToAddUpTheRest(*column, v.get<std::string>())));
-                   });
+               std::any_of(filter.values.begin(), filter.values.end(),
+                           [&](const nlohmann::json& v) {
+                             return v.is_string() &&
+                                    (LabelsTotalRow(v.get<std::string>(), "") ||
+                                     (column != nullptr &&
+                                      SurelyLabelsTotalRow(*column, v.get<std::string>())));
+                           });
       });
   if (picks_all) return;
   for (const VColumn& column : table->Columns()) {
     if (column.kind != "text" || column.hidden || column.personal) continue;
-    std::vector<nlohmann::json> cells;
-    for (const std::string& sample : column.samples) {
-      if (StandsForAll(sample) || FoundToAddUpTheRest(column, sample)) cells.emplace_back(sample);
+    // A column that also holds a label of totals not surely one is left whole, to the doubts:
+    // leaving out some of its total rows would keep the others in unseen.
+    if (std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+          return LabelsTotalRowOf(column, cell) && !SurelyLabelsTotalRow(column, cell);
+        })) {
+      continue;
     }
+    // A not_in filter on these cells also tells the doubts about total rows that the row is
+    // left out.
+    std::vector<nlohmann::json> cells;
+    for (const std::string& label : SureTotalRowLabels(column)) cells.emplace_back(label);
     // A column of one cell besides the row of all is no breakdown.
     if (cells.empty() || column.samples.size() < cells.size() + 2) continue;
     const bool named =
@@ -91,10 +86,17 @@ void ReadTotalOfRowOfAll(Road& road, const VTable* table) {
   if (!RE2::PartialMatch(road.lowered, kTotal, &word)) return;
   const size_t start = road.OffsetOf(word);
   if (!road.Free(start, start + word.size())) return;
+  // "Grand total" is the whole as "Total" is.
+  static const RE2 kGrand(R"((?i)^\s*grand\s+(\w+)\s*$)");
   const auto said =
       std::find_if(left_out.values.begin(), left_out.values.end(), [&](const nlohmann::json& cell) {
-        return cell.is_string() && EqualFold(TrimAsciiSpace(cell.get<std::string>()),
-                                             std::string_view(word.data(), word.size()));
+        if (!cell.is_string()) return false;
+        const std::string& text = cell.get<std::string>();
+        std::string after_grand;
+        const std::string_view label = RE2::FullMatch(text, kGrand, &after_grand)
+                                           ? std::string_view(after_grand)
+                                           : TrimAsciiSpace(text);
+        return EqualFold(label, std::string_view(word.data(), word.size()));
       });
   if (said == left_out.values.end()) return;
   // The file's own total row says the whole; a sum of the other rows may differ from it where

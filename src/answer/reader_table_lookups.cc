@@ -171,7 +171,8 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
       R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+([a-z]{3,})\s+(?:the\s+)?)"
       R"((most|least)\s*[?.!]?\s*$)");
   re2::StringPiece who, noun, verb, rank, amount, figure_words;
-  if (table == nullptr || !PlainReading(road) || TotalRowColumn(*table) != nullptr) return;
+  // A total row would top every ranking; it is left out later where its labels say it surely.
+  if (table == nullptr || !PlainReading(road) || !TotalRowsSurelyLeftOut(*table)) return;
   const bool verb_names_figure =
       !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words);
   if (verb_names_figure &&

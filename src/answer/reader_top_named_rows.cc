@@ -43,9 +43,9 @@ const VColumn* BreakdownByFigureFrom(const Road& road, const VTable& table, size
 void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  // A total row would top every ranking of the rows.
+  // A total row would top every ranking of the rows: read only where it is surely left out.
   if (table == nullptr || !choices.top || choices.compare || out.wants_share || out.wants_change ||
-      !out.shortcut.empty() || choices.measures.size() > 1 || TotalRowColumn(*table) != nullptr) {
+      !out.shortcut.empty() || choices.measures.size() > 1 || !TotalRowsSurelyLeftOut(*table)) {
     return;
   }
   static const RE2 kTopNoun(

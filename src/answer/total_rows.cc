@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,47 @@ bool CountsItsOwnColumn(std::string_view cell, std::string_view column_name) {
   return lowered != name && internal::Singular(lowered) == name;
 }
 
+// The word after "Total" in a label of totals with one qualifier ("TOTAL MAINLAND", "Total
+// towns"), lower-cased; empty for any other cell.
+std::string TotalQualifier(std::string_view cell) {
+  static const RE2 kQualified(R"((?i)^\s*(?:grand\s+)?totals?\s+(\w+)\s*$)");
+  std::string qualifier;
+  if (!RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kQualified, &qualifier)) {
+    return "";
+  }
+  return Lower(qualifier);
+}
+
+// A cell that stands for all the others by its words alone: "Total", "Grand total", "Sum",
+// "Overall", a word of totals after one qualifier ("League total", "Career totals"), or "All"
+// before a plural noun ("All natural disasters", "All industries"). "All" alone is left out: it
+// is as often a value of its own ("All" episodes, a film for all ages).
+bool PlainlyStandsForAll(std::string_view cell) {
+  static const RE2 kAll(
+      R"((?i)^\s*(?:(?:grand\s+)?totals?|\w+\s+totals?|overall(?:\s+totals?)?|sum|)"
+      R"(all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
+  return RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kAll);
+}
+
+// True when `qualifier`, said after "Total", names what the row adds up in `column`: the
+// column's name, another of its cells, or a plural. Two such labels in one column ("TOTAL
+// MAINLAND", "TOTAL ISLANDS") split the table into parts whose rows a question may mean apart
+// ("what mainland has the lowest density"), so neither is sure.
+bool QualifierSaysWhatIsAdded(const VColumn& column, std::string_view cell,
+                              const std::string& qualifier) {
+  bool names_a_cell = false;
+  for (const std::string& sample : column.samples) {
+    if (EqualFold(TrimAsciiSpace(sample), TrimAsciiSpace(cell))) continue;
+    if (!TotalQualifier(sample).empty()) return false;
+    if (EqualFold(TrimAsciiSpace(sample), qualifier)) names_a_cell = true;
+  }
+  const std::string name = Lower(column.words.empty() ? column.name : column.words);
+  return names_a_cell || qualifier == name ||
+         internal::Singular(qualifier) == internal::Singular(name) ||
+         (qualifier.size() > 3 && qualifier.back() == 's' && !qualifier.ends_with("ss") &&
+          internal::Singular(qualifier) != qualifier);
+}
+
 }  // namespace
 
 bool LabelsTotalRow(std::string_view cell, std::string_view column_name) {
@@ -53,6 +95,34 @@ bool FoundToAddUpTheRest(const VColumn& column, std::string_view cell) {
 
 bool LabelsTotalRowOf(const VColumn& column, std::string_view cell) {
   return LabelsTotalRow(cell, column.name) || FoundToAddUpTheRest(column, cell);
+}
+
+bool SurelyLabelsTotalRow(const VColumn& column, std::string_view cell) {
+  if (PlainlyStandsForAll(cell) || CountsItsOwnColumn(cell, column.name) ||
+      FoundToAddUpTheRest(column, cell)) {
+    return true;
+  }
+  const std::string qualifier = TotalQualifier(cell);
+  return !qualifier.empty() && QualifierSaysWhatIsAdded(column, cell, qualifier);
+}
+
+std::vector<std::string> SureTotalRowLabels(const VColumn& column) {
+  std::vector<std::string> labels;
+  for (const std::string& sample : column.samples) {
+    if (SurelyLabelsTotalRow(column, sample)) labels.push_back(sample);
+  }
+  return labels;
+}
+
+bool TotalRowsSurelyLeftOut(const VTable& table) {
+  const VColumn* totals = TotalRowColumn(table);
+  if (totals == nullptr) return true;
+  if (totals->looked_up || static_cast<int64_t>(totals->samples.size()) < totals->distinct) {
+    return false;
+  }
+  return std::all_of(totals->samples.begin(), totals->samples.end(), [&](const std::string& cell) {
+    return !LabelsTotalRowOf(*totals, cell) || SurelyLabelsTotalRow(*totals, cell);
+  });
 }
 
 int FindTotalRowColumn(const VTable& table) {

@@ -11,9 +11,12 @@
 //   LabelsTotalRow("Grand total", "");            // true
 //   LabelsTotalRow("40 opponents*", "Opponent");  // true
 //   LabelsTotalRow("3 Doors Down", "Artist");     // false
+//   SurelyLabelsTotalRow(film, "Total Recall");    // false: a title, left to the doubts
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/vocab.h"
 
@@ -29,6 +32,25 @@ bool FoundToAddUpTheRest(const VColumn& column, std::string_view cell);
 
 // True when `cell` of `column` labels a total row: by its words, or as the load found it.
 bool LabelsTotalRowOf(const VColumn& column, std::string_view cell);
+
+// True when `cell` of `column` labels a row of all the others so surely that a reading may
+// leave the row out and answer: a plain word of totals ("Total", "Grand total", "Sum",
+// "Overall", "League total"), "All" before a plural ("All industries"), a count of the column's
+// own things, a row the load found to add up the rest, or "Total" before a word that says what
+// it adds up: the column's name, another cell of the column or a plural ("Total towns"), where
+// it is the column's one such label ("TOTAL MAINLAND" beside "TOTAL ISLANDS" split the table
+// into parts). A title such as "Total Recall" under Film is none of these: LabelsTotalRowOf
+// still takes it, and the readings that meet it decline rather than leave a film out.
+bool SurelyLabelsTotalRow(const VColumn& column, std::string_view cell);
+
+// The sampled cells of `column` that SurelyLabelsTotalRow, in the samples' order.
+std::vector<std::string> SureTotalRowLabels(const VColumn& column);
+
+// True when every total row of `table` can be left out by its labels: no column labels one
+// (TotalRowColumn is null), or that column is wholly sampled and each of its cells that
+// LabelsTotalRowOf also SurelyLabelsTotalRow. Readings that would rank or count a total row as
+// one more of the things listed go on over such a table, leaving the row out.
+bool TotalRowsSurelyLeftOut(const VTable& table);
 
 // The text column of `table` whose sampled cells hold a total row's label, or which the load
 // found to label one; null when none does.

@@ -479,10 +479,11 @@ TEST(ReaderQuestions, DecoratedSetStaysAboveItsFloors) {
 // after X" is the top of the rows ranked below X's figure, which "the most gold after X" and
 // "the next tallest after X" (said walking up as well as down) are not. A value standing on
 // several rows, two neighbours at once, a count with another condition or per group, nothing to
-// show, a table with its own rowid column, the edge of a table with a total row and a live
-// source are declined, and so is "the last X on the list" over rows in time; "the first X" with
-// no list word stays a ranking by the table's year, and over rows with no year or date it is
-// the first of the rows its conditions pick ("the first driver for Ferrari").
+// show, a table with its own rowid column and a live source are declined (the edge of a table
+// with a total row is the edge of the rows without it), and so is "the last X on the list" over
+// rows in time; "the first X" with no list word stays a ranking by the table's year, and over rows
+// with no year or date it is the first of the rows its conditions pick ("the first driver for
+// Ferrari").
 TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
   EXPECT_GE(figures.answerable, 15);
@@ -1306,8 +1307,9 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 }
 
 // A row whose name counts the column's own things ("40 opponents*" under Opponent) sums up the
-// others: figures added up or ranked over the column are declined, and a row picked by name is
-// still read. A number before another word is a name ("3 Doors Down", "12 Apostles").
+// others: figures added up, counted or ranked over the column leave that row out, and a row
+// picked by name is still read. A number before another word is a name ("3 Doors Down", "12
+// Apostles").
 TEST(ReaderQuestions, SummaryRowSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_summary_rows.jsonl");
   EXPECT_GE(figures.answerable, 3);
@@ -1913,9 +1915,10 @@ TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
 // Look-ups over tables of one row per thing: "who had the most caps" and "which summit has the
 // greatest height" rank the rows by their own figure, named by the name column, the one column of
 // people's names (for "who" only) or the one column holding a value per row; "which opponent was
-// played before X" takes the verb before a neighbouring row's words. Names shared by rows, codes,
-// a total row, a figure that places the rows (grid), a noun of a group ("team", "country"), a
-// noun over people's names and a verb of an outcome before the neighbour's words decline. An
+// played before X" takes the verb before a neighbouring row's words, leaving out a total row its
+// label surely marks. Names shared by rows, codes, a figure that places the rows (grid), a noun of
+// a group ("team", "country"), a noun over people's names and a verb of an outcome before the
+// neighbour's words decline. An
 // export's row names answer "which car" (beside a column carb, no word of car) and "which
 // company" where no other text column could hold the companies the rows belong to.
 TEST(ReaderQuestions, TableLookupSetStaysAboveItsFloors) {
@@ -2648,9 +2651,9 @@ TEST(ReaderQuestions, CountedGapsSetStaysAboveItsFloors) {
 // Rows named by a noun no column says, told apart by their date: "which game had the lowest
 // attendance" over a list of games ranks the games by their dates, a date column by its day, also
 // where a column's name begins with the noun ("game site"). Declines: rows numbered before the
-// date ("#"), dates shared by two rows, a total row, a text column first (a name or a code), a
-// noun of groups ("team", also where two columns answer to it), and a column that says the noun
-// ("games").
+// date ("#"), dates shared by two rows, a text column first (a name or a code), a noun of groups
+// ("team", also where two columns answer to it), and a column that says the noun ("games"). A
+// total row whose label says it surely is left out of the ranking.
 TEST(ReaderQuestions, RowKeySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_keys.jsonl");
   EXPECT_GT(figures.answerable, 0);
