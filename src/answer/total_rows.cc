@@ -98,10 +98,10 @@ bool LabelsTotalRowOf(const VColumn& column, std::string_view cell) {
 }
 
 bool SurelyLabelsTotalRow(const VColumn& column, std::string_view cell) {
-  if (PlainlyStandsForAll(cell) || CountsItsOwnColumn(cell, column.name) ||
-      FoundToAddUpTheRest(column, cell)) {
-    return true;
-  }
+  // A count of the column's own things ("40 opponents*") is left to the doubts: often marked
+  // for a note, it may cover more than the rows listed, and the list is asked of as a whole
+  // ("the number of eliminated for each opponent" meaning the summary's figure).
+  if (PlainlyStandsForAll(cell) || FoundToAddUpTheRest(column, cell)) return true;
   const std::string qualifier = TotalQualifier(cell);
   return !qualifier.empty() && QualifierSaysWhatIsAdded(column, cell, qualifier);
 }

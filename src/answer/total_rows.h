@@ -35,12 +35,13 @@ bool LabelsTotalRowOf(const VColumn& column, std::string_view cell);
 
 // True when `cell` of `column` labels a row of all the others so surely that a reading may
 // leave the row out and answer: a plain word of totals ("Total", "Grand total", "Sum",
-// "Overall", "League total"), "All" before a plural ("All industries"), a count of the column's
-// own things, a row the load found to add up the rest, or "Total" before a word that says what
-// it adds up: the column's name, another cell of the column or a plural ("Total towns"), where
-// it is the column's one such label ("TOTAL MAINLAND" beside "TOTAL ISLANDS" split the table
-// into parts). A title such as "Total Recall" under Film is none of these: LabelsTotalRowOf
-// still takes it, and the readings that meet it decline rather than leave a film out.
+// "Overall", "League total"), "All" before a plural ("All industries"), a row the load found to
+// add up the rest, or "Total" before a word that says what it adds up: the column's name, another
+// cell of the column or a plural ("Total towns"), where it is the column's one such label ("TOTAL
+// MAINLAND" beside "TOTAL ISLANDS" split the table into parts). A title such as "Total Recall"
+// under Film is none of these: LabelsTotalRowOf still takes it, and the readings that meet it
+// decline rather than leave a film out; so do readings over a count of the column's own things ("40
+// opponents*").
 bool SurelyLabelsTotalRow(const VColumn& column, std::string_view cell);
 
 // The sampled cells of `column` that SurelyLabelsTotalRow, in the samples' order.

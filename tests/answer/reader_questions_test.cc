@@ -1307,9 +1307,9 @@ TEST(ReaderQuestions, OnlyRowsSetStaysAboveItsFloors) {
 }
 
 // A row whose name counts the column's own things ("40 opponents*" under Opponent) sums up the
-// others: figures added up, counted or ranked over the column leave that row out, and a row
-// picked by name is still read. A number before another word is a name ("3 Doors Down", "12
-// Apostles").
+// others: figures added up or ranked over the column are declined, as it may cover more than
+// the rows listed, while a row labelled "Sum" is left out of them; a row picked by name is still
+// read. A number before another word is a name ("3 Doors Down", "12 Apostles").
 TEST(ReaderQuestions, SummaryRowSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_summary_rows.jsonl");
   EXPECT_GE(figures.answerable, 3);

@@ -37,7 +37,6 @@ TEST(SurelyLabelsTotalRow, TakesLabelsThatSayWhatTheyAddUp) {
       {"Team", {"Rovers", "United", "League total"}, "League total", true},
       {"Line", {"Rent", "Wages", "Sum"}, "Sum", true},
       {"Industry", {"Mining", "Farming", "All industries"}, "All industries", true},
-      {"Opponent", {"Rovers", "United", "12 opponents*"}, "12 opponents*", true},
       // "Total" before the column's name, one of its cells, or a plural says what it adds up.
       {"Mainland", {"Ardbeg", "Brora", "TOTAL MAINLAND"}, "TOTAL MAINLAND", true},
       {"Town", {"Ardbeg", "Brora", "Total towns"}, "Total towns", true},
@@ -50,6 +49,8 @@ TEST(SurelyLabelsTotalRow, TakesLabelsThatSayWhatTheyAddUp) {
       // Two labels of parts split the table: neither is surely the one row of all.
       {"Council", {"Ardbeg", "TOTAL MAINLAND", "Embo", "TOTAL ISLANDS"}, "TOTAL MAINLAND", false},
       {"Nation", {"Aldoria", "Brevia", "All"}, "All", false},
+      // A count of the column's things may cover more than the rows listed.
+      {"Opponent", {"Rovers", "United", "12 opponents*"}, "12 opponents*", false},
       {"Artist", {"3 Doors Down", "Blur"}, "3 Doors Down", false},
   };
   for (const auto& c : cases) {
