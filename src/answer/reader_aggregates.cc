@@ -709,6 +709,22 @@ const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
   return nullptr;
 }
 
+// True when the table's rows are the column's things period by period, as a panel: with a date
+// or year column of P different values, the column's N values fill N x P rows, or nearly (62
+// countries over 10 years in 620 rows). Names that only repeat now and then (roles played again
+// in other years, towns called alike) leave most of such a grid empty and are counted row by row.
+bool RepeatsPeriodByPeriod(const VTable& table, const VColumn& column) {
+  if (column.distinct < 2 || table.rows <= 0 || column.distinct * 2 > table.rows) return false;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    if (other.hidden || (other.kind != "date" && !YearNumber(other)) || other.distinct < 2) {
+      return false;
+    }
+    const double grid = static_cast<double>(column.distinct) * static_cast<double>(other.distinct);
+    const double rows = static_cast<double>(table.rows);
+    return grid >= rows && grid <= rows * 1.25;
+  });
+}
+
 }  // namespace
 
 bool GroupSaidByWord(const Road& road, size_t at) {
@@ -775,18 +791,21 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       NamedSuperlativeFree(road, *table)) {
     return;
   }
-  // "how many different jobs" over the table jobs and its column job counts the jobs named.
+  // "how many different jobs" over the table jobs and its column job counts the jobs named;
+  // so does "how many countries" over countries.csv when its rows are countries by year.
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
   for (const Hit& noun : nouns) {
     const VColumn* column = NounColumn(noun, hits);
+    if (column == nullptr || column->personal || !AsksForCount(road)) continue;
     std::vector<re2::StringPiece> groups;
-    if (column == nullptr || column->personal || !AsksForCount(road) ||
-        !MatchBefore(road, noun.a, kDifferent, groups)) {
+    if (MatchBefore(road, noun.a, kDifferent, groups)) {
+      const size_t start = road.OffsetOf(groups[1]);
+      if (!road.Free(start, start + groups[1].size())) continue;
+      road.Take(start, start + groups[1].size());
+    } else if (out.wants_rank || !choices.groupings.empty() ||
+               !RepeatsPeriodByPeriod(*table, *column)) {
       continue;
     }
-    const size_t start = road.OffsetOf(groups[1]);
-    if (!road.Free(start, start + groups[1].size())) continue;
-    road.Take(start, start + groups[1].size());
     choices.measures.push_back(
         Measure{.column = column->name, .agg = "count_distinct", .from = "user"});
     out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));

@@ -1047,7 +1047,9 @@ TEST(ReaderQuestions, NamePartSetStaysAboveItsFloors) {
 // different counties" over county_id), a date's days or months, and one text column asked of
 // the rows a value picks ("the scientific name of the American Bullfrog", "the species code"
 // for gap_species_code). Two columns a noun could name, two year columns for one year and a
-// code no column ends in are declined.
+// code no column ends in are declined. The table's own noun counts a column's different values
+// where the rows are those things year by year ("how many countries" over countries by year),
+// never where names only repeat now and then (roles, towns).
 TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_distinct_counts.jsonl");
   EXPECT_GE(figures.answerable, 15);
