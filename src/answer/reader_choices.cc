@@ -780,8 +780,11 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
 }
 
 void ReadValues(Road& road, const std::vector<Hit>& hits) {
+  std::vector<Hit> negated_hits;
   for (const Hit& hit : hits) {
-    const bool negated = ReadNegation(road, hit.a, hit.b);
+    const bool negated =
+        ReadNegation(road, hit.a, hit.b) || NegatedAsListGoesOn(road, negated_hits, hit);
+    if (negated) negated_hits.push_back(hit);
     TakeCodeWordBefore(road, hit);
     AddValueFilter(road.out.choices, hit.term->col->name, negated, hit.term->value);
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the value '", hit.term->value,

@@ -6,10 +6,12 @@
 // what a count of different values, an average or an extreme does already; beside a grouping or
 // a count of the rows they keep the rows whose cell is filled in. None of a counted thing ("have
 // not won a single title" over Titles) keeps the rows whose count is 0.
+#include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -195,7 +197,7 @@ const RE2& NoColumnSaid() {
 // or "never had" before it says the cell is empty.
 const RE2& ColumnHadSaid() {
   static const RE2 kHas(
-      R"(\b((?:have|has|had|with)\s+an?)\s+([a-z]+(?:\s+[a-z]+){0,2}?))"
+      R"(\b((?:have|has|had|with|belongs?\s+to|belonged\s+to)\s+an?)\s+([a-z]+(?:\s+[a-z]+){0,2}?))"
       R"((\s+(?:number|address|code|date))?)"
       R"(((?:\s+(?:listed|recorded|given|entered|filled\s+in|on\s+file))?)"
       R"((?:\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?))"
@@ -296,6 +298,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
         (op == "not_null" && SaysYesOrNo(*column)) || !road.Free(start, start + word.size())) {
       continue;
     }
+    // "belong to a sector" may mean some one sector; "do not belong to an album" says none.
+    if (word.starts_with("belong") && !NegationBefore(road, start)) continue;
     const Choices& choices = road.out.choices;
     const bool grouped = !choices.groupings.empty();
     const VColumn* listed = ListedBesideEmptyColumn(road, table, *column);
@@ -315,51 +319,64 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
   }
 }
 
-// The column's one sampled cell that writes "nothing" as a word, when that word is "none": a
-// kind of thing of which there is none ("None" beside "Driver only"). "N/A" or "unknown" say the
-// cell was not known, not that the row has none; nullopt for those, and where several such
-// cells ("None" and "N/A") leave it open.
-std::optional<std::string> NoneCellOf(const VColumn& column) {
-  std::optional<std::string> found;
-  for (const std::string& cell : column.samples) {
-    if (!RE2::FullMatch(Lower(cell), NothingPattern())) continue;
-    if (found && *found != cell) return std::nullopt;
-    found = cell;
+// The column's sampled cells that write "nothing" as a mark of none: "None" beside a kind of
+// thing ("None" beside "Driver only"), or a dash ("—" in an Album column for a single on no
+// album). "N/A", "unknown" or "?" say the cell was not known, not that the row has none: empty
+// where any such cell stands, and where the column's cells are known not all sampled.
+std::vector<std::string> NoneCellsOf(const VColumn& column) {
+  static const RE2 kNone(R"(^\s*(?:none|-+|—+|–+)\s*$)");
+  if (column.distinct >= 0 && static_cast<int64_t>(column.samples.size()) < column.distinct) {
+    return {};
   }
-  if (!found || TrimSpace(Lower(*found)) != "none") return std::nullopt;
+  std::vector<std::string> found;
+  for (const std::string& cell : column.samples) {
+    const std::string lowered = Lower(cell);
+    if (!RE2::FullMatch(lowered, NothingPattern())) continue;
+    if (!RE2::FullMatch(lowered, kNone)) return {};
+    found.push_back(cell);
+  }
   return found;
 }
 
-// "cars with no airbags" over an AirBags column holding "None": where the column writes its
-// nothing as "None", "no" keeps the rows whose cell says so, as an empty cell is kept where it
-// does not. Only a count or a list of the rows is read so, never after a negation, and only where
-// no cell of the column is empty.
-void ReadNothingWordOfColumn(Road& road, const VTable& table) {
+// "cars with no airbags" over an AirBags column holding "None", "which single does not belong to
+// an album" over an Album column holding "—": where the column writes its nothing as a mark,
+// "no" (or, with `negated`, "do not have") keeps the rows whose cell says so, as an empty cell
+// is kept where it does not. Only a count or a list of the rows is read so, and only where no
+// cell of the column is empty. "No" after a negation says it twice and is never read.
+void ReadNothingWordOfColumn(Road& road, const VTable& table, const RE2& said_pattern,
+                             bool negated) {
   re2::StringPiece rest(road.lowered), word, name, kind, after;
-  while (RE2::FindAndConsume(&rest, NoColumnSaid(), &word, &name, &kind, &after)) {
+  while (RE2::FindAndConsume(&rest, said_pattern, &word, &name, &kind, &after)) {
     bool with_kind = false;
     const VColumn* column = TextColumnCalled(table, std::string_view(name.data(), name.size()),
                                              std::string_view(kind.data(), kind.size()), with_kind);
-    const size_t start = road.OffsetOf(word);
+    size_t start = road.OffsetOf(word);
     // Empty cells beside "None" may be rows that have none too: which ones are meant is open.
     if (column == nullptr || column->personal || column->filled != table.rows ||
         !WritesNothingAsWord(*column) || !road.Free(start, start + word.size())) {
       continue;
     }
     if (const auto blank = BlankWordsAtEnd(road); blank && blank->first <= start) continue;
-    if (NegationBefore(road, start)) return;
-    if (!CountsOrListsRows(road.out.choices, *column, !road.out.choices.groupings.empty())) {
+    const std::optional<size_t> negation = NegationBefore(road, start);
+    if (negation && !negated) return;
+    if (negated && (!negation || !road.Free(*negation, start))) continue;
+    const VColumn* listed = ListedBesideEmptyColumn(road, table, *column);
+    if (listed == nullptr &&
+        !CountsOrListsRows(road.out.choices, *column, !road.out.choices.groupings.empty())) {
       continue;
     }
     const size_t named_end =
         kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
     if (!with_kind && !kind.empty() && !road.Free(road.OffsetOf(kind), named_end)) continue;
-    const std::optional<std::string> nothing = NoneCellOf(*column);
-    if (!nothing) return;
+    const std::vector<std::string> nothing = NoneCellsOf(*column);
+    if (nothing.empty()) return;
+    if (negation) start = *negation;
     const size_t end = after.empty() ? named_end : road.OffsetOf(after) + after.size();
-    KeepRows(road, *column, start, end,
-             Filter{.column = column->name, .op = "=", .values = {*nothing}, .from = "user"},
-             StrCat(" is ", *nothing));
+    Filter filter{.column = column->name, .op = nothing.size() == 1 ? "=" : "in", .from = "user"};
+    for (const std::string& cell : nothing) filter.values.emplace_back(cell);
+    KeepRows(road, *column, start, end, std::move(filter),
+             StrCat(nothing.size() == 1 ? " is " : " is one of ", absl::StrJoin(nothing, ", ")));
+    if (listed != nullptr) ListCells(road, *listed);
     return;
   }
 }
@@ -810,7 +827,8 @@ void ReadBlanksLeftOut(Road& road, const VTable* table) {
 void ReadEmptyCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadNotYetDone(road, *table);
-  ReadNothingWordOfColumn(road, *table);
+  ReadNothingWordOfColumn(road, *table, NoColumnSaid(), /*negated=*/false);
+  ReadNothingWordOfColumn(road, *table, ColumnHadSaid(), /*negated=*/true);
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
   ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
   // "blank" and "empty" say the cell holds nothing, of a figure too ("no points" may be 0).

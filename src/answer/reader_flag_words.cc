@@ -357,9 +357,12 @@ void ReadNamesBeforeRowNoun(Road& road, const VTable& table) {
 void ReadNameHad(Road& road, const VTable& table) {
   static const RE2 kHaving(
       StrCat(R"(\b((?:have|has|had|having|with)\s+an?\s+)([a-z0-9][a-z0-9 ]*?))", kPhraseEnd));
+  // "do not have an LTS codename" keeps the other rows, which the condition's "not" would hide.
+  static const RE2 kNegated(R"((?:\bnot|\bnever|n['’]t)\s+$)");
   re2::StringPiece rest(road.lowered), lead, phrase;
   while (RE2::FindAndConsume(&rest, kHaving, &lead, &phrase)) {
     const size_t start = road.OffsetOf(lead);
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) continue;
     const size_t phrase_at = road.OffsetOf(phrase);
     const size_t end = phrase_at + phrase.size();
     const VColumn* column =

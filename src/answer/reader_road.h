@@ -1520,6 +1520,10 @@ void AddValueFilter(Choices& choices, const std::string& column, bool negated,
 // True when the value at [start, end) is negated by the words around it ("not in", "... are
 // excluded"); negation words after it are taken.
 bool ReadNegation(Road& road, size_t start, size_t end);
+// True when `hit` goes on a list of values of its column whose last one said before it is in
+// `negated`, joined to it by a comma, "or", "and" or "nor" only ("not Belgium, Germany or the
+// Netherlands") (reader_negated_lists.cc).
+bool NegatedAsListGoesOn(const Road& road, const std::vector<Hit>& negated, const Hit& hit);
 // True when the question leaves the value at [start, end) out of the rows it asks about:
 // "besides X", "aside from X" (the word is taken) or "X and what other ...".
 bool LeftOutOfTheOthers(Road& road, size_t start, size_t end);
