@@ -712,13 +712,33 @@ const RE2& NoneOfThingSaid() {
   return kNone;
 }
 
-// The number column a counted thing's noun names ("titles" or "title" for Titles); null when
-// none or several do, or the column is no count of things.
+// The cells of a text column of counts that a footnote mark follows here and there ("8²", "3*")
+// that count none ("0", "0*"); nullopt unless every cell was sampled and each is such a count.
+std::optional<std::vector<std::string>> ZeroCellsOfCountText(const VColumn& column) {
+  static const RE2 kCount(R"(^\s*(\d+)\s*(?:[*†‡§¹²³⁴⁵⁶⁷⁸⁹⁰]|\[[^\]]{1,8}\])*\s*$)");
+  if (column.kind != "text" || column.distinct <= 0 ||
+      static_cast<int64_t>(column.samples.size()) != column.distinct) {
+    return std::nullopt;
+  }
+  std::vector<std::string> zero;
+  for (const std::string& cell : column.samples) {
+    std::string digits;
+    if (!RE2::FullMatch(cell, kCount, &digits)) return std::nullopt;
+    if (digits.find_first_not_of('0') == std::string::npos) zero.push_back(cell);
+  }
+  return zero;
+}
+
+// The number column a counted thing's noun names ("titles" or "title" for Titles), or a text
+// column of such counts (ZeroCellsOfCountText); null when none or several do, or the column is
+// no count of things.
 const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
   const std::string singular = Singular(noun);
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "number" || column.role == "id") continue;
+    const bool counts =
+        column.kind == "number" || (column.kind == "text" && ZeroCellsOfCountText(column));
+    if (column.hidden || !counts || column.role == "id") continue;
     const std::string words = Words(column.name);
     if (words.find(' ') != std::string::npos || Singular(words) != singular ||
         Singular(words) == words) {
@@ -758,17 +778,35 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
       (choices.measures.size() == 1 && choices.measures.front().column == column->name);
   const size_t start = road.OffsetOf(said);
   const size_t noun_at = road.OffsetOf(noun);
-  if (!counts_rows || !choices.groupings.empty() || choices.top || choices.compare ||
-      !road.Free(start, noun_at) || table.rows <= 0 || column->filled != table.rows) {
+  const size_t noun_end = noun_at + noun.size();
+  // The noun may have been read as a grouping by its column, which the count of none replaces.
+  const auto grouped_at = road.out.group_at.find(column->name);
+  const bool grouped_by_noun = choices.groupings.size() == 1 &&
+                               choices.groupings.front().column == column->name &&
+                               grouped_at != road.out.group_at.end() &&
+                               grouped_at->second >= start && grouped_at->second < noun_end;
+  if (!counts_rows || (!choices.groupings.empty() && !grouped_by_noun) || choices.top ||
+      choices.compare || !road.Free(start, noun_at) || table.rows <= 0 ||
+      column->filled != table.rows) {
     return true;
+  }
+  Filter none{.column = column->name, .op = "=", .values = {0}, .from = "user"};
+  if (column->kind == "text") {
+    const std::vector<std::string> zero = *ZeroCellsOfCountText(*column);
+    if (zero.empty()) return true;
+    none.op = zero.size() == 1 ? "=" : "in";
+    none.values.assign(zero.begin(), zero.end());
+  }
+  if (grouped_by_noun) {
+    choices.groupings.clear();
+    road.out.group_at.erase(column->name);
   }
   if (!counts_named_rows)
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
   choices.output = "number";
   choices.output_from = "user";
-  choices.filters.push_back(Filter{
-      .column = column->name, .op = "=", .values = nlohmann::json::array({0}), .from = "user"});
+  choices.filters.push_back(std::move(none));
   road.Take(start, noun_at + noun.size());
   road.out.hints.push_back(StrCat("the rows whose ", column->name, " is 0 are counted"));
   return true;

@@ -153,5 +153,38 @@ TEST(NotForms, NotCompletedOrQualifiedKeepsTheMarkedRows) {
   }
 }
 
+// None of a counted thing over a count the file keeps as text because a footnote mark follows
+// some figures ("8²"): "have not won a single title" counts the rows whose cell is 0, with or
+// without its mark. A cell of another shape ("8 (shared)"), a column not wholly sampled and a
+// column with no 0 leave it unread.
+TEST(NotForms, NoneOfACountKeptAsTextKeepsItsZeroCells) {
+  const struct {
+    std::string table;
+    std::vector<std::string> zero;  // empty: the reading is not complete
+  } cases[] = {
+      {"league", {"0"}},      {"league_marked_zero", {"0", "0*"}},
+      {"league_noted", {}},   {"league_partly_sampled", {}},
+      {"league_no_zero", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Parsed parsed =
+        Parse(TableOfFixture(c.table), "how many clubs have not won a single title?", kCalendar);
+    if (c.zero.empty()) {
+      EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
+      continue;
+    }
+    ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_TRUE(parsed.choices.groupings.empty());
+    ASSERT_EQ(parsed.choices.filters.size(), 1u) << parsed.Json().dump();
+    const Filter& filter = parsed.choices.filters.front();
+    EXPECT_EQ(filter.column, "Titles");
+    std::vector<std::string> values;
+    for (const auto& value : filter.values) values.push_back(value.get<std::string>());
+    EXPECT_EQ(values, c.zero);
+    EXPECT_EQ(parsed.choices.output, "number");
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
