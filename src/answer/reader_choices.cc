@@ -1609,6 +1609,7 @@ void ReadTerms(Road& road) {
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   ReadEmptyCells(road, chosen.table);
+  ReadOpenSpans(road, chosen.table);
   ReadCellsHeldOrLacking(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);

@@ -1524,6 +1524,10 @@ bool ReadNegation(Road& road, size_t start, size_t end);
 // `negated`, joined to it by a comma, "or", "and" or "nor" only ("not Belgium, Germany or the
 // Netherlands") (reader_negated_lists.cc).
 bool NegatedAsListGoesOn(const Road& road, const std::vector<Hit>& negated, const Hit& hit);
+// Reads "which players' span has not ended" over a column of spans of years ("1997–2006",
+// "2009–") as the rows whose span has no end yet, listed by the column named before it or
+// counted (reader_open_spans.cc).
+void ReadOpenSpans(Road& road, const VTable* table);
 // True when the question leaves the value at [start, end) out of the rows it asks about:
 // "besides X", "aside from X" (the word is taken) or "X and what other ...".
 bool LeftOutOfTheOthers(Road& road, size_t start, size_t end);

@@ -186,5 +186,39 @@ TEST(NotForms, NoneOfACountKeptAsTextKeepsItsZeroCells) {
   }
 }
 
+// "Has not ended" said of a column of spans of years keeps the rows whose span has no last year
+// ("2009–", "2011–present"), listed by the column named before it. A column not wholly sampled,
+// a cell that is no span and a column of only open spans leave it unread.
+TEST(NotForms, SpanNotEndedKeepsTheOpenSpans) {
+  const struct {
+    std::string table;
+    std::string question;
+    std::vector<std::string> open;  // empty: the reading is not complete
+  } cases[] = {
+      {"captains", "which players' span has not ended?", {"2009–", "2011–present"}},
+      {"captains", "which player's span is not over yet?", {"2009–", "2011–present"}},
+      {"captains_partly_sampled", "which players' span has not ended?", {}},
+      {"captains_other_cell", "which players' span has not ended?", {}},
+      {"captains_all_open", "which players' span has not ended?", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table + ": " + c.question);
+    const Parsed parsed = Parse(TableOfFixture(c.table), c.question, kCalendar);
+    if (c.open.empty()) {
+      EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
+      continue;
+    }
+    ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Player"});
+    ASSERT_EQ(parsed.choices.filters.size(), 1u) << parsed.Json().dump();
+    const Filter& filter = parsed.choices.filters.front();
+    EXPECT_EQ(filter.column, "Span");
+    EXPECT_EQ(filter.op, "in");
+    std::vector<std::string> values;
+    for (const auto& value : filter.values) values.push_back(value.get<std::string>());
+    EXPECT_EQ(values, c.open);
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
