@@ -1542,7 +1542,9 @@ void ReadTerms(Road& road) {
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
+  ReadYearsLived(road, chosen.table);
   ReadYearsApart(road, chosen.table);
+  ReadYearsLastedBefore(road, chosen.table);
   ReadYearsOlder(road, chosen.table);
   ReadYearsBetweenNamed(road, chosen.table);
   ReadYearsSpanned(road, chosen.table);

@@ -1360,6 +1360,10 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 // Keeps the rows whose cell of `column` holds the words at [start, end) of the question, and
 // takes them.
 void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
+// The one visible text column, personal ones aside, some of whose sampled cells hold the
+// lower-case `words` as whole words without being them; null when none or several do, or when a
+// column's name holds them (reader_within.cc).
+const VColumn* OnlyColumnHolding(const VTable& table, std::string_view words);
 // "have dollar in their name": the rows whose cell of the named text column holds the word.
 void ReadWordInNamedColumn(Road& road, const VTable* table);
 // "postal codes starting with 75", "names that contain "BANK"", "with 'Sign Language' in their
@@ -1780,10 +1784,16 @@ bool OnlyConditionsChosen(const Road& road);
 // "How long did X serve", "how many years was X with the club": the last year less the first of
 // the one row named, over a table keeping both years in two columns (reader_years_held.cc).
 void ReadYearsHeld(Road& road, const VTable* table);
+// "How long did X live": the age the one row named reached, as its cell beside a column of deaths
+// says it, else its year of death less its year of birth (reader_years_held.cc).
+void ReadYearsLived(Road& road, const VTable* table);
 
 // "How long after A opened did B open": the years between two named rows' years of the table's
 // one year column (reader_years_apart.cc).
 void ReadYearsApart(Road& road, const VTable* table);
+// "How long was A used before B was introduced": the years from the first named row's year to
+// the second's (reader_years_apart.cc).
+void ReadYearsLastedBefore(Road& road, const VTable* table);
 // "How much older is A than B": the years between two named rows' years (reader_years_apart.cc).
 void ReadYearsOlder(Road& road, const VTable* table);
 // "The difference in years between A and B", "how many years apart were A and B": the years

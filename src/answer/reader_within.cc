@@ -54,8 +54,8 @@ bool NameHolds(const VTable& table, std::string_view words) {
   });
 }
 
-// The one visible text column, personal ones aside, some of whose sampled cells hold `words`;
-// null when none or several, or when a column's name holds them.
+}  // namespace
+
 const VColumn* OnlyColumnHolding(const VTable& table, std::string_view words) {
   if (NameHolds(table, words)) return nullptr;
   const VColumn* found = nullptr;
@@ -70,6 +70,8 @@ const VColumn* OnlyColumnHolding(const VTable& table, std::string_view words) {
   }
   return found;
 }
+
+namespace {
 
 // True when every byte of the span is free and no word in it is a stop word.
 bool FreeWords(const Road& road, size_t start, size_t end) {

@@ -68,7 +68,8 @@ bool PlainReading(const Road& road, const VColumn& year) {
 // any event, another must share the verb's first letters.
 bool VerbOfColumn(std::string_view verb, const VColumn& year) {
   const std::string words = Words(year.name);
-  if (words == "year" || words == "yr") return true;
+  // A number column named only as a date holds each row's year of whatever event it keeps.
+  if (words == "year" || words == "yr" || words == "date") return true;
   if (verb.size() < kStemLetters) return false;
   const std::string_view stem = verb.substr(0, kStemLetters);
   for (size_t start = 0; start < words.size();) {
@@ -136,6 +137,64 @@ void ReadYearsApart(Road& road, const VTable* table) {
   if (pair == nullptr || pair->column == year->name) return;
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeEventWords(road, after, *year)) return;
+  road.Take(road.OffsetOf(opening), after);
+  ReadYearsBetween(road, *year, pair->column, opening);
+}
+
+// "How long was A used before B was introduced", "how long was A open until B opened": the time
+// the first row named lasted before the second's event, from the first's year to the second's.
+// Only where "before" or "until" stands between the two rows said, every verb after it is the
+// event the year column is named for, and the words around say no more than that the first row
+// was in use or there; otherwise as ReadYearsApart.
+void ReadYearsLastedBefore(Road& road, const VTable* table) {
+  static const RE2 kOpening(R"(^\s*(how\s+long)\s+(?:was|were|did|had|has)\b)");
+  static const RE2 kBefore(R"(\b(before|until|till)\b)");
+  static const RE2 kLasting(
+      R"(used|use|in|for|service|around|there|open|active|operating|operated|running|run|exist|)"
+      R"(existed|existing|last|lasted)");
+  re2::StringPiece opening;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  const VColumn* year = TimeColumn(*table);
+  if (year == nullptr || year->kind != "number" || !PlainReading(road, *year)) return;
+  const Filter* pair = TwoRowsNamed(road.out.choices, *table);
+  if (pair == nullptr || pair->column == year->name) return;
+  const size_t first_at = road.lowered.find(AsciiLower(pair->values[0].get<std::string>()));
+  const size_t second_at = road.lowered.find(AsciiLower(pair->values[1].get<std::string>()));
+  re2::StringPiece before;
+  re2::StringPiece rest(road.lowered);
+  if (first_at == std::string::npos || second_at == std::string::npos ||
+      !RE2::PartialMatch(rest, kBefore, &before)) {
+    return;
+  }
+  const size_t before_at = road.OffsetOf(before);
+  if (!road.Free(before_at, before_at + before.size()) ||
+      !(std::min(first_at, second_at) < before_at && before_at < std::max(first_at, second_at))) {
+    return;
+  }
+  // The event verb belongs to the row after "before": the first row's own words only say it
+  // lasted, so a verb of another event there ("how long was A sold before B opened") is not read.
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  const Marks taken = road.taken;
+  road.Take(before_at, before_at + before.size());
+  static const RE2 kWord(R"(([^\s,.?!;:"()]+))");
+  static const RE2 kArticle(R"(was|were|did|had|has|been|the|a|an)");
+  re2::StringPiece clause(road.lowered.data() + after, before_at - after);
+  re2::StringPiece word;
+  std::vector<ByteSpan> lasting;
+  while (RE2::FindAndConsume(&clause, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (!road.Free(start, start + word.size())) continue;
+    if (!RE2::FullMatch(word, kLasting) && !RE2::FullMatch(word, kArticle)) {
+      road.taken = taken;
+      return;
+    }
+    lasting.push_back({start, start + word.size()});
+  }
+  for (const ByteSpan& span : lasting) road.Take(span.start, span.end);
+  if (!TakeEventWords(road, before_at + before.size(), *year)) {
+    road.taken = taken;
+    return;
+  }
   road.Take(road.OffsetOf(opening), after);
   ReadYearsBetween(road, *year, pair->column, opening);
 }

@@ -113,19 +113,75 @@ const RE2& HoldingWords() {
   return kPattern;
 }
 
-// Takes the holding words left free; false, with nothing taken, when another word stays free.
-bool TakeHoldingWords(Road& road, size_t from) {
+// Takes the free words after `from` when each matches `words`; false, with nothing taken, when
+// another word stays free, or when `needed` is given and no word matches it.
+bool TakeWordsOf(Road& road, size_t from, const RE2& words, const RE2* needed = nullptr) {
   static const RE2 kWord(R"(([^\s,.?!;:"()]+))");
-  std::vector<ByteSpan> holding;
+  std::vector<ByteSpan> kept;
+  bool said = needed == nullptr;
   re2::StringPiece rest(road.lowered.data() + from, road.lowered.size() - from);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, kWord, &word)) {
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) continue;
-    if (!RE2::FullMatch(word, HoldingWords())) return false;
-    holding.push_back({start, start + word.size()});
+    if (!RE2::FullMatch(word, words)) return false;
+    said = said || RE2::FullMatch(word, *needed);
+    kept.push_back({start, start + word.size()});
   }
-  for (const ByteSpan& span : holding) road.Take(span.start, span.end);
+  if (!said) return false;
+  for (const ByteSpan& span : kept) road.Take(span.start, span.end);
+  return true;
+}
+
+// Takes the holding words left free; false, with nothing taken, when another word stays free.
+bool TakeHoldingWords(Road& road, size_t from) { return TakeWordsOf(road, from, HoldingWords()); }
+
+// "With the hawks", "a coach of the strikers": words after the holding preposition that stand
+// inside the sampled cells of one other text column name the row's team or place; its start,
+// end and column, or nullopt. The longest run of up to three words wins.
+struct Holder {
+  size_t start = 0;
+  size_t end = 0;
+  const VColumn* column = nullptr;
+};
+
+std::optional<Holder> HolderSaid(const Road& road, const VTable& table, size_t from) {
+  static const RE2 kAfterHolding(
+      R"(\b(?:with|of|for|at)\s+the\s+([a-z0-9]{3,}(?:\s+[a-z0-9]{3,}){0,2})\b)");
+  re2::StringPiece rest(road.lowered.data() + from, road.lowered.size() - from);
+  re2::StringPiece run;
+  while (RE2::FindAndConsume(&rest, kAfterHolding, &run)) {
+    const size_t start = road.OffsetOf(run);
+    std::string_view words(run.data(), run.size());
+    while (!words.empty()) {
+      const size_t end = start + words.size();
+      const VColumn* column = road.Free(start, end) && !RE2::FullMatch(words, HoldingWords())
+                                  ? OnlyColumnHolding(table, words)
+                                  : nullptr;
+      const bool names_row =
+          column != nullptr &&
+          std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                      [&](const Filter& filter) { return filter.column == column->name; });
+      if (column != nullptr && !names_row) return Holder{start, end, column};
+      const size_t last_space = words.rfind(' ');
+      words =
+          last_space == std::string_view::npos ? std::string_view() : words.substr(0, last_space);
+    }
+  }
+  return std::nullopt;
+}
+
+// Takes the holding words left free, keeping the rows of a team or place said among them
+// (HolderSaid); false, with nothing taken or kept, when another word stays free.
+bool TakeHoldingWordsOf(Road& road, const VTable& table, size_t from) {
+  const std::optional<Holder> holder = HolderSaid(road, table, from);
+  const Marks before = road.taken;
+  if (holder) road.Take(holder->start, holder->end);
+  if (!TakeHoldingWords(road, from)) {
+    road.taken = before;
+    return false;
+  }
+  if (holder) KeepRowsHolding(road, *holder->column, holder->start, holder->end);
   return true;
 }
 
@@ -148,7 +204,7 @@ void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening) {
     return;
   }
   const size_t after = road.OffsetOf(opening) + opening.size();
-  if (!TakeHoldingWords(road, after)) return;
+  if (!TakeHoldingWordsOf(road, table, after)) return;
   road.Take(road.OffsetOf(opening), after);
   road.noun_columns.push_back(length);
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
@@ -166,9 +222,19 @@ bool OnlyConditionsChosen(const Road& road) {
          !out.wants_trend && !out.wants_list;
 }
 
-void ReadYearsHeld(Road& road, const VTable* table) {
-  static const RE2 kOpening(
+namespace {
+
+// "How long did", "how many years was": the opening of a question of how long a row lasted.
+const RE2& HeldOpening() {
+  static const RE2 kPattern(
       R"(^\s*((?:for\s+)?how\s+(?:long|many\s+years)\s+(?:did|does|do|has|had|have|was|were|is)\b))");
+  return kPattern;
+}
+
+}  // namespace
+
+void ReadYearsHeld(Road& road, const VTable* table) {
+  const RE2& kOpening = HeldOpening();
   re2::StringPiece opening;
   if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening) ||
       !PlainReading(road) || !NamesOneRow(road.out.choices, *table)) {
@@ -180,7 +246,7 @@ void ReadYearsHeld(Road& road, const VTable* table) {
     return;
   }
   const size_t after = road.OffsetOf(opening) + opening.size();
-  if (!TakeHoldingWords(road, after)) return;
+  if (!TakeHoldingWordsOf(road, *table, after)) return;
   road.Take(road.OffsetOf(opening), after);
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.column = edges->last->name, .agg = "max", .from = "user"},
@@ -191,6 +257,78 @@ void ReadYearsHeld(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
                                   "” asks for ", edges->last->name, " less ", edges->first->name,
                                   " of the row named"));
+}
+
+namespace {
+
+// A column of the age each row reached ("Age", "Age at death", "Lifespan").
+const RE2& AgeReachedName() {
+  static const RE2 kPattern(R"(^(?:age|age\s+at\s+death|lifespan|life\s+span)$)");
+  return kPattern;
+}
+
+// True when a column's name says the rows' deaths ("Died", "Date of death"): an age beside it is
+// the age each reached, not the age today.
+bool HasDeathColumn(const VTable& table) {
+  static const RE2 kDeath(R"(\b(?:died|death|deceased)\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && RE2::PartialMatch(Words(column.name), kDeath);
+  });
+}
+
+// The table's one year column of births and one of deaths, each a year on every row; nullopt
+// otherwise.
+std::optional<YearEdges> LifeEdgesOf(const VTable& table) {
+  static const RE2 kBorn(R"(^(?:(?:year|date)\s+of\s+)?(?:born|birth)(?:\s+year)?$)");
+  static const RE2 kDied(R"(^(?:(?:year|date)\s+of\s+)?(?:died|death)(?:\s+year)?$)");
+  YearEdges edges;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal) continue;
+    const std::string words = Words(column.name);
+    const bool born = RE2::FullMatch(words, kBorn);
+    if (!born && !RE2::FullMatch(words, kDied)) continue;
+    const VColumn*& edge = born ? edges.first : edges.last;
+    if (edge != nullptr || !YearOnEveryRow(table, column)) return std::nullopt;
+    edge = &column;
+  }
+  if (edges.first == nullptr || edges.last == nullptr) return std::nullopt;
+  return edges;
+}
+
+}  // namespace
+
+void ReadYearsLived(Road& road, const VTable* table) {
+  static const RE2 kLiving(
+      R"(live|lived|alive|life|for|a|an|the|his|her|their|he|she|they|in|all|total|altogether)");
+  static const RE2 kLived(R"(live|lived|alive)");
+  re2::StringPiece opening;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, HeldOpening(), &opening) ||
+      !PlainReading(road) || !NamesOneRow(road.out.choices, *table) || !road.noun_columns.empty()) {
+    return;
+  }
+  const VColumn* age = HasDeathColumn(*table) ? OneColumnNamed(*table, AgeReachedName()) : nullptr;
+  const std::optional<YearEdges> edges = age == nullptr ? LifeEdgesOf(*table) : std::nullopt;
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if ((age == nullptr && !edges) || !road.Free(road.OffsetOf(opening), after) ||
+      !TakeWordsOf(road, after, kLiving, &kLived)) {
+    return;
+  }
+  road.Take(road.OffsetOf(opening), after);
+  const std::string said(road.question.substr(road.OffsetOf(opening), opening.size()));
+  if (age != nullptr) {
+    // The age is shown as written ("76 years, 162 days"): it says more than the years between.
+    road.noun_columns.push_back(age);
+    road.out.hints.push_back(StrCat("“", said, "” asks for the ", age->name, " of the row named"));
+    return;
+  }
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = edges->last->name, .agg = "max", .from = "user"},
+                      Measure{.column = edges->first->name, .agg = "max", .from = "user"}};
+  for (Measure& measure : choices.measures) measure.name = measure.column;
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("“", said, "” asks for ", edges->last->name, " less ",
+                                  edges->first->name, " of the row named"));
 }
 
 }  // namespace ks::answer::internal
