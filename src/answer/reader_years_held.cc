@@ -29,13 +29,13 @@ struct YearEdges {
 const RE2& FirstYearName() {
   static const RE2 kPattern(
       R"(^(?:(?:year|season)\s+)?(?:from|start|started|began|since|joined|entered|appointed|)"
-      R"(took\s+office|first)(?:\s+(?:year|season))?$)");
+      R"(took\s+office|first|introduced|commissioned|opened|in\s+service)(?:\s+(?:year|season))?$)");
   return kPattern;
 }
 const RE2& LastYearName() {
   static const RE2 kPattern(
       R"(^(?:(?:year|season)\s+)?(?:until|till|to|end|ended|left|departed|retired|)"
-      R"(left\s+office|last)(?:\s+(?:year|season))?$)");
+      R"(left\s+office|last|withdrawn|decommissioned|closed)(?:\s+(?:year|season))?$)");
   return kPattern;
 }
 
@@ -108,7 +108,7 @@ const RE2& HoldingWords() {
       R"(\b(serve|served|serving|play|played|playing|coach|coached|coaching|work|worked|)"
       R"(working|stay|stayed|remain|remained|reign|reigned|rule|ruled|govern|governed|lead|led|)"
       R"(manage|managed|hold|held|last|lasted|been|be|active|office|power|service|charge|term|)"
-      R"(tenure|career|stint|spell|for|)"
+      R"(tenure|career|stint|spell|for|use|used|open|operating|operation|)"
       R"(with|in|at|as|of|on|there|total|altogether|a|an|the|his|her|their|its|they|he|she)\b)");
   return kPattern;
 }

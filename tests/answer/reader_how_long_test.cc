@@ -43,7 +43,8 @@ void ExpectHowLong(const std::vector<HowLongCase>& cases) {
 
 // The team or place said after "with the", "of the" is the one other text column whose cells
 // hold those words; the row must also stand there, or no row is kept. Words that no cell holds,
-// that cells of two columns hold, or that name a column stay unread.
+// that cells of two columns hold, or that name a column stay unread. A year of coming into
+// service and one of leaving it bound the time in service as a first and a last year do.
 TEST(ReaderHowLong, YearsHeldWithTheTeamSaid) {
   const std::vector<std::string> held = {"max(Until)", "max(From)"};
   ExpectHowLong({
@@ -57,6 +58,12 @@ TEST(ReaderHowLong, YearsHeldWithTheTeamSaid) {
        {},
        {"Club contains bay hawks", "Name = Tomas Rehn"},
        "difference"},
+      {"how long was the Merlin A in service?",
+       {"max(Withdrawn)", "max(Introduced)"},
+       {},
+       {"Type = Merlin A"},
+       "difference"},
+      {"how long was Osprey 3 used by Nordair?"},
       {"how long was Ada Kwan with the lions?"},
       {"how long was Ada Kwan at the kessel?"},
       {"how long was Lena Oduya with the hawks?"},
