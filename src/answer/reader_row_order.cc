@@ -503,7 +503,8 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   if (words.place == "beside") TakeWordBetween(road, words, "and");
   LeaveOutTotalRows(road, *totals_left_out);
   if (!numbered && !OneRowPerValue(table, *column)) {
-    road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows"));
+    road.out.hints.push_back(StrCat("no row is given if ", value, " stands on several rows",
+                                    words.place == "beside" ? "" : " with different neighbours"));
   }
   TakeWordsOfName(road, *shown, words.start);
   if (shown == column || shown == LabelColumn(table)) TakeKindOfRows(road, words.start);

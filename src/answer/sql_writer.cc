@@ -64,6 +64,10 @@ class Writer {
   // The one row at the choices' row place, in the order the file listed the rows.
   void KeepsFileOrder() const;
   std::string BesideNamedRow(const RowPlace& at, bool forward) const;
+  // The condition keeping the one row right after (or before) the rows holding the named value,
+  // among those `conditions` keep; see the definition for a value on several rows.
+  std::string NextToNamedRows(const RowPlace& at, bool forward,
+                              const std::vector<std::string>& conditions) const;
   // The condition keeping the rows right before and right after the named row, among those
   // `conditions` keep.
   std::string BothBesideNamedRow(const RowPlace& at,
@@ -238,6 +242,33 @@ std::string Writer::BesideNamedRow(const RowPlace& at, bool forward) const {
                 absl::StrJoin(named, "\n  AND "), "\nHAVING COUNT(*) = 1)");
 }
 
+std::string Writer::NextToNamedRows(const RowPlace& at, bool forward,
+                                    const std::vector<std::string>& conditions) const {
+  const std::vector<std::string> named =
+      Where({Filter{.column = at.column, .op = "=", .values = {nlohmann::json(at.value)}}});
+  const std::string named_where = absl::StrJoin(named, " AND ");
+  // Each row holding the value is paired with the nearest kept row on that side that does not
+  // hold it too, so a run of equal values ("Lotus, Lotus, Ferrari") leads to the row past it.
+  std::vector<std::string> near_where = conditions;
+  near_where.push_back(StrCat("rowid ", forward ? ">" : "<", " named_rows.rowid"));
+  near_where.push_back(StrCat("(", named_where, ") IS NOT TRUE"));
+  const std::string near = StrCat("(SELECT ", forward ? "MIN" : "MAX", "(rowid) FROM ", TableRef(),
+                                  "\n    WHERE ", absl::StrJoin(near_where, "\n      AND "), ")");
+  // A value standing on several rows names no one row; its neighbour is still the answer when
+  // every one of those rows has one and they all show the same cells. Otherwise nothing is kept,
+  // rather than the neighbour of an arbitrary one of them.
+  std::vector<std::string> agree = {"COUNT(*) = COUNT(beside_rows.near)"};
+  for (const std::string& column : choices_.columns) {
+    const std::string cell = StrCat("shown_rows.", dialect_.Ident(column));
+    agree.push_back(StrCat("COUNT(DISTINCT ", cell, ") <= 1"));
+    agree.push_back(StrCat("COUNT(", cell, ") IN (0, COUNT(*))"));
+  }
+  return StrCat("rowid = (SELECT MIN(beside_rows.near) FROM (SELECT ", near, " AS near\n  FROM ",
+                TableRef(), " named_rows WHERE ", named_where, ") beside_rows\n  LEFT JOIN ",
+                TableRef(), " shown_rows ON shown_rows.rowid = beside_rows.near\n  HAVING ",
+                absl::StrJoin(agree, "\n    AND "), ")");
+}
+
 std::string Writer::BothBesideNamedRow(const RowPlace& at,
                                        const std::vector<std::string>& conditions) const {
   const auto nearest = [&](bool forward) {
@@ -263,7 +294,7 @@ std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
     Errorf<InvalidArgument>("unknown row place %s", at.place);
   }
   const bool forward = at.place == "first" || at.place == "after";
-  if (neighbour) conditions.push_back(BesideNamedRow(at, forward));
+  if (neighbour) conditions.push_back(NextToNamedRows(at, forward, conditions));
   return Select(nullptr, conditions, 1, false, {forward ? "rowid ASC" : "rowid DESC"});
 }
 

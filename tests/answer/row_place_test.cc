@@ -163,9 +163,15 @@ TEST(RowPlace, WritesTheNeighbourAsARowNumberAfterTheNamedRows) {
   EXPECT_EQ(query.sql,
             "SELECT driver AS \"driver\"\n"
             "FROM ds_1_race\n"
-            "WHERE rowid < (SELECT MIN(rowid) FROM ds_1_race\n"
-            "WHERE driver = 'Chris Amon'\n"
-            "HAVING COUNT(*) = 1)\n"
+            "WHERE rowid = (SELECT MIN(beside_rows.near) FROM (SELECT (SELECT MAX(rowid) FROM "
+            "ds_1_race\n"
+            "    WHERE rowid < named_rows.rowid\n"
+            "      AND (driver = 'Chris Amon') IS NOT TRUE) AS near\n"
+            "  FROM ds_1_race named_rows WHERE driver = 'Chris Amon') beside_rows\n"
+            "  LEFT JOIN ds_1_race shown_rows ON shown_rows.rowid = beside_rows.near\n"
+            "  HAVING COUNT(*) = COUNT(beside_rows.near)\n"
+            "    AND COUNT(DISTINCT shown_rows.driver) <= 1\n"
+            "    AND COUNT(shown_rows.driver) IN (0, COUNT(*)))\n"
             "ORDER BY rowid DESC\n"
             "LIMIT 1");
   EXPECT_EQ(query.columns, std::vector<std::string>{"driver"});
@@ -280,6 +286,64 @@ TEST(RowPlace, CountsBesideANamedRowOnlyInALoadedFileAndSaysSo) {
             "I counted the rows from Race, over the rows after the one where driver is Chris "
             "Amon, in the file's order.");
   EXPECT_EQ(ParseChoices(after.Json()).row_place, after.row_place);
+}
+
+// A season's games, where most opponents are met more than once.
+constexpr char kSeason[] =
+    "CREATE TABLE ds_1_race AS SELECT * FROM (VALUES ('Lizards', 'June 2', 1), "
+    "('Pride', 'June 7', 2), ('Cannons', 'June 15', 3), ('Bayhawks', 'June 21', 4), "
+    "('Bayhawks', 'June 22', 5), ('Lizards', 'June 28', 6), ('Pride', 'July 6', 7), "
+    "('Cannons', 'July 12', 8), ('Bayhawks', NULL, 9), ('Rattlers', NULL, 10)) "
+    "t(driver, team, pos)";
+
+TEST(RowPlace, AnswersBesideAValueOnSeveralRowsOnlyWhereTheirNeighboursAgree) {
+  duck::Database db(":memory:");
+  duck::Connection conn(db);
+  duck::Exec(conn.get(), kSeason);
+  const Vocab vocab = RaceVocab();
+  const Filter not_june_15{.column = "team", .op = "!=", .values = {"June 15"}};
+  const struct {
+    std::string name;
+    Choices choices;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"both rows of Pride come after Lizards",
+       AtPlace({.place = "before", .column = "driver", .value = "Pride"}),
+       {"Lizards"}},
+      {"both rows of Lizards come before Pride",
+       AtPlace({.place = "after", .column = "driver", .value = "Lizards"}),
+       {"Pride"}},
+      {"the rows after Bayhawks differ",
+       AtPlace({.place = "after", .column = "driver", .value = "Bayhawks"}),
+       {}},
+      // The first row of Lizards has nothing before it.
+      {"one of the rows has no neighbour",
+       AtPlace({.place = "before", .column = "driver", .value = "Lizards"}),
+       {}},
+      {"a run of the value counts from its ends",
+       AtPlace({.place = "before", .column = "driver", .value = "Bayhawks"}),
+       {"Cannons"}},
+      {"the same neighbour shown by a column that differs",
+       AtPlace({.place = "after", .column = "driver", .value = "Lizards"}, "pos"),
+       {}},
+      {"a blank cell and a filled one differ",
+       AtPlace({.place = "after", .column = "driver", .value = "Cannons"}, "team"),
+       {}},
+      {"the rows after Pride agree",
+       AtPlace({.place = "after", .column = "driver", .value = "Pride"}),
+       {"Cannons"}},
+      {"among the rows kept they differ",
+       AtPlace({.place = "after", .column = "driver", .value = "Pride"}, "driver", {not_june_15}),
+       {}},
+      {"a value on no row",
+       AtPlace({.place = "after", .column = "driver", .value = "Outlaws"}),
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sql = Generate(c.choices, vocab, Calendar{}).sql;
+    EXPECT_EQ(Cells(conn.get(), sql), c.cells) << sql;
+  }
 }
 
 }  // namespace

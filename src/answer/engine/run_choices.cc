@@ -63,9 +63,10 @@ bool Renew(Period& period, const Calendar& calendar) {
   return moved;
 }
 
-// The row beside a named one is looked for only where the value names one row, so no row found
-// means the value stands on several rows, on none, or on the file's edge: no answer to give, and
-// "nothing matched" would say the value is not there.
+// The row beside a named one is looked for only where the value names one row, or several rows
+// whose neighbours agree, so no row found means the value stands on several rows with different
+// neighbours, on none, or on the file's edge: no answer to give, and "nothing matched" would say
+// the value is not there.
 std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row>& rows) {
   if (!choices.row_place || choices.row_place->column.empty()) return "";
   const RowPlace& at = *choices.row_place;
@@ -79,8 +80,8 @@ std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row
   }
   if (!rows.empty()) return "";
   return absl::StrFormat(
-      "No one row comes %s \u201c%s\u201d among the rows asked about: it stands on several rows, "
-      "on none, or on the %s one.",
+      "No one row comes %s \u201c%s\u201d among the rows asked about: it stands on several rows "
+      "with different neighbours, on none, or on the %s one.",
       at.place, at.value, at.place == "after" ? "last" : "first");
 }
 
