@@ -1556,6 +1556,7 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road, chosen.table);
   TakeVerbBeforeNeighbour(road);
   TakeWordsOfSuccession(road);
+  TakeWhereOfPlaceShown(road, chosen.table);
   ReadNextInTime(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);

@@ -329,6 +329,9 @@ void TakeVerbBeforeNeighbour(Road& road);
 // ("was in office before X", "the next person to finish the race after X"), when the row shown
 // is of X's own column (reader_neighbour_phrases.cc).
 void TakeWordsOfSuccession(Road& road);
+// Takes the opening "where" of a question about the row beside a named one when the column
+// shown records places (reader_where_beside.cc).
+void TakeWhereOfPlaceShown(Road& road, const VTable* table);
 // Reads "which <rows' noun> has the highest <figure>" as a grouping by RowLabelColumn.
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.

@@ -146,6 +146,34 @@ bool AllDigits(std::string_view value) {
   });
 }
 
+// "after the game at X", "before the race in X": the rows' noun and a preposition say the row
+// that a value names, which begins at `value_at`.
+struct RowOfValue {
+  size_t noun_at = 0;
+  size_t noun_end = 0;
+  size_t value_at = 0;
+};
+
+// The row's noun said at `at` before the value that names the row; nullopt where none is, or
+// where the noun was read as anything but a noun of the rows (a column, a value).
+std::optional<RowOfValue> RowNamedByValueAt(const Road& road, size_t at) {
+  static const RE2 kNounThenValue(
+      R"(^(the\s+([a-z]+)\s+(?:at|against|versus|vs\.?|with|in)\s+(?:the\s+)?))");
+  re2::StringPiece whole, noun;
+  if (at > road.lowered.size() || !RE2::PartialMatch(std::string_view(road.lowered).substr(at),
+                                                     kNounThenValue, &whole, &noun)) {
+    return std::nullopt;
+  }
+  const size_t noun_at = road.OffsetOf(noun);
+  const size_t noun_end = noun_at + noun.size();
+  const bool names_rows = std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                                      [&](const std::pair<size_t, size_t>& span) {
+                                        return span.first <= noun_at && noun_end <= span.second;
+                                      });
+  if (!names_rows && !road.Free(noun_at, noun_end)) return std::nullopt;
+  return RowOfValue{.noun_at = noun_at, .noun_end = noun_end, .value_at = at + whole.size()};
+}
+
 // The places where a value said at `at` may begin: there, after a "the" or an opening quote,
 // and after the name of the value's own column ("pos 15", "the round 3"); only the last when
 // `after_name_only`.
@@ -153,6 +181,9 @@ std::vector<size_t> ValueStarts(const Road& road, size_t at, const VColumn* colu
                                 bool after_name_only) {
   std::vector<size_t> starts{at};
   if (road.lowered.compare(at, 4, "the ") == 0) starts.push_back(at + 4);
+  if (const std::optional<RowOfValue> row = RowNamedByValueAt(road, at); row && !after_name_only) {
+    starts.push_back(row->value_at);
+  }
   if (at < road.lowered.size() && road.lowered[at] == '"') starts.push_back(at + 1);
   std::vector<size_t> after_name;
   for (const size_t start : starts) {
@@ -965,6 +996,11 @@ void ReadRowOrder(Road& road, const VTable* table) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
     ReadBeside(road, *table, naming.front(), *FilterNamedAt(road, *table, naming.front().end));
+    // "the game" of "after the game at X" names the rows, as the noun the question opens with.
+    if (const auto row = RowNamedByValueAt(road, naming.front().end);
+        row && road.out.choices.row_place && road.Free(row->noun_at, row->noun_end)) {
+      road.Take(row->noun_at, row->noun_end);
+    }
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
              !ReadNeighbourOfPart(road, *table, neighbours)) {
     ReadFirstAmongPicked(road, *table);

@@ -1,0 +1,60 @@
+// "Where was the race before Monterrey": the "where" a question about the row beside a named
+// one opens with asks for the place that row stands for, which the reading already shows when
+// the column shown records places. Over any other column ("where was the next race" showing the
+// race's name) "where" asks for something not shown and stays unread.
+#include <re2/re2.h>
+
+#include <optional>
+#include <string>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+
+void TakeWhereOfPlaceShown(Road& road, const VTable* table) {
+  const Choices& choices = road.out.choices;
+  const std::optional<RowPlace>& place = choices.row_place;
+  if (table == nullptr || !place || place->value.empty() ||
+      (place->place != "after" && place->place != "before") || choices.columns.size() != 1) {
+    return;
+  }
+  const VColumn* shown = table->Column(choices.columns.front());
+  static const RE2 kPlaceName(
+      R"(\b(?:location|locations|city|venue|town|site|stadium|arena|ground|circuit|track)\b)");
+  if (shown == nullptr || shown->kind != "text" ||
+      !RE2::PartialMatch(Words(shown->name), kPlaceName)) {
+    return;
+  }
+  static const RE2 kWhere(R"(^\s*(where)\s+(?:is|was|are|were|will)\b)");
+  re2::StringPiece where;
+  if (!RE2::PartialMatch(road.lowered, kWhere, &where)) return;
+  const size_t start = road.OffsetOf(where);
+  if (road.Free(start, start + where.size())) {
+    road.Take(start, start + where.size());
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, where.size()),
+                                    "” asks for the ", shown->name, " of that row"));
+  }
+  // "where was the previous race location": a noun of an occasion joined to the name of the
+  // column shown says what the rows are, as "which race" would. Any other word there ("the
+  // previous home location") may keep the rows to some of them, and stays unread.
+  static const RE2 kNounOfShown(
+      R"(^\s*where\s+(?:is|was|are|were|will)\s+the\s+(?:(?:next|previous|following|preceding)\s+)?)"
+      R"((race|game|match|event|tournament|meet|meeting|show|concert|stage|leg|round|fight|bout|)"
+      R"(contest|competition|festival|edition|championship|final|stop)\s+)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNounOfShown, &noun)) return;
+  const size_t noun_at = road.OffsetOf(noun);
+  const size_t noun_end = noun_at + noun.size();
+  const size_t after = road.lowered.find_first_not_of(' ', noun_end);
+  if (after == std::string::npos || !road.Free(noun_at, noun_end)) return;
+  for (const std::string& name : {shown->chat, shown->name}) {
+    const std::string said = LowerKeepOffsets(name);
+    if (!said.empty() && SaidAt(road, after, said)) {
+      road.Take(noun_at, noun_end);
+      return;
+    }
+  }
+}
+
+}  // namespace ks::answer::internal

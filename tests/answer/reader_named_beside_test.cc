@@ -1,0 +1,85 @@
+// The row beside one named by a value, said as "after the game at X" (the rows' noun and a
+// preposition before the value) and asked with "where" of a column of places. Declined where
+// "where" asks for a column not shown, or a word before the column shown says more than the
+// rows' kind.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+// A season's schedule, and a series of races by place.
+Vocab Season() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 9, "kind": "file", "engine": "duckdb",
+    "tables": [
+      {"ref": "schedule", "rows": 4, "columns": [
+        {"name": "Week", "kind": "number", "distinct": 4},
+        {"name": "Opponent", "kind": "text", "distinct": 3,
+         "samples": ["Rovers", "Wanderers", "Athletic"]},
+        {"name": "Game site", "kind": "text", "distinct": 4,
+         "samples": ["Mill Lane", "Old Quarry", "Harbour Park", "Castle Ground"]},
+        {"name": "Result", "kind": "text", "distinct": 2, "samples": ["W", "L"]}]},
+      {"ref": "series", "rows": 4, "columns": [
+        {"name": "Round", "kind": "number", "distinct": 4},
+        {"name": "Title", "kind": "text", "distinct": 4,
+         "samples": ["Spring Cup", "Summer Trophy", "Autumn Classic", "Winter Dash"]},
+        {"name": "Location", "kind": "text", "distinct": 4,
+         "samples": ["Riverton", "Lakeside", "Eastport", "Hillcrest"]}]}]})"));
+}
+
+TEST(NamedBeside, ReadsTheRowBesideAValueSaidAfterTheRowsNounOrAskedWithWhere) {
+  static const Vocab kSeason = Season();
+  const struct {
+    const char* question;
+    std::string table;
+    std::string shown;
+    std::string place;
+    std::string column;
+    std::string value;
+  } cases[] = {
+      {"where was the game held after the game at old quarry?", "schedule", "Game site", "after",
+       "Game site", "Old Quarry"},
+      {"who was the opponent before the game at harbour park?", "schedule", "Opponent", "before",
+       "Game site", "Harbour Park"},
+      {"where was the previous race location before lakeside?", "series", "Location", "before",
+       "Location", "Lakeside"},
+      {"where was the next location after riverton", "series", "Location", "after", "Location",
+       "Riverton"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(kSeason, c.question, Calendar{});
+    ASSERT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{c.shown}) << c.question;
+    ASSERT_TRUE(parsed.choices.row_place.has_value()) << c.question;
+    EXPECT_EQ(parsed.choices.row_place->place, c.place) << c.question;
+    EXPECT_EQ(parsed.choices.row_place->column, c.column) << c.question;
+    EXPECT_EQ(parsed.choices.row_place->value, c.value) << c.question;
+  }
+}
+
+TEST(NamedBeside, LeavesWhereAndUnknownWordsUnreadBesideANamedRow) {
+  static const Vocab kSeason = Season();
+  for (const char* question : {
+           // "where" asks for a place, not the race's title.
+           "where was the next title after the race at eastport?",
+           // "home" may keep the rows to home races, which nothing read says.
+           "where was the previous home location before lakeside?",
+           // "the opponent at" is no row's noun: Opponent is a column.
+           "where was the game held after the opponent at old quarry?",
+       }) {
+    const Parsed parsed = Parse(kSeason, question, Calendar{});
+    EXPECT_FALSE(parsed.complete && parsed.choices.row_place.has_value())
+        << question << " " << parsed.Json().dump();
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
