@@ -332,6 +332,9 @@ void TakeWordsOfSuccession(Road& road);
 // Takes the opening "where" of a question about the row beside a named one when the column
 // shown records places (reader_where_beside.cc).
 void TakeWhereOfPlaceShown(Road& road, const VTable* table);
+// True for a noun of an occasion that rows of a schedule or a series stand for: "race", "game",
+// "match", "tournament" (reader_where_beside.cc).
+bool NamesOccasion(std::string_view word);
 // Reads "which <rows' noun> has the highest <figure>" as a grouping by RowLabelColumn.
 void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Takes "of any <noun of the rows>" after the extreme of one figure over every row.

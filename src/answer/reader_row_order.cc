@@ -146,15 +146,16 @@ bool AllDigits(std::string_view value) {
   });
 }
 
-// "after the game at X", "before the race in X": the rows' noun and a preposition say the row
-// that a value names, which begins at `value_at`.
+// "after the game at X", "before the race in X": an occasion and a preposition say the row that
+// a value names, which begins at `value_at`. Only an occasion: "the airport in X" may name the
+// rows of a place as well as the row beside which another is asked.
 struct RowOfValue {
   size_t noun_at = 0;
   size_t noun_end = 0;
   size_t value_at = 0;
 };
 
-// The row's noun said at `at` before the value that names the row; nullopt where none is, or
+// The occasion said at `at` before the value that names the row; nullopt where none is, or
 // where the noun was read as anything but a noun of the rows (a column, a value).
 std::optional<RowOfValue> RowNamedByValueAt(const Road& road, size_t at) {
   static const RE2 kNounThenValue(
@@ -166,6 +167,7 @@ std::optional<RowOfValue> RowNamedByValueAt(const Road& road, size_t at) {
   }
   const size_t noun_at = road.OffsetOf(noun);
   const size_t noun_end = noun_at + noun.size();
+  if (!NamesOccasion(std::string_view(noun.data(), noun.size()))) return std::nullopt;
   const bool names_rows = std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                                       [&](const std::pair<size_t, size_t>& span) {
                                         return span.first <= noun_at && noun_end <= span.second;

@@ -6,11 +6,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
+
+bool NamesOccasion(std::string_view word) {
+  static const RE2 kOccasion(
+      R"(race|game|match|event|tournament|meet|meeting|show|concert|stage|leg|round|fight|bout|)"
+      R"(contest|competition|festival|edition|championship|final|stop)");
+  return RE2::FullMatch(word, kOccasion);
+}
 
 void TakeWhereOfPlaceShown(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
@@ -40,14 +48,16 @@ void TakeWhereOfPlaceShown(Road& road, const VTable* table) {
   // previous home location") may keep the rows to some of them, and stays unread.
   static const RE2 kNounOfShown(
       R"(^\s*where\s+(?:is|was|are|were|will)\s+the\s+(?:(?:next|previous|following|preceding)\s+)?)"
-      R"((race|game|match|event|tournament|meet|meeting|show|concert|stage|leg|round|fight|bout|)"
-      R"(contest|competition|festival|edition|championship|final|stop)\s+)");
+      R"(([a-z]+)\s+)");
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kNounOfShown, &noun)) return;
   const size_t noun_at = road.OffsetOf(noun);
   const size_t noun_end = noun_at + noun.size();
   const size_t after = road.lowered.find_first_not_of(' ', noun_end);
-  if (after == std::string::npos || !road.Free(noun_at, noun_end)) return;
+  if (after == std::string::npos || !road.Free(noun_at, noun_end) ||
+      !NamesOccasion(std::string_view(noun.data(), noun.size()))) {
+    return;
+  }
   for (const std::string& name : {shown->chat, shown->name}) {
     const std::string said = LowerKeepOffsets(name);
     if (!said.empty() && SaidAt(road, after, said)) {

@@ -247,11 +247,11 @@ std::string Writer::NextToNamedRows(const RowPlace& at, bool forward,
   const std::vector<std::string> named =
       Where({Filter{.column = at.column, .op = "=", .values = {nlohmann::json(at.value)}}});
   const std::string named_where = absl::StrJoin(named, " AND ");
-  // Each row holding the value is paired with the nearest kept row on that side that does not
-  // hold it too, so a run of equal values ("Lotus, Lotus, Ferrari") leads to the row past it.
+  // Each row holding the value is paired with the nearest kept row on that side, which may hold
+  // it too: in a run of equal values ("Lotus, Lotus, Ferrari") the rows then differ, as the
+  // question does not say which of them it means.
   std::vector<std::string> near_where = conditions;
   near_where.push_back(StrCat("rowid ", forward ? ">" : "<", " named_rows.rowid"));
-  near_where.push_back(StrCat("(", named_where, ") IS NOT TRUE"));
   const std::string near = StrCat("(SELECT ", forward ? "MIN" : "MAX", "(rowid) FROM ", TableRef(),
                                   "\n    WHERE ", absl::StrJoin(near_where, "\n      AND "), ")");
   // A value standing on several rows names no one row; its neighbour is still the answer when

@@ -74,6 +74,8 @@ TEST(NamedBeside, LeavesWhereAndUnknownWordsUnreadBesideANamedRow) {
            "where was the previous home location before lakeside?",
            // "the opponent at" is no row's noun: Opponent is a column.
            "where was the game held after the opponent at old quarry?",
+           // A place rather than an occasion: the rows of a place may be what is asked about.
+           "who was the opponent after the ground at old quarry?",
        }) {
     const Parsed parsed = Parse(kSeason, question, Calendar{});
     EXPECT_FALSE(parsed.complete && parsed.choices.row_place.has_value())

@@ -1,8 +1,8 @@
 // Questions about the order of a loaded file's rows ("which driver is listed first", "who
 // finished right after X"), asked through the whole road of a question with no language model:
 // the card names the row at that place in the file, says it went by the file's order, and a
-// value standing on several rows, or a neighbour past the file's edge, is declined rather than
-// answered with one of their neighbours or with "nothing matched".
+// value standing on several rows with different neighbours, or a neighbour past the file's edge,
+// is declined rather than answered with one of their neighbours or with "nothing matched".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +97,36 @@ TEST_F(NumberedRowsTest, NamesTheNeighbourOfARowNamedByItsNumber) {
     } catch (const Error& declined) {
       SUCCEED() << declined.detail();
     }
+  }
+}
+
+// A season where each opponent is met twice; both games against Pride follow one against
+// Lizards.
+constexpr char kSeasonCsv[] =
+    "date,opponent,result\n"
+    "June 2,Lizards,L\n"
+    "June 7,Pride,L\n"
+    "June 15,Cannons,W\n"
+    "June 28,Lizards,W\n"
+    "July 6,Pride,L\n"
+    "July 12,Rattlers,W\n";
+
+class RepeatedRowsTest : public testing::OneFileTest {
+ protected:
+  RepeatedRowsTest() : OneFileTest(kSeasonCsv, "season") {}
+};
+
+TEST_F(RepeatedRowsTest, AnswersBesideAValueOnSeveralRowsOnlyWhereTheNeighboursAgree) {
+  const Card card = Ask("who was the opponent before Pride?");
+  ASSERT_EQ(card.status, "ok") << card.headline;
+  EXPECT_NE(card.headline.find("Lizards"), std::string::npos) << card.headline;
+  // After Pride come Cannons once and Rattlers once.
+  try {
+    const Card after = Ask("who was the opponent after Pride?");
+    EXPECT_EQ(after.status, "unanswerable") << after.headline;
+    EXPECT_TRUE(after.rows.empty());
+  } catch (const Error& declined) {
+    SUCCEED() << declined.detail();
   }
 }
 
