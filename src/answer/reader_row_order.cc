@@ -81,13 +81,14 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
   return found;
 }
 
-// "after X", "listed right before X", "previous to X", "next below to X": the place and the bytes
+// "after X", "listed right before X", "previous to X", "next below to X", "what show comes on
+// after X" (a show or an act comes on, in the order it is listed): the place and the bytes
 // of its words, which end where X begins. Both sides joined by "and" ("above and below X",
 // "before and after X") ask for the two rows beside X; joined by "or" they ask which side X is
 // on, and are left as two places.
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
-      R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
+      R"(\b((?:(?:(?:comes?|came|coming)(?:\s+on)?|listed|shown|named|ranked|placed|finished|appears?|)"
       R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((above\s+and\s+below|below\s+and\s+above|before\s+and\s+after|after\s+and\s+before|)"
       R"(after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"

@@ -1,7 +1,7 @@
-// The row beside one named by a value, said as "after the game at X" (the rows' noun and a
-// preposition before the value) and asked with "where" of a column of places. Declined where
-// "where" asks for a column not shown, or a word before the column shown says more than the
-// rows' kind.
+// The row beside one named by a value, said as "after the game at X" (an occasion and a
+// preposition before the value) or "comes on after X", and asked with "where" of a column of
+// places. Declined where "where" asks for a column not shown, or a word before the column shown
+// says more than the rows' kind.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,7 +14,7 @@
 namespace ks::answer {
 namespace {
 
-// A season's schedule, and a series of races by place.
+// A season's schedule, a series of races by place, and a day's programs.
 Vocab Season() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 9, "kind": "file", "engine": "duckdb",
@@ -31,7 +31,11 @@ Vocab Season() {
         {"name": "Title", "kind": "text", "distinct": 4,
          "samples": ["Spring Cup", "Summer Trophy", "Autumn Classic", "Winter Dash"]},
         {"name": "Location", "kind": "text", "distinct": 4,
-         "samples": ["Riverton", "Lakeside", "Eastport", "Hillcrest"]}]}]})"));
+         "samples": ["Riverton", "Lakeside", "Eastport", "Hillcrest"]}]},
+      {"ref": "listings", "rows": 3, "columns": [
+        {"name": "Slot", "kind": "text", "distinct": 3, "samples": ["9am", "10am", "11am"]},
+        {"name": "Program", "kind": "text", "distinct": 3,
+         "samples": ["Noon Report", "Market Watch", "Garden Hour"]}]}]})"));
 }
 
 TEST(NamedBeside, ReadsTheRowBesideAValueSaidAfterTheRowsNounOrAskedWithWhere) {
@@ -52,6 +56,9 @@ TEST(NamedBeside, ReadsTheRowBesideAValueSaidAfterTheRowsNounOrAskedWithWhere) {
        "Location", "Lakeside"},
       {"where was the next location after riverton", "series", "Location", "after", "Location",
        "Riverton"},
+      // A show comes on in the order it is listed.
+      {"what program comes on after market watch?", "listings", "Program", "after", "Program",
+       "Market Watch"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(kSeason, c.question, Calendar{});
