@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -71,8 +72,12 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
           !HoldsAtEdge(LowerKeepOffsets(sample), said)) {
         continue;
       }
-      // Words in two cells, or in a column whose rows share cells, name no one row.
-      if (found || !OneRowPerValue(table, column)) return std::nullopt;
+      // Words in two cells name no one row; nor do they in a column whose rows share cells,
+      // unless every cell was seen: the cell is then sure, and the rows holding it are left to
+      // the look-up of their neighbour, which answers only where those neighbours agree.
+      const bool every_cell_seen = !column.looked_up && column.distinct > 0 &&
+                                   static_cast<int64_t>(column.samples.size()) == column.distinct;
+      if (found || (!OneRowPerValue(table, column) && !every_cell_seen)) return std::nullopt;
       found = CellNamed{
           .column = column.name, .cell = sample, .start = start, .end = start + words.size()};
     }

@@ -1033,9 +1033,10 @@ void TakeWordsOfComingAbout(Road& road, const VTable* table);
 // The column that labels the rows: the one called name or title, else the first visible text
 // column, when each of its values stands on one row; null otherwise.
 const VColumn* LabelColumn(const VTable& table);
-// A cell of a one-row-per-value column that the one to three words ending the question at `at`
-// begin or end ("florea" of "Razvan Florea"), with the bytes of those words; nullopt when the
-// words stand in no cell or in more than one, in any text column.
+// A cell of a one-row-per-value column (or of one whose every cell was sampled) that the one to
+// three words ending the question at `at` begin or end ("florea" of "Razvan Florea"), with the
+// bytes of those words; nullopt when the words stand in no cell or in more than one, in any text
+// column.
 struct CellNamed {
   std::string column;
   std::string cell;

@@ -90,5 +90,34 @@ TEST(NamedBeside, LeavesWhereAndUnknownWordsUnreadBesideANamedRow) {
   }
 }
 
+// Keepers by year, one of them in goal twice; `distinct` keepers in all, of which three are
+// sampled.
+Vocab Keepers(int distinct) {
+  nlohmann::json vocab = nlohmann::json::parse(R"({
+    "source_id": 9, "kind": "file", "engine": "duckdb",
+    "tables": [
+      {"ref": "keepers", "rows": 4, "columns": [
+        {"name": "Year", "kind": "number", "distinct": 4},
+        {"name": "Keeper", "kind": "text",
+         "samples": ["Ann Lee, Yale", "Bo Cruz, Duke", "Cy Dunn, Rice"]}]}]})");
+  vocab["tables"][0]["columns"][1]["distinct"] = distinct;
+  return reader::VocabFromJson(vocab);
+}
+
+// "before Bo Cruz" names the cell "Bo Cruz, Duke" by its first words; with every cell seen it is
+// that cell, though another keeper stands on two rows. With cells unseen, the words may stand in
+// one of those too.
+TEST(NamedBeside, NamesACellByItsFirstWordsOnlyWhereEveryCellWasSeen) {
+  const Parsed seen = Parse(Keepers(3), "who was the keeper before bo cruz?", Calendar{});
+  ASSERT_TRUE(seen.complete) << seen.Json().dump();
+  ASSERT_TRUE(seen.choices.row_place.has_value());
+  EXPECT_EQ(seen.choices.row_place->place, "before");
+  EXPECT_EQ(seen.choices.row_place->column, "Keeper");
+  EXPECT_EQ(seen.choices.row_place->value, "Bo Cruz, Duke");
+  EXPECT_EQ(seen.choices.columns, std::vector<std::string>{"Keeper"});
+  const Parsed unseen = Parse(Keepers(4), "who was the keeper before bo cruz?", Calendar{});
+  EXPECT_FALSE(unseen.complete && unseen.choices.row_place.has_value()) << unseen.Json().dump();
+}
+
 }  // namespace
 }  // namespace ks::answer
