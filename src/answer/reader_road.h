@@ -999,6 +999,11 @@ void ReadRowOrder(Road& road, const VTable* table);
 // a condition picking some) as the label of the first or last row picked: by the table's one time
 // column, else its one column of places, else the file's order when `keeps_file_order`.
 void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order);
+// Reads "what was the status of the last ship" (a column asked of the row at an edge, the noun
+// after the edge word naming the rows) as that column of the first or last row: by the table's
+// one time column, else its one column of places, else the file's order when `keeps_file_order`
+// (reader_cell_of_edge_row.cc).
+void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order);
 // True when a count of rows is said with the edge word ending at `edge_end`: right after it
 // ("the last two employees") or after the opening "which" ("which three films came first").
 bool CountSaidAtEdge(const Road& road, size_t edge_end);

@@ -1012,6 +1012,9 @@ void ReadRowOrder(Road& road, const VTable* table) {
     if (!road.out.choices.row_place && !road.out.choices.top) {
       ReadFirstOfPickedKind(road, *table, KeepsFileOrder(road, *table));
     }
+    if (!road.out.choices.row_place && !road.out.choices.top) {
+      ReadCellOfEdgeRow(road, *table, KeepsFileOrder(road, *table));
+    }
   }
 }
 
