@@ -3,12 +3,17 @@
 // noun of them, or a word the label fits). The rows are ordered by the table's one time column
 // when it has one, else by its one column of places, else as the file lists them; a table with
 // both, or with times that no one column orders, leaves "first" unsure and the question as read.
+// "The last locomotive to enter service" names its own time: the date or year column the verb
+// phrase names ("Entered service") orders the rows, whatever other times the table holds.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -40,13 +45,17 @@ const VColumn* ColumnReadAt(const Road& road, const VTable& table, size_t at) {
 }
 
 // True when the reading so far is `asked` alone (grouped, or added up as a figure), perhaps
-// beside a grouping by `rows` that only names the rows.
-bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows) {
+// beside groupings by `rows` and `also` that only name the rows and their time.
+bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
+                   const VColumn* also = nullptr) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
+  const auto is = [](const VColumn* column, const std::string& name) {
+    return column != nullptr && column->name == name;
+  };
   for (const Grouping& grouping : choices.groupings) {
-    if (!grouping.grain.empty() ||
-        (grouping.column != asked.name && (rows == nullptr || grouping.column != rows->name))) {
+    if (!grouping.grain.empty() || (grouping.column != asked.name && !is(rows, grouping.column) &&
+                                    !is(also, grouping.column))) {
       return false;
     }
   }
@@ -83,6 +92,48 @@ bool NamesTheRows(const Road& road, const VTable& table, const VColumn* read_the
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const std::pair<size_t, size_t>& span) { return span.first == start; });
   return row_noun || (road.Free(start, start + noun.size()) && NounFitsRows(table, noun));
+}
+
+// True when the said word `said` is the column's word `own`, or `own` is its past form made
+// with "-ed" or "-d" ("enter" of "entered", "issue" of "issued").
+bool SameVerbWord(std::string_view said, std::string_view own) {
+  return said == own || own == StrCat(said, "ed") || own == StrCat(said, "d");
+}
+
+// The one visible date or year column whose name the verb words `said` say ("enter service" of
+// Entered service, "inducted" of Year inducted): each said word is a word of the name, and
+// each word of the name but a word of time is said. Null when none or several.
+const VColumn* TimeNamedByVerb(const VTable& table, std::string_view said) {
+  static const RE2 kTimeWord(R"(^(?:date|dates|year|years|day|on|of|in|the)$)");
+  const std::vector<std::string> said_words =
+      absl::StrSplit(absl::string_view(said.data(), said.size()), ' ', absl::SkipEmpty());
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || (column.kind != "date" && !YearNumber(column))) continue;
+    const std::vector<std::string> own = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    const auto said_in_own = [&](const std::string& word) {
+      return std::any_of(own.begin(), own.end(),
+                         [&](const std::string& own_word) { return SameVerbWord(word, own_word); });
+    };
+    const auto own_said = [&](const std::string& own_word) {
+      return RE2::FullMatch(own_word, kTimeWord) ||
+             std::any_of(said_words.begin(), said_words.end(),
+                         [&](const std::string& word) { return SameVerbWord(word, own_word); });
+    };
+    if (said_words.empty() || !std::all_of(said_words.begin(), said_words.end(), said_in_own) ||
+        !std::all_of(own.begin(), own.end(), own_said)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// Lets go of a grouping by `column`, read from words that only said the time.
+void DropGrouping(Road& road, const VColumn& column) {
+  std::erase_if(road.out.choices.groupings,
+                [&](const Grouping& grouping) { return grouping.column == column.name; });
 }
 
 }  // namespace
@@ -137,6 +188,62 @@ void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order) {
   choices.row_place = RowPlace{.place = std::string(edge), .from = "user"};
   road.out.hints.push_back(
       StrCat(asked->name, " is taken from the ", std::string(edge), " row, in the file's order"));
+}
+
+void ReadFirstToComeAbout(Road& road, const VTable& table) {
+  static const RE2 kAsked(
+      R"(^\s*(?:what|who|which)\s+(?:is|was|were|are|has\s+been|had\s+been)\s+the\s+)"
+      R"((?:([a-z][a-z ]*?)\s+of\s+the\s+)?(?:very\s+)?(first|last)\s+([a-z]+)\s+)"
+      R"((to\s+(?:be\s+|have\s+been\s+)?)([a-z]+(?:\s+[a-z]+){0,2})\s*[?.!]?\s*$)");
+  re2::StringPiece asked_words, edge, noun, to, verb;
+  if (!RE2::FullMatch(road.lowered, kAsked, &asked_words, &edge, &noun, &to, &verb)) return;
+  const VColumn* time = TimeNamedByVerb(table, {verb.data(), verb.size()});
+  const size_t edge_at = road.OffsetOf(edge);
+  const size_t noun_at = road.OffsetOf(noun);
+  const size_t verb_at = road.OffsetOf(verb);
+  if (time == nullptr || !road.Free(edge_at, edge_at + edge.size()) ||
+      !road.Free(road.OffsetOf(to), road.OffsetOf(to) + to.size())) {
+    return;
+  }
+  // The verb's words may have been read as the time column itself, grouped or dating the rows.
+  Choices& choices = road.out.choices;
+  const VColumn* verb_read = ColumnReadAt(road, table, verb_at);
+  const bool dates_rows =
+      !choices.date_column.empty() && EqualFold(choices.date_column, time->name);
+  if ((verb_read != nullptr && verb_read != time) ||
+      (verb_read == nullptr && !dates_rows && !road.Free(verb_at, verb_at + verb.size())) ||
+      (!choices.date_column.empty() && !dates_rows)) {
+    return;
+  }
+  const VColumn* rows = ColumnReadAt(road, table, noun_at);
+  if (!NamesTheRows(road, table, rows, {noun.data(), noun.size()}, noun_at)) return;
+  // Asked of the rows ("the serial number of the last locomotive"), or the rows themselves.
+  const VColumn* asked = asked_words.empty()
+                             ? (rows != nullptr ? rows : LabelColumn(table))
+                             : ColumnReadAt(road, table, road.OffsetOf(asked_words));
+  if (asked == nullptr || asked == time || asked->kind != "text" || asked->personal ||
+      asked->hidden || (!asked_words.empty() && asked == rows) ||
+      !OnlyAskedRead(road, *asked, rows, verb_read)) {
+    return;
+  }
+  if (verb_read != nullptr) DropGrouping(road, *time);
+  choices.date_column.clear();
+  choices.date_column_from.clear();
+  road.Take(edge_at, edge_at + edge.size());
+  road.TakeIfFree(noun);
+  road.TakeIfFree(to);
+  road.Take(verb_at, verb_at + verb.size());
+  static const RE2 kVery(R"(\b(very)\s+(?:first|last)\b)");
+  re2::StringPiece very;
+  if (RE2::PartialMatch(road.lowered, kVery, &very)) road.TakeIfFree(very);
+  const bool earliest = edge == "first";
+  choices.measures.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  RankByTime(road, *asked, *time, earliest);
+  road.out.hints.push_back(
+      StrCat(asked->name, " is ranked by the ", earliest ? "earliest " : "latest ", time->name));
 }
 
 }  // namespace ks::answer::internal

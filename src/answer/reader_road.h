@@ -1004,6 +1004,10 @@ void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_orde
 // one time column, else its one column of places, else the file's order when `keeps_file_order`
 // (reader_cell_of_edge_row.cc).
 void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order);
+// Reads "what was the serial number of the last locomotive to enter service", "what has been the
+// last jurisdiction to be established" as the column asked (else the rows' own) ranked by the
+// date or year column the verb phrase names, the earliest or latest on top.
+void ReadFirstToComeAbout(Road& road, const VTable& table);
 // True when a count of rows is said with the edge word ending at `edge_end`: right after it
 // ("the last two employees") or after the opening "which" ("which three films came first").
 bool CountSaidAtEdge(const Road& road, size_t edge_end);

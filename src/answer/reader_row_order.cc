@@ -44,12 +44,14 @@ bool NamesFigure(const Road& road, size_t start, size_t end) {
          });
 }
 
-// "listed first", "the first X on the list", "the top of the table"; nullopt when the words
+// "listed first", "the first X on the list", "the last track listing" (an entry of a list),
+// "the top of the table"; nullopt when the words
 // are not there, or are there twice.
 std::optional<PlaceWords> EdgeWords(const Road& road) {
   static const RE2 kEdge(
       R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(first|last)|)"
-      R"((first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
+      R"((first|last)(?:(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
+      R"((?:\s+[a-z]+){1,2}\s+listings?)|)"
       R"((first|last|top)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page|album)|)"
       R"((?:at\s+)?(?:the\s+)?(top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
   // "first place" and "first position" name a rank a cell holds, not a place in the file.
@@ -57,7 +59,12 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
   std::optional<PlaceWords> found;
   re2::StringPiece rest(road.lowered), words;
   re2::StringPiece edge[4];
+  static const RE2 kListing(R"(\blistings?$)");
+  static const RE2 kEnd(R"(^\s*[?.!]?\s*$)");
   while (RE2::FindAndConsume(&rest, kEdge, &words, &edge[0], &edge[1], &edge[2], &edge[3])) {
+    // "listing" names an entry of the list only as the question's last word: "the last track
+    // listing", not "the first listing date".
+    if (RE2::PartialMatch(words, kListing) && !RE2::FullMatch(rest, kEnd)) continue;
     if (found) return std::nullopt;
     const size_t start = road.OffsetOf(words);
     if (RE2::PartialMatch(words, kRankWord)) return std::nullopt;
@@ -345,7 +352,7 @@ void Decline(Road& road, const PlaceWords& words, std::string_view why) {
 // One word that asks for a place, or stands among such words.
 const RE2& PlaceWord() {
   static const RE2 kPlaceWord(
-      R"(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
+      R"(listed|listings?|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
       R"(the|this|of|in|on|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
       R"(finished|right|just|directly|immediately|next|after|before|following|preceding|)"
       R"(previous|prior|to|above|below|behind|ahead|person|one)");
@@ -744,10 +751,11 @@ const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& w
     if (!road.Free(start, start + word.size())) return nullptr;
     noun.emplace(start, start + word.size());
   }
-  if (!words.on_list && !rows_named &&
-      (!noun ||
-       !NounOfLabel(*label, road.lowered.substr(noun->first, noun->second - noun->first)))) {
-    return nullptr;
+  if (!words.on_list && !rows_named && !noun) return nullptr;
+  if (!words.on_list && !rows_named) {
+    // A noun the label fits names the rows too: "the first track listed" over a bare Title.
+    const std::string said = road.lowered.substr(noun->first, noun->second - noun->first);
+    if (!NounOfLabel(*label, said) && !NounFitsRows(table, said)) return nullptr;
   }
   if (noun) road.Take(noun->first, noun->second);
   return label;
@@ -1006,8 +1014,11 @@ void ReadRowOrder(Road& road, const VTable* table) {
     }
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
              !ReadNeighbourOfPart(road, *table, neighbours)) {
-    ReadFirstAmongPicked(road, *table);
-    if (!road.out.choices.row_place) ReadEdgeOfKind(road, *table);
+    // A time the verb names ("the last locomotive to enter service") orders the rows before
+    // the file's order could.
+    ReadFirstToComeAbout(road, *table);
+    if (!road.out.choices.top) ReadFirstAmongPicked(road, *table);
+    if (!road.out.choices.row_place && !road.out.choices.top) ReadEdgeOfKind(road, *table);
     if (!road.out.choices.row_place) TakeRowsNounAtEdgeInTime(road, *table);
     if (!road.out.choices.row_place && !road.out.choices.top) {
       ReadFirstOfPickedKind(road, *table, KeepsFileOrder(road, *table));

@@ -19,7 +19,8 @@ using testing::RowPlaceText;
 using testing::TopText;
 
 // Tables of a loaded file: ships in the file's order; notes numbered by their position; ships
-// launched by year; voyages with two dates and no one time; racers with a year and a place.
+// launched by year; voyages with two dates and no one time; racers with a year and a place;
+// locomotives with the dates they entered service and were withdrawn.
 constexpr const char* kTables = R"([
   {"ref": "fleet", "rows": 4, "columns": [
     {"name": "Ship", "kind": "text", "distinct": 4, "filled": 4,
@@ -49,13 +50,30 @@ constexpr const char* kTables = R"([
     {"name": "Rank", "kind": "number", "db_type": "BIGINT", "distinct": 3, "filled": 3},
     {"name": "Racer", "kind": "text", "distinct": 3, "filled": 3,
      "samples": ["Ash", "Birch", "Cedar"]},
-    {"name": "Stable", "kind": "text", "distinct": 2, "filled": 3, "samples": ["Elm", "Oak"]}]}
+    {"name": "Stable", "kind": "text", "distinct": 2, "filled": 3, "samples": ["Elm", "Oak"]}]},
+  {"ref": "depot", "rows": 3, "columns": [
+    {"name": "Locomotive", "kind": "text", "distinct": 3, "filled": 3,
+     "samples": ["BL10", "BL11", "BL12"]},
+    {"name": "Serial No", "kind": "text", "distinct": 3, "filled": 3,
+     "samples": ["80-101", "80-102", "80-103"]},
+    {"name": "Entered service", "kind": "date", "distinct": 3, "filled": 3},
+    {"name": "Withdrawn", "kind": "date", "distinct": 3, "filled": 3}]}
 ])";
 
-Vocab FileVocab(const char* kind) {
+// A file of one album's tracks, which no word of a question names.
+constexpr const char* kTrackList = R"([
+  {"ref": "tracklist", "rows": 3, "columns": [
+    {"name": "No", "kind": "number", "db_type": "BIGINT", "distinct": 3, "filled": 3},
+    {"name": "Title", "kind": "text", "distinct": 3, "filled": 3,
+     "samples": ["Low Road", "Tin Roof", "Hush Now"]},
+    {"name": "Producer", "kind": "text", "distinct": 2, "filled": 3,
+     "samples": ["Vale", "Moss"]}]}
+])";
+
+Vocab FileVocab(const char* kind, const char* tables = kTables) {
   return reader::VocabFromJson(nlohmann::json::parse(std::string(R"({"source_id": 9, "kind": ")") +
                                                      kind + R"(", "engine": "duckdb", "tables": )" +
-                                                     kTables + "}"));
+                                                     tables + "}"));
 }
 
 Parsed Read(const Vocab& vocab, std::string_view question) {
@@ -133,6 +151,66 @@ TEST(CellOfEdgeRow, DeclinesWhereTheOrderOrTheRowsAreUnsure) {
     const Parsed parsed = Read(*c.vocab, c.question);
     EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_FALSE(parsed.choices.row_place.has_value()) << c.question;
+  }
+}
+
+TEST(CellOfEdgeRow, RanksByTheTimeTheVerbNames) {
+  static const Vocab kFile = FileVocab("file");
+  struct Case {
+    const char* question;
+    const char* measure;
+    const char* grouping;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"what was the serial no of the last locomotive to enter service?", "max(Entered service)",
+       "Serial No", "1"},
+      {"what was the first locomotive to be withdrawn", "min(Withdrawn)", "Locomotive", "1 asc"},
+      {"what has been the last locomotive to enter service", "max(Entered service)", "Locomotive",
+       "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(kFile, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure})
+        << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{c.grouping}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+  // A verb no time column is named for leaves the two dates unsure.
+  for (const char* question : {"what was the last locomotive to be painted",
+                               "what was the serial no of the first locomotive to be repaired"}) {
+    const Parsed parsed = Read(kFile, question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
+// "Listed" and "listing" place the row in the file's list; the noun said with them names the rows
+// where the label fits it, as any noun fits a bare Title.
+TEST(CellOfEdgeRow, ReadsTheRowsNounBesideListWords) {
+  static const Vocab kFile = FileVocab("file", kTrackList);
+  const struct {
+    const char* question;
+    const char* place;
+  } cases[] = {
+      {"what is the last track listing?", "last"},
+      {"what is the first track listed", "first"},
+      {"which is the last song listing", "last"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Read(kFile, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.table, "tracklist") << c.question;
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Title"}) << c.question;
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place) << c.question;
+  }
+  // "listing" before other words is no entry of the list; a noun of a part of the rows names
+  // no row.
+  for (const char* question :
+       {"what is the last listing producer", "what is the first year listed"}) {
+    const Parsed parsed = Read(kFile, question);
+    EXPECT_FALSE(parsed.complete && parsed.choices.row_place.has_value())
+        << question << " " << parsed.Json().dump();
   }
 }
 
