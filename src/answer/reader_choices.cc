@@ -30,10 +30,12 @@
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
+#include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
+#include "answer/reader_winners.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -149,8 +151,10 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   const QuestionText in_question(with_singulars);
   const auto place = [&](Term& term) {
     std::vector<std::pair<size_t, size_t>> spans = PlacesOf(road.lowered, term.words);
-    std::erase_if(spans,
-                  [&](const auto& span) { return !road.FreeAroundGrain(span.first, span.second); });
+    std::erase_if(spans, [&](const auto& span) {
+      return !road.FreeAroundGrain(span.first, span.second) ||
+             CountWordOfShare(road, term, span.first, span.second);
+    });
     if (spans.empty()) return;
     found.terms.push_back(std::move(term));
     for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
@@ -170,6 +174,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : CompoundHeadTerms(road)) place(term);
   for (Term& term : CountOfOneTerms(road)) place(term);
   for (Term& term : WinCountTerms(road)) place(term);
+  for (Term& term : WinShareTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
@@ -1564,6 +1569,7 @@ void ReadTerms(Road& road) {
   ReadAttributeByVerb(road, chosen.table, nouns);
   LetWhenAskForTimeNamed(road, chosen.table);
   ReadLookup(road, chosen.table);
+  ReadWhoWon(road, chosen.table);
   TakeWhenOfTimeShown(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
@@ -1600,6 +1606,7 @@ void ReadTerms(Road& road) {
   ReadGamesOfOutcomeColumn(road, chosen.table);
   TakeGamesBeforeWinVerb(road, chosen.table);
   TakeGettingVerbAfterWins(road, chosen.table);
+  TakeVerbOfWinningRow(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);

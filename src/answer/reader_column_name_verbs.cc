@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_winners.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -109,6 +110,8 @@ void ReadWhoByColumnVerb(Road& road, const VTable* table) {
   if (stem.empty() || !road.Free(start, start + verb.size())) return;
   const VColumn* asked = OnlyColumnOpeningWith(*table, stem);
   if (asked == nullptr || asked->kind != "text" || asked->personal) return;
+  // "Winning score" opens with the verb but holds a figure of the win, not who won.
+  if (stem == "win" && asked != WinnerColumn(*table)) return;
   const auto on_asked = [&](const Filter& filter) { return EqualFold(filter.column, asked->name); };
   if (std::ranges::any_of(choices.filters, on_asked)) return;
   road.TakeIfFree(who);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/reader_road.h"
+#include "answer/reader_share_heads.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -64,7 +65,7 @@ void DropShareInsideName(Road& road, const std::vector<Hit>& accepted) {
       // A figure "per share" inside a column's name is no share either.
       const bool per_share = start >= hit.a + 4 && road.lowered.substr(start - 4, 4) == "per ";
       return hit.a <= start && end <= hit.b && hit.term->col != nullptr &&
-             (IsPercentColumn(*hit.term->col) || per_share);
+             (IsPercentColumn(*hit.term->col) || HeadsShare(*hit.term->col) || per_share);
     };
     const auto right_after = [&](const Hit& hit) {
       const std::string_view between =

@@ -1,0 +1,144 @@
+// A table whose rows each name a contest's winner in one column says who won without a verb:
+// the question's "who won" is that column asked for. The verb is read so only where nothing
+// else may do the winning: once in the question, right after "who" or after "which" and a noun
+// that names the winner column or no column at all. A table of games (Team, Opponent, Result)
+// has no such column, and "won" there stays with the outcome readers.
+#include "answer/reader_winners.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/heading_asides.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The column's name as words without an aside in brackets ("winner" of "Winner (Team)").
+std::string HeadOf(const VTable& table, size_t index) {
+  const std::string head = AsideFreeName(table, index);
+  return head.empty() ? table.Columns()[index].words : head;
+}
+
+bool HeadsWinner(std::string_view head) {
+  // The winner of an earlier or later contest is no winner of the row's own.
+  static const RE2 kOtherContest(R"(^(?:previous|last|former|defending|next)\s)");
+  if (RE2::PartialMatch(re2::StringPiece(head.data(), head.size()), kOtherContest)) return false;
+  // "Winner", "Derby winner", "National champion", "The winner"; "Winning driver" and the like
+  // where the noun is the one who won, not a figure of the win ("Winning score") nor a person
+  // beside the winner ("Winning manager", "Winning jockey").
+  static const RE2 kWinner(
+      R"(^(?:[\w'.-]+\s+){0,2}(?:winners?|champions?|victors?)$|)"
+      R"(^winning\s+(?:drivers?|teams?|riders?|players?|horses?|party|parties|couples?|clubs?|)"
+      R"(nations?|country|countries|athletes?|schools?|boats?|crews?|sides?|pairs?|artists?|)"
+      R"(candidates?|songs?|films?|entry|entries|acts?)$|^(?:gold|1st|first|1st\s+place|)"
+      R"(first\s+place)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kWinner);
+}
+
+// True when "which <noun> won" asks for the winner column itself: the noun is a word of its
+// heading ("which driver" over Winning driver), or says only one who won. "Which team won" over
+// a Winner of people beside Team asks for the winning row's team; "which country won" over a
+// Winner of people asks for a country the column does not hold as such.
+bool NounOfWinner(const VColumn& winner, std::string_view noun) {
+  if (noun == "one" || noun == "person" || noun == "individual") return true;
+  const std::string said = Singular(noun);
+  const std::string heading = " " + winner.words + " ";
+  return heading.find(" " + said + " ") != std::string::npos ||
+         heading.find(" " + said + "s ") != std::string::npos;
+}
+
+}  // namespace
+
+const VColumn* WinnerColumn(const VTable& table) {
+  const std::vector<VColumn>& columns = table.Columns();
+  const VColumn* found = nullptr;
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const VColumn& column = columns[index];
+    if (column.hidden || column.kind != "text" || !HeadsWinner(HeadOf(table, index))) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+void ReadWhoWon(Road& road, const VTable* table) {
+  static const RE2 kAsked(R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
+                          R"((?:has\s+|had\s+|have\s+)?(won|wins)\b)");
+  static const RE2 kVerb(R"(\b(win|wins|won|winning)\b)");
+  // "who won the most", "who won the year after X", "who won first" rank or order the rows.
+  static const RE2 kRankOrOrder(
+      R"(\b((?:most|least|fewest|more|less|fewer|than|highest|lowest|top|best|worst|first|last|)"
+      R"(next|previous|before|after|then|often|times|many|much|only|every|each|all|not|never|)"
+      R"(or|and|both|either|neither))\b)");
+  if (table == nullptr) return;
+  const VColumn* winner = WinnerColumn(*table);
+  Choices& choices = road.out.choices;
+  re2::StringPiece asked, noun, verb;
+  if (winner == nullptr || winner->personal || !choices.measures.empty() ||
+      choices.filters.empty() || choices.columns.size() > 1 || choices.top || choices.row_place ||
+      !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb) ||
+      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+    return;
+  }
+  // Said twice, the verb has two doers ("who won after X won").
+  re2::StringPiece rest(road.lowered), word;
+  int verbs = 0;
+  while (RE2::FindAndConsume(&rest, kVerb, &word)) ++verbs;
+  if (verbs != 1) return;
+  rest = re2::StringPiece(road.lowered);
+  while (RE2::FindAndConsume(&rest, kRankOrOrder, &word)) {
+    if (road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return;
+  }
+  if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {
+    return;
+  }
+  // Only plain conditions on other columns: "who won, A or B" sets two rows apart.
+  const bool plain = std::ranges::all_of(choices.filters, [&](const Filter& filter) {
+    return filter.from == "user" && (filter.op == "=" || filter.op == "contains") &&
+           filter.values.size() == 1 && !EqualFold(filter.column, winner->name);
+  });
+  if (!plain) return;
+  road.TakeIfFree(asked);
+  road.TakeIfFree(verb);
+  // "Who" may have been read as another column of people ("Team"); the verb says it is the
+  // winner. With no figure read, a grouping only said which rows to show, as the winner does.
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.noun_columns.clear();
+  if (!choices.columns.empty()) {
+    const std::string shown =
+        StrCat(choices.columns.front(), " is shown for the rows the values pick");
+    std::erase(road.out.hints, shown);
+  }
+  choices.columns = {winner->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(verb), verb.size()),
+                                  "” asks for ", winner->name));
+}
+
+void TakeVerbOfWinningRow(Road& road, const VTable* table) {
+  static const RE2 kWhichNounWon(
+      R"(^\s*(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+)\s+(?:has\s+|had\s+|have\s+)?(won|wins)\b)");
+  if (table == nullptr || WinnerColumn(*table) == nullptr) return;
+  const Choices& choices = road.out.choices;
+  if (!choices.measures.empty() || !choices.groupings.empty() || choices.columns.size() != 1 ||
+      choices.output != "list") {
+    return;
+  }
+  re2::StringPiece noun, verb;
+  if (!RE2::PartialMatch(road.lowered, kWhichNounWon, &noun, &verb)) return;
+  const VColumn* named = ColumnNamed(*table, std::string_view(noun.data(), noun.size()));
+  if (named == nullptr || !EqualFold(named->name, choices.columns.front())) return;
+  road.TakeIfFree(verb);
+}
+
+}  // namespace ks::answer::internal
