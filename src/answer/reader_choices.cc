@@ -1495,6 +1495,7 @@ void ReadTerms(Road& road) {
   ReadLabelOfRows(road, chosen.table, nouns);
   ReadTopRowsOfTheirNoun(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
+  ReadWhoWonMostOften(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadRowWithTheMost(road, chosen.table);
   ReadWhoEarnsTheMost(road, chosen.table);

@@ -125,6 +125,59 @@ void ReadWhoWon(Road& road, const VTable* table) {
                                   "” asks for ", winner->name));
 }
 
+void ReadWhoWonMostOften(Road& road, const VTable* table) {
+  static const RE2 kAsked(
+      R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
+      R"((?:has\s+|had\s+|have\s+)?(won)\s+(the\s+most)\s+([a-z]+)\s*[?.!]*\s*$)");
+  // What a winner's rows are: each row is one of these won.
+  static const RE2 kContests(
+      R"(^(?:times|races|titles|championships|tournaments|events|competitions|cups|matches|)"
+      R"(games|contests|awards|prizes|trophies|editions|seasons|years)$)");
+  static const RE2 kVerb(R"(\b(win|wins|won|winning)\b)");
+  if (table == nullptr) return;
+  const VColumn* winner = WinnerColumn(*table);
+  Choices& choices = road.out.choices;
+  re2::StringPiece asked, noun, verb, most, contests;
+  if (winner == nullptr || winner->personal || !choices.groupings.empty() ||
+      !choices.columns.empty() || choices.top || choices.row_place || !choices.filters.empty() ||
+      !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb, &most, &contests) ||
+      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered), word;
+  int verbs = 0;
+  while (RE2::FindAndConsume(&rest, kVerb, &word)) ++verbs;
+  if (verbs != 1) return;
+  if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {
+    return;
+  }
+  // Nothing measured, or only the rows counted by the contests' noun.
+  const bool rows_counted = choices.measures.size() == 1 &&
+                            choices.measures.front().column == "*" &&
+                            choices.measures.front().agg == "count";
+  if (!choices.measures.empty() && !rows_counted) return;
+  // "who won the most" alone leaves unsaid what was won the most of.
+  const size_t at = road.OffsetOf(contests);
+  if (road.Free(at, at + contests.size())) {
+    if (!RE2::FullMatch(contests, kContests)) return;
+    road.Take(at, at + contests.size());
+  } else if (!rows_counted) {
+    return;
+  }
+  road.TakeIfFree(asked);
+  road.TakeIfFree(verb);
+  road.TakeIfFree(most);
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.groupings = {Grouping{.column = winner->name, .from = "user"}};
+  road.out.group_at.try_emplace(winner->name, road.OffsetOf(asked));
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .from = "user"};
+  road.out.wants_rank = true;
+  road.out.rank_asc = false;
+  road.out.hints.push_back(StrCat("“won the most” counts the rows of each ", winner->name));
+}
+
 void TakeVerbOfWinningRow(Road& road, const VTable* table) {
   static const RE2 kWhichNounWon(
       R"(^\s*(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+)\s+(?:has\s+|had\s+|have\s+)?(won|wins)\b)");

@@ -20,6 +20,12 @@ const VColumn* WinnerColumn(const VTable& table);
 // "after"), where the noun asked names another column, or where anything else was read.
 void ReadWhoWon(Road& road, const VTable* table);
 
+// Reads "who has won the most titles" and "which driver won the most races" as the rows of each
+// winner counted, the top one kept: each row is one win. Only with no condition said, nothing
+// else measured and the noun closing the question one of contests won ("who won the most"
+// alone says not what).
+void ReadWhoWonMostOften(Road& road, const VTable* table);
+
 // "which team won in 2007" over Team beside a winner column: each row is a win, so the verb
 // says no more than the lookup of the winning row's team does. Takes the verb.
 void TakeVerbOfWinningRow(Road& road, const VTable* table);

@@ -145,6 +145,32 @@ TEST(WhoWon, NeedsOneColumnHeadedForTheWinner) {
   }
 }
 
+TEST(WhoWon, TheMostCountsEachWinnersRows) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> measures, groupings;
+  };
+  const Case cases[] = {
+      {"who won the most races?", {"count(*)"}, {"Winner"}},
+      {"who has won the most titles?", {"count(*)"}, {"Winner"}},
+      {"who won the most times?", {"count(*)"}, {"Winner"}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadOver(Races(), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), "1") << c.question;
+  }
+  // A figure of the rows said after "the most" is no count of wins, nor is a noun of no contest.
+  for (const char* question :
+       {"who won the most laps?", "who won the most money?", "who won the most?"}) {
+    const Parsed parsed = ReadOver(Races(), question);
+    EXPECT_NE(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"})
+        << question << " " << parsed.Json().dump();
+  }
+}
+
 // Clubs with a share of games won and a ratio of goals, and no count of either.
 const Vocab& Clubs() {
   static const Vocab kClubs = OneTable(R"({"ref": "clubs", "rows": 8, "columns": [
