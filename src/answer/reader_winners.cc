@@ -55,6 +55,15 @@ bool NounOfWinner(const VColumn& winner, std::string_view noun) {
          heading.find(" " + said + "s ") != std::string::npos;
 }
 
+// True when every condition read keeps one cell of another column than the winner's ("in 2007",
+// "the Open"): "who won, A or B" sets two rows apart, and a bound asks for more than a lookup.
+bool PlainConditions(const Choices& choices, const VColumn& winner) {
+  return std::ranges::all_of(choices.filters, [&](const Filter& filter) {
+    return filter.from == "user" && (filter.op == "=" || filter.op == "contains") &&
+           filter.values.size() == 1 && !EqualFold(filter.column, winner.name);
+  });
+}
+
 }  // namespace
 
 const VColumn* WinnerColumn(const VTable& table) {
@@ -100,12 +109,7 @@ void ReadWhoWon(Road& road, const VTable* table) {
   if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {
     return;
   }
-  // Only plain conditions on other columns: "who won, A or B" sets two rows apart.
-  const bool plain = std::ranges::all_of(choices.filters, [&](const Filter& filter) {
-    return filter.from == "user" && (filter.op == "=" || filter.op == "contains") &&
-           filter.values.size() == 1 && !EqualFold(filter.column, winner->name);
-  });
-  if (!plain) return;
+  if (!PlainConditions(choices, *winner)) return;
   road.TakeIfFree(asked);
   road.TakeIfFree(verb);
   // "Who" may have been read as another column of people ("Team"); the verb says it is the
@@ -126,9 +130,8 @@ void ReadWhoWon(Road& road, const VTable* table) {
 }
 
 void ReadWhoWonMostOften(Road& road, const VTable* table) {
-  static const RE2 kAsked(
-      R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
-      R"((?:has\s+|had\s+|have\s+)?(won)\s+(the\s+most)\s+([a-z]+)\s*[?.!]*\s*$)");
+  static const RE2 kAsked(R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
+                          R"((?:has\s+|had\s+|have\s+)?(won)\s+(the\s+most)\s+([a-z]+)\b)");
   // What a winner's rows are: each row is one of these won.
   static const RE2 kContests(
       R"(^(?:times|races|titles|championships|tournaments|events|competitions|cups|matches|)"
@@ -138,8 +141,8 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   const VColumn* winner = WinnerColumn(*table);
   Choices& choices = road.out.choices;
   re2::StringPiece asked, noun, verb, most, contests;
-  if (winner == nullptr || winner->personal || !choices.groupings.empty() ||
-      !choices.columns.empty() || choices.top || choices.row_place || !choices.filters.empty() ||
+  if (winner == nullptr || winner->personal || choices.groupings.size() > 1 ||
+      !choices.columns.empty() || choices.row_place || !PlainConditions(choices, *winner) ||
       !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb, &most, &contests) ||
       !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
     return;
@@ -148,14 +151,26 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   int verbs = 0;
   while (RE2::FindAndConsume(&rest, kVerb, &word)) ++verbs;
   if (verbs != 1) return;
+  // "which team won the most races" over Team beside Winner: each row is a win of its team too.
+  const VColumn* ranked = winner;
   if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {
-    return;
+    ranked = ColumnNamed(*table, std::string_view(noun.data(), noun.size()));
+    if (ranked == nullptr || ranked->kind != "text" || ranked->hidden || ranked->personal) return;
   }
   // Nothing measured, or only the rows counted by the contests' noun.
   const bool rows_counted = choices.measures.size() == 1 &&
                             choices.measures.front().column == "*" &&
                             choices.measures.front().agg == "count";
   if (!choices.measures.empty() && !rows_counted) return;
+  if (!choices.groupings.empty() || choices.top) {
+    // Grouped already by the rows of each ("which team won the most races" over Team), the
+    // ranking read from "the most" after: the verb only says that each row is a win.
+    const bool read_so = choices.groupings.size() == 1 && rows_counted &&
+                         (!choices.top || (choices.top->n == 1 && !choices.top->asc)) &&
+                         EqualFold(choices.groupings.front().column, ranked->name);
+    if (read_so) road.TakeIfFree(verb);
+    return;
+  }
   // "who won the most" alone leaves unsaid what was won the most of.
   const size_t at = road.OffsetOf(contests);
   if (road.Free(at, at + contests.size())) {
@@ -168,14 +183,14 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   road.TakeIfFree(verb);
   road.TakeIfFree(most);
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
-  choices.groupings = {Grouping{.column = winner->name, .from = "user"}};
-  road.out.group_at.try_emplace(winner->name, road.OffsetOf(asked));
+  choices.groupings = {Grouping{.column = ranked->name, .from = "user"}};
+  road.out.group_at.try_emplace(ranked->name, road.OffsetOf(asked));
   choices.output = "ranking";
   choices.output_from = "user";
   choices.top = Top{.n = 1, .from = "user"};
   road.out.wants_rank = true;
   road.out.rank_asc = false;
-  road.out.hints.push_back(StrCat("“won the most” counts the rows of each ", winner->name));
+  road.out.hints.push_back(StrCat("“won the most” counts the rows of each ", ranked->name));
 }
 
 void TakeVerbOfWinningRow(Road& road, const VTable* table) {

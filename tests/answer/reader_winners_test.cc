@@ -148,18 +148,22 @@ TEST(WhoWon, NeedsOneColumnHeadedForTheWinner) {
 TEST(WhoWon, TheMostCountsEachWinnersRows) {
   struct Case {
     const char* question;
-    std::vector<std::string> measures, groupings;
+    std::vector<std::string> measures, groupings, filters;
   };
   const Case cases[] = {
-      {"who won the most races?", {"count(*)"}, {"Winner"}},
-      {"who has won the most titles?", {"count(*)"}, {"Winner"}},
-      {"who won the most times?", {"count(*)"}, {"Winner"}},
+      {"who won the most races?", {"count(*)"}, {"Winner"}, {}},
+      {"who has won the most titles?", {"count(*)"}, {"Winner"}, {}},
+      {"who won the most times?", {"count(*)"}, {"Winner"}, {}},
+      {"who won the most races in 2002?", {"count(*)"}, {"Winner"}, {"Year = 2002"}},
+      // Each row is a win of the winner's team too.
+      {"which team won the most races?", {"count(*)"}, {"Team"}, {}},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadOver(Races(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
     EXPECT_EQ(TopText(parsed.choices), "1") << c.question;
   }
   // A figure of the rows said after "the most" is no count of wins, nor is a noun of no contest.
