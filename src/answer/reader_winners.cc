@@ -33,12 +33,13 @@ bool HeadsWinner(std::string_view head) {
   if (RE2::PartialMatch(re2::StringPiece(head.data(), head.size()), kOtherContest)) return false;
   // "Winner", "Derby winner", "National champion", "The winner"; "Winning driver" and the like
   // where the noun is the one who won, not a figure of the win ("Winning score") nor a person
-  // beside the winner ("Winning manager", "Winning jockey").
+  // beside the winner ("Winning manager", "Winning jockey"). A lone "First" may be the year of
+  // a first appearance; "1st" and "First place" are places.
   static const RE2 kWinner(
       R"(^(?:[\w'.-]+\s+){0,2}(?:winners?|champions?|victors?)$|)"
       R"(^winning\s+(?:drivers?|teams?|riders?|players?|horses?|party|parties|couples?|clubs?|)"
       R"(nations?|country|countries|athletes?|schools?|boats?|crews?|sides?|pairs?|artists?|)"
-      R"(candidates?|songs?|films?|entry|entries|acts?)$|^(?:gold|1st|first|1st\s+place|)"
+      R"(candidates?|songs?|films?|entry|entries|acts?)$|^(?:gold|1st|1st\s+place|)"
       R"(first\s+place)$)");
   return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kWinner);
 }
@@ -135,7 +136,8 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   // What a winner's rows are: each row is one of these won.
   static const RE2 kContests(
       R"(^(?:times|races|titles|championships|tournaments|events|competitions|cups|matches|)"
-      R"(games|contests|awards|prizes|trophies|editions|seasons|years)$)");
+      R"(games|contests|awards|prizes|trophies|editions|seasons|years|tours|finals|rallies|)"
+      R"(leagues|classics|derbies)$)");
   static const RE2 kVerb(R"(\b(win|wins|won|winning)\b)");
   if (table == nullptr) return;
   const VColumn* winner = WinnerColumn(*table);
