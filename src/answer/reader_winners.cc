@@ -144,7 +144,7 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   re2::StringPiece asked, noun, verb, most, contests;
   if (winner == nullptr || winner->personal || choices.groupings.size() > 1 ||
-      !choices.columns.empty() || choices.row_place || !PlainConditions(choices, *winner) ||
+      !choices.columns.empty() || choices.row_place ||
       !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb, &most, &contests) ||
       !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
     return;
@@ -159,6 +159,13 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
     ranked = ColumnNamed(*table, std::string_view(noun.data(), noun.size()));
     if (ranked == nullptr || ranked->kind != "text" || ranked->hidden || ranked->personal) return;
   }
+  // Any condition said on the rows ("since 1980") keeps the wins counted; one on the ranked
+  // column ("A or B") sets winners apart, which another reading answers.
+  const bool conditions_apart = std::ranges::all_of(choices.filters, [&](const Filter& filter) {
+    return filter.from == "user" && !EqualFold(filter.column, winner->name) &&
+           !EqualFold(filter.column, ranked->name);
+  });
+  if (!conditions_apart) return;
   // Nothing measured, or only the rows counted by the contests' noun.
   const bool rows_counted = choices.measures.size() == 1 &&
                             choices.measures.front().column == "*" &&

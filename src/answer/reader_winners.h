@@ -21,9 +21,9 @@ const VColumn* WinnerColumn(const VTable& table);
 void ReadWhoWon(Road& road, const VTable* table);
 
 // Reads "who has won the most titles" and "which driver won the most races" as the rows of each
-// winner counted, the top one kept: each row is one win. Only with plain conditions ("in 2005"),
-// nothing else measured and the noun after "the most" one of contests won ("who won the most"
-// alone says not what).
+// winner counted, the top one kept: each row is one win. Only with conditions on the rows ("since
+// 1980"), nothing else measured and the noun after "the most" one of contests won ("who won the
+// most" alone says not what).
 void ReadWhoWonMostOften(Road& road, const VTable* table);
 
 // "which team won in 2007" over Team beside a winner column: each row is a win, so the verb

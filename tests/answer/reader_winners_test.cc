@@ -155,6 +155,7 @@ TEST(WhoWon, TheMostCountsEachWinnersRows) {
       {"who has won the most titles?", {"count(*)"}, {"Winner"}, {}},
       {"who won the most times?", {"count(*)"}, {"Winner"}, {}},
       {"who won the most races in 2002?", {"count(*)"}, {"Winner"}, {"Year = 2002"}},
+      {"who won the most races since 2002?", {"count(*)"}, {"Winner"}, {"Year >= 2002"}},
       // Each row is a win of the winner's team too.
       {"which team won the most races?", {"count(*)"}, {"Team"}, {}},
   };
