@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "answer/heading_asides.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
 
