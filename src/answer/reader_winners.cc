@@ -44,6 +44,17 @@ bool HeadsWinner(std::string_view head) {
   return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kWinner);
 }
 
+// True when every sampled cell marks whether the row won ("Yes", "Won", "Nominated", "x")
+// rather than naming who did: such a column says of a nominee, and "who" asks for another.
+bool MarksWhetherWon(const VColumn& column) {
+  static const RE2 kMark(
+      R"((?i)^\s*(?:yes|no|y|n|x|won|win|lost|nominated|nominee|winner|true|false|\*|✓|✔|-|—)\s*$)");
+  if (column.samples.empty()) return false;
+  return std::ranges::all_of(column.samples, [](const std::string& cell) {
+    return cell.empty() || RE2::FullMatch(cell, kMark);
+  });
+}
+
 // True when "which <noun> won" asks for the winner column itself: the noun is a word of its
 // heading ("which driver" over Winning driver), or says only one who won. "Which team won" over
 // a Winner of people beside Team asks for the winning row's team; "which country won" over a
@@ -72,7 +83,10 @@ const VColumn* WinnerColumn(const VTable& table) {
   const VColumn* found = nullptr;
   for (size_t index = 0; index < columns.size(); ++index) {
     const VColumn& column = columns[index];
-    if (column.hidden || column.kind != "text" || !HeadsWinner(HeadOf(table, index))) continue;
+    if (column.hidden || column.kind != "text" || !HeadsWinner(HeadOf(table, index)) ||
+        MarksWhetherWon(column)) {
+      continue;
+    }
     if (found != nullptr) return nullptr;
     found = &column;
   }

@@ -113,8 +113,8 @@ TEST(WhoWon, LeavesRankedOrderedOrNegatedWinsUnread) {
 }
 
 TEST(WhoWon, NeedsOneColumnHeadedForTheWinner) {
-  // A game's side is no winner; a winning score is a figure of the win; two winners' columns
-  // leave "who" unsure.
+  // A game's side is no winner; a winning score is a figure of the win; a mark of whether the
+  // nominee won names no one; two winners' columns leave "who" unsure.
   struct Case {
     const char* table;
     const char* question;
@@ -130,6 +130,11 @@ TEST(WhoWon, NeedsOneColumnHeadedForTheWinner) {
           {"name": "Year", "kind": "number", "samples": ["2001", "2002"]},
           {"name": "Winning score", "kind": "text", "samples": ["-12", "-9"]},
           {"name": "Runner-up", "kind": "text", "samples": ["Ann Roe", "Bo Lim"]}]})",
+       "who won in 2002?"},
+      {R"({"ref": "nominees", "rows": 9, "columns": [
+          {"name": "Year", "kind": "number", "samples": ["2001", "2002"]},
+          {"name": "Nominee", "kind": "text", "samples": ["Ann Roe", "Bo Lim"]},
+          {"name": "Winner", "kind": "text", "samples": ["Yes", "No"]}]})",
        "who won in 2002?"},
       {R"({"ref": "cups", "rows": 9, "columns": [
           {"name": "Year", "kind": "number", "samples": ["2001", "2002"]},
