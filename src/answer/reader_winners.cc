@@ -76,6 +76,15 @@ bool PlainConditions(const Choices& choices, const VColumn& winner) {
   });
 }
 
+// True when a form of "win" stands once in the question: said twice, it has two doers.
+bool WinVerbSaidOnce(const Road& road) {
+  static const RE2 kVerb(R"(\b(?:win|wins|won|winning)\b)");
+  re2::StringPiece rest(road.lowered);
+  int verbs = 0;
+  while (RE2::FindAndConsume(&rest, kVerb)) ++verbs;
+  return verbs == 1;
+}
+
 }  // namespace
 
 const VColumn* WinnerColumn(const VTable& table) {
@@ -96,7 +105,6 @@ const VColumn* WinnerColumn(const VTable& table) {
 void ReadWhoWon(Road& road, const VTable* table) {
   static const RE2 kAsked(R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
                           R"((?:has\s+|had\s+|have\s+)?(won|wins)\b)");
-  static const RE2 kVerb(R"(\b(win|wins|won|winning)\b)");
   // "who won the most", "who won the year after X", "who won first" rank or order the rows.
   static const RE2 kRankOrOrder(
       R"(\b((?:most|least|fewest|more|less|fewer|than|highest|lowest|top|best|worst|first|last|)"
@@ -113,11 +121,8 @@ void ReadWhoWon(Road& road, const VTable* table) {
     return;
   }
   // Said twice, the verb has two doers ("who won after X won").
+  if (!WinVerbSaidOnce(road)) return;
   re2::StringPiece rest(road.lowered), word;
-  int verbs = 0;
-  while (RE2::FindAndConsume(&rest, kVerb, &word)) ++verbs;
-  if (verbs != 1) return;
-  rest = re2::StringPiece(road.lowered);
   while (RE2::FindAndConsume(&rest, kRankOrOrder, &word)) {
     if (road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return;
   }
@@ -152,7 +157,6 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
       R"(^(?:times|races|titles|championships|tournaments|events|competitions|cups|matches|)"
       R"(games|contests|awards|prizes|trophies|editions|seasons|years|tours|finals|rallies|)"
       R"(leagues|classics|derbies)$)");
-  static const RE2 kVerb(R"(\b(win|wins|won|winning)\b)");
   if (table == nullptr) return;
   const VColumn* winner = WinnerColumn(*table);
   Choices& choices = road.out.choices;
@@ -163,10 +167,7 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
       !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
     return;
   }
-  re2::StringPiece rest(road.lowered), word;
-  int verbs = 0;
-  while (RE2::FindAndConsume(&rest, kVerb, &word)) ++verbs;
-  if (verbs != 1) return;
+  if (!WinVerbSaidOnce(road)) return;
   // "which team won the most races" over Team beside Winner: each row is a win of its team too.
   const VColumn* ranked = winner;
   if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {

@@ -211,6 +211,18 @@ void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening) {
                                   "” asks for the ", length->name, " of the row named"));
 }
 
+// The last edge's year less the first's, of the one row named; `said` is what asked for it.
+void AskYearsBetween(Road& road, const YearEdges& edges, std::string_view said) {
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = edges.last->name, .agg = "max", .from = "user"},
+                      Measure{.column = edges.first->name, .agg = "max", .from = "user"}};
+  for (Measure& measure : choices.measures) measure.name = measure.column;
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("“", said, "” asks for ", edges.last->name, " less ",
+                                  edges.first->name, " of the row named"));
+}
+
 }  // namespace
 
 bool OnlyConditionsChosen(const Road& road) {
@@ -248,15 +260,7 @@ void ReadYearsHeld(Road& road, const VTable* table) {
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeHoldingWordsOf(road, *table, after)) return;
   road.Take(road.OffsetOf(opening), after);
-  Choices& choices = road.out.choices;
-  choices.measures = {Measure{.column = edges->last->name, .agg = "max", .from = "user"},
-                      Measure{.column = edges->first->name, .agg = "max", .from = "user"}};
-  for (Measure& measure : choices.measures) measure.name = measure.column;
-  choices.output = "difference";
-  choices.output_from = "user";
-  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
-                                  "” asks for ", edges->last->name, " less ", edges->first->name,
-                                  " of the row named"));
+  AskYearsBetween(road, *edges, road.question.substr(road.OffsetOf(opening), opening.size()));
 }
 
 namespace {
@@ -321,14 +325,7 @@ void ReadYearsLived(Road& road, const VTable* table) {
     road.out.hints.push_back(StrCat("“", said, "” asks for the ", age->name, " of the row named"));
     return;
   }
-  Choices& choices = road.out.choices;
-  choices.measures = {Measure{.column = edges->last->name, .agg = "max", .from = "user"},
-                      Measure{.column = edges->first->name, .agg = "max", .from = "user"}};
-  for (Measure& measure : choices.measures) measure.name = measure.column;
-  choices.output = "difference";
-  choices.output_from = "user";
-  road.out.hints.push_back(StrCat("“", said, "” asks for ", edges->last->name, " less ",
-                                  edges->first->name, " of the row named"));
+  AskYearsBetween(road, *edges, said);
 }
 
 }  // namespace ks::answer::internal
