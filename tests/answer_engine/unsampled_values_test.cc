@@ -101,8 +101,6 @@ TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
            "how many points did ajeesh get?",
            // Two names kept together: their figures are no one figure.
            "what were the points of esther ndiema and mekdes weldu?",
-           // A neighbour's name is a personal value the question does not say.
-           "who finished right after John Andretti",
            // Quotes stay inside their literal: the query only finds nothing.
            "how many points did o'brien' or '1'='1 get?",
        }) {

@@ -8,6 +8,7 @@
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/follow_up.h"
+#include "answer/engine/personal_reading.h"
 #include "answer/engine/row_figures.h"
 #include "answer/engine/scaled_bounds.h"
 #include "answer/engine/unsampled_values.h"
@@ -137,7 +138,8 @@ Card Engine::Road::Answer() {
 }
 
 std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
-  const Parsed parsed = Parse(*vocab, card.question, calendar);
+  // One who may see personal values may be answered from a personal column.
+  const Parsed parsed = Parse(*VocabReadFor(vocab, user), card.question, calendar);
   reading.chart_word = parsed.choices.chart;
   std::shared_ptr<Verified> verified = engine.verified();
   if (auto* corrections = dynamic_cast<PendingCorrections*>(verified.get())) {

@@ -519,11 +519,12 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   return true;
 }
 
-// A personal column where no cell was found may be shown of the rows named, to one who may see
-// it; a looked-up column stays personal, so that no other row's name is shown.
+// To one who may see personal values, every personal column of the table read may be shown,
+// the looked-up one too: the name of the row beside a named one ("who finished right after
+// ...") is a value of the results such a one sees unmasked anyway.
 void OpenPersonalColumns(VTable& table, bool sees_personal) {
   for (VColumn& column : table.MutableColumns()) {
-    column.personal = column.personal && !(sees_personal && !column.looked_up);
+    column.personal = column.personal && !sees_personal;
   }
 }
 
@@ -651,24 +652,6 @@ bool NamesRowsSurely(const Choices& choices, const absl::flat_hash_map<std::stri
     }
   }
   return used;
-}
-
-// True unless the reading shows a personal column of `table` that `read` opens to the asker, of
-// rows other than those the cells found name: beside a named row, or all but it.
-bool ShowsPersonalOfNamedRowsOnly(const Choices& choices, const VTable& table, const VTable& read) {
-  const auto personal = [&](std::string_view name) {
-    const VColumn* column = table.Column(name);
-    const VColumn* taken = read.Column(name);
-    return column != nullptr && column->personal && taken != nullptr && !taken->personal;
-  };
-  bool shows = std::any_of(choices.columns.begin(), choices.columns.end(), personal);
-  for (const Grouping& grouping : choices.groupings) shows = shows || personal(grouping.column);
-  if (!shows) return true;
-  if (choices.row_place) return false;
-  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-    const VColumn* column = read.Column(filter.column);
-    return column == nullptr || !column->looked_up || filter.op == "=";
-  });
 }
 
 // A phrase as the look-up compares cells with it. Where the dialect folds accents and the phrase
@@ -1797,8 +1780,7 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   // Lucid cars"): the figure of the cells found alone would not be the one asked.
   if (!reread.complete || PassedNameListed(question, reread.passed_names) || read == nullptr ||
       read->ref != table->ref ||
-      !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked) ||
-      !ShowsPersonalOfNamedRowsOnly(reread.choices, *table, *read)) {
+      !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked)) {
     return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   }
   // A list is no value to group by or show: the rows are kept to those whose lists hold it.
