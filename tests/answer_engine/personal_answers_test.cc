@@ -63,6 +63,16 @@ TEST_F(PersonalAnswersTest, ShowsThePersonalColumnOnlyToWhoMaySeeIt) {
   }
 }
 
+// Masking hides a figure worked out beside the names as well: the card must not show it as 0.
+TEST_F(PersonalAnswersTest, AFigureHiddenFromTheAskerIsNoFigureOfTheCard) {
+  for (const char* question : {"who had the most points?", "who had the fewest points?"}) {
+    SCOPED_TRACE(question);
+    const std::string masked = Ask(question, user_);
+    EXPECT_EQ(masked.find("with 0"), std::string::npos) << masked;
+    EXPECT_EQ(masked, "declined");
+  }
+}
+
 TEST_F(PersonalAnswersTest, DeclinesWhatTheNamesDoNotSettle) {
   for (const char* question : {
            // Nobody of that name: nothing beside it.

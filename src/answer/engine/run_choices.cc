@@ -41,6 +41,21 @@ CheckedTable CheckedOf(const AnswerTable& table) {
   return out;
 }
 
+// Why the one figure asked for cannot be shown: masking hides a figure it cannot trace back to
+// a harmless column (one worked out beside the names of people), and a hidden figure is no
+// answer to put in a headline. A longer ranking still shows its rows, masked. "" otherwise.
+std::string MaskedFigureFails(const Choices& choices, const Query& query, const Ran& ran) {
+  if (choices.output == "ranking" && !(choices.top && choices.top->n == 1)) return "";
+  for (const std::string& measure : query.measures) {
+    for (const Column& column : ran.columns) {
+      if (column.name == measure && column.masked) {
+        return "the figure asked for is worked out beside personal data your role may not see";
+      }
+    }
+  }
+  return "";
+}
+
 template <class T>
 std::string JsonText(const T& value) {
   return nlohmann::ordered_json(value).dump();
@@ -188,6 +203,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
     }
   }
   if (const std::string why = NeighbourFails(choices, ran.rows); !why.empty()) {
+    DropKept(services, request.session_key, ran);
+    return Unanswerable(why);
+  }
+  if (const std::string why = MaskedFigureFails(choices, query, ran); !why.empty()) {
     DropKept(services, request.session_key, ran);
     return Unanswerable(why);
   }
