@@ -16,6 +16,7 @@
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_typed_accents.h"
+#include "answer/reworded_verbs.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -654,9 +655,7 @@ bool SpaceUnderscores(std::string_view question, std::string& spaced) {
   return changed;
 }
 
-}  // namespace
-
-Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
   // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
   // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
   const std::string_view typed = question;
@@ -678,6 +677,44 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
       internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
   internal::KeepTypedAccents(vocab, typed, parsed);
+  return parsed;
+}
+
+}  // namespace
+
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+  Parsed parsed = ParseTyped(vocab, question, calendar);
+  if (parsed.writes_data) return parsed;
+  if (parsed.complete) {
+    // "The largest monthly change" over a row for each month asks for one cell, not a trend.
+    const Choices& choices = parsed.choices;
+    if (choices.output != "trend" || choices.groupings.size() != 1 || choices.top ||
+        choices.groupings.front().grain.empty()) {
+      return parsed;
+    }
+    const Grouping per = choices.groupings.front();
+    const auto without = internal::WithoutGrainAfterExtreme(question, per.grain);
+    if (!without) return parsed;
+    Parsed cell = ParseTyped(vocab, *without, calendar);
+    return internal::KeepsExtremeCell(per, cell) ? cell : parsed;
+  }
+  // A verb the reader has no words for ("did sales peak") is read again in words it has, and
+  // that reading kept only where it asks what the verb asked.
+  for (const internal::Rewording& rewording : internal::RewordVerbs(question)) {
+    Parsed reworded = ParseTyped(vocab, rewording.text, calendar);
+    if (!internal::KeepsRewording(rewording, reworded)) continue;
+    reworded.choices.notes.push_back(rewording.note);
+    return reworded;
+  }
+  std::string figure;
+  if (const auto named = internal::HowMuchOfOnlyFigure(vocab, question, parsed, figure)) {
+    Parsed reworded = ParseTyped(vocab, *named, calendar);
+    if (internal::KeepsOnlyFigure(figure, reworded)) {
+      reworded.choices.notes.push_back(
+          StrCat("“", parsed.leftover.front(), "” read as ", figure, ", the table's only figure"));
+      return reworded;
+    }
+  }
   return parsed;
 }
 

@@ -1,0 +1,223 @@
+#include "answer/reworded_verbs.h"
+
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace ks::answer::internal {
+namespace {
+
+// Rewrites every match of `pattern` in `text` with `rewrite`; nullopt when none matches.
+std::optional<std::string> Replaced(std::string_view text, const RE2& pattern,
+                                    std::string_view rewrite) {
+  std::string out(text);
+  if (RE2::GlobalReplace(&out, pattern, re2::StringPiece(rewrite.data(), rewrite.size())) == 0) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+// "in which year did wildfire deaths peak", "what month did sales peak": the period asked, then
+// the figure that peaked; "peaked" said after the figure reads the same.
+std::optional<std::string> PeakOfPeriod(std::string_view question) {
+  static const RE2 kDid(
+      R"((?i)^(\s*(?:in\s+|on\s+|during\s+)?(?:which|what)\s+(?:year|month|day|week|quarter|decade|season)s?\s+)(?:did|does|do)\s+(\S.*?)\s+peak\b)");
+  static const RE2 kPeaked(
+      R"((?i)^(\s*(?:in\s+|on\s+|during\s+)?(?:which|what)\s+(?:year|month|day|week|quarter|decade|season)s?\s+)(\S.*?)\s+peaked\b)");
+  if (auto out = Replaced(question, kDid, R"(\1was \2 highest)")) return out;
+  return Replaced(question, kPeaked, R"(\1was \2 highest)");
+}
+
+std::optional<std::string> PeakWhen(std::string_view question) {
+  static const RE2 kDid(R"((?i)^(\s*)when\s+(?:did|does|do)\s+(\S.*?)\s+peak\b)");
+  static const RE2 kPeaked(R"((?i)^(\s*)when\s+(\S.*?)\s+peaked\b)");
+  if (auto out = Replaced(question, kDid, R"(\1when was \2 highest)")) return out;
+  return Replaced(question, kPeaked, R"(\1when was \2 highest)");
+}
+
+std::optional<std::string> Strength(std::string_view question) {
+  static const RE2 kStrongest(R"((?i)\bstrongest\b)");
+  static const RE2 kWeakest(R"((?i)\bweakest\b)");
+  std::string out(question);
+  const int strong = RE2::GlobalReplace(&out, kStrongest, "highest");
+  const int weak = RE2::GlobalReplace(&out, kWeakest, "lowest");
+  // Both ends at once ask two things; the reading of one would answer half.
+  if (strong + weak != 1) return std::nullopt;
+  return out;
+}
+
+// "which destination receives the most flights": receiving the most is having the most.
+std::optional<std::string> Receiving(std::string_view question) {
+  static const RE2 kReceives(
+      R"((?i)\breceives(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+  static const RE2 kReceived(
+      R"((?i)\breceived(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+  static const RE2 kReceive(
+      R"((?i)\breceive(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+  std::string out(question);
+  const int said = RE2::GlobalReplace(&out, kReceives, R"(has\1)") +
+                   RE2::GlobalReplace(&out, kReceived, R"(had\1)") +
+                   RE2::GlobalReplace(&out, kReceive, R"(have\1)");
+  if (said != 1) return std::nullopt;
+  return out;
+}
+
+// One figure of a named column, ranked to its top or bottom row of groups: what "which year
+// peaked" or "which day was strongest" asks. A count of rows is no figure the question named.
+bool RanksOneNamedFigure(const Parsed& parsed) {
+  const Choices& choices = parsed.choices;
+  if (choices.measures.size() != 1 || choices.groupings.size() != 1) return false;
+  if (!choices.top || choices.top->n != 1) return false;
+  const Measure& measure = choices.measures.front();
+  return measure.column != "*" && measure.agg != "count" && measure.per.empty() &&
+         measure.over.empty();
+}
+
+}  // namespace
+
+std::vector<Rewording> RewordVerbs(std::string_view question) {
+  std::vector<Rewording> out;
+  if (auto text = PeakOfPeriod(question)) {
+    out.push_back({std::move(*text), "“peak” read as the highest", VerbSaid::kPeakOfPeriod});
+  } else if (auto when = PeakWhen(question)) {
+    out.push_back({std::move(*when), "“peak” read as the highest", VerbSaid::kPeakWhen});
+  }
+  if (auto text = Strength(question)) {
+    out.push_back({std::move(*text), "“strongest” or “weakest” read as the highest or lowest",
+                   VerbSaid::kStrength});
+  }
+  if (auto text = Receiving(question)) {
+    out.push_back({std::move(*text), "“receives” read as “has”", VerbSaid::kReceiving});
+  }
+  return out;
+}
+
+bool KeepsRewording(const Rewording& rewording, Parsed& parsed) {
+  if (!parsed.complete || parsed.writes_data) return false;
+  switch (rewording.said) {
+    case VerbSaid::kPeakOfPeriod:
+      return RanksOneNamedFigure(parsed) && !parsed.choices.top->asc;
+    case VerbSaid::kPeakWhen: {
+      if (!RanksOneNamedFigure(parsed) || parsed.choices.top->asc) return false;
+      // No period said: over a column of periods each row is one period, and the peak is its
+      // row; over dates the period meant (day, month, year) is unsaid.
+      const Grouping& grouping = parsed.choices.groupings.front();
+      if (!grouping.grain.empty()) return false;
+      parsed.one_row_per = grouping;
+      return true;
+    }
+    case VerbSaid::kStrength:
+      // The figure must be named beside the word: "the strongest wind speed", not "the
+      // strongest team".
+      return RanksOneNamedFigure(parsed) && parsed.choices.measures.front().from == "user";
+    case VerbSaid::kReceiving:
+      return parsed.choices.top.has_value() && !parsed.choices.groupings.empty();
+  }
+  return false;
+}
+
+std::optional<std::string> WithoutGrainAfterExtreme(std::string_view question,
+                                                    std::string_view grain) {
+  static const RE2 kGrainAfterExtreme(
+      R"((?i)\b((?:largest|highest|biggest|greatest|smallest|lowest|maximum|minimum|max|min))\s+)"
+      R"((daily|weekly|monthly|quarterly|yearly|annual)\s+)");
+  re2::StringPiece extreme;
+  re2::StringPiece adverb;
+  re2::StringPiece rest(question.data(), question.size());
+  if (!RE2::FindAndConsume(&rest, kGrainAfterExtreme, &extreme, &adverb)) return std::nullopt;
+  static const std::pair<std::string_view, std::string_view> kGrains[] = {
+      {"daily", "day"},         {"weekly", "week"}, {"monthly", "month"},
+      {"quarterly", "quarter"}, {"yearly", "year"}, {"annual", "year"}};
+  std::string said(adverb.data(), adverb.size());
+  for (char& c : said) c = static_cast<char>(absl::ascii_tolower(static_cast<unsigned char>(c)));
+  bool same = false;
+  for (const auto& [word, period] : kGrains) same = same || (said == word && period == grain);
+  if (!same) return std::nullopt;
+  // Keep the extreme and its space; drop the grain word and the space after it.
+  const size_t cut_from = static_cast<size_t>(adverb.data() - question.data());
+  const size_t cut_to = static_cast<size_t>(rest.data() - question.data());
+  std::string out(question.substr(0, cut_from));
+  out.append(question.substr(cut_to));
+  return out;
+}
+
+bool KeepsExtremeCell(const Grouping& per, Parsed& parsed) {
+  if (!parsed.complete || parsed.writes_data) return false;
+  const Choices& choices = parsed.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top) return false;
+  const Measure& measure = choices.measures.front();
+  if (measure.column == "*" || (measure.agg != "max" && measure.agg != "min")) return false;
+  parsed.one_row_per = per;
+  return true;
+}
+
+namespace {
+
+bool NameSaysYear(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(absl::ascii_tolower(static_cast<unsigned char>(c)));
+  return lower.find("year") != std::string::npos;
+}
+
+// The one visible number column of `table` that is no identifier, no period and no column a
+// condition of `choices` is on; null when there is none or several.
+const VColumn* OnlyFigureLeft(const VTable& table, const Choices& choices) {
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" || column.role == "id" ||
+        NameSaysYear(column.name)) {
+      continue;
+    }
+    if (std::find(dates.begin(), dates.end(), &column) != dates.end()) continue;
+    const bool filtered = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                      [&](const Filter& f) { return f.column == column.name; });
+    if (filtered) continue;
+    if (figure != nullptr) return nullptr;
+    figure = &column;
+  }
+  return figure;
+}
+
+}  // namespace
+
+std::optional<std::string> HowMuchOfOnlyFigure(const Vocab& vocab, std::string_view question,
+                                               const Parsed& parsed, std::string& figure_name) {
+  static const RE2 kHowMuch(R"((?i)^(\s*how\s+much\s+)([a-z]+)\b)");
+  re2::StringPiece lead;
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(re2::StringPiece(question.data(), question.size()), kHowMuch, &lead,
+                         &noun)) {
+    return std::nullopt;
+  }
+  const std::string said(noun.data(), noun.size());
+  if (parsed.leftover.size() != 1 || parsed.leftover.front() != said) return std::nullopt;
+  if (!parsed.choices.measures.empty() || !parsed.choices.groupings.empty()) return std::nullopt;
+  const VTable* table = nullptr;
+  for (const VTable& candidate : vocab.Tables()) {
+    if (candidate.ref == parsed.choices.table || candidate.name == parsed.choices.table) {
+      table = &candidate;
+    }
+  }
+  if (table == nullptr) return std::nullopt;
+  const VColumn* figure = OnlyFigureLeft(*table, parsed.choices);
+  if (figure == nullptr) return std::nullopt;
+  figure_name = figure->name;
+  std::string out(question.substr(0, lead.size()));
+  out.append(figure->chat.empty() ? figure->name : figure->chat);
+  out.append(question.substr(lead.size() + noun.size()));
+  return out;
+}
+
+bool KeepsOnlyFigure(std::string_view figure_name, const Parsed& parsed) {
+  if (!parsed.complete || parsed.writes_data) return false;
+  const Choices& choices = parsed.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top) return false;
+  const Measure& measure = choices.measures.front();
+  return measure.column == figure_name && (measure.agg == "sum" || measure.agg == "avg");
+}
+
+}  // namespace ks::answer::internal
