@@ -706,6 +706,7 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
     reworded.choices.notes.push_back(rewording.note);
     return reworded;
   }
+  if (internal::ReadLevelScore(vocab, question, parsed)) return parsed;
   std::string figure;
   if (const auto named = internal::HowMuchOfOnlyFigure(vocab, question, parsed, figure)) {
     Parsed reworded = ParseTyped(vocab, *named, calendar);

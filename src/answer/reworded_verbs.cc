@@ -1,6 +1,7 @@
 #include "answer/reworded_verbs.h"
 
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -218,6 +219,82 @@ bool KeepsOnlyFigure(std::string_view figure_name, const Parsed& parsed) {
   if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top) return false;
   const Measure& measure = choices.measures.front();
   return measure.column == figure_name && (measure.agg == "sum" || measure.agg == "avg");
+}
+
+namespace {
+
+std::string LowerOf(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(absl::ascii_tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// What is left of `name` once `side` ("home") is taken from its start or its end, with the
+// joining space or underscore; empty when `side` is at neither.
+std::string WithoutSide(const std::string& name, std::string_view side) {
+  const auto joiner = [](char c) { return c == '_' || c == ' ' || c == '-'; };
+  if (name.size() > side.size() + 1 && name.starts_with(side) && joiner(name[side.size()])) {
+    return name.substr(side.size() + 1);
+  }
+  if (name.size() > side.size() + 1 && name.ends_with(side) &&
+      joiner(name[name.size() - side.size() - 1])) {
+    return name.substr(0, name.size() - side.size() - 1);
+  }
+  return "";
+}
+
+}  // namespace
+
+bool ReadLevelScore(const Vocab& vocab, std::string_view question, Parsed& parsed) {
+  static const RE2 kEnded(
+      R"((?i)^\s*how\s+many\s+[a-z]+\s+(ended|finished)\s+(?:in\s+a\s+)?(\d{1,2})\s*[-:]\s*(\d{1,2})(?:\s+draws?)?\s*[?.!]*\s*$)");
+  std::string verb;
+  int home = 0;
+  int away = 0;
+  if (!RE2::FullMatch(re2::StringPiece(question.data(), question.size()), kEnded, &verb, &home,
+                      &away) ||
+      home != away) {
+    return false;
+  }
+  const Choices& choices = parsed.choices;
+  if (choices.measures.size() != 1 || choices.measures.front().agg != "count" ||
+      choices.measures.front().column != "*" || !choices.groupings.empty() ||
+      !choices.filters.empty() || choices.top) {
+    return false;
+  }
+  const std::string score = std::to_string(home);
+  if (parsed.leftover != std::vector<std::string>{verb, score, score}) return false;
+  const VTable* table = nullptr;
+  for (const VTable& candidate : vocab.Tables()) {
+    if (candidate.ref == choices.table || candidate.name == choices.table) table = &candidate;
+  }
+  if (table == nullptr) return false;
+  const VColumn* home_column = nullptr;
+  const VColumn* away_column = nullptr;
+  int pairs = 0;
+  for (const VColumn& first : table->Columns()) {
+    if (first.hidden || first.kind != "number") continue;
+    const std::string rest = WithoutSide(LowerOf(first.name), "home");
+    if (rest.empty()) continue;
+    for (const VColumn& second : table->Columns()) {
+      if (second.hidden || second.kind != "number") continue;
+      if (WithoutSide(LowerOf(second.name), "away") != rest) continue;
+      home_column = &first;
+      away_column = &second;
+      ++pairs;
+    }
+  }
+  // Two pairs (goals and shots, say) leave which figure ended level unsaid.
+  if (pairs != 1) return false;
+  for (const VColumn* column : {home_column, away_column}) {
+    parsed.choices.filters.push_back(
+        Filter{.column = column->name, .op = "=", .values = {home}, .from = "user"});
+  }
+  parsed.leftover.clear();
+  parsed.complete = true;
+  parsed.hints.push_back(absl::StrCat("“", score, "-", score, "” is ", home_column->name, " and ",
+                                      away_column->name, " both ", score));
+  return true;
 }
 
 }  // namespace ks::answer::internal

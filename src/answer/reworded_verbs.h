@@ -58,4 +58,11 @@ std::optional<std::string> HowMuchOfOnlyFigure(const Vocab& vocab, std::string_v
 // True when `parsed`, the reading of that rewording, sums or averages `figure_name` and no more.
 bool KeepsOnlyFigure(std::string_view figure_name, const Parsed& parsed);
 
+// "how many games ended 0-0" over a table with one pair of home and away figures (home_score,
+// away_score): the games whose two figures are both that number. Only a level score is read, as
+// "2-1" may be said from either side. Fills `parsed`, the reading as typed that counted the rows
+// and left only the verb and the score unread, and gives true; false with `parsed` untouched
+// otherwise.
+bool ReadLevelScore(const Vocab& vocab, std::string_view question, Parsed& parsed);
+
 }  // namespace ks::answer::internal

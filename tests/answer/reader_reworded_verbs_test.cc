@@ -165,5 +165,37 @@ TEST(RewordedVerbs, HowMuchOfAThingIsTheTablesOneFigure) {
   EXPECT_FALSE(ReadOver(two, "how much power came from hydro?").complete);
 }
 
+TEST(RewordedVerbs, LevelScoreIsBothSidesFigures) {
+  const Vocab fixtures = OneTable(R"({"ref": "fixtures", "rows": 90, "columns": [
+      {"name": "home_club", "kind": "text", "samples": ["Rovers", "United"]},
+      {"name": "away_club", "kind": "text", "samples": ["Athletic", "Town"]},
+      {"name": "home_goals", "kind": "number", "samples": ["0", "3"]},
+      {"name": "away_goals", "kind": "number", "samples": ["1", "2"]}]})");
+  struct Case {
+    const char* question;
+    std::vector<std::string> filters;  // empty where the question stays unread
+  };
+  const Case cases[] = {
+      {"how many fixtures ended 0-0?", {"away_goals = 0", "home_goals = 0"}},
+      {"How many fixtures finished 2-2?", {"away_goals = 2", "home_goals = 2"}},
+      // Which side scored the 2 is unsaid.
+      {"how many fixtures ended 2-1?", {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadOver(fixtures, c.question);
+    EXPECT_EQ(parsed.complete, !c.filters.empty()) << c.question << " " << parsed.Json().dump();
+    if (c.filters.empty()) continue;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+  }
+  // Goals and shots both kept for each side: which ended level is unsaid.
+  const Vocab two_pairs = OneTable(R"({"ref": "fixtures", "rows": 90, "columns": [
+      {"name": "home_goals", "kind": "number", "samples": ["0", "3"]},
+      {"name": "away_goals", "kind": "number", "samples": ["1", "2"]},
+      {"name": "home_shots", "kind": "number", "samples": ["9", "14"]},
+      {"name": "away_shots", "kind": "number", "samples": ["4", "11"]}]})");
+  EXPECT_FALSE(ReadOver(two_pairs, "how many fixtures ended 0-0?").complete);
+}
+
 }  // namespace
 }  // namespace ks::answer
