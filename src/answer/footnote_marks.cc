@@ -51,4 +51,24 @@ std::string_view FootnoteMarksPattern() {
   return "(?:\\s*(?:[*\u2020\u2021\u00a7]|\\[[0-9a-z]{1,3}\\]))+\\s*$";
 }
 
+std::string_view WithoutFootnoteNumber(std::string_view text) {
+  if (text.size() < 3 || text.find(' ') == std::string_view::npos) return text;
+  const auto byte = [&](size_t from_end) {
+    return static_cast<unsigned char>(text[text.size() - 1 - from_end]);
+  };
+  if (byte(0) < '1' || byte(0) > '9') return text;
+  // Glued to a small letter (a byte of one outside ASCII counts) or to a closing bracket.
+  const unsigned char before = byte(1);
+  if (!(absl::ascii_islower(before) || before >= 0x80 || before == ')')) return text;
+  return text.substr(0, text.size() - 1);
+}
+
+std::string_view FootnoteNumberPattern() {
+  // Over a lower-cased text a capital is never seen, so a capital's place is kept by the bytes
+  // the reader allows: a letter outside ASCII, a small letter or a closing bracket.
+  return "^(.*\\s.*[\\pL)])[1-9]$";
+}
+
+std::string_view FootnoteNumberRewrite() { return "\\1"; }
+
 }  // namespace ks::answer

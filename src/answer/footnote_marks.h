@@ -24,4 +24,15 @@ std::string_view WithoutFootnoteMarks(std::string_view text);
 // matches, replaced by nothing, leaves WithoutFootnoteMarks of the text.
 std::string_view FootnoteMarksPattern();
 
+// The text without a lone footnote number glued to the end of the last word of a name of two
+// or more words ("Oriol Servià1", "Scott Dixon (W)1"), as pages that set footnotes raised leave
+// them; the text as it is otherwise. A number of its own ("Route 66", "Apollo 11"), one glued to a
+// capital ("Galaxy S5") or to a single word ("Formula1"), and two digits ("Windows 10"), are kept.
+std::string_view WithoutFootnoteNumber(std::string_view text);
+
+// The same for a source's regexp_replace over a lower-cased text, to be replaced by
+// FootnoteNumberRewrite(): it leaves WithoutFootnoteNumber of the text.
+std::string_view FootnoteNumberPattern();
+std::string_view FootnoteNumberRewrite();
+
 }  // namespace ks::answer

@@ -15,6 +15,7 @@
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
+#include "answer/reader_slips.h"
 #include "answer/reader_typed_accents.h"
 #include "answer/reworded_verbs.h"
 #include "answer/words.h"
@@ -675,6 +676,19 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
   if (FixSwappedLetters(vocab, question, fixed, slips)) question = fixed;
   Parsed parsed =
       internal::ReadAsides(vocab, question, calendar, ParseAsWritten(vocab, question, calendar));
+  // A word of the data typed with a slip is read as that word only where the question as typed
+  // stays unread and the mended one reads whole.
+  std::string mended;
+  std::vector<std::string> mends;
+  if (!parsed.complete && !parsed.writes_data &&
+      internal::MendSlips(vocab, question, parsed.leftover, mended, mends)) {
+    Parsed reread =
+        internal::ReadAsides(vocab, mended, calendar, ParseAsWritten(vocab, mended, calendar));
+    if (reread.complete) {
+      parsed = std::move(reread);
+      for (std::string& mend : mends) slips.push_back(std::move(mend));
+    }
+  }
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
   internal::KeepTypedAccents(vocab, typed, parsed);
   return parsed;

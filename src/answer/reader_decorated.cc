@@ -1,10 +1,11 @@
 // Values that tables write with decorations the question leaves off: a code or a note in
 // parentheses ("Vietnam (VIE)", "Poland (61 pts)"), footnote brackets ("Gold[1]"), trailing marks
-// ("Jackson State*", "Winner †"), "national team" after a country ("Brazil national team") and
-// the home-or-away words before an opponent ("at Auburn", "vs. Texas"). A phrase of the question
-// that is the bare form of sampled cells of one column reads as those cells. Cells whose bare forms
-// agree but which say different things ("Private (Methodist)", "Private (Presbyterian)"), or a bare
-// form two columns hold, are left unread: the reading then stays unsure.
+// ("Jackson State*", "Winner †"), a footnote number glued to a name ("Oriol Servià1"), "national
+// team" after a country ("Brazil national team") and the home-or-away words before an opponent ("at
+// Auburn", "vs. Texas"). A phrase of the question that is the bare form of sampled cells of one
+// column reads as those cells. Cells whose bare forms agree but which say different things
+// ("Private (Methodist)", "Private (Presbyterian)"), or a bare form two columns hold, are left
+// unread: the reading then stays unsure.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/footnote_marks.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -118,6 +120,12 @@ bool TakeTrailing(std::string_view& text, bool& same_thing, std::string_view& no
     same_thing = true;
     return true;
   }
+  if (const std::string_view unnumbered = WithoutFootnoteNumber(text);
+      unnumbered.size() != text.size()) {
+    text = unnumbered;
+    same_thing = true;
+    return true;
+  }
   if (TakeNationalTeam(text)) {
     same_thing = true;
     return true;
@@ -197,6 +205,7 @@ bool MayBeDecorated(std::string_view text, bool away_words) {
   const char last = text.back();
   return last == ')' || last == ']' || last == '"' || text.ends_with("\u201d") ||
          EndsWithMark(text, mark_size) || EndsWithTeam(text) ||
+         WithoutFootnoteNumber(text).size() != text.size() ||
          (away_words && MayOpenWithAwayWord(text));
 }
 

@@ -20,18 +20,18 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-Parsed ReadOver(const Vocab& vocab, std::string_view question) {
+Parsed ReadRewordedOver(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
 
-Vocab OneTable(std::string_view table) {
+Vocab OneRewordedTable(std::string_view table) {
   return reader::VocabFromJson(nlohmann::json::parse(
       std::string(R"({"source_id": 4, "tables": [)") + std::string(table) + "]}"));
 }
 
 // One row per year.
 const Vocab& Floods() {
-  static const Vocab kFloods = OneTable(R"({"ref": "floods", "rows": 30, "columns": [
+  static const Vocab kFloods = OneRewordedTable(R"({"ref": "floods", "rows": 30, "columns": [
       {"name": "year", "kind": "number", "samples": ["1990", "1991", "1992"]},
       {"name": "events", "kind": "number", "samples": ["12", "30"]},
       {"name": "fatalities", "kind": "number", "samples": ["4", "19"]}]})");
@@ -40,7 +40,7 @@ const Vocab& Floods() {
 
 // Dated readings, several a day.
 const Vocab& Readings() {
-  static const Vocab kReadings = OneTable(R"({"ref": "readings", "rows": 400, "columns": [
+  static const Vocab kReadings = OneRewordedTable(R"({"ref": "readings", "rows": 400, "columns": [
       {"name": "taken_on", "kind": "date", "samples": ["2024-01-02", "2024-01-03"]},
       {"name": "station", "kind": "text", "samples": ["North Pier", "Hilltop"]},
       {"name": "gust_speed", "kind": "number", "samples": ["14", "52"]},
@@ -62,7 +62,7 @@ TEST(RewordedVerbs, PeakIsThePeriodWithTheHighestFigure) {
   };
   for (const Case& c : cases) {
     const Vocab& vocab = c.groupings.front() == "year" ? Floods() : Readings();
-    const Parsed parsed = ReadOver(vocab, c.question);
+    const Parsed parsed = ReadRewordedOver(vocab, c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
@@ -73,15 +73,15 @@ TEST(RewordedVerbs, PeakIsThePeriodWithTheHighestFigure) {
 
 TEST(RewordedVerbs, PeakAskedWithWhenHoldsOnlyOverOneRowPerPeriod) {
   // A column of years: the peak is the row, so each year must be one row.
-  const Parsed years = ReadOver(Floods(), "when did fatalities peak?");
+  const Parsed years = ReadRewordedOver(Floods(), "when did fatalities peak?");
   ASSERT_TRUE(years.complete) << years.Json().dump();
   EXPECT_EQ(GroupingTexts(years.choices), std::vector<std::string>{"year"});
   ASSERT_TRUE(years.one_row_per);
   EXPECT_EQ(years.one_row_per->column, "year");
   // Over dates the period meant (a day, a month, a year) is unsaid.
-  EXPECT_FALSE(ReadOver(Readings(), "when did rainfall peak?").complete);
+  EXPECT_FALSE(ReadRewordedOver(Readings(), "when did rainfall peak?").complete);
   // Nothing named peaks.
-  EXPECT_FALSE(ReadOver(Floods(), "in which year did it peak?").complete);
+  EXPECT_FALSE(ReadRewordedOver(Floods(), "in which year did it peak?").complete);
 }
 
 TEST(RewordedVerbs, StrengthIsTheExtremeOfTheFigureNamedBeside) {
@@ -100,7 +100,7 @@ TEST(RewordedVerbs, StrengthIsTheExtremeOfTheFigureNamedBeside) {
       {"which days had the strongest and weakest gust speed?", false, ""},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(Readings(), c.question);
+    const Parsed parsed = ReadRewordedOver(Readings(), c.question);
     EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
     if (!c.complete) continue;
     ASSERT_EQ(parsed.choices.measures.size(), 1u) << c.question;
@@ -110,7 +110,7 @@ TEST(RewordedVerbs, StrengthIsTheExtremeOfTheFigureNamedBeside) {
 }
 
 TEST(RewordedVerbs, ReceivingTheMostIsHavingTheMost) {
-  const Vocab routes = OneTable(R"({"ref": "flights", "rows": 40, "columns": [
+  const Vocab routes = OneRewordedTable(R"({"ref": "flights", "rows": 40, "columns": [
       {"name": "origin", "kind": "text", "samples": ["OSL", "BGO"]},
       {"name": "destination", "kind": "text", "samples": ["TRD", "SVG"]},
       {"name": "count", "kind": "number", "samples": ["12", "40"]}]})");
@@ -123,7 +123,7 @@ TEST(RewordedVerbs, ReceivingTheMostIsHavingTheMost) {
       {"which destination received the fewest flights?", "1 asc"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(routes, c.question);
+    const Parsed parsed = ReadRewordedOver(routes, c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"destination"});
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(count)"});
@@ -132,10 +132,10 @@ TEST(RewordedVerbs, ReceivingTheMostIsHavingTheMost) {
 }
 
 TEST(RewordedVerbs, GrainBesideAnExtremeRestatesTheRowsGrain) {
-  const Vocab payrolls = OneTable(R"({"ref": "payrolls", "rows": 120, "columns": [
+  const Vocab payrolls = OneRewordedTable(R"({"ref": "payrolls", "rows": 120, "columns": [
       {"name": "month", "kind": "date", "samples": ["2019-01-01", "2019-02-01"]},
       {"name": "payroll_change", "kind": "number", "samples": ["-40", "312"]}]})");
-  const Parsed largest = ReadOver(payrolls, "what was the largest monthly payroll change?");
+  const Parsed largest = ReadRewordedOver(payrolls, "what was the largest monthly payroll change?");
   ASSERT_TRUE(largest.complete) << largest.Json().dump();
   EXPECT_EQ(MeasureTexts(largest.choices), std::vector<std::string>{"max(payroll_change)"});
   EXPECT_TRUE(largest.choices.groupings.empty());
@@ -143,30 +143,30 @@ TEST(RewordedVerbs, GrainBesideAnExtremeRestatesTheRowsGrain) {
   ASSERT_TRUE(largest.one_row_per);
   EXPECT_EQ(largest.one_row_per->grain, "month");
   // A trend asked by month stays a trend.
-  const Parsed trend = ReadOver(payrolls, "monthly payroll change");
+  const Parsed trend = ReadRewordedOver(payrolls, "monthly payroll change");
   EXPECT_EQ(GroupingTexts(trend.choices), std::vector<std::string>{"month:month"});
   EXPECT_FALSE(trend.one_row_per);
 }
 
 TEST(RewordedVerbs, HowMuchOfAThingIsTheTablesOneFigure) {
-  const Vocab output = OneTable(R"({"ref": "output", "rows": 60, "columns": [
+  const Vocab output = OneRewordedTable(R"({"ref": "output", "rows": 60, "columns": [
       {"name": "year", "kind": "number", "samples": ["2015", "2016"]},
       {"name": "fuel", "kind": "text", "samples": ["wind", "hydro", "coal"]},
       {"name": "gigawatt_hours", "kind": "number", "samples": ["410", "1200"]}]})");
-  const Parsed parsed = ReadOver(output, "how much power came from hydro in 2016?");
+  const Parsed parsed = ReadRewordedOver(output, "how much power came from hydro in 2016?");
   ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
   EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(gigawatt_hours)"});
   EXPECT_EQ(FilterTexts(parsed.choices), (std::vector<std::string>{"fuel = hydro", "year = 2016"}));
   // Two figures: which one the thing is remains unsaid.
-  const Vocab two = OneTable(R"({"ref": "plants", "rows": 60, "columns": [
+  const Vocab two = OneRewordedTable(R"({"ref": "plants", "rows": 60, "columns": [
       {"name": "fuel", "kind": "text", "samples": ["wind", "hydro"]},
       {"name": "capacity", "kind": "number", "samples": ["410", "1200"]},
       {"name": "output", "kind": "number", "samples": ["300", "900"]}]})");
-  EXPECT_FALSE(ReadOver(two, "how much power came from hydro?").complete);
+  EXPECT_FALSE(ReadRewordedOver(two, "how much power came from hydro?").complete);
 }
 
 TEST(RewordedVerbs, LevelScoreIsBothSidesFigures) {
-  const Vocab fixtures = OneTable(R"({"ref": "fixtures", "rows": 90, "columns": [
+  const Vocab fixtures = OneRewordedTable(R"({"ref": "fixtures", "rows": 90, "columns": [
       {"name": "home_club", "kind": "text", "samples": ["Rovers", "United"]},
       {"name": "away_club", "kind": "text", "samples": ["Athletic", "Town"]},
       {"name": "home_goals", "kind": "number", "samples": ["0", "3"]},
@@ -182,19 +182,19 @@ TEST(RewordedVerbs, LevelScoreIsBothSidesFigures) {
       {"how many fixtures ended 2-1?", {}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(fixtures, c.question);
+    const Parsed parsed = ReadRewordedOver(fixtures, c.question);
     EXPECT_EQ(parsed.complete, !c.filters.empty()) << c.question << " " << parsed.Json().dump();
     if (c.filters.empty()) continue;
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"}) << c.question;
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
   }
   // Goals and shots both kept for each side: which ended level is unsaid.
-  const Vocab two_pairs = OneTable(R"({"ref": "fixtures", "rows": 90, "columns": [
+  const Vocab two_pairs = OneRewordedTable(R"({"ref": "fixtures", "rows": 90, "columns": [
       {"name": "home_goals", "kind": "number", "samples": ["0", "3"]},
       {"name": "away_goals", "kind": "number", "samples": ["1", "2"]},
       {"name": "home_shots", "kind": "number", "samples": ["9", "14"]},
       {"name": "away_shots", "kind": "number", "samples": ["4", "11"]}]})");
-  EXPECT_FALSE(ReadOver(two_pairs, "how many fixtures ended 0-0?").complete);
+  EXPECT_FALSE(ReadRewordedOver(two_pairs, "how many fixtures ended 0-0?").complete);
 }
 
 }  // namespace

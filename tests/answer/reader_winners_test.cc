@@ -26,18 +26,18 @@ std::vector<std::string> MeasuredColumns(const Choices& choices) {
   return columns;
 }
 
-Parsed ReadOver(const Vocab& vocab, std::string_view question) {
+Parsed ReadWinnersOver(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
 
-Vocab OneTable(std::string_view table) {
+Vocab OneWinnersTable(std::string_view table) {
   return reader::VocabFromJson(nlohmann::json::parse(
       std::string(R"({"source_id": 8, "tables": [)") + std::string(table) + "]}"));
 }
 
 // A race's winner on each row, beside the winner's team.
 const Vocab& Races() {
-  static const Vocab kRaces = OneTable(R"({"ref": "races", "rows": 12, "columns": [
+  static const Vocab kRaces = OneWinnersTable(R"({"ref": "races", "rows": 12, "columns": [
       {"name": "Year", "kind": "number", "samples": ["2001", "2002", "2003"]},
       {"name": "Race", "kind": "text", "samples": ["Coast Run", "Hill Climb"]},
       {"name": "Winner", "kind": "text", "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng"]},
@@ -60,7 +60,7 @@ TEST(WhoWon, ShowsTheWinnerColumnOfTheRowsKept) {
       {"which team won in 2002?", "Team", {"Year = 2002"}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(Races(), c.question);
+    const Parsed parsed = ReadWinnersOver(Races(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{c.shown}) << c.question;
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
@@ -69,7 +69,7 @@ TEST(WhoWon, ShowsTheWinnerColumnOfTheRowsKept) {
 }
 
 TEST(WhoWon, WhichNounAsksForTheWinnerWhereItsHeadingSaysIt) {
-  const Vocab seasons = OneTable(R"json({"ref": "seasons", "rows": 20, "columns": [
+  const Vocab seasons = OneWinnersTable(R"json({"ref": "seasons", "rows": 20, "columns": [
       {"name": "Season", "kind": "number", "samples": ["1990", "1991"]},
       {"name": "Winning driver", "kind": "text", "samples": ["Ari Lund (FIN)", "Bo Crane (GBR)"]},
       {"name": "Constructor", "kind": "text", "samples": ["Velox", "Marten"]}]})json");
@@ -85,7 +85,7 @@ TEST(WhoWon, WhichNounAsksForTheWinnerWhereItsHeadingSaysIt) {
       {"which country won in 1990?", ""},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(seasons, c.question);
+    const Parsed parsed = ReadWinnersOver(seasons, c.question);
     if (*c.shown == '\0') {
       EXPECT_FALSE(parsed.complete && parsed.choices.columns.size() == 1)
           << c.question << " " << parsed.Json().dump();
@@ -104,7 +104,7 @@ TEST(WhoWon, LeavesRankedOrderedOrNegatedWinsUnread) {
            "who won after Ada Moss won?",   // two doers of the verb
            "who won in 2002 or 2003?",      // two rows set apart
        }) {
-    const Parsed parsed = ReadOver(Races(), question);
+    const Parsed parsed = ReadWinnersOver(Races(), question);
     const bool listed_winner = parsed.choices.columns == std::vector<std::string>{"Winner"} &&
                                parsed.choices.row_place == std::nullopt &&
                                parsed.choices.measures.empty();
@@ -143,7 +143,7 @@ TEST(WhoWon, NeedsOneColumnHeadedForTheWinner) {
        "who won in 2002?"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(OneTable(c.table), c.question);
+    const Parsed parsed = ReadWinnersOver(OneWinnersTable(c.table), c.question);
     EXPECT_FALSE(parsed.complete && parsed.choices.columns.size() == 1 &&
                  parsed.choices.columns.front() != "Team")
         << c.question << " " << parsed.Json().dump();
@@ -165,7 +165,7 @@ TEST(WhoWon, TheMostCountsEachWinnersRows) {
       {"which team won the most races?", {"count(*)"}, {"Team"}, {}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(Races(), c.question);
+    const Parsed parsed = ReadWinnersOver(Races(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
@@ -175,7 +175,7 @@ TEST(WhoWon, TheMostCountsEachWinnersRows) {
   // A figure of the rows said after "the most" is no count of wins, nor is a noun of no contest.
   for (const char* question :
        {"who won the most laps?", "who won the most money?", "who won the most?"}) {
-    const Parsed parsed = ReadOver(Races(), question);
+    const Parsed parsed = ReadWinnersOver(Races(), question);
     EXPECT_NE(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"})
         << question << " " << parsed.Json().dump();
   }
@@ -183,7 +183,7 @@ TEST(WhoWon, TheMostCountsEachWinnersRows) {
 
 // Clubs with a share of games won and a ratio of goals, and no count of either.
 const Vocab& Clubs() {
-  static const Vocab kClubs = OneTable(R"({"ref": "clubs", "rows": 8, "columns": [
+  static const Vocab kClubs = OneWinnersTable(R"({"ref": "clubs", "rows": 8, "columns": [
       {"name": "Club", "kind": "text", "samples": ["Rovers", "United", "Athletic"]},
       {"name": "Played", "kind": "number", "samples": ["30", "28"]},
       {"name": "Win %", "kind": "number", "samples": ["55.2", "61.0"]},
@@ -196,7 +196,7 @@ TEST(ShareHeading, NeverAnswersForACount) {
        {"which club has the most wins?", "which club has the most victories?",
         "how many wins did rovers have?", "which club has the most goals?",
         "how many goals did united score?"}) {
-    const Parsed parsed = ReadOver(Clubs(), question);
+    const Parsed parsed = ReadWinnersOver(Clubs(), question);
     for (const std::string& measure : MeasureTexts(parsed.choices)) {
       EXPECT_EQ(measure.find("Win %"), std::string::npos) << question << " " << measure;
       EXPECT_EQ(measure.find("Goal ratio"), std::string::npos) << question << " " << measure;
@@ -217,7 +217,7 @@ TEST(ShareHeading, IsNamedByItsShareWord) {
       {"what is the goal ratio of united?", {"Goal ratio"}, {}, {"Club = United"}, ""},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadOver(Clubs(), c.question);
+    const Parsed parsed = ReadWinnersOver(Clubs(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasuredColumns(parsed.choices), c.measures) << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
@@ -227,15 +227,15 @@ TEST(ShareHeading, IsNamedByItsShareWord) {
 }
 
 TEST(ShareHeading, LonePctBesideWinsIsTheWinningPercentage) {
-  const Vocab standings = OneTable(R"({"ref": "standings", "rows": 8, "columns": [
+  const Vocab standings = OneWinnersTable(R"({"ref": "standings", "rows": 8, "columns": [
       {"name": "Team", "kind": "text", "samples": ["Hawks", "Owls", "Lynx"]},
       {"name": "W", "kind": "number", "samples": ["10", "7"]},
       {"name": "L", "kind": "number", "samples": ["4", "7"]},
       {"name": "Pct", "kind": "number", "samples": ["0.714", "0.500"]}]})");
-  const Parsed share = ReadOver(standings, "what was the winning percentage of the hawks?");
+  const Parsed share = ReadWinnersOver(standings, "what was the winning percentage of the hawks?");
   EXPECT_TRUE(share.complete) << share.Json().dump();
   EXPECT_EQ(MeasuredColumns(share.choices), std::vector<std::string>{"Pct"});
-  const Parsed wins = ReadOver(standings, "how many wins did the hawks have?");
+  const Parsed wins = ReadWinnersOver(standings, "how many wins did the hawks have?");
   EXPECT_EQ(MeasureTexts(wins.choices), std::vector<std::string>{"sum(W)"}) << wins.Json().dump();
 }
 

@@ -286,13 +286,16 @@ std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
 }
 
 // True when the cell is the phrase as the look-up asks it: the same but for case, accents, the
-// blanks around it and footnote marks at its end ("Zürich" for "zurich", "Rosenborg*" for
-// "rosenborg"), its slug said in words ("master-ball" as "master ball"), or its plural. A source
-// that ignores blanks at the end may match another spelling, which the question did not write.
+// blanks around it and footnote marks or a footnote number at its end ("Zürich" for "zurich",
+// "Rosenborg*" for "rosenborg", "Oriol Servià1" for "oriol servia"), its slug said in words
+// ("master-ball" as "master ball"), or its plural. A source that ignores blanks at the end may
+// match another spelling, which the question did not write.
 bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
   const std::string phrase = NormalPhrase(typed_phrase);
   const std::string_view bare = WithoutFootnoteMarks(cell);
   if (bare.size() != cell.size() && CellIsPhrase(bare, typed_phrase)) return true;
+  const std::string_view unnumbered = WithoutFootnoteNumber(cell);
+  if (unnumbered.size() != cell.size() && CellIsPhrase(unnumbered, typed_phrase)) return true;
   const std::string lower = NormalPhrase(cell);
   std::string spaced = lower;
   std::replace_if(
@@ -712,6 +715,8 @@ CellForms InlineForms(const SqlDialect& dialect, std::string_view column) {
   }
   whole =
       absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(FootnoteMarksPattern()), ", '')");
+  whole = absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(FootnoteNumberPattern()), ", ",
+                       dialect.Str(FootnoteNumberRewrite()), ")");
   std::string whole_folded = dialect.WithoutAccents(whole);
   std::string lower_folded = dialect.WithoutAccents(lower);
   return {name,

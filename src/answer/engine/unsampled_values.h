@@ -76,7 +76,8 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
 // The one query that asks what `column` of `table` holds of `phrases`: one row with five
 // figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase
 // (a cell written as a slug, "master-ball", also as its words, the last one also in the plural;
-// on a dialect that folds accents, the cell without the footnote marks at its end, "Smith†", and
+// on a dialect that folds accents, the cell without the footnote marks at its end, "Smith†", or
+// the footnote number glued to its last word, "Servià1", and
 // a phrase typed with accents and the cells folded, or one typed plain and the cells folded
 // where no cell is written as typed), the rows whose cell is it or holds it anywhere, the lowest
 // and highest such cell as stored (the same when it is written one way), and the rows whose cell

@@ -1,0 +1,189 @@
+#include "answer/reader_slips.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/accents.h"
+#include "answer/ascii.h"
+#include "answer/question_words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Shorter words are too close to too many others for one slip to say which was meant.
+constexpr size_t kShortestTyped = 6;
+
+bool AllLetters(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_isalpha(static_cast<unsigned char>(c));
+  });
+}
+
+// What a vocabulary word may stand for a slip of: nothing, as a word of a cell only, or as a
+// word of a column's name. Cells are names: a vowel of one is often misspelt ("Lestor" for
+// "Lester"), but a consonant changed more often makes another name ("Cordova", "Córdoba"), so a
+// cell's word is taken for a letter left out, put in or swapped, or a vowel for a vowel.
+enum class Take { kNo, kCell, kColumn };
+using WordsSeen = absl::flat_hash_map<std::string, Take>;
+
+// True for a byte that glues a run of letters into a code or a word not read whole.
+bool Glue(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || absl::ascii_isdigit(byte);
+}
+
+// Adds each run of letters of `text`, lower-cased with its accents folded; a run glued to a
+// digit is part of a code and never takeable.
+void AddWords(std::string_view text, Take take, WordsSeen& seen) {
+  const std::string folded = Lower(MayHoldAccents(text) ? FoldAccents(text) : std::string(text));
+  size_t at = 0;
+  while (at < folded.size()) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(folded[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < folded.size() && absl::ascii_isalpha(static_cast<unsigned char>(folded[end]))) {
+      ++end;
+    }
+    const bool glued =
+        (at > 0 && Glue(folded[at - 1])) || (end < folded.size() && Glue(folded[end]));
+    Take& entry = seen.try_emplace(folded.substr(at, end - at), Take::kNo).first->second;
+    entry = std::max(entry, glued ? Take::kNo : take);
+    at = end;
+  }
+}
+
+// A text column whose samples are all its values: no cell of it can be typed right yet unseen.
+bool WhollySampled(const VColumn& column) {
+  return !column.personal && !column.looked_up && !column.samples.empty() && column.distinct >= 0 &&
+         column.samples.size() >= static_cast<size_t>(column.distinct);
+}
+
+bool TextColumn(const VColumn& column) {
+  return column.kind == "text" && column.text_date.empty() && !column.text_number;
+}
+
+WordsSeen VocabularyWords(const Vocab& vocab) {
+  WordsSeen seen;
+  for (const VTable& table : vocab.Tables()) {
+    const bool cells_takeable = std::all_of(
+        table.Columns().begin(), table.Columns().end(),
+        [](const VColumn& column) { return !TextColumn(column) || WhollySampled(column); });
+    for (const VColumn& column : table.Columns()) {
+      AddWords(column.name, Take::kColumn, seen);
+      AddWords(column.heading, Take::kColumn, seen);
+      AddWords(column.chat, Take::kColumn, seen);
+      for (const std::string& synonym : column.synonyms) AddWords(synonym, Take::kColumn, seen);
+      const Take take =
+          cells_takeable && TextColumn(column) && WhollySampled(column) ? Take::kCell : Take::kNo;
+      for (const std::string& sample : column.samples) AddWords(sample, take, seen);
+    }
+  }
+  return seen;
+}
+
+// The one takeable word of `seen` that `typed` is one slip from; empty when there is none, or
+// when any other word of `seen` is as close.
+std::string OnlyWordOneSlipFrom(const WordsSeen& seen, std::string_view typed) {
+  std::string meant;
+  Take meant_take = Take::kNo;
+  for (const auto& [word, take] : seen) {
+    if (!OneSlipApart(typed, word)) continue;
+    if (!meant.empty() || take == Take::kNo) return {};
+    meant = word;
+    meant_take = take;
+  }
+  if (meant_take == Take::kCell && meant.size() == typed.size()) {
+    const auto vowel = [](char c) {
+      return std::string_view("aeiouy").find(c) != std::string_view::npos;
+    };
+    size_t differing = 0;
+    bool consonant = false;
+    for (size_t at = 0; at < meant.size(); ++at) {
+      if (meant[at] == typed[at]) continue;
+      ++differing;
+      consonant = consonant || !vowel(meant[at]) || !vowel(typed[at]);
+    }
+    if (differing == 1 && consonant) return {};
+  }
+  // A slip at either end of a word more often makes another word than a typing slip: a plural
+  // ("winners"), "played" of "player", "ration" of "nation".
+  if (!meant.empty() && (meant.front() != typed.front() || meant.back() != typed.back())) return {};
+  return meant;
+}
+
+// `meant` written in the case `typed` was: all capitals, a capital first, or as it is.
+std::string InCaseOf(std::string_view typed, std::string meant) {
+  const auto upper = [](char c) { return absl::ascii_isupper(static_cast<unsigned char>(c)); };
+  if (std::all_of(typed.begin(), typed.end(), upper)) return absl::AsciiStrToUpper(meant);
+  if (upper(typed.front())) meant[0] = absl::ascii_toupper(static_cast<unsigned char>(meant[0]));
+  return meant;
+}
+
+}  // namespace
+
+bool OneSlipApart(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() > b.size() + 1) return false;
+  size_t first = 0;
+  while (first < b.size() && a[first] == b[first]) ++first;
+  if (a.size() > b.size()) return a.substr(first + 1) == b.substr(first);
+  if (first == a.size()) return false;
+  if (a.substr(first + 1) == b.substr(first + 1)) return true;
+  return first + 1 < a.size() && a[first] == b[first + 1] && a[first + 1] == b[first] &&
+         a.substr(first + 2) == b.substr(first + 2);
+}
+
+bool MendSlips(const Vocab& vocab, std::string_view question,
+               const std::vector<std::string>& leftover, std::string& fixed,
+               std::vector<std::string>& notes) {
+  absl::flat_hash_set<std::string> unread;
+  for (const std::string& word : leftover) {
+    const std::string lower = Lower(word);
+    if (lower.size() >= kShortestTyped && AllLetters(lower)) unread.insert(lower);
+  }
+  if (unread.empty()) return false;
+  const WordsSeen seen = VocabularyWords(vocab);
+  std::string out;
+  bool any = false;
+  size_t at = 0;
+  while (at < question.size()) {
+    const auto letter = [&](size_t index) {
+      return absl::ascii_isalpha(static_cast<unsigned char>(question[index]));
+    };
+    if (!letter(at)) {
+      out += question[at++];
+      continue;
+    }
+    size_t end = at;
+    while (end < question.size() && letter(end)) ++end;
+    const std::string_view typed = question.substr(at, end - at);
+    // A word glued to digits or to a letter outside ASCII is a code or a word not read whole.
+    const bool whole =
+        (at == 0 || !Glue(question[at - 1])) && (end == question.size() || !Glue(question[end]));
+    const std::string lower = Lower(typed);
+    std::string meant;
+    if (whole && unread.contains(lower) && !seen.contains(lower) && !IsMatchStopWord(lower) &&
+        NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
+      meant = OnlyWordOneSlipFrom(seen, lower);
+    }
+    if (meant.empty()) {
+      out.append(typed);
+    } else {
+      out += InCaseOf(typed, meant);
+      notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
+      any = true;
+    }
+    at = end;
+  }
+  if (any) fixed = std::move(out);
+  return any;
+}
+
+}  // namespace ks::answer::internal

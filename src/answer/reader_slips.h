@@ -1,0 +1,42 @@
+// File: answer/reader_slips.h
+//
+// A word of the data typed with one slip of the keys: a letter left out ("heath" typed
+// "health" holds one too many), one too many, one wrong, or two neighbours the wrong way round
+// ("opponenet", "poinrs" of a column "Points"). A long word the reader left unread and that
+// names nothing of the vocabulary is read as the one word of a column's name or of a sampled
+// cell that it is one slip away from (a cell's word not by a consonant changed: "Cordova" is
+// another name than "Córdoba"), and only when no other word is that close: a slip that
+// could mean two words is never guessed, nor one at a word's first or last letter, which more
+// often makes another word ("played" of a column "Player"). Numbers, codes and short words are
+// never mended.
+//
+// Pure functions over a vocabulary that is only read; any number of threads may call them.
+//
+// Example:
+//   std::string fixed;
+//   std::vector<std::string> notes;
+//   if (MendSlips(vocab, "who was the first opponenet?", parsed.leftover, fixed, notes)) ...
+//   // fixed == "who was the first opponent?", notes == {"“opponenet” read as “opponent”"}
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// True when `a` becomes `b` by one letter put in, taken out, changed, or two neighbouring
+// letters swapped; false when they are equal.
+bool OneSlipApart(std::string_view a, std::string_view b);
+
+// Writes into `fixed` the question with each of its `leftover` words mended as the header says,
+// and a note for each; false, `fixed` untouched, when none is. A cell's word is taken only from
+// a column whose samples are all its values, and only from a table whose every text column is
+// wholly sampled, since a word not sampled may be typed right. `question` is accent-folded.
+bool MendSlips(const Vocab& vocab, std::string_view question,
+               const std::vector<std::string>& leftover, std::string& fixed,
+               std::vector<std::string>& notes);
+
+}  // namespace ks::answer::internal
