@@ -99,22 +99,25 @@ std::string OnlyWordOneSlipFrom(const WordsSeen& seen, std::string_view typed) {
     meant = word;
     meant_take = take;
   }
-  if (meant_take == Take::kCell && meant.size() == typed.size()) {
-    const auto vowel = [](char c) {
-      return std::string_view("aeiouy").find(c) != std::string_view::npos;
-    };
-    size_t differing = 0;
-    bool consonant = false;
+  if (meant.empty()) return {};
+  const auto vowel = [](char c) {
+    return std::string_view("aeiouy").find(c) != std::string_view::npos;
+  };
+  size_t differing = 0;  // letters changed in place: 1 for one changed, 2 for a swap
+  bool consonant = false;
+  if (meant.size() == typed.size()) {
     for (size_t at = 0; at < meant.size(); ++at) {
       if (meant[at] == typed[at]) continue;
       ++differing;
       consonant = consonant || !vowel(meant[at]) || !vowel(typed[at]);
     }
-    if (differing == 1 && consonant) return {};
   }
+  if (meant_take == Take::kCell && differing == 1 && consonant) return {};
   // A slip at either end of a word more often makes another word than a typing slip: a plural
-  // ("winners"), "played" of "player", "ration" of "nation".
-  if (!meant.empty() && (meant.front() != typed.front() || meant.back() != typed.back())) return {};
+  // ("winners"), "played" of "player", "ration" of "nation"; the last two letters swapped
+  // ("nickle") make none.
+  if (meant.front() != typed.front()) return {};
+  if (meant.back() != typed.back() && differing != 2) return {};
   return meant;
 }
 

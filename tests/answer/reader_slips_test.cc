@@ -95,6 +95,10 @@ TEST(Slips, AWordOfTheDataTypedWithOneSlipIsReadAsIt) {
       {"how many points at heathfiald?",
        {"Venue = Heathfield"},
        "“heathfiald” read as “heathfield”"},
+      // The last two letters swapped.
+      {"how many points at heathfiedl?",
+       {"Venue = Heathfield"},
+       "“heathfiedl” read as “heathfield”"},
       {"how many points against Northgatte?",
        {"Opponent = Northgate"},
        "“Northgatte” read as “northgate”"},
