@@ -1535,6 +1535,7 @@ void ReadTerms(Road& road) {
   TakeTimeTakenWords(road, chosen.table);
   ReadRankedTimes(road, chosen.table);
   NameWhoAtTimeExtreme(road, chosen.table);
+  ReadHowLongOfExtreme(road, chosen.table);
   ReadTimeBounds(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);

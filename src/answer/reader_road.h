@@ -899,6 +899,12 @@ void NameWhoAtTimeExtreme(Road& road, const VTable* table);
 // "The best time", "the fastest runner": over a column of times kept as text, the least time
 // ("worst", "slowest": the most) (reader_times.cc).
 void ReadRankedTimes(Road& road, const VTable* table);
+// "How long was the shortest event": the extreme of the span of time read is asked itself, one
+// figure, not the row at it (reader_how_long_extreme.cc).
+void ReadHowLongOfExtreme(Road& road, const VTable* table);
+// The table's one visible column of times kept as text ("1:22", "2:03:11"); null when none or
+// several (reader_how_long_extreme.cc).
+const VColumn* OneColumnOfTimes(const VTable& table);
 // "A time under 2:00", "took longer than 1:54": a bound written as a time, in seconds, on the
 // column of times; marks the reading unsure where the column is read beside a bare number or
 // "time" said of occasions (reader_times.cc).

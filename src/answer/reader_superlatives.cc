@@ -129,8 +129,17 @@ const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
     if (RE2::PartialMatch(Words(column.name), *names.columns)) found.push_back(&column);
   }
   if (found.size() == 1) return found.front();
-  // "the heaviest diamond" over a carat column: the figure headed by its unit.
-  if (found.empty()) return OnlyColumnOfQuantity(table, quantities);
+  if (found.empty()) {
+    // "the heaviest diamond" over a carat column: the figure headed by its unit.
+    if (const VColumn* of_unit = OnlyColumnOfQuantity(table, quantities)) return of_unit;
+    // "the shortest event" over the one column of times kept as text ("1:22"), where no column
+    // of any kind is named for the extent ("Length" in words keeps it unread).
+    const bool of_duration = std::ranges::find(quantities, "duration") != quantities.end();
+    const bool extent_named = std::ranges::any_of(table.Columns(), [&](const VColumn& column) {
+      return !column.hidden && RE2::PartialMatch(Words(column.name), *names.columns);
+    });
+    return of_duration && !extent_named ? OneColumnOfTimes(table) : nullptr;
+  }
   if (const VColumn* preferred = FirstNamedAlternative(found, names.alternatives)) {
     return preferred;
   }

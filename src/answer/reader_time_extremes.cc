@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "answer/text_duration_forms.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -100,7 +101,10 @@ void NameWhoAtTimeExtreme(Road& road, const VTable* table) {
       !road.Free(who_at, who_at + who.size())) {
     return;
   }
+  // Without a column that names the rows, the column named for whoever takes part ("Athlete",
+  // "Driver", "Team") says who.
   const VColumn* names = RowLabelColumn(*table);
+  if (names == nullptr) names = ColumnAskedByWho(*table);
   if (names == nullptr || names == times) return;
   road.Take(who_at, who_at + who.size());
   RankRows(road, *times, *names, measure.agg == "min", who_at);

@@ -132,6 +132,20 @@ def cell_text(value):
     return value if isinstance(value, str) else str(value)
 
 
+def duration_text(seconds):
+    """Seconds as the card writes a time: "57.95", "1:56.42", "2:03:12"."""
+    sign = "-" if seconds < 0 else ""
+    whole, fraction = divmod(int(abs(seconds) * 10000 + 0.5), 10000)
+    fraction = (".%04d" % fraction).rstrip("0").rstrip(".")
+    hours, rest = divmod(whole, 3600)
+    minutes, secs = divmod(rest, 60)
+    if hours:
+        return "%s%d:%02d:%02d%s" % (sign, hours, minutes, secs, fraction)
+    if minutes:
+        return "%s%d:%02d%s" % (sign, minutes, secs, fraction)
+    return "%s%d%s" % (sign, secs, fraction)
+
+
 def gap_from_card(rows, choices):
     """The gap the card states between its two named rows, taken as the choices ask it."""
     top = choices.get("top")
@@ -199,8 +213,15 @@ def answers_from_card(card):
             return f"{value // 100:04d}-{value % 100:02d}-01"
         return value
 
+    # A figure of a column of times is read as the card writes it ("1:22.45", not 82.45).
+    units = card.get("units") or []
+    timed = figures_only and len(units) == len(card.get("columns") or []) and bool(units) and \
+        (units[-1] or {}).get("kind") == "duration"
+
     def cell(row, index):
         values = list(row.values()) if isinstance(row, dict) else list(row)
+        if values and timed and isinstance(values[index], (int, float)):
+            return duration_text(values[index])
         return cell_text(label(values[index]) if index == 0 else values[index]) if values else ""
 
     return [cell(row, -1 if figures_only else 0) for row in rows]

@@ -1,0 +1,57 @@
+// "How long was the shortest event", "how long is the fastest lap": the length asked of the row
+// at the extreme of a span of time is that extreme itself, one figure, not the row that holds it.
+// Read only where the superlative was read as the least or most of a column of spans of time.
+#include <re2/re2.h>
+
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "answer/text_duration_forms.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+
+const VColumn* OneColumnOfTimes(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" ||
+        !IsDurationUnit(column.text_number.value_or(""))) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+void ReadHowLongOfExtreme(Road& road, const VTable* table) {
+  static const RE2 kHowLong(
+      R"(^\s*(how\s+long)\s+(?:was|is|were|are)\s+the\s+(shortest|longest|fastest|quickest|slowest)\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || choices.compare ||
+      choices.groupings.size() > 1) {
+    return;
+  }
+  re2::StringPiece how_long, word;
+  if (!RE2::PartialMatch(road.lowered, kHowLong, &how_long, &word)) return;
+  const size_t how_at = road.OffsetOf(how_long);
+  const size_t word_at = road.OffsetOf(word);
+  const Measure& measure = choices.measures.front();
+  const VColumn* span = table->Column(measure.column);
+  const bool least = word == "shortest" || word == "fastest" || word == "quickest";
+  // The superlative must have been read, and as the end of the span it says.
+  if (span == nullptr || !SpanOfTimeColumn(*span) || measure.agg != (least ? "min" : "max") ||
+      road.Free(word_at, word_at + word.size()) || !road.Free(how_at, how_at + how_long.size())) {
+    return;
+  }
+  choices.groupings.clear();
+  choices.top.reset();
+  choices.output = "number";
+  road.Take(how_at, how_at + how_long.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(how_at, how_long.size()), " … ",
+                                  std::string_view(word.data(), word.size()), "” asks for the ",
+                                  least ? "least " : "most ", span->name, " itself"));
+}
+
+}  // namespace ks::answer::internal
