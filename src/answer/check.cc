@@ -18,6 +18,7 @@
 #include "answer/histogram.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_dialect.h"
+#include "answer/two_numbers.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -56,6 +57,7 @@ class Checker {
   void ChooseOutput();
   const VColumn* ColumnFor(std::string_view name, std::string_view role);
   void CheckFigure(Measure& measure);
+  void CheckPairFigure(Measure& measure, const VColumn& column);
   void CheckGroupings();
   void ResolveCompare();
   void CompletePeriods();
@@ -206,6 +208,34 @@ const VColumn* Checker::ColumnFor(std::string_view name, std::string_view role) 
   return column;
 }
 
+void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
+  if (!KnownPairFigure(measure.pair)) {
+    Add(StrCat("unknown figure ", Quote(measure.pair),
+               " of two numbers (use margin, total or span)"));
+    return;
+  }
+  if (vocab_.dialect.engine != "duckdb") {
+    Add("numbers within text cells are not read on this database");
+    return;
+  }
+  if (!PairFigureFits(measure.pair, PairKindOf(column))) {
+    Add(StrCat("the ", measure.pair, " of ", Quote(column.name),
+               ": its cells are not two numbers of that kind"));
+    return;
+  }
+  if (measure.agg != "sum" && measure.agg != "avg" && measure.agg != "min" &&
+      measure.agg != "max") {
+    Add(StrCat(measure.agg, " of the ", measure.pair, " of ", Quote(column.name),
+               ": only sum, avg, min or max"));
+    return;
+  }
+  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty()) {
+    Add(StrCat("the ", measure.pair, " of ", Quote(column.name), " takes no divisor or grain"));
+    return;
+  }
+  if (measure.format.empty()) measure.format = "number";
+}
+
 void Checker::CheckFigure(Measure& measure) {
   if (measure.measure_id != 0) {
     const StoreMeasure* published = vocab_.Measure(measure.measure_id);
@@ -245,6 +275,10 @@ void Checker::CheckFigure(Measure& measure) {
     return;
   }
   if (measure.column.empty() || measure.column == "*") {
+    if (!measure.pair.empty()) {
+      Add(StrCat("the ", measure.pair, " of two numbers needs a column"));
+      return;
+    }
     if (measure.agg != "count") {
       Add(measure.agg + " needs a column");
       return;
@@ -254,6 +288,10 @@ void Checker::CheckFigure(Measure& measure) {
     const VColumn* column = ColumnFor(measure.column, "measure");
     if (column == nullptr) return;
     measure.column = column->name;
+    if (!measure.pair.empty()) {
+      CheckPairFigure(measure, *column);
+      return;
+    }
     const bool number = column->kind == "number";
     if ((measure.agg == "sum" || measure.agg == "avg" || measure.agg == "median") && !number) {
       Add(StrCat("cannot add up or average ", Quote(column->name), ": it is not a number"));

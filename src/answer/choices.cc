@@ -82,6 +82,7 @@ OrderedJson WriteMeasure(const Measure& m) {
   PutText(out, "per", m.per);
   PutText(out, "over", m.over);
   PutText(out, "grain", m.grain);
+  PutText(out, "pair", m.pair);
   if (m.measure_id != 0) out["measure_id"] = m.measure_id;
   PutText(out, "definition", m.definition);
   PutText(out, "format", m.format);
@@ -293,6 +294,7 @@ void ReadMeasure(const Json& value, const std::string& path, Measure& m) {
               {"per", Text(m.per)},
               {"over", Text(m.over)},
               {"grain", Text(m.grain)},
+              {"pair", Text(m.pair)},
               {"measure_id", Whole(m.measure_id)},
               {"definition", Text(m.definition)},
               {"format", Text(m.format)},

@@ -35,6 +35,9 @@ struct Measure {
   std::string per;     // divides by the number of different values of this column
   std::string over;    // divides by the total of this number column
   std::string grain;   // "count_distinct" of a date: its different "day", "week", "month" or "year"
+  // Of a text column of two numbers a cell ("3–1", "1954–1965"): the figure each cell gives,
+  // "margin", "total" or "span" (answer/two_numbers.h); empty for a plain column.
+  std::string pair;
   int64_t measure_id = 0;
   std::string definition;
   std::string format;  // "number", "money", "percent", "days" or "duration"

@@ -1802,6 +1802,10 @@ const VColumn* OneColumnNamed(const VTable& table, const re2::RE2& names);
 // shown, order, top, period, comparison, row place, group test, share, chart or shortcut, and
 // asked for no share, change, trend or list (reader_years_held.cc).
 bool OnlyConditionsChosen(const Road& road);
+// True when the question's own conditions name one row by a whole cell of a column that holds
+// one row per value, and every other condition of its own keeps one value of a column
+// (reader_years_held.cc).
+bool OwnConditionsNameOneRow(const Choices& choices, const VTable& table);
 
 // "How long did X serve", "how many years was X with the club": the last year less the first of
 // the one row named, over a table keeping both years in two columns (reader_years_held.cc).
@@ -1809,6 +1813,10 @@ void ReadYearsHeld(Road& road, const VTable* table);
 // "How long did X live": the age the one row named reached, as its cell beside a column of deaths
 // says it, else its year of death less its year of birth (reader_years_held.cc).
 void ReadYearsLived(Road& road, const VTable* table);
+// "What was the difference in score against X", "what was the biggest margin", "how many goals
+// were scored in total": a figure of the two numbers of a column of scores ("3–1")
+// (reader_two_numbers.cc).
+void ReadScoreFigures(Road& road, const VTable* table);
 
 // "How long after A opened did B open": the years between two named rows' years of the table's
 // one year column (reader_years_apart.cc).

@@ -16,6 +16,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/two_numbers.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -74,9 +75,9 @@ std::optional<YearEdges> EdgesOf(const VTable& table) {
   return edges;
 }
 
-// True when the question's own conditions name one row by a whole cell of a column that holds
-// one row per value, and every other condition of its own keeps one value of a column.
-bool NamesOneRow(const Choices& choices, const VTable& table) {
+}  // namespace
+
+bool OwnConditionsNameOneRow(const Choices& choices, const VTable& table) {
   bool named = false;
   for (const Filter& filter : choices.filters) {
     if (filter.from != "user") continue;
@@ -89,6 +90,8 @@ bool NamesOneRow(const Choices& choices, const VTable& table) {
   }
   return named;
 }
+
+namespace {
 
 // True when the reading holds nothing beyond the row's conditions, and perhaps the count of rows
 // that "how many years" reads before the years are known to be spans.
@@ -223,6 +226,31 @@ void AskYearsBetween(Road& road, const YearEdges& edges, std::string_view said) 
                                   edges.first->name, " of the row named"));
 }
 
+// The table's one text column whose cells each hold a span of years ("1954–1965"); null when
+// none or several do.
+const VColumn* OneYearSpanColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (PairKindOf(column) != PairKind::kYears) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "How long was X with the hawks" over a column of spans: the last year less the first of the
+// row named's cell.
+void ReadSpanHeld(Road& road, const VTable& table, re2::StringPiece opening, const VColumn& span) {
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if (!TakeHoldingWordsOf(road, table, after)) return;
+  road.Take(road.OffsetOf(opening), after);
+  road.out.choices.measures = {Measure{
+      .name = span.name, .column = span.name, .agg = "max", .pair = "span", .from = "user"}};
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” asks for the years between the two of ", span.name,
+                                  " of the row named"));
+}
+
 }  // namespace
 
 bool OnlyConditionsChosen(const Road& road) {
@@ -249,10 +277,16 @@ void ReadYearsHeld(Road& road, const VTable* table) {
   const RE2& kOpening = HeldOpening();
   re2::StringPiece opening;
   if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening) ||
-      !PlainReading(road) || !NamesOneRow(road.out.choices, *table)) {
+      !PlainReading(road) || !OwnConditionsNameOneRow(road.out.choices, *table)) {
     return;
   }
   const std::optional<YearEdges> edges = EdgesOf(*table);
+  if (!edges && LengthHeldColumn(*table) == nullptr) {
+    if (const VColumn* span = OneYearSpanColumn(*table); span != nullptr) {
+      ReadSpanHeld(road, *table, opening, *span);
+      return;
+    }
+  }
   if (!edges) {
     ShowLengthHeld(road, *table, opening);
     return;
@@ -307,7 +341,8 @@ void ReadYearsLived(Road& road, const VTable* table) {
   static const RE2 kLived(R"(live|lived|alive)");
   re2::StringPiece opening;
   if (table == nullptr || !RE2::PartialMatch(road.lowered, HeldOpening(), &opening) ||
-      !PlainReading(road) || !NamesOneRow(road.out.choices, *table) || !road.noun_columns.empty()) {
+      !PlainReading(road) || !OwnConditionsNameOneRow(road.out.choices, *table) ||
+      !road.noun_columns.empty()) {
     return;
   }
   const VColumn* age = HasDeathColumn(*table) ? OneColumnNamed(*table, AgeReachedName()) : nullptr;

@@ -14,6 +14,7 @@
 #include "answer/text_date_forms.h"
 #include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
+#include "answer/two_numbers.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -362,7 +363,34 @@ std::string SqlDialect::Sum(std::string_view column, const TypeOf& type_of) cons
   return StrCat("CAST(SUM(", addend, ") AS DOUBLE)");
 }
 
+std::string SqlDialect::PairFigure(const Measure& measure) const {
+  if (engine_ != SqlEngine::kDuckDB) {
+    throw InvalidArgument("numbers within text cells are not read on this database");
+  }
+  // A cell of another shape extracts '' and so gives NULL: left out, never guessed.
+  const auto part = [&](int group) {
+    return StrCat("TRY_CAST(regexp_extract(", Quote(measure.column), ", ", Str(PairPattern()), ", ",
+                  group, ") AS INTEGER)");
+  };
+  if (measure.pair == "margin") return StrCat("ABS(", part(1), " - ", part(2), ")");
+  if (measure.pair == "total") return StrCat("(", part(1), " + ", part(2), ")");
+  if (measure.pair == "span") return StrCat("(", part(2), " - ", part(1), ")");
+  throw InvalidArgument(StrCat("unknown figure of two numbers ", measure.pair));
+}
+
 std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of) const {
+  if (!measure.pair.empty()) {
+    const std::string each = PairFigure(measure);
+    std::string figure;
+    if (measure.agg == "sum" || measure.agg == "min" || measure.agg == "max") {
+      figure = StrCat(absl::AsciiStrToUpper(measure.agg), "(", each, ")");
+    } else if (measure.agg == "avg") {
+      figure = StrCat("AVG(1.0 * ", each, ")");
+    } else {
+      throw InvalidArgument(StrCat("unknown aggregation ", measure.agg, " of two numbers"));
+    }
+    return WithPer(std::move(figure), measure.per);
+  }
   const std::string column = ColumnRef(measure.column);
   std::string figure;
   if (measure.agg == "sum") {

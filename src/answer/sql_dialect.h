@@ -117,6 +117,9 @@ class SqlDialect {
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
   std::string Median(std::string_view column) const;
+  // The figure a measure of `pair` takes from one row's cell of two numbers. Throws
+  // InvalidArgument off DuckDB, or for an unknown figure.
+  std::string PairFigure(const Measure& measure) const;
   // The seconds of a quoted text column of times ("1:56.42" is 116.42); NULL for other cells.
   std::string DurationSeconds(std::string_view column) const;
   // The month 1-12 of a date, as the engine extracts it.

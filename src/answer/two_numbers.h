@@ -1,0 +1,36 @@
+// File: answer/two_numbers.h
+//
+// Text cells that hold two whole numbers joined by a dash or a colon: scores ("3–1", "W 23-2",
+// "2–0 (a.e.t.)") and spans of years ("1954–1965"). A column is read so only when every cell
+// sampled has the shape, so that no cell of another shape is guessed at; the SQL takes the two
+// numbers apart with one pattern, and a cell of another shape gives NULL.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+enum class PairKind { kNone, kScore, kYears };
+
+// The kind of a visible text column's sampled cells: kYears when each holds two years, the second
+// not before the first; kScore when each holds two numbers below a thousand, an outcome letter
+// (W, L, D or T) perhaps before and a short note in brackets perhaps after, where a cell with no
+// digit at all ("canceled") is a game without a score; kNone otherwise, and for a column with no
+// samples.
+PairKind PairKindOf(const VColumn& column);
+
+// The figure a measure takes from each cell of such a column: "margin" (the larger number less
+// the smaller), "total" (both added) or "span" (the second year less the first). False for
+// another word.
+bool KnownPairFigure(std::string_view figure);
+
+// True when the figure suits the column's kind: a margin or total of scores, a span of years.
+bool PairFigureFits(std::string_view figure, PairKind kind);
+
+// The DuckDB pattern whose groups 1 and 2 are a cell's two numbers.
+std::string_view PairPattern();
+
+}  // namespace ks::answer
