@@ -37,24 +37,48 @@ bool Glue(char c) {
   return byte >= 0x80 || absl::ascii_isdigit(byte);
 }
 
-// Adds each run of letters of `text`, lower-cased with its accents folded; a run glued to a
-// digit is part of a code and never takeable.
-void AddWords(std::string_view text, Take take, WordsSeen& seen) {
-  const std::string folded = Lower(MayHoldAccents(text) ? FoldAccents(text) : std::string(text));
+// The words typed that may be slips, lower-cased: only a word of the vocabulary that is one of
+// them or one slip from one is worth keeping.
+using Typed = absl::flat_hash_set<std::string>;
+
+// A cheap test that the run `run` (of letters, any case) could be `typed` or one slip from it:
+// its length is within one, and its first two letters meet the typed word's first two in a way
+// one slip allows (a slip after the first letter keeps it; one at it keeps the second, or swaps).
+bool MayBeNear(std::string_view run, const Typed& typed) {
+  const auto lower = [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); };
+  const char first = lower(run[0]);
+  const char second = run.size() > 1 ? lower(run[1]) : '\0';
+  return std::any_of(typed.begin(), typed.end(), [&](const std::string& word) {
+    if (run.size() + 1 < word.size() || run.size() > word.size() + 1) return false;
+    return first == word[0] || second == word[1] || first == word[1] || second == word[0];
+  });
+}
+
+// Adds each run of letters of `text` that MayBeNear a typed word, lower-cased with its accents
+// folded; a run glued to a digit is part of a code and never takeable. Runs are tested before
+// anything is copied.
+void AddWords(std::string_view text, Take take, const Typed& typed, WordsSeen& seen) {
+  std::string folded;
+  if (MayHoldAccents(text)) {
+    folded = FoldAccents(text);
+    text = folded;
+  }
   size_t at = 0;
-  while (at < folded.size()) {
-    if (!absl::ascii_isalpha(static_cast<unsigned char>(folded[at]))) {
+  while (at < text.size()) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(text[at]))) {
       ++at;
       continue;
     }
     size_t end = at;
-    while (end < folded.size() && absl::ascii_isalpha(static_cast<unsigned char>(folded[end]))) {
+    while (end < text.size() && absl::ascii_isalpha(static_cast<unsigned char>(text[end]))) {
       ++end;
     }
-    const bool glued =
-        (at > 0 && Glue(folded[at - 1])) || (end < folded.size() && Glue(folded[end]));
-    Take& entry = seen.try_emplace(folded.substr(at, end - at), Take::kNo).first->second;
-    entry = std::max(entry, glued ? Take::kNo : take);
+    const std::string_view run = text.substr(at, end - at);
+    if (MayBeNear(run, typed)) {
+      const bool glued = (at > 0 && Glue(text[at - 1])) || (end < text.size() && Glue(text[end]));
+      Take& entry = seen.try_emplace(Lower(run), Take::kNo).first->second;
+      entry = std::max(entry, glued ? Take::kNo : take);
+    }
     at = end;
   }
 }
@@ -69,20 +93,21 @@ bool TextColumn(const VColumn& column) {
   return column.kind == "text" && column.text_date.empty() && !column.text_number;
 }
 
-WordsSeen VocabularyWords(const Vocab& vocab) {
+WordsSeen VocabularyWords(const Vocab& vocab, const Typed& typed) {
   WordsSeen seen;
   for (const VTable& table : vocab.Tables()) {
     const bool cells_takeable = std::all_of(
         table.Columns().begin(), table.Columns().end(),
         [](const VColumn& column) { return !TextColumn(column) || WhollySampled(column); });
     for (const VColumn& column : table.Columns()) {
-      AddWords(column.name, Take::kColumn, seen);
-      AddWords(column.heading, Take::kColumn, seen);
-      AddWords(column.chat, Take::kColumn, seen);
-      for (const std::string& synonym : column.synonyms) AddWords(synonym, Take::kColumn, seen);
+      AddWords(column.name, Take::kColumn, typed, seen);
+      AddWords(column.heading, Take::kColumn, typed, seen);
+      AddWords(column.chat, Take::kColumn, typed, seen);
+      for (const std::string& synonym : column.synonyms)
+        AddWords(synonym, Take::kColumn, typed, seen);
       const Take take =
           cells_takeable && TextColumn(column) && WhollySampled(column) ? Take::kCell : Take::kNo;
-      for (const std::string& sample : column.samples) AddWords(sample, take, seen);
+      for (const std::string& sample : column.samples) AddWords(sample, take, typed, seen);
     }
   }
   return seen;
@@ -146,13 +171,13 @@ bool OneSlipApart(std::string_view a, std::string_view b) {
 bool MendSlips(const Vocab& vocab, std::string_view question,
                const std::vector<std::string>& leftover, std::string& fixed,
                std::vector<std::string>& notes) {
-  absl::flat_hash_set<std::string> unread;
+  Typed unread;
   for (const std::string& word : leftover) {
     const std::string lower = Lower(word);
     if (lower.size() >= kShortestTyped && AllLetters(lower)) unread.insert(lower);
   }
   if (unread.empty()) return false;
-  const WordsSeen seen = VocabularyWords(vocab);
+  const WordsSeen seen = VocabularyWords(vocab, unread);
   std::string out;
   bool any = false;
   size_t at = 0;
