@@ -289,10 +289,10 @@ TEST(RowPlace, CountsBesideANamedRowOnlyInALoadedFileAndSaysSo) {
 
 // A season's games, where most opponents are met more than once.
 constexpr char kSeason[] =
-    "CREATE TABLE ds_1_race AS SELECT * FROM (VALUES ('Lizards', 'June 2', 1), "
-    "('Pride', 'June 7', 2), ('Cannons', 'June 15', 3), ('Bayhawks', 'June 21', 4), "
-    "('Bayhawks', 'June 22', 5), ('Lizards', 'June 28', 6), ('Pride', 'July 6', 7), "
-    "('Cannons', 'July 12', 8), ('Bayhawks', NULL, 9), ('Rattlers', NULL, 10)) "
+    "CREATE TABLE ds_1_race AS SELECT * FROM (VALUES ('Herons', 'May 3', 1), "
+    "('Comets', 'May 10', 2), ('Falcons', 'May 17', 3), ('Otters', 'May 24', 4), "
+    "('Otters', 'May 25', 5), ('Herons', 'May 31', 6), ('Comets', 'June 7', 7), "
+    "('Falcons', 'June 14', 8), ('Otters', NULL, 9), ('Badgers', NULL, 10)) "
     "t(driver, team, pos)";
 
 TEST(RowPlace, AnswersBesideAValueOnSeveralRowsOnlyWhereTheirNeighboursAgree) {
@@ -300,40 +300,40 @@ TEST(RowPlace, AnswersBesideAValueOnSeveralRowsOnlyWhereTheirNeighboursAgree) {
   duck::Connection conn(db);
   duck::Exec(conn.get(), kSeason);
   const Vocab vocab = RaceVocab();
-  const Filter not_june_15{.column = "team", .op = "!=", .values = {"June 15"}};
+  const Filter not_may_17{.column = "team", .op = "!=", .values = {"May 17"}};
   const struct {
     std::string name;
     Choices choices;
     std::vector<std::string> cells;
   } cases[] = {
-      {"both rows of Pride come after Lizards",
-       AtPlace({.place = "before", .column = "driver", .value = "Pride"}),
-       {"Lizards"}},
-      {"both rows of Lizards come before Pride",
-       AtPlace({.place = "after", .column = "driver", .value = "Lizards"}),
-       {"Pride"}},
-      {"the rows after Bayhawks differ",
-       AtPlace({.place = "after", .column = "driver", .value = "Bayhawks"}),
+      {"both rows of Comets come after Herons",
+       AtPlace({.place = "before", .column = "driver", .value = "Comets"}),
+       {"Herons"}},
+      {"both rows of Herons come before Comets",
+       AtPlace({.place = "after", .column = "driver", .value = "Herons"}),
+       {"Comets"}},
+      {"the rows after Otters differ",
+       AtPlace({.place = "after", .column = "driver", .value = "Otters"}),
        {}},
-      // The first row of Lizards has nothing before it.
+      // The first row of Herons has nothing before it.
       {"one of the rows has no neighbour",
-       AtPlace({.place = "before", .column = "driver", .value = "Lizards"}),
+       AtPlace({.place = "before", .column = "driver", .value = "Herons"}),
        {}},
       // Before the second of two rows in a run stands the first: which one is meant is unsaid.
       {"a run of the value",
-       AtPlace({.place = "before", .column = "driver", .value = "Bayhawks"}),
+       AtPlace({.place = "before", .column = "driver", .value = "Otters"}),
        {}},
       {"the same neighbour shown by a column that differs",
-       AtPlace({.place = "after", .column = "driver", .value = "Lizards"}, "pos"),
+       AtPlace({.place = "after", .column = "driver", .value = "Herons"}, "pos"),
        {}},
       {"a blank cell and a filled one differ",
-       AtPlace({.place = "after", .column = "driver", .value = "Cannons"}, "team"),
+       AtPlace({.place = "after", .column = "driver", .value = "Falcons"}, "team"),
        {}},
-      {"the rows after Pride agree",
-       AtPlace({.place = "after", .column = "driver", .value = "Pride"}),
-       {"Cannons"}},
+      {"the rows after Comets agree",
+       AtPlace({.place = "after", .column = "driver", .value = "Comets"}),
+       {"Falcons"}},
       {"among the rows kept they differ",
-       AtPlace({.place = "after", .column = "driver", .value = "Pride"}, "driver", {not_june_15}),
+       AtPlace({.place = "after", .column = "driver", .value = "Comets"}, "driver", {not_may_17}),
        {}},
       {"a value on no row",
        AtPlace({.place = "after", .column = "driver", .value = "Outlaws"}),

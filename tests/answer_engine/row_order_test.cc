@@ -100,16 +100,16 @@ TEST_F(NumberedRowsTest, NamesTheNeighbourOfARowNamedByItsNumber) {
   }
 }
 
-// A season where each opponent is met twice; both games against Pride follow one against
-// Lizards.
+// A season where each opponent is met twice; both games against Comets follow one against
+// Herons.
 constexpr char kSeasonCsv[] =
     "date,opponent,result\n"
-    "June 2,Lizards,L\n"
-    "June 7,Pride,L\n"
-    "June 15,Cannons,W\n"
-    "June 28,Lizards,W\n"
-    "July 6,Pride,L\n"
-    "July 12,Rattlers,W\n";
+    "May 3,Herons,L\n"
+    "May 10,Comets,L\n"
+    "May 17,Falcons,W\n"
+    "May 31,Herons,W\n"
+    "June 7,Comets,L\n"
+    "June 14,Badgers,W\n";
 
 class RepeatedRowsTest : public testing::OneFileTest {
  protected:
@@ -117,12 +117,12 @@ class RepeatedRowsTest : public testing::OneFileTest {
 };
 
 TEST_F(RepeatedRowsTest, AnswersBesideAValueOnSeveralRowsOnlyWhereTheNeighboursAgree) {
-  const Card card = Ask("who was the opponent before Pride?");
+  const Card card = Ask("who was the opponent before Comets?");
   ASSERT_EQ(card.status, "ok") << card.headline;
-  EXPECT_NE(card.headline.find("Lizards"), std::string::npos) << card.headline;
-  // After Pride come Cannons once and Rattlers once.
+  EXPECT_NE(card.headline.find("Herons"), std::string::npos) << card.headline;
+  // After Comets come Falcons once and Badgers once.
   try {
-    const Card after = Ask("who was the opponent after Pride?");
+    const Card after = Ask("who was the opponent after Comets?");
     EXPECT_EQ(after.status, "unanswerable") << after.headline;
     EXPECT_TRUE(after.rows.empty());
   } catch (const Error& declined) {
