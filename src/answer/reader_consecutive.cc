@@ -56,13 +56,9 @@ bool NumbersEachRow(const VTable& table, const VColumn& column) {
 // The table's one column numbering its rows by year: every year from the first to the last, each
 // on its own row. Null when none or several do.
 const VColumn* YearOfEachRow(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || column.kind != "number") continue;
-    if (!YearNumber(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
+  const VColumn* found = OnlyColumnWhere(table, [](const VColumn& column) {
+    return !column.hidden && !column.personal && column.kind == "number" && YearNumber(column);
+  });
   if (found == nullptr || !SamplesAreYears(found->samples) || !NumbersEachRow(table, *found)) {
     return nullptr;
   }
@@ -79,17 +75,11 @@ bool RanksRows(const VColumn& column) {
 // The table's one column numbering its rows in sequence rather than by year ("Week", "Game",
 // "#"), named for weeks when `weeks`. Null when none or several do.
 const VColumn* SequenceOfEachRow(const VTable& table, bool weeks) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (YearNumber(column) || SamplesAreYears(column.samples) || RanksRows(column) ||
-        !NumbersEachRow(table, column)) {
-      continue;
-    }
-    if (weeks && !absl::StrContains(absl::AsciiStrToLower(column.name), "week")) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return !YearNumber(column) && !SamplesAreYears(column.samples) && !RanksRows(column) &&
+           NumbersEachRow(table, column) &&
+           (!weeks || absl::StrContains(absl::AsciiStrToLower(column.name), "week"));
+  });
 }
 
 // The column the run follows for its unit: years and seasons follow the year of each row, weeks a

@@ -13,16 +13,10 @@
 namespace ks::answer::internal {
 
 const VColumn* OneColumnOfTimes(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "number" ||
-        !IsDurationUnit(column.text_number.value_or(""))) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    return !column.hidden && column.kind == "number" &&
+           IsDurationUnit(column.text_number.value_or(""));
+  });
 }
 
 void ReadHowLongOfExtreme(Road& road, const VTable* table) {

@@ -1382,6 +1382,18 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 // Keeps the rows whose cell of `column` holds the words at [start, end) of the question, and
 // takes them.
 void KeepRowsHolding(Road& road, const VColumn& column, size_t start, size_t end);
+// The one column of `table` that `passes`; null when none or several do.
+template <class Test>
+const VColumn* OnlyColumnWhere(const VTable& table, Test passes) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!passes(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 // The one visible text column, personal ones aside, some of whose sampled cells hold the
 // lower-case `words` as whole words without being them; null when none or several do, or when a
 // column's name holds them (reader_within.cc).

@@ -107,15 +107,9 @@ bool NamesAPerson(std::string_view noun) {
 // For "who": the one column named by a noun of a person ("Player", "Driver") that holds a name
 // per row; null when none or several are.
 const VColumn* PeopleColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!OneNamePerRow(table, column) || HoldsCodes(column) || !NamesAPerson(Words(column.name))) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return OneNamePerRow(table, column) && !HoldsCodes(column) && NamesAPerson(Words(column.name));
+  });
 }
 
 // The one figure read in [start, end), as a plain sum of a number column.

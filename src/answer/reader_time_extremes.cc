@@ -45,13 +45,7 @@ namespace {
 
 // The table's one visible column of spans of time; null when none or several.
 const VColumn* OneSpanOfTimeColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!SpanOfTimeColumn(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, SpanOfTimeColumn);
 }
 
 }  // namespace

@@ -22,14 +22,9 @@ namespace {
 const VColumn* OneScoreColumn(const VTable& table) {
   static const RE2 kScoreName(
       R"(^(?:final\s+)?(?:score|scores|result|results|scoreline|res|ft|full\s+time|aggregate|agg)$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (PairKindOf(column) != PairKind::kScore) continue;
-    if (!RE2::FullMatch(Words(column.name), kScoreName)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    return PairKindOf(column) == PairKind::kScore && RE2::FullMatch(Words(column.name), kScoreName);
+  });
 }
 
 // True when a visible number column is named by a word of the figure asked ("Goals", "Margin",

@@ -229,13 +229,8 @@ void AskYearsBetween(Road& road, const YearEdges& edges, std::string_view said) 
 // The table's one text column whose cells each hold a span of years ("1954–1965"); null when
 // none or several do.
 const VColumn* OneYearSpanColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (PairKindOf(column) != PairKind::kYears) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(
+      table, [](const VColumn& column) { return PairKindOf(column) == PairKind::kYears; });
 }
 
 // "How long was X with the hawks" over a column of spans: the last year less the first of the

@@ -8,7 +8,8 @@
 // order by it. The copy opens no more than that: a personal column still holds no samples, so
 // nothing of its values reaches a prompt, a log or the hints of a declined question.
 //
-// Stateless; safe on any thread.
+// Thread-safe: the opened copies of the vocabularies asked about lately are kept, one per
+// vocabulary, and dropped once it is gone.
 //
 // Example:
 //   std::shared_ptr<const Vocab> read_by = VocabReadFor(vocab, user);
