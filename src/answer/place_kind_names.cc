@@ -42,12 +42,17 @@ std::string_view WithoutCode(std::string_view cell) {
   return name_end == 0 ? cell : cell.substr(0, name_end);
 }
 
-// True when at least nine in ten samples are places of `kind`.
+// True when at least nine in ten samples are places of `kind`. Every text column of a table
+// is asked this when its terms are worked out: the count stops once too many cells are not.
 bool NearlyAllOfKind(const VColumn& column, PlaceKind kind) {
-  const auto named = static_cast<size_t>(std::count_if(
-      column.samples.begin(), column.samples.end(),
-      [&](const std::string& sample) { return !PlaceCodesOf(kind, WithoutCode(sample)).empty(); }));
-  return named * 10 >= column.samples.size() * 9;
+  const size_t samples = column.samples.size();
+  size_t others = 0;
+  for (const std::string& sample : column.samples) {
+    if (!PlaceCodesOf(kind, WithoutCode(sample)).empty()) continue;
+    // named * 10 >= samples * 9 holds only while others * 10 <= samples.
+    if (++others * 10 > samples) return false;
+  }
+  return true;
 }
 
 }  // namespace

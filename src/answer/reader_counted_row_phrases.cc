@@ -17,12 +17,14 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
@@ -83,6 +85,33 @@ bool ReadsAsQuality(std::string_view word) {
 
 }  // namespace
 
+namespace {
+
+// Adds the words of a short cell as LowerWordsOf gives them, in the singular. Every sampled
+// cell of a table passes here: the words are found in place, and a long cell is passed over
+// before any is copied.
+void AddCellWords(std::string_view cell, absl::flat_hash_set<std::string>& words) {
+  const auto word_byte = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return absl::ascii_isalnum(byte) || byte >= 0x80;
+  };
+  std::array<std::string_view, kMostCellWords> runs;
+  size_t count = 0;
+  for (size_t at = 0; at < cell.size();) {
+    if (!word_byte(cell[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < cell.size() && word_byte(cell[at])) ++at;
+    if (count == kMostCellWords) return;
+    runs[count++] = cell.substr(start, at - start);
+  }
+  for (size_t index = 0; index < count; ++index) words.insert(Singular(Lower(runs[index])));
+}
+
+}  // namespace
+
 KnownTableWords WorkOutKnownWords(const VTable& table) {
   KnownTableWords known;
   for (const VColumn& column : table.Columns()) {
@@ -91,11 +120,7 @@ KnownTableWords WorkOutKnownWords(const VTable& table) {
       for (const std::string& word : LowerWordsOf(text)) known.column_words.insert(Singular(word));
     }
     if (column.kind != "text") continue;
-    for (const std::string& sample : column.samples) {
-      const std::vector<std::string> words = LowerWordsOf(sample);
-      if (words.size() > kMostCellWords) continue;
-      for (const std::string& word : words) known.cell_words.insert(Singular(word));
-    }
+    for (const std::string& sample : column.samples) AddCellWords(sample, known.cell_words);
   }
   return known;
 }

@@ -5,7 +5,10 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
@@ -41,23 +44,51 @@ bool Glue(char c) {
 // them or one slip from one is worth keeping.
 using Typed = absl::flat_hash_set<std::string>;
 
-// A cheap test that the run `run` (of letters, any case) could be `typed` or one slip from it:
-// its length is within one, and its first two letters meet the typed word's first two in a way
-// one slip allows (a slip after the first letter keeps it; one at it keeps the second, or swaps).
-bool MayBeNear(std::string_view run, const Typed& typed) {
-  const auto lower = [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); };
-  const char first = lower(run[0]);
-  const char second = run.size() > 1 ? lower(run[1]) : '\0';
-  return std::any_of(typed.begin(), typed.end(), [&](const std::string& word) {
-    if (run.size() + 1 < word.size() || run.size() > word.size() + 1) return false;
-    return first == word[0] || second == word[1] || first == word[1] || second == word[0];
-  });
-}
+// The typed words as MayBeNear weighs them, laid out once per question: every word of every
+// name and sampled cell of the vocabulary is weighed against them.
+class NearTyped {
+ public:
+  explicit NearTyped(const Typed& typed) {
+    words_.reserve(typed.size());
+    for (const std::string& word : typed) {
+      words_.push_back(word);
+      shortest_ = std::min(shortest_, word.size());
+      longest_ = std::max(longest_, word.size());
+      // Typed words are lower-case letters of kShortestTyped or more: both bytes are letters.
+      for (const char c : word.substr(0, 2)) lead_[static_cast<unsigned char>(c)] = true;
+    }
+  }
+
+  // A cheap test that the run `run` (of letters, any case) could be a typed word or one slip
+  // from it: its length is within one, and its first two letters meet the typed word's first
+  // two in a way one slip allows (a slip after the first letter keeps it; one at it keeps the
+  // second, or swaps).
+  bool MayBeNear(std::string_view run) const {
+    if (run.size() + 1 < shortest_ || run.size() > longest_ + 1) return false;
+    const auto lower = [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); };
+    const char first = lower(run[0]);
+    const char second = run.size() > 1 ? lower(run[1]) : '\0';
+    // Each test below needs `first` or `second` to be one of some typed word's first two.
+    if (!lead_[static_cast<unsigned char>(first)] && !lead_[static_cast<unsigned char>(second)]) {
+      return false;
+    }
+    return std::any_of(words_.begin(), words_.end(), [&](std::string_view word) {
+      if (run.size() + 1 < word.size() || run.size() > word.size() + 1) return false;
+      return first == word[0] || second == word[1] || first == word[1] || second == word[0];
+    });
+  }
+
+ private:
+  std::vector<std::string_view> words_;
+  size_t shortest_ = std::string_view::npos;
+  size_t longest_ = 0;
+  std::array<bool, 256> lead_{};
+};
 
 // Adds each run of letters of `text` that MayBeNear a typed word, lower-cased with its accents
 // folded; a run glued to a digit is part of a code and never takeable. Runs are tested before
 // anything is copied.
-void AddWords(std::string_view text, Take take, const Typed& typed, WordsSeen& seen) {
+void AddWords(std::string_view text, Take take, const NearTyped& typed, WordsSeen& seen) {
   std::string folded;
   if (MayHoldAccents(text)) {
     folded = FoldAccents(text);
@@ -74,7 +105,7 @@ void AddWords(std::string_view text, Take take, const Typed& typed, WordsSeen& s
       ++end;
     }
     const std::string_view run = text.substr(at, end - at);
-    if (MayBeNear(run, typed)) {
+    if (typed.MayBeNear(run)) {
       const bool glued = (at > 0 && Glue(text[at - 1])) || (end < text.size() && Glue(text[end]));
       Take& entry = seen.try_emplace(Lower(run), Take::kNo).first->second;
       entry = std::max(entry, glued ? Take::kNo : take);
@@ -93,7 +124,8 @@ bool TextColumn(const VColumn& column) {
   return column.kind == "text" && column.text_date.empty() && !column.text_number;
 }
 
-WordsSeen VocabularyWords(const Vocab& vocab, const Typed& typed) {
+WordsSeen VocabularyWords(const Vocab& vocab, const Typed& unread) {
+  const NearTyped typed(unread);
   WordsSeen seen;
   for (const VTable& table : vocab.Tables()) {
     const bool cells_takeable = std::all_of(

@@ -1,9 +1,11 @@
 #include "answer/total_rows.h"
 
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,29 @@
 namespace ks::answer {
 namespace {
 
+// Cheap test before a pattern of total words runs: every sampled cell of every text column is
+// tried against them. A cell of plain ASCII matches only if it holds one of the pattern's
+// words, in any case. Outside ASCII the patterns' case folding reaches further ("ſ" folds to
+// "s"), so such a cell is always left to the pattern.
+bool MayHoldAnyWordOf(std::string_view cell, std::initializer_list<std::string_view> words) {
+  for (const char c : cell) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+    for (size_t at = 0; at + word.size() <= cell.size(); ++at) {
+      if (absl::ascii_tolower(static_cast<unsigned char>(cell[at])) == word[0] &&
+          EqualFold(cell.substr(at, word.size()), word)) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 // A word of totals alone or beside one qualifier ("Total", "Total batting", "Season totals"),
 // or a word said of the whole in its place.
 bool IsTotalWord(std::string_view cell) {
+  if (!MayHoldAnyWordOf(cell, {"total", "overall", "sum"})) return false;
   static const RE2 kTotal(
       R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
   return RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kTotal);
@@ -27,6 +49,12 @@ bool IsTotalWord(std::string_view cell) {
 // and the plural of the column's name ("40 opponents*" under "Opponent"). A number before some
 // other word is a name ("3 Doors Down", "12 Apostles").
 bool CountsItsOwnColumn(std::string_view cell, std::string_view column_name) {
+  // Cheap test first: the pattern's first byte after its blanks is a digit.
+  const size_t first = cell.find_first_not_of(" \t\n\f\r");
+  if (first == std::string_view::npos ||
+      !absl::ascii_isdigit(static_cast<unsigned char>(cell[first]))) {
+    return false;
+  }
   static const RE2 kCountedNoun(R"(^\s*\d[\d,]*\s+([A-Za-z][A-Za-z ]*?)\s*[*+]*\s*$)");
   std::string noun;
   if (column_name.empty() ||
@@ -42,6 +70,7 @@ bool CountsItsOwnColumn(std::string_view cell, std::string_view column_name) {
 // The word after "Total" in a label of totals with one qualifier ("TOTAL MAINLAND", "Total
 // towns"), lower-cased; empty for any other cell.
 std::string TotalQualifier(std::string_view cell) {
+  if (!MayHoldAnyWordOf(cell, {"total"})) return "";
   static const RE2 kQualified(R"((?i)^\s*(?:grand\s+)?totals?\s+(\w+)\s*$)");
   std::string qualifier;
   if (!RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kQualified, &qualifier)) {
@@ -55,6 +84,7 @@ std::string TotalQualifier(std::string_view cell) {
 // before a plural noun ("All natural disasters", "All industries"). "All" alone is left out: it
 // is as often a value of its own ("All" episodes, a film for all ages).
 bool PlainlyStandsForAll(std::string_view cell) {
+  if (!MayHoldAnyWordOf(cell, {"total", "overall", "sum", "all"})) return false;
   static const RE2 kAll(
       R"((?i)^\s*(?:(?:grand\s+)?totals?|\w+\s+totals?|overall(?:\s+totals?)?|sum|)"
       R"(all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
