@@ -1,8 +1,5 @@
 #include "answer/column_pairs.h"
 
-#include <absl/strings/str_join.h>
-#include <absl/strings/str_split.h>
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -42,33 +39,65 @@ struct Side {
   bool second = false;
 };
 
-std::optional<Side> SideOf(const VColumn& column, const PairWords& pair) {
-  if (column.kind != "text" || column.hidden) return std::nullopt;
-  // "runner up" is one word of a pair, as "runner-up" is written.
+// The column's name as words, with "runner up" written as one word as "runner-up" is.
+std::string PairName(const VColumn& column) {
   std::string name = Words(column.name);
   for (const std::string_view runner : {"runner up", "runners up"}) {
-    if (const size_t at = name.find(runner); at != std::string::npos)
+    if (const size_t at = name.find(runner); at != std::string::npos) {
       name.erase(at + runner.size() - 3, 1);
+    }
   }
-  std::vector<std::string> words = absl::StrSplit(name, ' ', absl::SkipEmpty());
+  return name;
+}
+
+// SideOf for a column whose PairName is `name`. Most names hold no word of the pair: their
+// words are weighed in place, and only a name that holds one is written out again.
+std::optional<Side> SideOfName(std::string_view name, const PairWords& pair) {
   std::optional<Side> side;
-  for (std::string& word : words) {
+  size_t side_start = 0;
+  size_t side_end = 0;
+  for (size_t start = 0; start < name.size();) {
+    const size_t end = std::min(name.find(' ', start), name.size());
+    const std::string_view word = name.substr(start, end - start);
     const bool first = In(pair.first, word);
     const bool second = In(pair.second, word);
-    if (!first && !second) continue;
-    if (side) return std::nullopt;  // both words in one name says neither side
-    side = Side{.second = second};
-    word = "*";
+    if (first || second) {
+      if (side) return std::nullopt;  // both words in one name says neither side
+      side = Side{.second = second};
+      side_start = start;
+      side_end = end;
+    }
+    start = end + 1;
   }
-  if (side) side->rest = absl::StrJoin(words, " ");
+  if (!side) return side;
+  // The words joined by one blank each, the pair word as "*".
+  for (size_t start = 0; start < name.size();) {
+    const size_t end = std::min(name.find(' ', start), name.size());
+    if (end > start) {
+      if (!side->rest.empty()) side->rest += ' ';
+      if (start == side_start && end == side_end) {
+        side->rest += '*';
+      } else {
+        side->rest.append(name.substr(start, end - start));
+      }
+    }
+    start = end + 1;
+  }
   return side;
+}
+
+std::optional<Side> SideOf(const VColumn& column, const PairWords& pair) {
+  if (column.kind != "text" || column.hidden) return std::nullopt;
+  return SideOfName(PairName(column), pair);
 }
 
 }  // namespace
 
 std::optional<ColumnPair> PairOf(const VTable& table, const VColumn& column) {
+  if (column.kind != "text" || column.hidden) return std::nullopt;
+  const std::string name = PairName(column);
   for (const PairWords& pair : kPairs) {
-    const std::optional<Side> own = SideOf(column, pair);
+    const std::optional<Side> own = SideOfName(name, pair);
     if (!own) continue;
     const VColumn* other = nullptr;
     int same_side = 0;

@@ -3,6 +3,7 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -518,9 +519,13 @@ std::vector<std::vector<std::string>> FigureWordsOf(const VTable& table) {
   return figures;
 }
 
-std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string_view lowered) {
-  std::vector<FigurePhraseName> names;
-  const std::vector<Token> tokens = Tokens(lowered);
+struct FigurePhrases::Read {
+  std::vector<Token> tokens;
+  std::vector<Phrase> phrases;
+};
+
+FigurePhrases::FigurePhrases(std::string_view lowered) : lowered_(lowered) {
+  std::vector<Token> tokens = Tokens(lowered);
   // One word alone is a name the column's own terms read, or too little to go by.
   std::vector<Phrase> phrases;
   for (size_t at = 0; at < tokens.size(); ++at) {
@@ -530,7 +535,18 @@ std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string
       phrases.push_back(phrase);
     }
   }
-  if (phrases.empty()) return names;
+  if (phrases.empty()) return;
+  read_ = std::make_unique<const Read>(Read{std::move(tokens), std::move(phrases)});
+}
+
+FigurePhrases::~FigurePhrases() = default;
+
+std::vector<FigurePhraseName> FigurePhrases::NamesIn(const VTable& table) const {
+  std::vector<FigurePhraseName> names;
+  if (read_ == nullptr) return names;
+  const std::vector<Token>& tokens = read_->tokens;
+  std::vector<Phrase> phrases = read_->phrases;
+  const std::string_view lowered = lowered_;
   // A figure fits only a phrase that says a word of its name: the table's cells are looked
   // through only for a phrase that does, which most phrases over most tables do not.
   const std::vector<std::vector<std::string>>& figure_names = table.Terms().figure_words;
@@ -562,6 +578,10 @@ std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string
     names.push_back({column, std::move(said)});
   }
   return names;
+}
+
+std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string_view lowered) {
+  return FigurePhrases(lowered).NamesIn(table);
 }
 
 }  // namespace ks::answer

@@ -15,6 +15,7 @@
 //   // {{cost.output, "output price per million tokens"}}
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,24 @@ struct FigurePhraseName {
 // The phrases of the lowered question that name one number column of `table` as above, each
 // with the column it names. A phrase that is the column's name as words is left to that name.
 std::vector<FigurePhraseName> FigurePhraseNames(const VTable& table, std::string_view lowered);
+
+// The phrases of a lowered question read once, for a reading that weighs them against every
+// table of a vocabulary: NamesIn(table) is FigurePhraseNames(table, lowered). `lowered` must
+// outlive it.
+class FigurePhrases {
+ public:
+  explicit FigurePhrases(std::string_view lowered);
+  FigurePhrases(const FigurePhrases&) = delete;
+  FigurePhrases& operator=(const FigurePhrases&) = delete;
+  ~FigurePhrases();
+
+  std::vector<FigurePhraseName> NamesIn(const VTable& table) const;
+
+ private:
+  struct Read;
+  std::string_view lowered_;
+  std::unique_ptr<const Read> read_;  // null when the question holds no such phrase
+};
 
 // The words of each figure of `table` such a phrase may name (a visible number column that is
 // no id and not personal), in column order.

@@ -124,6 +124,8 @@ std::string AggregationOf(std::string_view word) {
 }
 
 std::string Singular(std::string_view phrase) {
+  // Every plural ending below ends in "s": most words are passed over by that alone.
+  if (!phrase.ends_with('s')) return std::string(phrase);
   std::string out(phrase);
   const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
   if (ends("ies") && out.size() > 4) {

@@ -87,23 +87,38 @@ bool ReadsAsQuality(std::string_view word) {
 
 namespace {
 
-// Adds the words of a short cell as LowerWordsOf gives them, in the singular. Every sampled
-// cell of a table passes here: the words are found in place, and a long cell is passed over
-// before any is copied.
-void AddCellWords(std::string_view cell, absl::flat_hash_set<std::string>& words) {
-  const auto word_byte = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return absl::ascii_isalnum(byte) || byte >= 0x80;
-  };
-  std::array<std::string_view, kMostCellWords> runs;
-  size_t count = 0;
-  for (size_t at = 0; at < cell.size();) {
-    if (!word_byte(cell[at])) {
+// True for a byte of a word as LowerWordsOf reads them.
+bool KnownWordByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return absl::ascii_isalnum(byte) || byte >= 0x80;
+}
+
+// Adds the words of a name as LowerWordsOf gives them, in the singular, found in place.
+void AddNameWords(std::string_view name, absl::flat_hash_set<std::string>& words) {
+  for (size_t at = 0; at < name.size();) {
+    if (!KnownWordByte(name[at])) {
       ++at;
       continue;
     }
     const size_t start = at;
-    while (at < cell.size() && word_byte(cell[at])) ++at;
+    while (at < name.size() && KnownWordByte(name[at])) ++at;
+    words.insert(Singular(Lower(name.substr(start, at - start))));
+  }
+}
+
+// Adds the words of a short cell as LowerWordsOf gives them, in the singular. Every sampled
+// cell of a table passes here: the words are found in place, and a long cell is passed over
+// before any is copied.
+void AddCellWords(std::string_view cell, absl::flat_hash_set<std::string>& words) {
+  std::array<std::string_view, kMostCellWords> runs;
+  size_t count = 0;
+  for (size_t at = 0; at < cell.size();) {
+    if (!KnownWordByte(cell[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < cell.size() && KnownWordByte(cell[at])) ++at;
     if (count == kMostCellWords) return;
     runs[count++] = cell.substr(start, at - start);
   }
@@ -114,11 +129,16 @@ void AddCellWords(std::string_view cell, absl::flat_hash_set<std::string>& words
 
 KnownTableWords WorkOutKnownWords(const VTable& table) {
   KnownTableWords known;
+  // Room for a word of each cell up front saves growing the set again and again.
+  size_t cells = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind == "text" && !column.hidden) cells += column.samples.size();
+  }
+  known.cell_words.reserve(cells);
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
-    for (const std::string& text : {Words(column.name), column.chat}) {
-      for (const std::string& word : LowerWordsOf(text)) known.column_words.insert(Singular(word));
-    }
+    AddNameWords(Words(column.name), known.column_words);
+    AddNameWords(column.chat, known.column_words);
     if (column.kind != "text") continue;
     for (const std::string& sample : column.samples) AddCellWords(sample, known.cell_words);
   }

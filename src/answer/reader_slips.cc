@@ -5,7 +5,6 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/question_words.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -27,12 +27,7 @@ bool AllLetters(std::string_view word) {
   });
 }
 
-// What a vocabulary word may stand for a slip of: nothing, as a word of a cell only, or as a
-// word of a column's name. Cells are names: a vowel of one is often misspelt ("Lestor" for
-// "Lester"), but a consonant changed more often makes another name ("Cordova", "Córdoba"), so a
-// cell's word is taken for a letter left out, put in or swapped, or a vowel for a vowel.
-enum class Take { kNo, kCell, kColumn };
-using WordsSeen = absl::flat_hash_map<std::string, Take>;
+using Take = SlipTake;
 
 // True for a byte that glues a run of letters into a code or a word not read whole.
 bool Glue(char c) {
@@ -40,55 +35,12 @@ bool Glue(char c) {
   return byte >= 0x80 || absl::ascii_isdigit(byte);
 }
 
-// The words typed that may be slips, lower-cased: only a word of the vocabulary that is one of
-// them or one slip from one is worth keeping.
+// The words typed that may be slips, lower-cased.
 using Typed = absl::flat_hash_set<std::string>;
 
-// The typed words as MayBeNear weighs them, laid out once per question: every word of every
-// name and sampled cell of the vocabulary is weighed against them.
-class NearTyped {
- public:
-  explicit NearTyped(const Typed& typed) {
-    words_.reserve(typed.size());
-    for (const std::string& word : typed) {
-      words_.push_back(word);
-      shortest_ = std::min(shortest_, word.size());
-      longest_ = std::max(longest_, word.size());
-      // Typed words are lower-case letters of kShortestTyped or more: both bytes are letters.
-      for (const char c : word.substr(0, 2)) lead_[static_cast<unsigned char>(c)] = true;
-    }
-  }
-
-  // A cheap test that the run `run` (of letters, any case) could be a typed word or one slip
-  // from it: its length is within one, and its first two letters meet the typed word's first
-  // two in a way one slip allows (a slip after the first letter keeps it; one at it keeps the
-  // second, or swaps).
-  bool MayBeNear(std::string_view run) const {
-    if (run.size() + 1 < shortest_ || run.size() > longest_ + 1) return false;
-    const auto lower = [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); };
-    const char first = lower(run[0]);
-    const char second = run.size() > 1 ? lower(run[1]) : '\0';
-    // Each test below needs `first` or `second` to be one of some typed word's first two.
-    if (!lead_[static_cast<unsigned char>(first)] && !lead_[static_cast<unsigned char>(second)]) {
-      return false;
-    }
-    return std::any_of(words_.begin(), words_.end(), [&](std::string_view word) {
-      if (run.size() + 1 < word.size() || run.size() > word.size() + 1) return false;
-      return first == word[0] || second == word[1] || first == word[1] || second == word[0];
-    });
-  }
-
- private:
-  std::vector<std::string_view> words_;
-  size_t shortest_ = std::string_view::npos;
-  size_t longest_ = 0;
-  std::array<bool, 256> lead_{};
-};
-
-// Adds each run of letters of `text` that MayBeNear a typed word, lower-cased with its accents
-// folded; a run glued to a digit is part of a code and never takeable. Runs are tested before
-// anything is copied.
-void AddWords(std::string_view text, Take take, const NearTyped& typed, WordsSeen& seen) {
+// Adds each run of letters of `text`, lower-cased with its accents folded; a run glued to a
+// digit is part of a code and never takeable. `lowered` is room for one word, reused.
+void AddWords(std::string_view text, Take take, SlipWords& seen, std::string& lowered) {
   std::string folded;
   if (MayHoldAccents(text)) {
     folded = FoldAccents(text);
@@ -104,12 +56,12 @@ void AddWords(std::string_view text, Take take, const NearTyped& typed, WordsSee
     while (end < text.size() && absl::ascii_isalpha(static_cast<unsigned char>(text[end]))) {
       ++end;
     }
-    const std::string_view run = text.substr(at, end - at);
-    if (typed.MayBeNear(run)) {
-      const bool glued = (at > 0 && Glue(text[at - 1])) || (end < text.size() && Glue(text[end]));
-      Take& entry = seen.try_emplace(Lower(run), Take::kNo).first->second;
-      entry = std::max(entry, glued ? Take::kNo : take);
-    }
+    const bool glued = (at > 0 && Glue(text[at - 1])) || (end < text.size() && Glue(text[end]));
+    lowered.assign(text.substr(at, end - at));
+    absl::AsciiStrToLower(&lowered);
+    auto entry = seen.find(lowered);
+    if (entry == seen.end()) entry = seen.emplace(lowered, Take::kNo).first;
+    entry->second = std::max(entry->second, glued ? Take::kNo : take);
     at = end;
   }
 }
@@ -124,39 +76,40 @@ bool TextColumn(const VColumn& column) {
   return column.kind == "text" && column.text_date.empty() && !column.text_number;
 }
 
-WordsSeen VocabularyWords(const Vocab& vocab, const Typed& unread) {
-  const NearTyped typed(unread);
-  WordsSeen seen;
-  for (const VTable& table : vocab.Tables()) {
-    const bool cells_takeable = std::all_of(
-        table.Columns().begin(), table.Columns().end(),
-        [](const VColumn& column) { return !TextColumn(column) || WhollySampled(column); });
-    for (const VColumn& column : table.Columns()) {
-      AddWords(column.name, Take::kColumn, typed, seen);
-      AddWords(column.heading, Take::kColumn, typed, seen);
-      AddWords(column.chat, Take::kColumn, typed, seen);
-      for (const std::string& synonym : column.synonyms)
-        AddWords(synonym, Take::kColumn, typed, seen);
-      const Take take =
-          cells_takeable && TextColumn(column) && WhollySampled(column) ? Take::kCell : Take::kNo;
-      for (const std::string& sample : column.samples) AddWords(sample, take, typed, seen);
-    }
+// True when `vocabulary_word` is `typed` or may be one slip from it: their lengths are within
+// one, and their first two letters meet as one slip leaves them (a slip after the first letter
+// keeps it; one at it keeps the second, or swaps). A cheap test before OneSlipApart.
+bool MayBeNear(std::string_view vocabulary_word, std::string_view typed) {
+  if (vocabulary_word.size() + 1 < typed.size() || vocabulary_word.size() > typed.size() + 1 ||
+      vocabulary_word.size() < 2) {
+    return false;
   }
-  return seen;
+  const char first = vocabulary_word[0];
+  const char second = vocabulary_word[1];
+  return first == typed[0] || second == typed[1] || first == typed[1] || second == typed[0];
 }
 
-// The one takeable word of `seen` that `typed` is one slip from; empty when there is none, or
-// when any other word of `seen` is as close.
-std::string OnlyWordOneSlipFrom(const WordsSeen& seen, std::string_view typed) {
-  std::string meant;
-  Take meant_take = Take::kNo;
-  for (const auto& [word, take] : seen) {
-    if (!OneSlipApart(typed, word)) continue;
-    if (!meant.empty() || take == Take::kNo) return {};
-    meant = word;
-    meant_take = take;
+// True when a table of the vocabulary has the word `lower` in a name or a sampled cell.
+bool VocabularyHolds(const Vocab& vocab, const std::string& lower) {
+  return std::any_of(vocab.Tables().begin(), vocab.Tables().end(),
+                     [&](const VTable& table) { return table.Terms().slip_words.contains(lower); });
+}
+
+// The one takeable word of the vocabulary that `typed` (lower-case letters, kShortestTyped or
+// more) is one slip from; empty when there is none, or when any other word is as close. A
+// word's take is the most it is taken as in any table.
+std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
+  absl::flat_hash_map<std::string_view, Take> near;
+  for (const VTable& table : vocab.Tables()) {
+    for (const auto& [word, take] : table.Terms().slip_words) {
+      if (!MayBeNear(word, typed) || !OneSlipApart(typed, word)) continue;
+      Take& entry = near.try_emplace(word, Take::kNo).first->second;
+      entry = std::max(entry, take);
+    }
   }
-  if (meant.empty()) return {};
+  if (near.size() != 1 || near.begin()->second == Take::kNo) return {};
+  const std::string meant(near.begin()->first);
+  const Take meant_take = near.begin()->second;
   const auto vowel = [](char c) {
     return std::string_view("aeiouy").find(c) != std::string_view::npos;
   };
@@ -188,6 +141,31 @@ std::string InCaseOf(std::string_view typed, std::string meant) {
 
 }  // namespace
 
+SlipWords WorkOutSlipWords(const VTable& table) {
+  SlipWords seen;
+  // Most cells and names hold a word or two of their own: room for them up front saves growing
+  // the map again and again over a large table.
+  size_t texts = 0;
+  for (const VColumn& column : table.Columns()) texts += column.samples.size() + 3;
+  seen.reserve(texts);
+  std::string lowered;
+  const bool cells_takeable = std::all_of(
+      table.Columns().begin(), table.Columns().end(),
+      [](const VColumn& column) { return !TextColumn(column) || WhollySampled(column); });
+  for (const VColumn& column : table.Columns()) {
+    AddWords(column.name, Take::kColumn, seen, lowered);
+    AddWords(column.heading, Take::kColumn, seen, lowered);
+    AddWords(column.chat, Take::kColumn, seen, lowered);
+    for (const std::string& synonym : column.synonyms) {
+      AddWords(synonym, Take::kColumn, seen, lowered);
+    }
+    const Take take =
+        cells_takeable && TextColumn(column) && WhollySampled(column) ? Take::kCell : Take::kNo;
+    for (const std::string& sample : column.samples) AddWords(sample, take, seen, lowered);
+  }
+  return seen;
+}
+
 bool OneSlipApart(std::string_view a, std::string_view b) {
   if (a.size() < b.size()) std::swap(a, b);
   if (a.size() > b.size() + 1) return false;
@@ -209,7 +187,6 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
     if (lower.size() >= kShortestTyped && AllLetters(lower)) unread.insert(lower);
   }
   if (unread.empty()) return false;
-  const WordsSeen seen = VocabularyWords(vocab, unread);
   std::string out;
   bool any = false;
   size_t at = 0;
@@ -229,9 +206,9 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
         (at == 0 || !Glue(question[at - 1])) && (end == question.size() || !Glue(question[end]));
     const std::string lower = Lower(typed);
     std::string meant;
-    if (whole && unread.contains(lower) && !seen.contains(lower) && !IsMatchStopWord(lower) &&
-        NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
-      meant = OnlyWordOneSlipFrom(seen, lower);
+    if (whole && unread.contains(lower) && !VocabularyHolds(vocab, lower) &&
+        !IsMatchStopWord(lower) && NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
+      meant = OnlyWordOneSlipFrom(vocab, lower);
     }
     if (meant.empty()) {
       out.append(typed);

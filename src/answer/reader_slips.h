@@ -19,6 +19,9 @@
 //   // fixed == "who was the first opponent?", notes == {"“opponenet” read as “opponent”"}
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,16 @@ namespace ks::answer::internal {
 // True when `a` becomes `b` by one letter put in, taken out, changed, or two neighbouring
 // letters swapped; false when they are equal.
 bool OneSlipApart(std::string_view a, std::string_view b);
+
+// What a word of a table may be meant by a slip as: nothing (a part of a code, or a cell of a
+// table not wholly sampled), a word of a cell, or a word of a column's name.
+enum class SlipTake : uint8_t { kNo, kCell, kColumn };
+
+// Each word of a table's column names, headings, synonyms and sampled cells, lower-cased with
+// its accents folded, and the most it is taken as there. Question-free: the table keeps it
+// (TableTerms::slip_words), as every question with a long unread word weighs every word.
+using SlipWords = absl::flat_hash_map<std::string, SlipTake>;
+SlipWords WorkOutSlipWords(const VTable& table);
 
 // Writes into `fixed` the question with each of its `leftover` words mended as the header says,
 // and a note for each; false, `fixed` untouched, when none is. A cell's word is taken only from

@@ -115,6 +115,7 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   terms.known_words = internal::WorkOutKnownWords(table);
   terms.name_parts = WorkOutNameParts(table, terms.name_forms, terms.name_words);
   terms.total_row_column = FindTotalRowColumn(table);
+  terms.slip_words = internal::WorkOutSlipWords(table);
   return terms;
 }
 

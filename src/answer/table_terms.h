@@ -19,6 +19,7 @@
 
 #include "answer/everyday_column_names.h"
 #include "answer/name_parts.h"
+#include "answer/reader_slips.h"
 #include "answer/vocab.h"
 
 namespace ks::answer {
@@ -94,6 +95,8 @@ struct TableTerms {
   NameParts name_parts;
   // The index of the text column whose samples label a total row (TotalRowColumn), or -1.
   int total_row_column = -1;
+  // The words a slip may have been typed for (internal::SlipWords).
+  internal::SlipWords slip_words;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

@@ -41,6 +41,17 @@ bool GramsAfterWeight(std::string_view words) {
 // The unit `words` end in, with its leading space; empty when none. Minutes count only after a
 // length of time ("running time min"), where "min" cannot be a minimum.
 std::string_view UnitEnding(std::string_view words) {
+  // Cheap test first: every column's name is asked this, and most end in no unit's last byte.
+  static constexpr std::array<bool, 256> kLastBytes = [] {
+    std::array<bool, 256> last{};
+    for (std::string_view ending : kUnitEndings) {
+      last[static_cast<unsigned char>(ending.back())] = true;
+    }
+    // The endings tried after the list: " g", " min" and " mins".
+    for (const char c : {'g', 'n', 's'}) last[static_cast<unsigned char>(c)] = true;
+    return last;
+  }();
+  if (words.empty() || !kLastBytes[static_cast<unsigned char>(words.back())]) return {};
   for (std::string_view ending : kUnitEndings) {
     if (words.ends_with(ending)) return ending;
   }

@@ -216,12 +216,23 @@ class TermSink {
   bool HoldsPunctuatedWord() const {
     return only_in_ != nullptr && only_in_->HoldsPunctuatedWord();
   }
+  // Whether the lowered question holds a hyphen: asked of every column, looked for once.
+  bool HoldsHyphen() {
+    if (!hyphen_) hyphen_ = Question().find('-') != std::string_view::npos;
+    return *hyphen_;
+  }
   bool HoldsPunctuatedWordOfSize(size_t letters) const {
     return only_in_ != nullptr && only_in_->HoldsPunctuatedWordOfSize(letters);
   }
   // The lowered question; empty when no question is given.
   std::string_view Question() const {
     return only_in_ == nullptr ? std::string_view() : only_in_->Lowered();
+  }
+  // The question's phrases after aggregation words (FigurePhrases): read once, and weighed
+  // against every table.
+  const FigurePhrases& Phrases() {
+    if (!phrases_) phrases_.emplace(Question());
+    return *phrases_;
   }
   // A word of the question that begins with `prefix` and is `more` bytes longer; empty when
   // none is, or when no question is given.
@@ -246,6 +257,8 @@ class TermSink {
   std::optional<bool> sex_words_;
   std::optional<bool> trade_words_;
   std::optional<bool> date_words_;
+  std::optional<FigurePhrases> phrases_;
+  std::optional<bool> hyphen_;
 };
 
 // True when a column of times kept as text is called "Time": there the word names the column,
@@ -556,10 +569,8 @@ void VisitSpokenUnits(const VTable& table, const VColumn& column, const ColumnNa
 // them so ("last-updated date" for lastUpdatedDate, "step-free access" for step_free_access).
 void VisitHyphenated(const VTable& table, const VColumn& column, std::string_view words,
                      TermSink& sink) {
+  if (!sink.HoldsHyphen() || words.find(' ') == std::string_view::npos) return;
   const std::string_view question = sink.Question();
-  if (question.find('-') == std::string_view::npos || words.find(' ') == std::string_view::npos) {
-    return;
-  }
   std::string joined(words);
   bool changed = false;
   for (size_t space = words.find(' '); space != std::string_view::npos;
@@ -929,7 +940,7 @@ std::vector<int32_t> PlainSamplePairs(const VColumn& column) {
 
 void VisitColumns(const VTable& table, TermSink& sink) {
   // Worked out once per table: the phrase is weighed against all its figures.
-  const std::vector<FigurePhraseName> phrase_names = FigurePhraseNames(table, sink.Question());
+  const std::vector<FigurePhraseName> phrase_names = sink.Phrases().NamesIn(table);
   const std::vector<FieldTailName> tail_names = FieldTailNames(table, sink.Question());
   const TableTerms& table_terms = table.Terms();
   for (size_t index = 0; index < table.Columns().size(); ++index) {
@@ -993,13 +1004,12 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     // Kept for the cells as they were when the terms were worked out.
     const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
     const bool pairs_kept = pairs.size() == column.samples.size();
+    const bool punctuated = sink.HoldsPunctuatedWord();
     for (size_t at = 0; at < column.samples.size(); ++at) {
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
-      if (pair != kOtherForms && !sink.MayHoldPair(pair) && !sink.HoldsPunctuatedWord()) {
-        continue;
-      }
+      if (pair != kOtherForms && !punctuated && !sink.MayHoldPair(pair)) continue;
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
       VisitDemonyms(table, column, sample, sink);
