@@ -25,6 +25,7 @@
 #include "answer/ordinal_words.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
+#include "answer/reader_either_counts.h"
 #include "answer/reader_list_standing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -463,6 +464,13 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
     if (names == nullptr) return std::nullopt;
     return Pair{.names = names, .implied = true};
   }
+  // A count word said bare counts rows too, where each value may pick several of them: of a
+  // column holding one row per value the two would always tie.
+  if (road.out.choices.measures.empty() && BareCountWord(road)) {
+    const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
+    if (names == nullptr || OneRowPerOption(table, *names)) return std::nullopt;
+    return Pair{.names = names, .implied = true};
+  }
   if (road.out.choices.measures.empty()) {
     const VColumn* place = PlaceColumn(table);
     const VColumn* names = place != nullptr ? PairOfRowsAlone(road, table, place) : nullptr;
@@ -538,6 +546,7 @@ void TakeMakingVerbOfCount(Road& road) {
   static const RE2 kMaking(
       R"(\b(release|released|produce|produced|make|made|publish|published|issue|issued|launch|)"
       R"(launched|build|built|create|created|direct|directed|write|wrote|record|recorded|file|)"
+      R"(manufacture|manufactured|)"
       R"(filed)\b)");
   if (CountsRows(road.out.choices.measures.front())) TakeFreeMatches(road, kMaking);
 }
@@ -965,6 +974,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   road.out.rank_asc = direction->fewer;
   TakeCellOfEachRow(road, *table);
   TakeMakingVerbOfCount(road);
+  if (CountsRows(choices.measures.front())) TakeOftenOfCount(road);
   road.two_rows_read = true;
   road.out.hints.push_back(
       StrCat("the two values of ", pair->names->name, " are ranked by ", FigureSaid(choices)));

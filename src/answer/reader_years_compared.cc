@@ -18,6 +18,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_either_counts.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -400,9 +401,16 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const Filter* years = TwoYearsFilter(road, *table);
   if (years == nullptr) return;
-  const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years);
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  // "Which year had more, 2001 or 1992": a count word said bare counts each year's rows, where
+  // a year may hold several (one row per year would always tie).
+  const VColumn* year_column = table->Column(years->column);
+  const bool counted = choices.measures.empty() && BareCountWord(road) && year_column != nullptr &&
+                       !OneRowPerOption(*table, *year_column);
+  if (counted) choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years);
+  if (counted && !way) choices.measures.clear();
   if (!way) {
     // Ranked by year but not read as the two set against each other ("which year had the
     // more", "which year was better"): the years are the options, and a list of both is no
@@ -429,6 +437,7 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   choices.output_from = "user";
   out.wants_rank = true;
   out.rank_asc = way->second;
+  if (counted) TakeOftenOfCount(road);
   road.two_rows_read = true;
   out.hints.push_back(StrCat("the two years of ", years->column,
                              " are set against each other, the ", way->second ? "lower" : "higher",
