@@ -70,6 +70,7 @@ class Checker {
   void CheckListAndSort();
   void CheckRowPlace();
   void CheckHaving();
+  void CheckAgainst();
   void CheckTrend();
   void CheckLongestRun();
 
@@ -129,6 +130,7 @@ std::vector<std::string> Checker::Run() {
   CheckListAndSort();
   CheckRowPlace();
   CheckHaving();
+  CheckAgainst();
   if (choices_.top) {
     if (choices_.top->n < 1) {
       choices_.top.reset();
@@ -591,6 +593,17 @@ void Checker::CheckHaving() {
     Add("groups kept by their figure are only ranked or counted");
   }
   if (having.from.empty()) having.from = "model";
+}
+
+void Checker::CheckAgainst() {
+  if (!choices_.against) return;
+  if (!std::isfinite(*choices_.against)) Add("the figure is set against no number");
+  // One figure on one side of a number: an either-or answer over nothing grouped or ranked.
+  if (!EitherWords(choices_.output) || choices_.measures.size() != 1 ||
+      !choices_.groupings.empty() || choices_.compare || !choices_.share_of.empty() ||
+      choices_.top || choices_.having || choices_.row_place) {
+    Add("a figure set against a number is one figure, answered either way");
+  }
 }
 
 void Checker::CheckTrend() {

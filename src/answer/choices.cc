@@ -365,6 +365,8 @@ void ReadText(const Json& value, const std::string& path, std::string& out) {
   Text(out)(value, path);
 }
 
+void ReadReal(const Json& value, const std::string& path, double& out) { Real(out)(value, path); }
+
 void ReadChoices(const Json& value, Choices& c) {
   ReadObject(value, "", "Choices",
              {{"v", Whole(c.v)},
@@ -385,6 +387,7 @@ void ReadChoices(const Json& value, Choices& c) {
               {"top", Optional(c.top, ReadTop)},
               {"row_place", Optional(c.row_place, ReadRowPlace)},
               {"having", Optional(c.having, ReadHaving)},
+              {"against", Optional(c.against, ReadReal)},
               {"output", Text(c.output)},
               {"output_from", Text(c.output_from)},
               {"chart", Text(c.chart)},
@@ -482,6 +485,7 @@ std::string Choices::Json() const {
     PutText(h, "from", having->from);
     out["having"] = std::move(h);
   }
+  if (against && !WriteNumber(*against, out["against"])) return "";
   out["output"] = output;
   PutText(out, "output_from", output_from);
   PutText(out, "chart", chart);

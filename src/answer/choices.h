@@ -156,6 +156,9 @@ struct Choices {
   std::optional<Top> top;
   std::optional<RowPlace> row_place;
   std::optional<Having> having;
+  // The number the one figure is set against when an either-or answer asks which side of it the
+  // figure stands ("is the enrollment above or below 5000"); never with groupings.
+  std::optional<double> against;
   std::string output;
   Origin output_from;
   std::string chart;

@@ -1590,6 +1590,7 @@ void ReadTerms(Road& road) {
   TakeAggregateSaidAgain(road);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
+  ReadFigureAgainstNumber(road, chosen.table);
   SettleOrdinalPair(road, ordinal_pair);
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);

@@ -14,6 +14,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/figure_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -84,7 +85,123 @@ std::optional<std::pair<size_t, size_t>> OptionsWritten(Road& road, const VTable
   return std::pair{start, start + rest.size()};
 }
 
+// The either-or output two words ask for when a figure is set against a number, in either
+// order; nullopt for any other pair. The answer is one of the two words, as the question says
+// them, so a pair whose words differ from the output's ("fewer", "over") is left unread.
+std::optional<std::string_view> AgainstOutput(std::string_view first, std::string_view second) {
+  const auto said = [&](std::string_view one, std::string_view other) {
+    return (first == one && second == other) || (first == other && second == one);
+  };
+  if (said("more", "less")) return "more_or_less";
+  if (said("higher", "lower")) return "higher_or_lower";
+  if (said("above", "below")) return "above_or_below";
+  return std::nullopt;
+}
+
+// True when the reading so far is one figure and conditions, nothing grouped, ranked or set
+// against anything else.
+bool OneFigureAlone(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.size() == 1 && choices.groupings.empty() &&
+         choices.chart.empty() && !choices.compare && !choices.top && !choices.row_place &&
+         !choices.having && choices.share_of.empty() && choices.columns.empty() &&
+         !out.wants_rank && !out.wants_share && !out.wants_change && !out.wants_trend &&
+         !out.wants_list;
+}
+
+// True when the conditions keep one row: each a whole value said, one of them a cell naming one
+// row, or a year of a year number held on one row each.
+bool KeepsOneRow(const VTable& table, const Choices& choices) {
+  if (choices.filters.empty() || choices.period) return false;
+  bool one_row = false;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1) return false;
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr) return false;
+    const bool year_row = filter.values.front().is_number() && YearNumber(*column) &&
+                          table.rows > 0 && column->distinct == table.rows &&
+                          column->filled == table.rows;
+    one_row = one_row || year_row || NamesOneRow(table, filter);
+  }
+  return one_row;
+}
+
 }  // namespace
+
+void ReadFigureAgainstNumber(Road& road, const VTable* table) {
+  // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there").
+  static const RE2 kOpening(
+      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*)?(?:was|is|were|are|did|does|do|has|had)\b)");
+  // Group 1: the words said, 2 and 3 the two options, 4 the number.
+  static const RE2 kAgainst(
+      R"(\b((more|less|higher|lower|above|below)\s+or\s+(more|less|higher|lower|above|below))"
+      R"((?:\s+than)?\s+(\d{1,3}(?:,\d{3})+|\d+)(?:\.\d+)?)\b)");
+  re2::StringPiece said, first, second, number;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening) ||
+      !RE2::PartialMatch(road.lowered, kAgainst, &said, &first, &second, &number)) {
+    return;
+  }
+  const std::optional<std::string_view> output = AgainstOutput(
+      std::string_view(first.data(), first.size()), std::string_view(second.data(), second.size()));
+  const size_t start = road.OffsetOf(said);
+  const size_t number_at = road.OffsetOf(number);
+  // A decimal part is not read: "above or below 2.5" is left alone.
+  const size_t end = start + said.size();
+  std::string digits(number.data(), number.size());
+  digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+  double against = 0;
+  if (!output || !absl::SimpleAtod(digits, &against) || end != number_at + number.size()) return;
+  if (!road.Free(start, number_at)) return;
+  // "More than 700" may have been read as a condition of its own on the number: it is the
+  // number the figure is set against, never a condition on the rows.
+  Choices& choices = road.out.choices;
+  std::vector<Filter> filters;
+  for (const Filter& filter : choices.filters) {
+    const bool of_number = filter.from == "user" && filter.values.size() == 1 &&
+                           filter.values.front().is_number() &&
+                           filter.values.front().get<double>() == against &&
+                           (filter.op == "<" || filter.op == "<=" || filter.op == ">" ||
+                            filter.op == ">=" || filter.op == "=");
+    if (!of_number) filters.push_back(filter);
+  }
+  const bool number_free = road.Free(number_at, number_at + number.size());
+  if (!number_free && filters.size() == choices.filters.size()) return;
+  // A year read from the number is no period of the rows.
+  if (choices.period && AsciiLower(choices.period->phrase).find(digits) != std::string::npos) {
+    return;
+  }
+  const std::vector<Filter> kept = choices.filters;
+  choices.filters = filters;
+  if (!OneFigureAlone(road)) {
+    choices.filters = kept;
+    return;
+  }
+  Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  const bool counted = measure.agg == "count" && measure.column == "*" && measure.measure_id == 0 &&
+                       measure.per.empty() && measure.over.empty();
+  const bool plain_sum = measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+                         measure.over.empty() && figure != nullptr && figure->kind == "number";
+  // The figure is what the kept rows hold whatever their number (their count, a total that
+  // builds up over rows), or the one cell of the one row the conditions keep.
+  const bool one_cell = plain_sum && !BuildsUpOverRows(*figure) && KeepsOneRow(*table, choices);
+  if (!(counted || (plain_sum && BuildsUpOverRows(*figure)) || one_cell)) {
+    choices.filters = kept;
+    return;
+  }
+  if (one_cell && !FiguresAddUp(*figure)) {
+    // The cell of one row, never a sum of a figure that stands alone (a rating, a rank).
+    if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
+    measure.agg = "max";
+  }
+  road.Take(start, end);
+  choices.against = against;
+  choices.output = std::string(*output);
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("the ", counted ? std::string("number of rows") : measure.column,
+                                  " is set against ", digits));
+}
 
 void ReadEitherValue(Road& road, const VTable* table) {
   // A yes-or-no opening that asks no comparison: "was", "is", "did", never "more" or "higher".

@@ -26,4 +26,11 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
 // by the table's one year or date, the earlier on top, answered "before" when A came first.
 void ReadEitherOfTwoInTime(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
+// Reads "is the enrollment at A above or below 5000", "was the attendance in 2011 more or less
+// than 700", "are there more or less than 39 rows" as the one figure set against the number
+// (Choices::against), answered with one of the two words said: only when the figure is the
+// same whatever rows the conditions keep (their count, a total that builds up over rows), or
+// the one cell of the one row they name. A condition read on the number itself goes.
+void ReadFigureAgainstNumber(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -131,10 +131,42 @@ void ShapeOpenSpan(Shaped& shaped, const ShapeInput& in, const std::vector<Pivot
       StrCat("A time still held has no length to give.", filters.empty() ? "" : " ", filters);
 }
 
+// "Below: Enrollment was 3,100, set against 5,000." The first word of the either-or answers
+// when the one figure stands above the number, the second below it, neither when equal.
+void ShapeAgainst(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  const std::optional<std::pair<std::string_view, std::string_view>> either =
+      EitherWords(choices.output);
+  if (!either || rows.size() != 1 || rows.front().cur.size() != 1 || !rows.front().cur.front() ||
+      !std::isfinite(*rows.front().cur.front())) {
+    ShapeNothing(shaped, in, rows);
+    return;
+  }
+  const double figure = *rows.front().cur.front();
+  const double against = *choices.against;
+  const RegionFacts& region = in.calendar.region;
+  const Unit& unit = FirstUnit(shaped);
+  const std::string& name = choices.measures.front().name;
+  const std::string word = figure == against
+                               ? std::string("Neither")
+                               : UpperFirst(figure > against ? either->first : either->second);
+  const std::string against_said = unit.Short(against, region);
+  shaped.headline = StrCat(word, ": ", name, " was ", unit.Short(figure, region), ", set against ",
+                           against_said, ".");
+  shaped.value = figure;
+  shaped.supporting = SupportingFilters(choices, in.table);
+  shaped.chart = TwoTiles(name, unit, region, {name, figure}, {against_said, against}, -1);
+  shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
+}
+
 }  // namespace
 
 void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
+  if (choices.against && choices.groupings.empty()) {
+    ShapeAgainst(shaped, in, rows);
+    return;
+  }
   const std::optional<Sides> sides = SidesOf(choices, rows);
   if (sides && OpenSpan(in, *sides)) {
     ShapeOpenSpan(shaped, in, rows);

@@ -113,6 +113,9 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   if (entry.contains("d")) compare("date column", entry.value("d", ""), choices.date_column);
   compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
   compare("groups kept", entry.value("h", ""), testing::HavingText(choices));
+  // The number one figure is set against ("above or below 5000"), as "vs".
+  compare("set against", entry.contains("vs") ? entry["vs"] : json(),
+          choices.against ? json(*choices.against) : json());
   return out;
 }
 
