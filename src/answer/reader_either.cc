@@ -183,10 +183,19 @@ void ReadFigureAgainstNumber(Road& road, const VTable* table) {
                        measure.per.empty() && measure.over.empty();
   const bool plain_sum = measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
                          measure.over.empty() && figure != nullptr && figure->kind == "number";
+  // A total of figures that add up, or an average, the question itself asks for ("is the
+  // total enrollment above 20000") is the figure of all the kept rows.
+  static const RE2 kTotal(R"(\b(?:total|combined)\b)");
+  static const RE2 kAverage(R"(\b(?:average|mean)\b)");
+  const bool whole_said =
+      (plain_sum && FiguresAddUp(*figure) && RE2::PartialMatch(road.lowered, kTotal)) ||
+      (measure.agg == "avg" && measure.measure_id == 0 && measure.per.empty() &&
+       measure.over.empty() && RE2::PartialMatch(road.lowered, kAverage));
   // The figure is what the kept rows hold whatever their number (their count, a total that
   // builds up over rows), or the one cell of the one row the conditions keep.
-  const bool one_cell = plain_sum && !BuildsUpOverRows(*figure) && KeepsOneRow(*table, choices);
-  if (!(counted || (plain_sum && BuildsUpOverRows(*figure)) || one_cell)) {
+  const bool one_cell =
+      plain_sum && !BuildsUpOverRows(*figure) && !whole_said && KeepsOneRow(*table, choices);
+  if (!(counted || whole_said || (plain_sum && BuildsUpOverRows(*figure)) || one_cell)) {
     choices.filters = kept;
     return;
   }

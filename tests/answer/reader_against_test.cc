@@ -61,6 +61,12 @@ TEST(FigureAgainstNumber, ReadsTheFigureAndTheNumber) {
        "max(Rating)",
        {"School = Alder College"}},
       {"are there more or less than 3 schools?", "more_or_less", 3, "count(*)", {}},
+      {"is the total enrollment above or below 20000?",
+       "above_or_below",
+       20000,
+       "sum(Enrollment)",
+       {}},
+      {"is the average rating higher or lower than 3?", "higher_or_lower", 3, "avg(Rating)", {}},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadAgainst(c.question);
@@ -78,6 +84,7 @@ TEST(FigureAgainstNumber, ReadsTheFigureAndTheNumber) {
 TEST(FigureAgainstNumber, LeavesUncertainFiguresAlone) {
   const char* const questions[] = {
       "is the rating above or below 4?",
+      "is the total rating above or below 4?",
       "is the enrollment at birch university over or under 5000?",
       "is the rating of alder college above or below 4.5?",
       "which school has an enrollment above or below 5000?",
