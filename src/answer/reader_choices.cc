@@ -25,6 +25,7 @@
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_how_many_qualified.h"
+#include "answer/reader_most_rows.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_phrasing.h"
@@ -1350,6 +1351,7 @@ bool AnswersAnotherQuestion(const Road& road) {
   const size_t start = lowered.find_first_not_of(' ');
   if (start == std::string_view::npos) return false;
   const std::string_view opening = lowered.substr(start);
+  if (WhichIsTheExtremeFigure(road)) return false;
   return opening.starts_with("who ") || opening.starts_with("whom ") ||
          opening.starts_with("whose ") || opening.starts_with("which ");
 }
@@ -1495,6 +1497,7 @@ void ReadTerms(Road& road) {
   ReadLabelOfRows(road, chosen.table, nouns);
   ReadTopRowsOfTheirNoun(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
+  ReadDoerOfMostRows(road, chosen.table);
   ReadWhoWonMostOften(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadRowWithTheMost(road, chosen.table);
@@ -1557,6 +1560,7 @@ void ReadTerms(Road& road) {
   ReadYearsBetweenNamed(road, chosen.table);
   ReadYearsSpanned(road, chosen.table);
   ReadHowLong(road, chosen.table);
+  ReadFigureOfTopRow(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
   ReadNthPlace(road, chosen.table);
   ReadPlaceBound(road, chosen.table);

@@ -14,14 +14,15 @@ namespace {
 
 // The opening of a question asking for one figure at its extreme, with the rank word as the
 // first group (asked) or the second (bare); it must end right where the measure's column is named
-// ("what was the least number of points", "what's the top attendance"). Said bare, only a word that
+// ("what was the least number of points", "what's the top attendance", "which is the least
+// displacement"). Said bare, only a word that
 // cannot ask who has the most stands for the figure ("highest price of GOOG", but not "most
 // goals"). A word that says the kind of figure ("longest") is said before a figure of that kind
 // ("the longest beak length"); "fastest" and "oldest" are left out, since the fastest time and
 // the oldest year are the least.
 const RE2& ExtremeOpening() {
   static const RE2 kPattern(
-      R"(^\s*(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
+      R"(^\s*(?:(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)|which\s+(?:is|was))\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
   return kPattern;
 }
 

@@ -79,12 +79,18 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
   // a place (the medal places of many results tables are blank, so no row holds 1).
   static const RE2 kTopScorer(
       R"(\b((?:the\s+)?(top|best)(?:\s+(?:points?|goals?|run|runs))?\s+(?:scorer|performer)s?)\b)");
+  // "the top medal winner", "the top winning nation": whoever won most, at the best place, where
+  // no column names winning (NamedForWinning).
+  static const RE2 kTopWinner(
+      R"(\b((?:the\s+)?(top|best)\s+(?:medal\s+winner|winner|winning\s+(?:nation|country|team)|)"
+      R"(medal\s+(?:nation|country|team)))s?\b)");
   std::optional<PlaceWords> found;
   bool twice = false;
   for (const auto& [pattern, edge] :
        {std::pair{&kVerbEdge, true}, std::pair{&kEdgePlace, true}, std::pair{&kFirstTo, true},
         std::pair{&kWonContest, true}, std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false},
-        std::pair{&kTopDoer, false}, std::pair{&kTopScorer, false}}) {
+        std::pair{&kTopDoer, false}, std::pair{&kTopScorer, false},
+        std::pair{&kTopWinner, false}}) {
     re2::StringPiece rest(road.lowered), whole, word;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
       const size_t start = road.OffsetOf(whole);
@@ -98,7 +104,7 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
                                        : (low ? Asked::kWorst : Asked::kBest),
                          .start = start,
                          .end = end,
-                         .won = pattern == &kWonContest,
+                         .won = pattern == &kWonContest || pattern == &kTopWinner,
                          .scored = pattern == &kTopScorer};
     }
   }
@@ -286,7 +292,8 @@ std::optional<const VColumn*> PlainReading(const Road& road, const VTable& table
 void TakeSceneWords(Road& road) {
   static const RE2 kScene(
       R"(\b((?:(?:in|of)\s+)?(?:this|the)\s+(?:race|event|competition|contest|tournament|final|heat|)"
-      R"(championship|standings|results)|reached|achieved|recorded|got|won|took)\b)");
+      R"(championship|standings|results)|reached|achieved|recorded|got|won|took|earned|secured|)"
+      R"(attained|claimed)\b)");
   TakeFreeMatches(road, kScene);
 }
 
@@ -383,6 +390,15 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     return;
   }
   ReadPlaceVerbAsCount(road, *place, *words);
+  // "the top medal winner": the medals said within the place words name the contest, not a
+  // figure to add up.
+  Choices& said = road.out.choices;
+  if (words->won && said.measures.size() == 1 && road.measure_at.size() == 1 &&
+      road.measure_at.front().second >= words->start &&
+      road.measure_at.front().second < words->end && !AsksForCount(road)) {
+    said.measures.clear();
+    road.measure_at.clear();
+  }
   // "first place" may have been read already as the place it says; it is kept once, below.
   std::vector<Filter>& filters = road.out.choices.filters;
   const auto at_first = [&](const Filter& filter) { return KeepsFirst(filter, *place, first); };
