@@ -1549,6 +1549,7 @@ void ReadTerms(Road& road) {
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
   ReadWhenOfNumberedRow(road, chosen.table);
+  ReadCountColumnOfMost(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);

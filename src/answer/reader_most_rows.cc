@@ -158,6 +158,46 @@ void ReadDoerOfMostRows(Road& road, const VTable* table) {
                                   "” is done by each ", column->name));
 }
 
+void ReadCountColumnOfMost(Road& road, const VTable* table) {
+  // The rank word, then the noun, then the close of the question.
+  static const RE2 kMostNoun(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]{3,})\s*[?.!]?\s*$)");
+  static const RE2 kCountOf(R"(^(?:(?:number|no|num|count|total)\s+of\s+(.+)|(.+)\s+count)$)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || choices.groupings.empty() || !choices.top ||
+      choices.top->n != 1 || choices.output != "ranking" || !road.out.wants_rank) {
+    return;
+  }
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kMostNoun, &noun)) return;
+  const ByteSpan noun_span = road.SpanOf(noun);
+  const std::string_view word(noun.data(), noun.size());
+  if (!road.Free(noun_span.start, noun_span.end) || !word.ends_with('s')) return;
+  const std::string singular = Singular(word);
+  const VColumn* counted = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    std::string of, before;
+    if (column.hidden || column.kind != "number" ||
+        !RE2::FullMatch(Words(column.name), kCountOf, &of, &before)) {
+      continue;
+    }
+    if (Singular(of.empty() ? before : of) != singular) continue;
+    if (counted != nullptr) return;
+    counted = &column;
+  }
+  if (counted == nullptr) return;
+  const auto grouped_by_it = [&](const Grouping& grouping) {
+    return EqualFold(grouping.column, counted->name);
+  };
+  if (std::any_of(choices.groupings.begin(), choices.groupings.end(), grouped_by_it)) return;
+  road.Take(noun_span.start, noun_span.end);
+  choices.measures.push_back(Measure{.column = counted->name, .agg = "sum", .from = "user"});
+  road.measure_at.emplace_back(counted->name, noun_span.start);
+  road.figures.push_back(
+      {.start = noun_span.start, .end = noun_span.end, .column = counted->name});
+  road.out.hints.push_back(StrCat("“", road.question.substr(noun_span.start, word.size()),
+                                  "” are counted by ", counted->name));
+}
+
 void ReadFigureOfTopRow(Road& road, const VTable* table) {
   static const RE2 kOfTop(
       R"(^\s*what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+([a-z][a-z ]*?)\s+of\s+)"

@@ -17,6 +17,12 @@ namespace ks::answer::internal {
 // and all (reader_most_rows.cc).
 void ReadDoerOfMostRows(Road& road, const VTable* table);
 
+// Reads the free plural after "the most|fewest|least" closing a ranking of groups ("which season
+// had the most contestants") as the one number column headed as the count of that noun ("Number
+// of contestants", "No. of contestants", "Contestant count"), added up for each group
+// (reader_most_rows.cc).
+void ReadCountColumnOfMost(Road& road, const VTable* table);
+
 // Reads "what was the <figure> of the top|best <one taking part>" as the figure of the rows at
 // first place of the table's one place column, where every row holds a place: the top athlete
 // is the one ranked 1, not the one with the most of the figure (reader_most_rows.cc).

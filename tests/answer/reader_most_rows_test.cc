@@ -215,5 +215,41 @@ TEST(MostRows, TheFigureOfTheTopOneIsTheCellAtFirstPlace) {
   EXPECT_TRUE(picked.choices.columns.empty()) << picked.Json().dump();
 }
 
+TEST(MostRows, TheMostOfANounIsTheColumnThatCountsIt) {
+  // Seasons of a contest; the names of those taken part stand in a column of their own.
+  const Vocab seasons = OneMostTable(R"({"ref": "t_10", "rows": 10, "columns": [
+      {"name": "Season", "kind": "text", "samples": ["AF1", "AF2"], "distinct": 10},
+      {"name": "Winner", "kind": "text", "samples": ["Vit", "Aof"]},
+      {"name": "Contestants in order of elimination", "kind": "text",
+       "samples": ["Joomjim, Por", "Joe, Pat"]},
+      {"name": "Number of Contestants", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Concert count", "kind": "number", "db_type": "BIGINT"}]})");
+  struct Case {
+    const char* question;
+    const char* measure;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"which season had the most contestants?", "sum(Number of Contestants)", "1"},
+      {"which season had the fewest contestants?", "sum(Number of Contestants)", "1 asc"},
+      {"which season had the most concerts?", "sum(Concert count)", "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadMostOver(seasons, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Season"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+  // Counts kept as text ("12 (20)") are no figure to add up.
+  const Vocab unsure = OneMostTable(R"json({"ref": "t_11", "rows": 10, "columns": [
+      {"name": "Season", "kind": "text", "samples": ["AF1", "AF2"], "distinct": 10},
+      {"name": "Contestants in order of elimination", "kind": "text",
+       "samples": ["Joomjim, Por", "Joe, Pat"]},
+      {"name": "Number of contestants", "kind": "text", "samples": ["12", "12 (20)"]}]})json");
+  const Parsed text = ReadMostOver(unsure, "which season had the most contestants?");
+  EXPECT_FALSE(text.complete) << text.Json().dump();
+}
+
 }  // namespace
 }  // namespace ks::answer
