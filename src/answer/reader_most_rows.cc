@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,31 +25,36 @@ namespace {
 // The shortest stem of a verb read: shorter ones ("us" of used) open too many words.
 constexpr size_t kShortestVerbStem = 4;
 
-// Verbs whose past is no -ed form, with the words of the column names that say them.
+// Verbs whose past is no -ed form: their forms, their participle and the nouns of their doers.
 struct IrregularDeed {
-  std::array<std::string_view, 2> verbs;  // the past and the participle
-  std::array<std::string_view, 3> names;
+  std::array<std::string_view, 2> verbs;
+  std::string_view participle;
+  std::array<std::string_view, 2> doers;
 };
 constexpr std::array<IrregularDeed, 5> kIrregularDeeds = {{
-    {{"wrote", "written"}, {"written", "writer", "author"}},
-    {{"built", "built"}, {"built", "builder", "constructor"}},
-    {{"sang", "sung"}, {"sung", "singer", "vocalist"}},
-    {{"led", "led"}, {"led", "leader", "captain"}},
-    {{"made", "made"}, {"made", "maker", "manufacturer"}},
+    {{"wrote", "written"}, "written", {"writer", "author"}},
+    {{"built", "built"}, "built", {"builder", "constructor"}},
+    {{"sang", "sung"}, "sung", {"singer", "vocalist"}},
+    {{"led", "led"}, "led", {"leader", "captain"}},
+    {{"made", "made"}, "made", {"maker", "manufacturer"}},
 }};
 
-// The words a column's name says the verb by: the verb itself ("directed" in Directed by) and the
-// nouns of its doer ("director", "publisher"), in the singular. Empty for no verb of a deed.
-std::vector<std::string> NamesOfDeed(std::string_view verb) {
-  std::vector<std::string> names;
+// How a column's name says a deed: its participle before "by" ("Directed by", "Written by"), or
+// a noun of its doer anywhere ("Director", "Lead publisher"), in the singular.
+struct DeedNames {
+  std::string participle;
+  std::vector<std::string> doers;
+};
+
+// The names of the deed a verb in the past says; nullopt for a word that is no such verb.
+std::optional<DeedNames> NamesOfDeed(std::string_view verb) {
   for (const IrregularDeed& deed : kIrregularDeeds) {
     if (std::find(deed.verbs.begin(), deed.verbs.end(), verb) == deed.verbs.end()) continue;
-    names.assign(deed.names.begin(), deed.names.end());
+    return DeedNames{.participle = std::string(deed.participle),
+                     .doers = {deed.doers.begin(), deed.doers.end()}};
   }
-  if (!names.empty() || !verb.ends_with("ed") || verb.size() < kShortestVerbStem + 2) {
-    return names;
-  }
-  names.emplace_back(verb);
+  if (!verb.ends_with("ed") || verb.size() < kShortestVerbStem + 2) return std::nullopt;
+  DeedNames names{.participle = std::string(verb)};
   const std::string_view bare = verb.substr(0, verb.size() - 2);
   std::vector<std::string> stems = {std::string(bare), StrCat(bare, "e")};
   if (bare.size() >= 2 && bare.back() == bare[bare.size() - 2]) {
@@ -58,29 +64,36 @@ std::vector<std::string> NamesOfDeed(std::string_view verb) {
   for (const std::string& stem : stems) {
     const std::string_view without_e =
         stem.ends_with('e') ? std::string_view(stem).substr(0, stem.size() - 1) : stem;
-    names.push_back(StrCat(without_e, "or"));
-    names.push_back(StrCat(without_e, "er"));
+    names.doers.push_back(StrCat(without_e, "or"));
+    names.doers.push_back(StrCat(without_e, "er"));
   }
   return names;
 }
 
-bool SaysDeed(std::string_view word, const std::vector<std::string>& names) {
+bool NamesDoer(std::string_view word, const DeedNames& names) {
   const std::string singular = Singular(word);
-  return std::find(names.begin(), names.end(), singular) != names.end() ||
-         std::find(names.begin(), names.end(), word) != names.end();
+  return std::find(names.doers.begin(), names.doers.end(), singular) != names.doers.end();
 }
 
-// The one visible text column a word of whose name says the deed; null when none or several do.
-const VColumn* ColumnOfDeed(const VTable& table, const std::vector<std::string>& names) {
+// True when the words of a column's name say the deed.
+bool NameSaysDeed(const std::vector<std::string>& words, const DeedNames& names) {
+  for (size_t at = 0; at < words.size(); ++at) {
+    if (NamesDoer(words[at], names)) return true;
+    if (words[at] == names.participle && at + 1 < words.size() && words[at + 1] == "by") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The one visible text column whose name says the deed; null when none or several do.
+const VColumn* ColumnOfDeed(const VTable& table, const DeedNames& names) {
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.kind != "text") continue;
     const std::vector<std::string> words =
         absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    if (std::none_of(words.begin(), words.end(),
-                     [&](const std::string& word) { return SaysDeed(word, names); })) {
-      continue;
-    }
+    if (!NameSaysDeed(words, names)) continue;
     if (found != nullptr) return nullptr;
     found = &column;
   }
@@ -120,9 +133,9 @@ void ReadDoerOfMostRows(Road& road, const VTable* table) {
       !road.Free(verb_span.start, verb_span.end) || !road.Free(rank_span.start, rank_span.end)) {
     return;
   }
-  const std::vector<std::string> names = NamesOfDeed({verb.data(), verb.size()});
-  if (names.empty()) return;
-  const VColumn* column = ColumnOfDeed(*table, names);
+  const std::optional<DeedNames> names = NamesOfDeed({verb.data(), verb.size()});
+  if (!names) return;
+  const VColumn* column = ColumnOfDeed(*table, *names);
   if (column == nullptr || column->personal) return;
   // "which director directed": the noun after "which" names the doer, or the column grouped
   // already; any other noun ("which team directed") asks for something else.
@@ -130,7 +143,7 @@ void ReadDoerOfMostRows(Road& road, const VTable* table) {
     const ByteSpan noun_span = road.SpanOf(noun);
     const bool grouped_by_it =
         choices.groupings.size() == 1 && EqualFold(choices.groupings.front().column, column->name);
-    const bool names_doer = SaysDeed({noun.data(), noun.size()}, names) ||
+    const bool names_doer = NamesDoer({noun.data(), noun.size()}, *names) ||
                             Singular(Words(column->name)) == Singular({noun.data(), noun.size()});
     if (!grouped_by_it && !(names_doer && road.Free(noun_span.start, noun_span.end))) return;
   } else if (!choices.groupings.empty()) {
@@ -192,8 +205,7 @@ void ReadCountColumnOfMost(Road& road, const VTable* table) {
   road.Take(noun_span.start, noun_span.end);
   choices.measures.push_back(Measure{.column = counted->name, .agg = "sum", .from = "user"});
   road.measure_at.emplace_back(counted->name, noun_span.start);
-  road.figures.push_back(
-      {.start = noun_span.start, .end = noun_span.end, .column = counted->name});
+  road.figures.push_back({.start = noun_span.start, .end = noun_span.end, .column = counted->name});
   road.out.hints.push_back(StrCat("“", road.question.substr(noun_span.start, word.size()),
                                   "” are counted by ", counted->name));
 }
