@@ -391,13 +391,15 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   }
   ReadPlaceVerbAsCount(road, *place, *words);
   // "the top medal winner": the medals said within the place words name the contest, not a
-  // figure to add up.
+  // figure to add up; they are given back when the place is not read.
   Choices& said = road.out.choices;
+  std::vector<Measure> medals_said;
+  std::vector<std::pair<std::string, size_t>> medals_at;
   if (words->won && said.measures.size() == 1 && road.measure_at.size() == 1 &&
       road.measure_at.front().second >= words->start &&
       road.measure_at.front().second < words->end && !AsksForCount(road)) {
-    said.measures.clear();
-    road.measure_at.clear();
+    medals_said.swap(said.measures);
+    medals_at.swap(road.measure_at);
   }
   // "first place" may have been read already as the place it says; it is kept once, below.
   std::vector<Filter>& filters = road.out.choices.filters;
@@ -405,7 +407,13 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   const bool first_read =
       words->asked == Asked::kFirst && std::count_if(filters.begin(), filters.end(), at_first) == 1;
   const std::optional<const VColumn*> grouped = PlainReading(road, *table, *place, first_read);
-  if (!grouped) return;
+  if (!grouped) {
+    if (!medals_said.empty()) {
+      said.measures.swap(medals_said);
+      road.measure_at.swap(medals_at);
+    }
+    return;
+  }
   if (first_read) std::erase_if(filters, at_first);
   // "how many times did she place first" counts the rows at first place.
   if (CountsRows(road.out.choices)) {

@@ -1,6 +1,7 @@
-// Which row has the most or the least: "who wrote the most episodes" counts the rows of each
-// writer, "which building has the most floors" ranks the rows by their own figure, and "which
-// is the least displacement" asks for the extreme itself.
+// The most, the least and the top: "who wrote the most episodes" counts the rows of each writer,
+// "which season had the most contestants" adds up the column counting them, "which is the least
+// height" asks for the extreme itself, and "the top medal winner" or "the time of the top
+// athlete" stand at first place.
 #include <gtest/gtest.h>
 
 #include <string>
