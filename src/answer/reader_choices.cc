@@ -1605,6 +1605,7 @@ void ReadTerms(Road& road) {
   ReadOldest(road, chosen.table, nouns);
   ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
+  TakeWordsOfSameAs(road, chosen.table);
   TakeCountFillers(road);
   TakeTerritoriesBesidePlaces(road);
   ReadFigureHad(road, chosen.table);

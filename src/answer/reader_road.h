@@ -1235,6 +1235,10 @@ bool DoubtfulReading(const Road& road, const VTable* table);
 bool SameAsLeftUnread(const Road& road);
 // True when the question says "same ... as": it sets rows against a named one.
 bool SaysSameAs(const Road& road);
+// Takes the words of "the same X as Y" that a reading set against the named row holds already:
+// a verb of having right before "the same", the words of the figure's name between "same" and
+// "as", and a noun for any row asked for ("which entry").
+void TakeWordsOfSameAs(Road& road, const VTable* table);
 
 // True when a value of an opponent column stands before `at` as the subject of the outcome
 // ("did Iowa win", "Iowa lost"): no preposition just before it makes it the other side.

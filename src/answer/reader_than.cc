@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_comparatives.h"
@@ -232,7 +233,12 @@ std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t 
   std::optional<NamedValue> found;
   for (Filter& filter : road.out.choices.filters) {
     if (filter.op != "=" || filter.from != "user" || filter.values.size() != 1) continue;
-    const std::string written = WrittenForm(filter.values.front());
+    std::string written = WrittenForm(filter.values.front());
+    // A value stored with accents may be typed without them ("hernandez" of "Hernández").
+    if (!written.empty() && road.lowered.compare(at, written.size(), written) != 0 &&
+        MayHoldAccents(written)) {
+      written = FoldedLower(std::move(written));
+    }
     const bool ends = must_end_before == 0
                           ? EndsQuestion(road, at + written.size())
                           : VerbToSameFollows(road, at + written.size(), must_end_before);
@@ -313,6 +319,20 @@ const VColumn* YearSaidBetween(const Road& road, const VTable& table, const Said
     if (held) read.push_back(&column);
   }
   if (years.size() == 1) return years.front();
+  if (years.empty()) {
+    // A name that begins with "year" of a verb no list knows ("Year appointed") is a column of
+    // years too when its figures are.
+    const VColumn* begun = nullptr;
+    for (const VColumn& column : table.Columns()) {
+      if (column.kind != "number" || column.hidden || !Words(column.name).starts_with("year ") ||
+          !SamplesAreYears(column.samples)) {
+        continue;
+      }
+      if (begun != nullptr) return nullptr;
+      begun = &column;
+    }
+    return begun;
+  }
   return read.size() == 1 ? read.front() : nullptr;
 }
 

@@ -3168,3 +3168,23 @@ TEST(ReaderQuestions, WinFaultSetStaysAboveItsFloors) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Rows sharing a cell with one named row, said with more words than the cell's column: a verb
+// of having before "the same" ("averaged", "received", "plays"), the words of the figure's own
+// name around its term ("the same number of seats in their assembly"), a noun for any row
+// ("which entry"), a name typed without its accents, and a "Year ..." column no list of verbs
+// names. Declined: a verb that names another figure, two named rows, a word between "same" and
+// "as" that is not the figure's, "different ... than", two "Year ..." columns, no named row.
+TEST(ReaderQuestions, SameRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_same_rows.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
