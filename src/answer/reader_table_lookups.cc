@@ -138,6 +138,21 @@ bool PlainReading(const Road& road) {
          !choices.row_place;
 }
 
+// The same, but for values left out of the rows ("other than Canada"), which a ranking keeps.
+bool PlainBesidesLeftOut(const Road& road) {
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  if (!std::all_of(filters.begin(), filters.end(), [](const Filter& filter) {
+        return filter.from == "user" && filter.op == "!=";
+      })) {
+    return false;
+  }
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return choices.groupings.empty() && !choices.top && !choices.compare && !choices.period &&
+         out.shortcut.empty() && !out.wants_share && !out.wants_change && !out.wants_trend &&
+         choices.columns.empty() && choices.share_of.empty() && !choices.row_place;
+}
+
 void TakeIfFree(Road& road, size_t start, size_t end) {
   if (end > start && road.Free(start, end)) road.Take(start, end);
 }
@@ -154,19 +169,24 @@ bool SaysAnOutcome(std::string_view verb) {
 }  // namespace
 
 void ReadRowWithTheMost(Road& road, const VTable* table) {
+  // A value may be left out before or after ("other than Canada, who ...", "... besides Cuba"):
+  // its words are read as a condition of their own, or left over.
   static const RE2 kAsked(
-      R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+)"
+      R"(^\s*(?:(?:other\s+than|besides|aside\s+from|apart\s+from|except(?:\s+for)?)\s+[^,?]+,\s*)?)"
+      R"((?:(who)|(?:which|what)\s+([a-z]{3,}))\s+)"
       R"((has|had|have|holds|held|got|won|scored|received|earned|recorded|collected|gained|)"
       R"(achieved|posted|made)\s+(?:the\s+)?)"
       R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
-      R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?)\s*[?.!]?\s*$)");
+      R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?))"
+      R"((?:\s+(?:other\s+than|besides|aside\s+from|apart\s+from|except(?:\s+for)?)\s+[^?]+?)?)"
+      R"(\s*[?.!]?\s*$)");
   // "who weighs the most": the verb itself names the figure (Weight), read there as the measure.
   static const RE2 kVerbNamesFigure(
       R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+([a-z]{3,})\s+(?:the\s+)?)"
       R"((most|least)\s*[?.!]?\s*$)");
   re2::StringPiece who, noun, verb, rank, amount, figure_words;
   // A total row would top every ranking; it is left out later where its labels say it surely.
-  if (table == nullptr || !PlainReading(road) || !TotalRowsSurelyLeftOut(*table)) return;
+  if (table == nullptr || !PlainBesidesLeftOut(road) || !TotalRowsSurelyLeftOut(*table)) return;
   const bool verb_names_figure =
       !RE2::FullMatch(road.lowered, kAsked, &who, &noun, &verb, &rank, &amount, &figure_words);
   if (verb_names_figure &&

@@ -99,7 +99,12 @@ std::optional<Said> ThanSaid(const Road& road) {
   static const RE2 kThan(R"((\bthan\s+(?:that\s+of\s+)?(?:the\s+)?))");
   re2::StringPiece rest(road.lowered), link;
   std::optional<Said> found;
+  // "Other than" and "rather than" leave a value out or set one aside: no comparison.
+  static const RE2 kOther(R"(\b(?:other|rather)\s+$)");
   while (RE2::FindAndConsume(&rest, kThan, &link)) {
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), road.OffsetOf(link)), kOther)) {
+      continue;
+    }
     if (found) return std::nullopt;
     found = Said{.link_start = road.OffsetOf(link), .value_at = road.OffsetOf(link) + link.size()};
     found->link_end = found->link_start + 4;
@@ -225,6 +230,36 @@ struct NamedValue {
   size_t end = 0;            // the end of the value's words
 };
 
+// The head of a cell before a bracketed aside ("cuba" of "cuba (cub)"); "" when it has none.
+std::string HeadBeforeBrackets(std::string_view cell) {
+  static const RE2 kAside(R"(^(.*?\S)\s*\([^()]*\)$)");
+  std::string head;
+  if (!RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kAside, &head)) return "";
+  return head;
+}
+
+// The forms a cell may be typed in, lower case, the stored one first: without its accents
+// ("hernandez" of "Hernández"), and without a bracketed aside ("Cuba" of "Cuba (CUB)") where
+// the column's sampled cells, all of them, hold no other cell of that head.
+std::vector<std::string> TypedForms(const std::string& written, const VColumn* column) {
+  std::vector<std::string> forms = {written};
+  if (MayHoldAccents(written)) forms.push_back(FoldedLower(written));
+  const std::string head = HeadBeforeBrackets(written);
+  if (head.empty() || column == nullptr || column->looked_up || column->distinct < 0 ||
+      static_cast<int64_t>(column->samples.size()) < column->distinct) {
+    return forms;
+  }
+  const int sharing =
+      std::count_if(column->samples.begin(), column->samples.end(), [&](const std::string& sample) {
+        const std::string other = HeadBeforeBrackets(AsciiLower(sample));
+        return other == head || AsciiLower(sample) == head;
+      });
+  if (sharing != 1) return forms;
+  forms.push_back(head);
+  if (MayHoldAccents(head)) forms.push_back(FoldedLower(head));
+  return forms;
+}
+
 // The one "=" filter of the reading whose value is written right at `at` and ends the question.
 // Its column names the row when it is a text column holding the value as a whole cell alone
 // among the table's columns.
@@ -233,22 +268,22 @@ std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t 
   std::optional<NamedValue> found;
   for (Filter& filter : road.out.choices.filters) {
     if (filter.op != "=" || filter.from != "user" || filter.values.size() != 1) continue;
-    std::string written = WrittenForm(filter.values.front());
-    // A value stored with accents may be typed without them ("hernandez" of "Hernández").
-    if (!written.empty() && road.lowered.compare(at, written.size(), written) != 0 &&
-        MayHoldAccents(written)) {
-      written = FoldedLower(std::move(written));
-    }
-    const bool ends = must_end_before == 0
-                          ? EndsQuestion(road, at + written.size())
-                          : VerbToSameFollows(road, at + written.size(), must_end_before);
-    if (written.empty() || road.lowered.compare(at, written.size(), written) != 0 || !ends) {
-      continue;
-    }
-    if (found) return std::nullopt;
-    found =
-        NamedValue{.value = filter.values.front(), .filter = &filter, .end = at + written.size()};
+    const std::string written = WrittenForm(filter.values.front());
+    if (written.empty()) continue;
     const VColumn* column = table.Column(filter.column);
+    size_t typed = 0;
+    for (const std::string& form : TypedForms(written, column)) {
+      const bool ends = must_end_before == 0
+                            ? EndsQuestion(road, at + form.size())
+                            : VerbToSameFollows(road, at + form.size(), must_end_before);
+      if (road.lowered.compare(at, form.size(), form) == 0 && ends) {
+        typed = form.size();
+        break;
+      }
+    }
+    if (typed == 0) continue;
+    if (found) return std::nullopt;
+    found = NamedValue{.value = filter.values.front(), .filter = &filter, .end = at + typed};
     if (column == nullptr || column->personal || column->hidden) return std::nullopt;
     const nlohmann::json& value = filter.values.front();
     const bool whole_cell = column->kind == "text" && value.is_string() &&
@@ -400,11 +435,20 @@ std::string OperatorOf(const Road& road, const Said& said, const VColumn& figure
 // What the question asks of the rows that pass: their count or a list of them.
 enum class Asked { kNone, kCount, kList };
 
+// A value left out before the question proper ("besides Canada, how many ..."), with its comma.
+const RE2& LeftOutFirst() {
+  static const RE2 kLeftOut(
+      R"(^\s*(?:other\s+than|besides|aside\s+from|apart\s+from|except(?:\s+for)?)\s+[^,?]+,)");
+  return kLeftOut;
+}
+
 Asked AskedOf(const Road& road) {
   static const RE2 kCount(R"(^\s*(how\s+many|(?:what\s+is\s+)?the\s+number\s+of)\b)");
   static const RE2 kList(R"(^\s*(which|what|who|name|list)\b)");
-  if (RE2::PartialMatch(road.lowered, kCount)) return Asked::kCount;
-  if (RE2::PartialMatch(road.lowered, kList)) return Asked::kList;
+  re2::StringPiece asked(road.lowered);
+  RE2::Consume(&asked, LeftOutFirst());
+  if (RE2::PartialMatch(asked, kCount)) return Asked::kCount;
+  if (RE2::PartialMatch(asked, kList)) return Asked::kList;
   return Asked::kNone;
 }
 
@@ -433,8 +477,9 @@ bool OnlyTheseColumns(const Choices& choices, const VColumn& names, const VColum
 // names the rows counted.
 void TakeCountedNoun(Road& road) {
   static const RE2 kNoun(R"(^\s*how\s+many\s+([a-z]+)\b)");
-  re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return;
+  re2::StringPiece asked(road.lowered), noun;
+  RE2::Consume(&asked, LeftOutFirst());
+  if (!RE2::PartialMatch(asked, kNoun, &noun)) return;
   const std::string_view word(noun.data(), noun.size());
   const bool plural = (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) ||
                       word == "people" || word == "men" || word == "women" || word == "children";

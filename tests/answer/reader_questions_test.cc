@@ -3176,8 +3176,12 @@ namespace {
 // of having before "the same" ("averaged", "received", "plays"), the words of the figure's own
 // name around its term ("the same number of seats in their assembly"), a noun for any row
 // ("which entry"), a name typed without its accents, and a "Year ..." column no list of verbs
-// names. Declined: a verb that names another figure, two named rows, a word between "same" and
-// "as" that is not the figure's, "different ... than", two "Year ..." columns, no named row.
+// names, and a name said without its bracketed code ("Cuba" of "Cuba (CUB)") where no other cell
+// has that head. A value left out ("besides Chile, how many ...", "other than Chile ... more
+// than Peru") stays a condition beside them, as it does beside "who had the most gold medals".
+// Declined: a verb that names another figure, two named rows, a word between "same" and "as"
+// that is not the figure's, "different ... than", two "Year ..." columns, no named row, a head
+// two cells share, and a left-out value the table lacks.
 TEST(ReaderQuestions, SameRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_same_rows.jsonl");
   EXPECT_GT(figures.answerable, 0);
