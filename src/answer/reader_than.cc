@@ -144,12 +144,13 @@ std::optional<Said> SameSaid(const Road& road) {
   return out;
 }
 
-// "[the] X has|is [in] the same [words] as which|what|whom [other] ...": the named row first and
-// the rows asked for after "as"; nullopt otherwise.
+// "[the] X has|is [in] the same [words] as which|what|whom [other] ..." (or "X received the
+// same"): the named row first and the rows asked for after "as"; nullopt otherwise.
 std::optional<Said> SameAsWhichSaid(const Road& road) {
   static const RE2 kSameAsWhich(
-      R"(^\s*(?:the\s+)?()[^?]*?\s(?:has|had|have|is|was|were|are)\s+(?:(?:in|from|at|on|of)\s+)?)"
-      R"(the\s+(same)\b.*?\s(as)\s+()(?:which|what|whom|who)\b)");
+      R"(^\s*(?:the\s+)?()[^?]*?\s(?:has|had|have|is|was|were|are|)"
+      R"(averaged|received|earned|scored|recorded|achieved|reached|shared|played|plays|got|holds|held)"
+      R"()\s+(?:(?:in|from|at|on|of)\s+)?the\s+(same)\b.*?\s(as)\s+()(?:which|what|whom|who)\b)");
   std::optional<Said> out = SameSaid(road);
   if (!out) return std::nullopt;
   std::array<re2::StringPiece, 5> groups;
@@ -215,10 +216,13 @@ bool EndsQuestion(const Road& road, size_t at) {
   return RE2::FullMatch(re2::StringPiece(road.lowered).substr(at), kTail);
 }
 
-// True when only "has|is [in] the" stands in [at, end): the named value is the sentence's subject.
+// True when only "has|is [in] the", or a verb of having ("received the"), stands in [at, end): the
+// named value is the sentence's subject.
 bool VerbToSameFollows(const Road& road, size_t at, size_t end) {
   static const RE2 kVerb(
-      R"(^\s+(?:has|had|have|is|was|were|are)\s+(?:(?:in|from|at|on|of)\s+)?the\s+$)");
+      R"(^\s+(?:has|had|have|is|was|were|are|)"
+      R"(averaged|received|earned|scored|recorded|achieved|reached|shared|played|plays|got|holds|held)"
+      R"()\s+(?:(?:in|from|at|on|of)\s+)?the\s+$)");
   return at < end && RE2::FullMatch(re2::StringPiece(road.lowered.data() + at, end - at), kVerb);
 }
 

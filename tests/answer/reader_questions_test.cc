@@ -3175,7 +3175,8 @@ namespace {
 // Rows sharing a cell with one named row, said with more words than the cell's column: a verb
 // of having before "the same" ("averaged", "received", "plays"), the words of the figure's own
 // name around its term ("the same number of seats in their assembly"), a noun for any row
-// ("which entry"), a name typed without its accents, and a "Year ..." column no list of verbs
+// ("which entry"), the same verbs after a named row said first ("Peru received the same rank as
+// which other nation"), a name typed without its accents, and a "Year ..." column no list of verbs
 // names, and a name said without its bracketed code ("Cuba" of "Cuba (CUB)") where no other cell
 // has that head. A value left out ("besides Chile, how many ...", "other than Chile ... more
 // than Peru") stays a condition beside them, as it does beside "who had the most gold medals".
