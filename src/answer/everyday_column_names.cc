@@ -11,6 +11,7 @@
 #include "answer/ascii.h"
 #include "answer/code_column_names.h"
 #include "answer/code_length_names.h"
+#include "answer/everyday_measure_words.h"
 #include "answer/figure_names.h"
 #include "answer/place_kind_names.h"
 #include "answer/quantity_names.h"
@@ -560,6 +561,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddParticipleNames(table, words, parts.last);
   AddPopulation(table, column, words, parts.last);
   AddAttendanceNames(table, words, parts.last);
+  AddRainNames(table, column, words, parts.last);
   AddCountedThings(table, column, words, parts.last);
   AddHowAdjective(table, column, words, parts.last);
   AddWeighVerbs(table, column, words, parts.last);

@@ -23,6 +23,7 @@
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
+#include "answer/reader_everyday_words.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_most_rows.h"
@@ -1532,6 +1533,9 @@ void ReadTerms(Road& road) {
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadTemperatureExtreme(road, chosen.table);
+  ReadStartOrEndAtEdge(road, chosen.table, nouns);
+  ReadGroupOfCode(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   TakeExtremeRestatedInBrackets(road);
   ReadTimeTakenExtreme(road, chosen.table);

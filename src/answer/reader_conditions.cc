@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
+#include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_road.h"
@@ -1176,6 +1177,8 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
   const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
     return NamedByVerbAndNoun(column, verb_said, noun_said);
   });
+  // "flights delayed by more than 60 minutes": the verb of a one-word figure, its unit after.
+  if (figure == nullptr) figure = FigureOfItsVerb(*table, verb_said, noun_said);
   if (figure == nullptr) return;
   TakeBound(road, *figure, OperatorOf(std::string_view(comparison.data(), comparison.size())),
             *value, start, end);

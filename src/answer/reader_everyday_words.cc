@@ -1,0 +1,189 @@
+#include "answer/reader_everyday_words.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one visible number column headed as a temperature; of several, the one whose header says
+// the extreme asked (temp_max for the hottest); null otherwise.
+const VColumn* TemperatureFigure(const VTable& table, bool low) {
+  static const RE2 kTemperature(R"(\b(?:temp|temps|temperature|temperatures)\b)");
+  static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
+  static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
+  const auto figure = [](const VColumn& column) {
+    return column.kind == "number" && !column.hidden && column.role != "id" &&
+           RE2::PartialMatch(Words(column.name), kTemperature);
+  };
+  if (const VColumn* only = OnlyColumnWhere(table, figure)) return only;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return figure(column) && RE2::PartialMatch(Words(column.name), low ? kLow : kHigh);
+  });
+}
+
+void TakeExtreme(Road& road, Measure& measure, bool low, size_t start, size_t end) {
+  road.Take(start, end);
+  measure.agg = low ? "min" : "max";
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” asks for the ",
+                                  low ? "smallest " : "largest ", measure.column));
+}
+
+}  // namespace
+
+void ReadTemperatureExtreme(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.groupings.empty() || choices.top || road.out.wants_rank ||
+      road.out.wants_share || road.out.wants_change || choices.compare ||
+      choices.measures.size() > 1 || (!choices.output.empty() && choices.output != "number")) {
+    return;
+  }
+  static const RE2 kHeat(R"(\b(hottest|warmest|coldest|coolest)(\s+)([a-z]+))");
+  re2::StringPiece word, gap, next;
+  if (!RE2::PartialMatch(road.lowered, kHeat, &word, &gap, &next)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t next_at = road.OffsetOf(next);
+  if (!road.Free(start, start + word.size())) return;
+  const bool low = word == "coldest" || word == "coolest";
+  if (choices.measures.size() == 1) {
+    // The figure must be the one named right after the superlative.
+    Measure& measure = choices.measures.front();
+    const bool named_after = std::any_of(
+        road.measure_at.begin(), road.measure_at.end(),
+        [&](const auto& said) { return said.first == measure.column && said.second == next_at; });
+    const VColumn* column = table->Column(measure.column);
+    if (!named_after || measure.agg != "sum" || measure.measure_id != 0 || column == nullptr ||
+        column->kind != "number") {
+      return;
+    }
+    TakeExtreme(road, measure, low, start, start + word.size());
+    return;
+  }
+  static const RE2 kTemperatureWord(R"(temp|temps|temperature|temperatures)");
+  const size_t next_end = next_at + next.size();
+  if (!RE2::FullMatch(next, kTemperatureWord) || !road.Free(next_at, next_end)) return;
+  const VColumn* figure = TemperatureFigure(*table, low);
+  if (figure == nullptr) return;
+  choices.measures.push_back(Measure{.column = figure->name, .from = "user"});
+  road.measure_at.emplace_back(figure->name, next_at);
+  TakeExtreme(road, choices.measures.back(), low, start, next_end);
+  if (choices.output.empty()) {
+    choices.output = "number";
+    choices.output_from = "user";
+  }
+}
+
+namespace {
+
+// The one visible number or date column headed as the start of each row's span (`start`), or
+// as its end; null when none or several are.
+const VColumn* EdgeColumn(const VTable& table, bool start) {
+  static const RE2 kStart(R"((?:start|started|starts|began|begin|beginning)(?:\s+(?:year|date))?)");
+  static const RE2 kEnd(R"((?:end|ended|ends|finish|finished)(?:\s+(?:year|date))?)");
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return (column.kind == "number" || column.kind == "date") && !column.hidden &&
+           RE2::FullMatch(Words(column.name), start ? kStart : kEnd);
+  });
+}
+
+}  // namespace
+
+void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.groupings.empty() || choices.top || road.out.wants_share ||
+      road.out.wants_change || choices.compare || choices.measures.size() > 1) {
+    return;
+  }
+  static const RE2 kEdge(R"(\b(started|starts|began|begins|ended|ends|finished|finishes)\s+)"
+                         R"((last|first|earliest|latest|most\s+recently)\s*\??$)");
+  re2::StringPiece verb, edge;
+  if (!RE2::PartialMatch(road.lowered, kEdge, &verb, &edge)) return;
+  const size_t edge_at = road.OffsetOf(edge);
+  if (!road.Free(edge_at, edge_at + edge.size())) return;
+  const bool start = verb.starts_with("start") || verb.starts_with("beg");
+  const VColumn* column = EdgeColumn(*table, start);
+  if (column == nullptr) return;
+  // The verb may have been read as a measure of its own column already; nothing else may.
+  if (choices.measures.size() == 1 && choices.measures.front().column != column->name) return;
+  static const RE2 kWho(R"(^\s*who\b)");
+  const VColumn* label = RowsAskedAfterWhich(road, *table, nouns);
+  if (label == nullptr && RE2::PartialMatch(road.lowered, kWho)) label = RowLabelColumn(*table);
+  if (label == nullptr || label == column) return;
+  const bool earliest = edge == "first" || edge == "earliest";
+  const size_t verb_at = road.OffsetOf(verb);
+  road.Take(verb_at, edge_at + edge.size());
+  choices.measures = {
+      Measure{.column = column->name, .agg = earliest ? "min" : "max", .from = "user"}};
+  choices.groupings = {Grouping{.column = label->name, .from = "user"}};
+  choices.top = Top{.n = 1, .asc = earliest, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = earliest;
+  road.out.hints.push_back(StrCat(
+      "“", road.question.substr(verb_at, edge_at + edge.size() - verb_at), "” ranks ", label->name,
+      " by ", column->name, earliest ? ", the earliest first" : ", the latest first"));
+}
+
+namespace {
+
+// True when every cell of the column was sampled and each is a code of two to four upper-case
+// letters, two codes at least.
+bool OnlyShortCodes(const VColumn& column) {
+  constexpr int64_t kFewestCodes = 2;
+  constexpr size_t kLongestCode = 4;
+  if (column.kind != "text" || column.hidden || column.personal || column.distinct < kFewestCodes ||
+      static_cast<int64_t>(column.samples.size()) != column.distinct) {
+    return false;
+  }
+  return std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+    return cell.size() >= 2 && cell.size() <= kLongestCode &&
+           std::all_of(cell.begin(), cell.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  });
+}
+
+}  // namespace
+
+void ReadGroupOfCode(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // A code of two letters begins too many words to be read out of one.
+  constexpr size_t kShortestCode = 3;
+  // The word says more than its code: "democrats" of DEM, never "dems" or "demo".
+  constexpr size_t kLettersBeyondCode = 3;
+  static const RE2 kWord(R"(\b([a-z]{6,})\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t at = road.OffsetOf(word);
+    if (!road.Free(at, at + word.size())) continue;
+    const std::string_view said(word.data(), word.size());
+    const VColumn* holder = nullptr;
+    const std::string* code = nullptr;
+    int found = 0;
+    for (const VColumn& column : table->Columns()) {
+      if (!OnlyShortCodes(column)) continue;
+      for (const std::string& cell : column.samples) {
+        if (cell.size() < kShortestCode || said.size() < cell.size() + kLettersBeyondCode ||
+            !said.starts_with(AsciiLower(cell))) {
+          continue;
+        }
+        ++found;
+        holder = &column;
+        code = &cell;
+      }
+    }
+    if (found != 1) continue;
+    road.Take(at, at + word.size());
+    road.out.choices.filters.push_back(
+        Filter{.column = holder->name, .op = "=", .values = {*code}, .from = "user"});
+    road.out.hints.push_back(StrCat("“", road.question.substr(at, word.size()), "” is the value '",
+                                    *code, "' of ", holder->name));
+  }
+}
+
+}  // namespace ks::answer::internal

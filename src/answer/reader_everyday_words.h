@@ -1,0 +1,27 @@
+// Everyday words for what a question measures, read where the table's headers do not say them:
+// a temperature's extreme by how hot or cold it is, when a row started or ended by the verb of
+// its start or end column, and a group named by the word its short code begins ("democrats" of
+// DEM). Each reads only where one column can be meant; otherwise the words stay unread.
+#pragma once
+
+#include <vector>
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// "the hottest temperature in New York", "the coldest record low": a superlative of heat said
+// right before the figure (or before "temperature" where one temperature column says that
+// extreme, temp_max for the hottest) asks for its largest or smallest value. Only where nothing
+// is grouped or ranked.
+void ReadTemperatureExtreme(Road& road, const VTable* table);
+
+// "which monarch started last", "who ended first": the rows ranked by the one start (or end)
+// column, the latest or the earliest on top.
+void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// "how many candidates are democrats": a word left unread that begins with exactly one cell of
+// a column holding only short upper-case codes ("DEM", "REP") keeps the rows of that code.
+void ReadGroupOfCode(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
