@@ -1415,6 +1415,7 @@ void ReadTerms(Road& road) {
   ReadNumberConditions(road, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadComparativeBound(road, chosen.table);
+  ReadHeatBound(road, chosen.table);
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);

@@ -1,5 +1,6 @@
 #include "answer/reader_everyday_words.h"
 
+#include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -77,6 +78,40 @@ void ReadTemperatureExtreme(Road& road, const VTable* table) {
     choices.output = "number";
     choices.output_from = "user";
   }
+}
+
+void ReadHeatBound(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kBound(R"(\b(hotter|warmer|colder|cooler)\s+than\s+(-?\d+(?:\.\d+)?)\b)"
+                          R"((\s*(?:degrees?|°)(?:\s*(celsius|fahrenheit|c|f)\b)?)?)");
+  re2::StringPiece word, number, unit, scale;
+  if (!RE2::PartialMatch(road.lowered, kBound, &word, &number, &unit, &scale)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t end =
+      unit.empty() ? road.OffsetOf(number) + number.size() : road.OffsetOf(unit) + unit.size();
+  double value = 0;
+  if (!road.Free(start, end) ||
+      !absl::SimpleAtod(absl::string_view(number.data(), number.size()), &value)) {
+    return;
+  }
+  const bool low = word == "colder" || word == "cooler";
+  const VColumn* figure = TemperatureFigure(*table, low);
+  if (figure == nullptr) return;
+  // A scale said that the header contradicts ("fahrenheit" over temp_c) is no bound on it.
+  if (!scale.empty()) {
+    const std::string words = StrCat(" ", Words(figure->name), " ");
+    const bool celsius = scale.starts_with("c");
+    const bool other_said = celsius ? Contains(words, " f ") || Contains(words, " fahrenheit ")
+                                    : Contains(words, " c ") || Contains(words, " celsius ");
+    if (other_said) return;
+  }
+  road.Take(start, end);
+  road.out.choices.filters.push_back(Filter{.column = figure->name,
+                                            .op = low ? "<" : ">",
+                                            .values = {JsonNumber(value)},
+                                            .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure->name));
 }
 
 namespace {

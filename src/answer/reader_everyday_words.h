@@ -16,6 +16,10 @@ namespace ks::answer::internal {
 // is grouped or ranked.
 void ReadTemperatureExtreme(Road& road, const VTable* table);
 
+// "days hotter than 30 degrees", "colder than -5": a bound on the one temperature column, of
+// several the one whose header says the high (for hotter) or the low (for colder).
+void ReadHeatBound(Road& road, const VTable* table);
+
 // "which monarch started last", "who ended first": the rows ranked by the one start (or end)
 // column, the latest or the earliest on top.
 void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit>& nouns);

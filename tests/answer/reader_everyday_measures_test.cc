@@ -1,6 +1,6 @@
 // Everyday words for a measure its header does not hold: rain for precipitation, how hot or cold
-// for a temperature's extreme, the verb of a delay before its bound, "started last" over a start
-// column, and a party said by the word its short code begins.
+// for a temperature's extreme or bound, the verb of a delay before its bound, "started last" over a
+// start column, and a party said by the word its short code begins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +104,31 @@ TEST(EverydayMeasures, HowHotOrColdAsksForTheExtremeOfTheTemperature) {
     EXPECT_EQ(MeasureTexts(parsed.choices), c.measures)
         << c.question << " " << parsed.Json().dump();
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+  }
+}
+
+TEST(EverydayMeasures, HotterOrColderThanANumberBoundsTheTemperature) {
+  constexpr std::string_view kFahrenheit = R"({"ref": "readings", "rows": 6, "columns": [
+      {"name": "station", "kind": "text", "samples": ["S1", "S2"]},
+      {"name": "temp_f", "kind": "number", "samples": ["52.5", "70.1"]}]})";
+  struct Case {
+    std::string_view table;
+    const char* question;
+    std::vector<std::string> filters;  // empty: no bound is read
+  };
+  const Case cases[] = {
+      {kTownDays,
+       "how many days were hotter than 25 degrees in arden?",
+       {"temp_high > 25", "town = Arden"}},
+      {kTownDays, "how many days were colder than -5?", {"temp_low < -5"}},
+      {kFahrenheit, "how many readings were warmer than 60 degrees fahrenheit?", {"temp_f > 60"}},
+      // The header keeps Fahrenheit: a bound in Celsius is not on it.
+      {kFahrenheit, "how many readings were warmer than 20 degrees celsius?", {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadEverydayMeasures(EverydayMeasuresFile(c.table), c.question);
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.complete, !c.filters.empty()) << c.question;
   }
 }
 
