@@ -18,6 +18,7 @@
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
 #include "answer/place_kind_names.h"
+#include "answer/reader_everyday_words.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/text_duration_forms.h"
@@ -852,6 +853,10 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (NamesAPartOfTheRows(*table, word)) return;
+    // "how many democrats" beside a column of party codes counts the rows of DEM only.
+    if (const std::string* code = nullptr; ColumnOfCodeBegun(*table, word, &code) != nullptr) {
+      return;
+    }
     if (const VColumn* ids = IdColumnOfThing(*table, word)) {
       CountThingIds(road, *ids, start, start + word.size());
       return;

@@ -185,34 +185,40 @@ bool OnlyShortCodes(const VColumn& column) {
 
 }  // namespace
 
-void ReadGroupOfCode(Road& road, const VTable* table) {
-  if (table == nullptr) return;
+const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,
+                                 const std::string** code) {
   // A code of two letters begins too many words to be read out of one.
   constexpr size_t kShortestCode = 3;
   // The word says more than its code: "democrats" of DEM, never "dems" or "demo".
   constexpr size_t kLettersBeyondCode = 3;
+  const VColumn* holder = nullptr;
+  int found = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (!OnlyShortCodes(column)) continue;
+    for (const std::string& cell : column.samples) {
+      if (cell.size() < kShortestCode || word.size() < cell.size() + kLettersBeyondCode ||
+          !word.starts_with(AsciiLower(cell))) {
+        continue;
+      }
+      ++found;
+      holder = &column;
+      *code = &cell;
+    }
+  }
+  return found == 1 ? holder : nullptr;
+}
+
+void ReadGroupOfCode(Road& road, const VTable* table) {
+  if (table == nullptr) return;
   static const RE2 kWord(R"(\b([a-z]{6,})\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWord, &word)) {
     const size_t at = road.OffsetOf(word);
     if (!road.Free(at, at + word.size())) continue;
-    const std::string_view said(word.data(), word.size());
-    const VColumn* holder = nullptr;
     const std::string* code = nullptr;
-    int found = 0;
-    for (const VColumn& column : table->Columns()) {
-      if (!OnlyShortCodes(column)) continue;
-      for (const std::string& cell : column.samples) {
-        if (cell.size() < kShortestCode || said.size() < cell.size() + kLettersBeyondCode ||
-            !said.starts_with(AsciiLower(cell))) {
-          continue;
-        }
-        ++found;
-        holder = &column;
-        code = &cell;
-      }
-    }
-    if (found != 1) continue;
+    const VColumn* holder =
+        ColumnOfCodeBegun(*table, std::string_view(word.data(), word.size()), &code);
+    if (holder == nullptr) continue;
     road.Take(at, at + word.size());
     road.out.choices.filters.push_back(
         Filter{.column = holder->name, .op = "=", .values = {*code}, .from = "user"});

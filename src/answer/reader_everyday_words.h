@@ -4,6 +4,8 @@
 // DEM). Each reads only where one column can be meant; otherwise the words stay unread.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
@@ -23,6 +25,11 @@ void ReadHeatBound(Road& road, const VTable* table);
 // "which monarch started last", "who ended first": the rows ranked by the one start (or end)
 // column, the latest or the earliest on top.
 void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// The column of short upper-case codes ("DEM", "REP"), every cell sampled, exactly one of whose
+// codes `word` (lowered) begins, that code put in `code`; null otherwise.
+const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,
+                                 const std::string** code);
 
 // "how many candidates are democrats": a word left unread that begins with exactly one cell of
 // a column holding only short upper-case codes ("DEM", "REP") keeps the rows of that code.

@@ -220,6 +220,8 @@ TEST(EverydayMeasures, AWordBeginningWithOneShortCodeKeepsThatCode) {
       {codes, "how many candidates are democrats?", {"party = DEM"}},
       {codes, "what were the total receipts of republicans?", {"party = REP"}},
       {codes, "how many candidates are libertarians?", {"party = LIB"}},
+      // Counted, the word still keeps only the rows of its code.
+      {codes, "how many democrats are there?", {"party = DEM"}},
       // Not every code was seen: another may begin the word as well.
       {R"("distinct": 5, "samples": ["DEM", "REP", "LIB"])",
        "how many candidates are democrats?",
