@@ -1536,6 +1536,7 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadTemperatureExtreme(road, chosen.table);
   ReadStartOrEndAtEdge(road, chosen.table, nouns);
+  TakeTradedThingSubject(road, chosen.table);
   ReadGroupOfCode(road, chosen.table);
   ReadExtremeOfAnyRow(road, chosen.table);
   TakeExtremeRestatedInBrackets(road);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "answer/ascii.h"
+#include "answer/everyday_column_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -164,6 +165,18 @@ void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit
   road.out.hints.push_back(StrCat(
       "“", road.question.substr(verb_at, edge_at + edge.size() - verb_at), "” ranks ", label->name,
       " by ", column->name, earliest ? ", the earliest first" : ", the latest first"));
+}
+
+void TakeTradedThingSubject(Road& road, const VTable* table) {
+  if (table == nullptr || !IsPriceTable(*table)) return;
+  // A column of symbols or names holds several traded things: "the stock" is then one of them.
+  for (std::string_view several : {"symbol", "ticker", "name", "stock", "company", "share"}) {
+    if (AnyColumnHoldsWord(*table, several)) return;
+  }
+  static const RE2 kSubject(R"(\b((?:the|this)\s+(?:stock|share|index|fund))\b)");
+  re2::StringPiece subject;
+  if (!RE2::PartialMatch(road.lowered, kSubject, &subject)) return;
+  road.TakeIfFree(subject);
 }
 
 namespace {

@@ -26,6 +26,10 @@ void ReadHeatBound(Road& road, const VTable* table);
 // column, the latest or the earliest on top.
 void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
+// "did the stock close above 30": over a table of one traded thing's prices (IsPriceTable) with
+// no column naming several, "the stock", "the share", "the index" or "the fund" is that thing.
+void TakeTradedThingSubject(Road& road, const VTable* table);
+
 // The column of short upper-case codes ("DEM", "REP"), every cell sampled, exactly one of whose
 // codes `word` (lowered) begins, that code put in `code`; null otherwise.
 const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,

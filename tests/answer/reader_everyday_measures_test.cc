@@ -1,6 +1,7 @@
 // Everyday words for a measure its header does not hold: rain for precipitation, how hot or cold
 // for a temperature's extreme or bound, the verb of a delay before its bound, "started last" over a
-// start column, and a party said by the word its short code begins.
+// start column, "the stock" of a table of one traded thing's prices, and a party said by the
+// word its short code begins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -199,6 +200,28 @@ TEST(EverydayMeasures, StartedOrEndedAtAnEdgeRanksByThatColumn) {
     EXPECT_EQ(testing::TopText(parsed.choices), c.top) << c.question;
     EXPECT_TRUE(parsed.complete) << c.question;
   }
+}
+
+TEST(EverydayMeasures, TheStockOfATableOfOneTradedThingsPricesIsThatThing) {
+  const auto prices = [](std::string_view more) {
+    return StrCat(R"({"ref": "prices", "rows": 40, "columns": [
+        {"name": "date", "kind": "date", "role": "date"},)",
+                  more, R"(
+        {"name": "open", "kind": "number", "samples": ["28.7", "30.04"]},
+        {"name": "high", "kind": "number", "samples": ["30.05", "30.13"]},
+        {"name": "low", "kind": "number", "samples": ["28.45", "28.3"]},
+        {"name": "close", "kind": "number", "samples": ["30.04", "29.63"]}]})");
+  };
+  const char* question = "how many days did the stock close above 30?";
+  const Parsed one = ReadEverydayMeasures(EverydayMeasuresFile(prices("")), question);
+  EXPECT_EQ(FilterTexts(one.choices), std::vector<std::string>{"close > 30"}) << one.Json().dump();
+  EXPECT_TRUE(one.complete) << one.Json().dump();
+  // Several traded things: which one is "the stock" is not said.
+  const Parsed several = ReadEverydayMeasures(
+      EverydayMeasuresFile(
+          prices(R"({"name": "symbol", "kind": "text", "samples": ["AAA", "BBB"]},)")),
+      question);
+  EXPECT_FALSE(several.complete) << several.Json().dump();
 }
 
 TEST(EverydayMeasures, AWordBeginningWithOneShortCodeKeepsThatCode) {
