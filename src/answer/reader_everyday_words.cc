@@ -232,6 +232,13 @@ void ReadGroupOfCode(Road& road, const VTable* table) {
     const VColumn* holder =
         ColumnOfCodeBegun(*table, std::string_view(word.data(), word.size()), &code);
     if (holder == nullptr) continue;
+    // "democrats and republicans": one condition per column keeps no row of both; the second
+    // word is left unread.
+    const std::vector<Filter>& filters = road.out.choices.filters;
+    if (std::any_of(filters.begin(), filters.end(),
+                    [&](const Filter& filter) { return filter.column == holder->name; })) {
+      continue;
+    }
     road.Take(at, at + word.size());
     road.out.choices.filters.push_back(
         Filter{.column = holder->name, .op = "=", .values = {*code}, .from = "user"});

@@ -238,6 +238,7 @@ TEST(EverydayMeasures, AWordBeginningWithOneShortCodeKeepsThatCode) {
     std::string party;
     const char* question;
     std::vector<std::string> filters;  // empty: no code is read
+    bool complete = true;
   };
   const Case cases[] = {
       {codes, "how many candidates are democrats?", {"party = DEM"}},
@@ -248,21 +249,28 @@ TEST(EverydayMeasures, AWordBeginningWithOneShortCodeKeepsThatCode) {
       // Not every code was seen: another may begin the word as well.
       {R"("distinct": 5, "samples": ["DEM", "REP", "LIB"])",
        "how many candidates are democrats?",
-       {}},
+       {},
+       false},
       // Two codes begin the word.
       {R"("distinct": 3, "samples": ["DEM", "DEMO", "REP"])",
        "how many candidates are democrats?",
-       {}},
+       {},
+       false},
       // Cells of names, not codes.
-      {R"("distinct": 2, "samples": ["Dem", "Rep"])", "how many candidates are democrats?", {}},
+      {R"("distinct": 2, "samples": ["Dem", "Rep"])",
+       "how many candidates are democrats?",
+       {},
+       false},
+      // Two codes of one column said together keep no row of both: the second stays unread.
+      {codes, "how many candidates are democrats or republicans?", {"party = DEM"}, false},
       // A word no code begins.
-      {codes, "how many candidates are greens?", {}},
+      {codes, "how many candidates are greens?", {}, false},
   };
   for (const Case& c : cases) {
     const Parsed parsed =
         ReadEverydayMeasures(EverydayMeasuresFile(candidates(c.party)), c.question);
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question << " " << parsed.Json().dump();
-    EXPECT_EQ(parsed.complete, !c.filters.empty()) << c.question;
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
   }
 }
 
