@@ -1475,6 +1475,8 @@ void ReadTerms(Road& road) {
   ReadFreeRowNouns(road, chosen.table, values);
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
+  ReadTotalWordBesideTotalRow(road, chosen.table);
+  ReadTotalOfNamedFigure(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadAggregateNamedFigure(road, chosen.table);
   ReadPeriodChoice(road);
@@ -1695,6 +1697,7 @@ void ReadTerms(Road& road) {
   PassOverTableSubject(road, chosen.table);
   TakeColumnWordAfterName(road, chosen.table);
   TakeButBeforeNegation(road);
+  TakeWordsOfAddingUp(road);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -99,12 +99,13 @@ const RE2& PeopleInAttendance() {
 
 // A count said right before a column after "with", "have" or a verb of what rows won or use, which
 // is met exactly ("cars with 8 cylinders", "how many teams have two coaches", "the nation to
-// receive 2 bronze medals").
+// receive 2 bronze medals"). "A total of" may stand before the count ("teams that had a total of
+// 7 points"): each row's figure is its own total, so it is that figure which is met (group 2).
 const RE2& CountBeforeColumn() {
   static const RE2 kPattern(StrCat(
       R"(\b(?:with|have|has|had|(uses?|used|needs?|needed|requires?|required|won|wins?|)"
       R"(scored|scores?|earned|earns?|received|receives?|gained|gains?|collected|collects?))\s+)",
-      kNumber, R"(\s+$)"));
+      R"((a\s+total\s+of\s+)?)", kNumber, R"(\s+$)"));
   return kPattern;
 }
 
@@ -131,6 +132,15 @@ const RE2& BoundAfterCountedColumn() {
   static const RE2 kPattern(
       R"(^\s+(?:or|and)\s+(more|higher|greater|above|over|up|less|lower|fewer|below|under)\b)");
   return kPattern;
+}
+
+// True when some text column of the hit's table names one row each: its rows are things of
+// their own, each holding its own total.
+bool RowsAreThings(const Hit& hit) {
+  const VTable* table = hit.term->table;
+  return table != nullptr && std::ranges::any_of(table->Columns(), [&](const VColumn& column) {
+           return !column.hidden && EachOnItsOwnRow(*table, column);
+         });
 }
 
 // True for a verb saying what the rows take or use ("use", "needs"), never what they won.
@@ -531,11 +541,15 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
     if (!road.Free(bound_start, condition.bound_after->second)) return std::nullopt;
     const std::string_view said_bound(bound.data(), bound.size());
     bound_op = std::ranges::find(kMoreWords, said_bound) != std::end(kMoreWords) ? ">=" : "<=";
-  } else if (re2::StringPiece verb; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),
-                                                      CountBeforeColumn(), &verb, &number)) {
+  } else if (re2::StringPiece verb, total;
+             RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), CountBeforeColumn(),
+                               &verb, &total, &number)) {
     if (!verb.empty() && CountsPlays(*hit.term->col)) return std::nullopt;
+    // Over rows of many per thing (games of teams) the total is of each thing's rows.
+    if (!total.empty() && !RowsAreThings(hit)) return std::nullopt;
     // "tokens that use 6 decimals": the verb says only that the rows hold the count.
     condition.start = UsageVerb(std::string_view(verb.data(), verb.size())) ? road.OffsetOf(verb)
+                      : !total.empty()                                      ? road.OffsetOf(total)
                                                                             : road.OffsetOf(number);
     condition.end = road.OffsetOf(number) + number.size();
   } else if (re2::StringPiece bound; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a),

@@ -53,15 +53,27 @@ bool FiguresAsText(const VColumn& column) {
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
 
+// True when the column's name ends in a plural noun ("MPs", "Seats"): its cells count things.
+bool NamedInThePlural(const VColumn& column) {
+  const std::string words = Words(column.name);
+  const std::string last = words.substr(words.rfind(' ') + 1);
+  // Short plurals count too ("MPs"), which Singular leaves alone.
+  return last.size() > 2 && last.ends_with('s') && !last.ends_with("ss") && !last.ends_with("us") &&
+         !last.ends_with("is");
+}
+
 // True when a total is asked of a column of figures written as text ("the total number of
 // MPs" over cells such as "134 / 250"): counting its different texts is no total. Seasons
-// ("1996-97") and track numbers are counted rightly when no total is asked.
+// ("1996-97") and track numbers are counted rightly when no total is asked, and so are the
+// things a column names one each ("Boat #" over 4911, "Event" over "100 m"): only a column
+// named for what its cells count holds such figures.
 bool CountsFigureTexts(const Road& road, const Choices& choices, const VTable& table) {
   static const RE2 kTotal(R"(\btotal\b)");
   if (!RE2::PartialMatch(road.lowered, kTotal)) return false;
   return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
     const VColumn* column = table.Column(m.column);
-    return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column);
+    return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column) &&
+           NamedInThePlural(*column);
   });
 }
 

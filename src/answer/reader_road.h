@@ -119,6 +119,9 @@ struct Road {
   // Number columns named only as the head noun of the figure before them ("price" in "the spot
   // price" beside a column spot).
   std::vector<const VColumn*> figure_heads;
+  // Number columns headed by an aggregation word that was read as that word of another figure
+  // ("total" in "Russia's total gold" beside a Total column).
+  std::vector<const VColumn*> names_read_as_aggregation;
   // Figures whose own term said an extreme with no aggregation word before it ("the maximum
   // temperature" for temp_max), with that extreme ("max" or "min").
   std::vector<std::pair<std::string, std::string>> extremes_in_terms;
@@ -975,6 +978,16 @@ void ReadOrderVerbs(Road& road, const VTable* table);
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
 void ReadMedalTotal(Road& road, const VTable* table);
+// Reads "total" said right before another number column of a table with a Total column as
+// that figure added up ("Russia's total gold"), where the reading took Total grouped by it
+// (reader_total_forms.cc).
+void ReadTotalOfNamedFigure(Road& road, const VTable* table);
+// Drops the row of totals read from the word "total" where the reading counts or keeps other
+// rows too ("how many total closings were there in 2007"): the word was said of the rows.
+void ReadTotalWordBesideTotalRow(Road& road, const VTable* table);
+// Takes the words that only restate a total read already ("the added total", "A and B
+// combined", "altogether") where the reading is one sum with no groups.
+void TakeWordsOfAddingUp(Road& road);
 // Reads "total", "average" or "mean" as the one number column headed by that word ("who had the
 // lowest average" over a column Average) when the question names no other figure and counts
 // nothing.

@@ -366,7 +366,13 @@ void ReadMedalTotal(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
                            choices.measures.front().agg == "count";
-  if (total == nullptr || kinds != 3 || (!choices.measures.empty() && !counts_rows) ||
+  // "the total number of medals", "total medals": the word read the Total column already, and
+  // the medals only say what it counts.
+  const bool total_read = total != nullptr && choices.measures.size() == 1 &&
+                          choices.measures.front().column == total->name &&
+                          choices.measures.front().agg == "sum";
+  if (total == nullptr || kinds != 3 ||
+      (!choices.measures.empty() && !counts_rows && !total_read) ||
       RE2::PartialMatch(road.lowered, kKind)) {
     return;
   }
@@ -377,6 +383,12 @@ void ReadMedalTotal(Road& road, const VTable* table) {
   // of a medal table is a nation, not a medal.
   if (!road.Free(start, start + medals.size()) && !counts_rows) return;
   road.Take(start, start + medals.size());
+  if (total_read) {
+    TakeGettingVerbs(road);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, medals.size()), "” is what ",
+                                    total->name, " counts"));
+    return;
+  }
   // What was said of the rows counted no longer holds.
   const std::string rows_counted = StrCat("the rows of ", table->ref);
   std::vector<std::string>& hints = road.out.hints;

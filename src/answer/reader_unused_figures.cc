@@ -32,7 +32,8 @@ bool FigureNamedUnused(const Road& road, const std::vector<Hit>& accepted) {
     const auto among = [&](const std::vector<const VColumn*>& columns) {
       return std::find(columns.begin(), columns.end(), column) != columns.end();
     };
-    if (among(road.noun_columns) || among(road.identifiers_named) || among(road.figure_heads)) {
+    if (among(road.noun_columns) || among(road.identifiers_named) || among(road.figure_heads) ||
+        among(road.names_read_as_aggregation)) {
       continue;
     }
     if (read.empty()) read = road.out.choices.Json();

@@ -17,13 +17,29 @@
 namespace ks::answer::internal {
 namespace {
 
+// True when `word` is one of the words of a column's name.
+bool NameWordOf(std::string_view column_words, std::string_view word) {
+  for (size_t at = 0; at <= column_words.size();) {
+    size_t end = column_words.find(' ', at);
+    if (end == std::string_view::npos) end = column_words.size();
+    if (column_words.substr(at, end - at) == word) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // True when the words between two listed values only join them: "and", "or", commas, "vs",
-// "than", a plural ending of the first value.
-bool OnlyJoins(std::string_view gap) {
+// "than", a plural ending of the first value, or the column's own name said after each value
+// ("Andrew County and Atchison County" under County).
+bool OnlyJoins(std::string_view gap, std::string_view column_words) {
   static const absl::flat_hash_set<std::string_view> kJoiners = {
       "and",  "or",     "nor",  "both", "either",   "the",     "a",    "an", "vs",
       "v",    "versus", "than", "to",   "from",     "between", "with", "s",  "es",
       "plus", "as",     "well", "also", "compared", "against", "in",   "at", "of"};
+  // The column's name closes the value before it and comes before the word joining the two:
+  // said alone between them ("Biscoe (island Dream)") it joins nothing.
+  bool named = false;
+  bool joined = false;
   size_t at = 0;
   while (at < gap.size()) {
     if (!absl::ascii_isalpha(gap[at])) {
@@ -32,10 +48,17 @@ bool OnlyJoins(std::string_view gap) {
     }
     size_t end = at;
     while (end < gap.size() && absl::ascii_isalpha(gap[end])) ++end;
-    if (!kJoiners.contains(gap.substr(at, end - at))) return false;
+    const std::string_view word = gap.substr(at, end - at);
+    if (kJoiners.contains(word)) {
+      joined = true;
+    } else if (!joined && NameWordOf(column_words, word)) {
+      named = true;
+    } else {
+      return false;
+    }
     at = end;
   }
-  return true;
+  return !named || joined;
 }
 
 }  // namespace
@@ -47,6 +70,7 @@ bool ValuesOfOneColumnApart(const Road& road) {
   for (const Filter& filter : road.out.choices.filters) {
     if (filter.from != "user" || (filter.op != "in" && filter.op != "not_in")) continue;
     std::vector<std::pair<size_t, size_t>> spans;
+    const std::string column_words = Words(filter.column);
     for (const nlohmann::json& value : filter.values) {
       if (!value.is_string()) continue;
       const std::string lowered = LowerKeepOffsets(value.get<std::string>());
@@ -67,7 +91,7 @@ bool ValuesOfOneColumnApart(const Road& road) {
       const std::string_view gap =
           std::string_view(road.lowered)
               .substr(spans[index - 1].second, spans[index].first - spans[index - 1].second);
-      if (!OnlyJoins(gap)) return true;
+      if (!OnlyJoins(gap, column_words)) return true;
     }
   }
   return false;

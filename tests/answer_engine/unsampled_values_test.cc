@@ -707,6 +707,25 @@ TEST_F(LookedUpFilterTest, DeclinesWhatTheCellsFoundDoNotSettle) {
   }
 }
 
+// Names said to be added up into one figure are one total over their rows.
+TEST_F(LookedUpFilterTest, NamesSaidAddedUpAreOneTotal) {
+  for (const char* question : {
+           "what is the combined price of Tesla and Rivian cars?",
+           "what is the added total price of Tesla and Ford cars?",
+       }) {
+    SCOPED_TRACE(question);
+    const std::optional<Parsed> read = Read(question);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->complete);
+    ASSERT_EQ(read->choices.measures.size(), 1u);
+    EXPECT_EQ(read->choices.measures.front().agg, "sum");
+    ASSERT_EQ(read->choices.filters.size(), 1u);
+    EXPECT_EQ(read->choices.filters.front().op, "in");
+  }
+  // Beside a name the data lacks the sum would still be of part of what was asked.
+  EXPECT_FALSE(Read("what is the combined price of Tesla and Lucid cars?").has_value());
+}
+
 TEST_F(LookedUpFilterTest, AColumnSampledWholeIsNotAsked) {
   // All forty makes sampled: a word none of them is is no make.
   for (VColumn& column : vocab_.MutableTables().front().MutableColumns()) {

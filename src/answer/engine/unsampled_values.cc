@@ -7,6 +7,7 @@
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <string_view>
@@ -621,14 +622,23 @@ bool CountsDistinctOf(const Choices& choices, std::string_view column) {
   });
 }
 
+// True when the question says that what it names is added up into one figure ("the added total
+// of A and B", "A and B combined").
+bool SaysAddedUp(std::string_view question) {
+  static const RE2 kAdded(
+      R"((?i)\b(?:combined|altogether|all\s+together|added\s+(?:total|up|together))\b)");
+  return RE2::PartialMatch(re2::StringPiece(question.data(), question.size()), kAdded);
+}
+
 // True when the reading takes the cells found, and only the sure ways: the rows of one name,
 // kept to or left out under any figure (a count, a total, the lowest, a share, a list of the
 // rows), the row at a place beside a named one, or two named rows set against each other, each
 // grouped apart. Two names kept together would add up or list the figures of two people as one
 // ("A and B were elected in what year" is no sum of two years), unless the reading asks for the
-// one cell they share (`one_value_asked`), which is shown only when they hold one.
+// one cell they share (`one_value_asked`), which is shown only when they hold one, or the
+// question says their figures are added up into one (`added_up`) and the reading is one total.
 bool NamesRowsSurely(const Choices& choices, const absl::flat_hash_map<std::string, Added>& added,
-                     bool one_value_asked) {
+                     bool one_value_asked, bool added_up) {
   bool used = choices.row_place && added.contains(choices.row_place->column);
   const bool counts_distinct =
       std::any_of(choices.measures.begin(), choices.measures.end(),
@@ -651,7 +661,12 @@ bool NamesRowsSurely(const Choices& choices, const absl::flat_hash_map<std::stri
       const bool two = filter.op == "in" && filter.values.size() == 2 && grouped_apart;
       const bool shared = filter.op == "in" && one_value_asked && choices.output == "list" &&
                           choices.measures.empty();
-      if (!one && !two && !shared) return false;
+      // "the added total of Andrew and Atchison": one figure over the rows named.
+      const bool summed = added_up && filter.op == "in" && filter.values.size() >= 2 &&
+                          choices.groupings.empty() && !choices.measures.empty() &&
+                          std::all_of(choices.measures.begin(), choices.measures.end(),
+                                      [](const Measure& measure) { return measure.agg == "sum"; });
+      if (!one && !two && !shared && !summed) return false;
     }
   }
   return used;
@@ -1785,7 +1800,8 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   // Lucid cars"): the figure of the cells found alone would not be the one asked.
   if (!reread.complete || PassedNameListed(question, reread.passed_names) || read == nullptr ||
       read->ref != table->ref ||
-      !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked)) {
+      !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked,
+                       SaysAddedUp(question))) {
     return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   }
   // A list is no value to group by or show: the rows are kept to those whose lists hold it.
