@@ -134,13 +134,10 @@ const RE2& BoundAfterCountedColumn() {
   return kPattern;
 }
 
-// True when some text column of the hit's table names one row each: its rows are things of
-// their own, each holding its own total.
+// True when the hit's table labels each row by a column of its own (LabelColumn): its rows are
+// things of their own, each holding its own total.
 bool RowsAreThings(const Hit& hit) {
-  const VTable* table = hit.term->table;
-  return table != nullptr && std::ranges::any_of(table->Columns(), [&](const VColumn& column) {
-           return !column.hidden && EachOnItsOwnRow(*table, column);
-         });
+  return hit.term->table != nullptr && LabelColumn(*hit.term->table) != nullptr;
 }
 
 // True for a verb saying what the rows take or use ("use", "needs"), never what they won.
