@@ -54,7 +54,7 @@ bool FiguresAsText(const VColumn& column) {
 }
 
 // True when the column's name ends in a plural noun ("MPs", "Seats"): its cells count things.
-bool NamedInThePlural(const VColumn& column) {
+bool NamedForWhatItCounts(const VColumn& column) {
   const std::string words = Words(column.name);
   const std::string last = words.substr(words.rfind(' ') + 1);
   // Short plurals count too ("MPs"), which Singular leaves alone.
@@ -73,7 +73,7 @@ bool CountsFigureTexts(const Road& road, const Choices& choices, const VTable& t
   return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
     const VColumn* column = table.Column(m.column);
     return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column) &&
-           NamedInThePlural(*column);
+           NamedForWhatItCounts(*column);
   });
 }
 
