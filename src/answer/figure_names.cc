@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,6 +26,9 @@ constexpr std::array kAggregationWords = {
     AggWord{"min", "smallest"},
     AggWord{"max", "largest"},
 };
+
+// The longest file extension taken off a table's label ("xlsx", "parquet").
+constexpr size_t kLongestExtension = 7;
 
 constexpr std::array<std::string_view, 5> kIdWords = {" id", " code", " no", " number", " key"};
 
@@ -52,6 +56,33 @@ bool IsShortPlainName(std::string_view words) {
   return !words.empty() && before != ' ' && spaces <= 1;
 }
 
+// True for a word that reads as the plural of a noun ("orders", "sea ports"), not a mass noun
+// or a singular ("weather", "status", "logistics").
+bool EndsInPlural(std::string_view words) {
+  return words.size() > 3 && words.ends_with('s') && !words.ends_with("ss") &&
+         !words.ends_with("us") && !words.ends_with("is") && !words.ends_with("ics");
+}
+
+// What a row of the table is called when its rows are counted: the table's name or label when
+// it is a short plain plural ("orders"), else "rows". A singular name ("weather") says what
+// the table is about, not what one row is.
+std::string CountedRowsWord(const VTable& table) {
+  // A file's table is labelled with the file's name: "flights.csv" says flights.
+  std::string_view label = table.label;
+  if (const size_t dot = label.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    const std::string_view extension = label.substr(dot + 1);
+    if (!extension.empty() && extension.size() <= kLongestExtension &&
+        std::all_of(extension.begin(), extension.end(),
+                    [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+      label = label.substr(0, dot);
+    }
+  }
+  for (const std::string& words : {Words(table.name), Lower(Words(label))}) {
+    if (IsShortPlainName(words) && EndsInPlural(words)) return words;
+  }
+  return "rows";
+}
+
 }  // namespace
 
 std::optional<std::string_view> AggregationLabel(std::string_view agg) {
@@ -73,8 +104,7 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   } else if (measure.agg == "min") {
     name = "smallest " + chat;
   } else if (measure.agg == "count" && measure.column == "*") {
-    const std::string words = Words(table.name);
-    name = IsShortPlainName(words) ? "number of " + words : "rows";
+    name = "number of " + CountedRowsWord(table);
   } else if (measure.agg == "count") {
     name = "count of " + chat;
   } else if (measure.agg == "count_distinct" && !measure.grain.empty()) {
@@ -87,6 +117,35 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   if (!measure.per.empty()) name += " per " + TrimIdWord(ChatOf(&table, measure.per));
   if (!measure.over.empty()) name += " per " + ChatOf(&table, measure.over);
   return UpperFirst(name);
+}
+
+std::optional<std::string> CountedThings(std::string_view name, bool one) {
+  constexpr std::string_view kNumberOf = "umber of ";
+  if (name.size() <= kNumberOf.size() + 1 || (name[0] != 'N' && name[0] != 'n') ||
+      name.substr(1, kNumberOf.size()) != kNumberOf) {
+    return std::nullopt;
+  }
+  const std::string_view things = name.substr(1 + kNumberOf.size());
+  if (!one) return std::string(things);
+  const size_t last = things.rfind(' ') == std::string_view::npos ? 0 : things.rfind(' ') + 1;
+  const std::string_view before = things.substr(0, last);
+  const std::string_view word = things.substr(last);
+  static constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
+      {"people", "person"}, {"men", "man"}, {"women", "woman"}, {"children", "child"}};
+  for (const auto& [plural, singular] : kIrregular) {
+    if (word == plural) return StrCat(before, singular);
+  }
+  if (word.size() > 3 && word.ends_with("ies")) {
+    return StrCat(before, word.substr(0, word.size() - 3), "y");
+  }
+  if (word.ends_with("sses") || word.ends_with("shes") || word.ends_with("ches") ||
+      word.ends_with("xes")) {
+    return StrCat(before, word.substr(0, word.size() - 2));
+  }
+  if (word.size() > 1 && word.ends_with('s') && !word.ends_with("ss")) {
+    return StrCat(before, word.substr(0, word.size() - 1));
+  }
+  return std::string(things);
 }
 
 std::string MeasureDefinition(const Measure& measure, const VTable& table) {

@@ -25,6 +25,9 @@ std::optional<std::string_view> AggregationLabel(std::string_view agg);
 
 // The display name of a figure over its table.
 std::string DefaultMeasureName(const Measure& measure, const VTable& table);
+// The things a count's name counts ("Number of days" -> "days"), to say after its figure ("641
+// days"); `one` says them for a figure of 1 ("1 day"). nullopt for any other name.
+std::optional<std::string> CountedThings(std::string_view name, bool one = false);
 // "<name> = <how it is worked out> in <table label>".
 std::string MeasureDefinition(const Measure& measure, const VTable& table);
 // The text without one trailing " id", " code", " no", " number" or " key" (matched exactly).

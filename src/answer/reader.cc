@@ -12,6 +12,7 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/counted_noun.h"
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -691,6 +692,7 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
   }
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
   internal::KeepTypedAccents(vocab, typed, parsed);
+  NameCountedRows(typed, parsed.choices);
   return parsed;
 }
 

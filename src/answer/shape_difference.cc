@@ -188,6 +188,12 @@ void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
   const Unit& unit = FirstUnit(shaped);
   const std::string& figure_name = choices.measures.front().name;
   const double gap = *first - *second;
+  // After a figure a count says its things ("195 more days", "1 more day"), any other figure
+  // its name.
+  const auto after = [&](double figure) {
+    return CountedThings(figure_name, std::abs(figure) == 1).value_or(figure_name);
+  };
+  const std::optional<std::string> things = CountedThings(figure_name);
   const std::string both =
       StrCat(" (", unit.Short(*first, region), " vs ", unit.Short(*second, region), ")");
   const std::optional<std::pair<std::string_view, std::string_view>> either =
@@ -202,15 +208,15 @@ void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
                              : gap == 0 ? std::string("Neither")
                                         : UpperFirst(yes ? either->first : either->second);
     shaped.headline =
-        StrCat(word, ": ", names->first, " had ", unit.Short(*first, region), " ", figure_name,
+        StrCat(word, ": ", names->first, " had ", unit.Short(*first, region), " ", after(*first),
                ", ", names->second, " ", unit.Short(*second, region), ".");
   } else if (gap == 0) {
-    shaped.headline =
-        StrCat(names->first, " and ", names->second, " had the same ", figure_name, both, ".");
+    shaped.headline = StrCat(names->first, " and ", names->second, " had the same ",
+                             things ? LowerFirst(figure_name) : figure_name, both, ".");
   } else {
-    shaped.headline =
-        StrCat(names->first, " had ", unit.Short(std::abs(gap), region),
-               gap > 0 ? " more " : " less ", figure_name, " than ", names->second, both, ".");
+    shaped.headline = StrCat(names->first, " had ", unit.Short(std::abs(gap), region),
+                             gap > 0 ? " more " : (things ? " fewer " : " less "), after(gap),
+                             " than ", names->second, both, ".");
   }
   if (!asked_way) {
     // No top asks for the gap either way; a top for the first less the second, a bottom for the

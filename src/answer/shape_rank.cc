@@ -104,9 +104,12 @@ void RankingTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   }
   std::string_view phrase = period;
   if (phrase.starts_with(" in")) phrase.remove_prefix(3);
-  shaped.headline =
-      absl::StrFormat("%s %s%s with %s of %s.", RowLabel(top), ascending ? "was lowest" : "led",
-                      phrase, top_text, LowerFirst(measure.name));
+  // A count reads "with 641 days", any other figure "with 9,400 of sales".
+  const std::optional<std::string> things = CountedThings(measure.name, top_text == "1");
+  const std::string figure =
+      things ? StrCat(top_text, " ", *things) : StrCat(top_text, " of ", LowerFirst(measure.name));
+  shaped.headline = absl::StrFormat("%s %s%s with %s.", RowLabel(top),
+                                    ascending ? "was lowest" : "led", phrase, figure);
   shaped.supporting = Then(RunnerUps(rows, unit, region));
 }
 

@@ -20,7 +20,12 @@ std::string InPeriod(const Choices& choices) {
     return "";
   }
   std::string label = choices.period->label;
-  if (label.starts_with("Calendar year")) label = LowerFirst(label);
+  // A label opened by an ordinary word is said in lower case inside a sentence ("in the last
+  // 30 days"); a month or a named year keeps its capital.
+  for (std::string_view opening :
+       {"Calendar year", "The ", "This ", "Last ", "Next ", "Past ", "Previous ", "Current "}) {
+    if (label.starts_with(opening)) label = LowerFirst(label);
+  }
   if (label.starts_with("From ") || label.starts_with("Before ")) return " " + LowerFirst(label);
   return " in " + label;
 }

@@ -29,10 +29,6 @@ TEST(FigureNames, DefaultName) {
     Measure measure;
     std::string want;
   } cases[] = {
-      {"sales_orders", {.column = "*", .agg = "count"}, "Number of sales orders"},
-      {"SalesOrders", {.column = "*", .agg = "count"}, "Number of sales orders"},
-      {"tbl_2", {.column = "*", .agg = "count"}, "Rows"},
-      {"big_sales_orders", {.column = "*", .agg = "count"}, "Rows"},
       {"s", {.column = "cust_id", .agg = "count_distinct"}, "Customers"},
       {"s", {.column = "city", .agg = "count_distinct"}, "Cities"},
       {"s", {.column = "status", .agg = "count_distinct"}, "Status"},
@@ -45,6 +41,53 @@ TEST(FigureNames, DefaultName) {
   for (const auto& c : cases) {
     EXPECT_EQ(DefaultMeasureName(c.measure, Table(c.table)), c.want) << c.table << c.want;
   }
+}
+
+// A row count is named for what one row is, as far as the table says it: its name or label
+// when that is a short plain plural, else plain rows.
+TEST(FigureNames, RowCountName) {
+  const struct {
+    std::string name;
+    std::string label;
+    std::string want;
+  } cases[] = {
+      {"sales_orders", "Sales orders", "Number of sales orders"},
+      {"SalesOrders", "", "Number of sales orders"},
+      {"ds_3_flights", "Flights", "Number of flights"},  // an uploaded file: its label
+      {"ds_4_flights", "flights.csv", "Number of flights"},
+      {"ds_5_x", "Open_Orders.xlsx", "Number of open orders"},
+      {"ds_6_x", "orders.2024", "Number of rows"},
+      {"ds_1_weather", "Weather", "Number of rows"},  // singular: says what it is about
+      {"ds_2_weather", "weather.csv", "Number of rows"},
+      {"status", "Status", "Number of rows"},
+      {"logistics", "Logistics", "Number of rows"},
+      {"tbl_2", "Sheet 2", "Number of rows"},
+      {"big_sales_orders", "Big sales orders", "Number of rows"},  // three words
+      {"t", "Orders 2024", "Number of rows"},
+  };
+  for (const auto& c : cases) {
+    VTable table;
+    table.name = c.name;
+    table.ref = c.name;
+    table.label = c.label;
+    EXPECT_EQ(DefaultMeasureName({.column = "*", .agg = "count"}, table), c.want) << c.name;
+  }
+}
+
+TEST(FigureNames, CountedThings) {
+  const struct {
+    std::string_view name;
+    bool one;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"Number of days", false, "days"},     {"number of sea ports", false, "sea ports"},
+      {"Number of days", true, "day"},       {"Number of sea ports", true, "sea port"},
+      {"Number of cities", true, "city"},    {"Number of branches", true, "branch"},
+      {"Number of people", true, "person"},  {"Number of rows", true, "row"},
+      {"Number of ", false, std::nullopt},   {"Numbers", false, std::nullopt},
+      {"Total amount", false, std::nullopt}, {"Gold", true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountedThings(c.name, c.one), c.want) << c.name;
 }
 
 TEST(FigureNames, Definition) {

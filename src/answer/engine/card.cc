@@ -1,6 +1,7 @@
 #include "answer/engine/card.h"
 
 #include "access/visibility.h"
+#include "answer/engine/masked_figures.h"
 #include "base/time.h"
 
 namespace ks::answer {
@@ -61,6 +62,7 @@ bool IsDemonstrationSource(std::string_view source_name) {
 }
 
 void Fill(Card& card, Shaped shaped, const Ran& ran, const store::User* user) {
+  HideMaskedFigures(shaped, ran);
   card.status = std::move(shaped.status);
   card.headline = std::move(shaped.headline);
   card.supporting = std::move(shaped.supporting);

@@ -30,6 +30,23 @@ const RE2& AlsoPattern() {
   return kPattern;
 }
 
+// The words by which a follow-up asks for groups: "by payment", "per week", "for each store",
+// "monthly".
+const RE2& GroupsWordPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(?:by|per|each|every|split|broken|grouped|breakdown|daily|weekly|monthly|)"
+      R"(quarterly|yearly|annually)\b)");
+  return kPattern;
+}
+
+// True when the follow-up was read as a grouping without a word that asks for groups: "only
+// for members" over a column member keeps the members' rows, and regrouping by the column
+// would answer another question.
+bool GroupedUnasked(std::string_view text, bool grouped) {
+  return grouped &&
+         !RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), GroupsWordPattern());
+}
+
 bool Named(const Origin& from) { return from != "default"; }
 
 bool HasColumn(const VTable& table, const std::string& column) {
@@ -133,6 +150,7 @@ std::optional<Choices> ApplyFollowUp(const Choices& previous, const Parsed& pars
   const std::optional<Period> period =
       read.period && Named(read.period->from) ? read.period : std::nullopt;
   if (filters.empty() && groupings.empty() && !period) return std::nullopt;
+  if (GroupedUnasked(text, !groupings.empty())) return std::nullopt;
 
   Choices next = previous.Clone();
   next.notes.clear();
