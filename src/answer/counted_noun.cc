@@ -104,6 +104,8 @@ size_t AfterCountWords(const std::vector<Word>& words, size_t at) {
   };
   if (said(at, "how") && said(at + 1, "many")) return at + 2;
   if ((said(at, "number") || said(at, "count")) && said(at + 1, "of")) return at + 2;
+  // "Which origin has the most flights": the flights of each origin are counted.
+  if (said(at, "most") || said(at, "fewest")) return at + 1;
   return 0;
 }
 

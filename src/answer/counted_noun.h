@@ -18,8 +18,9 @@
 
 namespace ks::answer {
 
-// The plural noun, with up to two words before it, said right after "how many", "number of"
-// or "count of" ("gold medals", "how many more days"); nullopt when the words there are no
+// The plural noun, with up to two words before it, said right after "how many", "number of",
+// "count of", "most" or "fewest" ("gold medals", "how many more days", "the most flights");
+// nullopt when the words there are no
 // plain plural noun, or ask for different values ("how many different").
 std::optional<std::string> CountedNoun(std::string_view question);
 

@@ -108,9 +108,10 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   } else if (measure.agg == "count") {
     name = "count of " + chat;
   } else if (measure.agg == "count_distinct" && !measure.grain.empty()) {
-    name = measure.grain + "s";
+    name = "number of " + measure.grain + "s";
   } else if (measure.agg == "count_distinct") {
-    name = Plural(TrimIdWord(chat));
+    // "Number of customers was 12.", never "Customers was 12.".
+    name = "number of " + LowerFirst(Plural(TrimIdWord(chat)));
   } else {
     name = chat;
   }

@@ -24,6 +24,9 @@ TEST(CountedNoun, TakesThePluralNounAfterTheCountWords) {
       {"how many more days of rain in Seattle than in New York", "days"},
       {"how many people live in Oslo", "people"},
       {"in 2012 how many days had fog", "days"},
+      {"which origin has the most flights?", "flights"},
+      {"which team had the fewest home wins", "home wins"},
+      {"what was the most common weather in new york?", std::nullopt},
       // No plain plural noun there: no name from the question.
       {"how many were from Spain", std::nullopt},
       {"how many in total", std::nullopt},

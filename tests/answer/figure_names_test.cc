@@ -29,9 +29,10 @@ TEST(FigureNames, DefaultName) {
     Measure measure;
     std::string want;
   } cases[] = {
-      {"s", {.column = "cust_id", .agg = "count_distinct"}, "Customers"},
-      {"s", {.column = "city", .agg = "count_distinct"}, "Cities"},
-      {"s", {.column = "status", .agg = "count_distinct"}, "Status"},
+      {"s", {.column = "cust_id", .agg = "count_distinct"}, "Number of customers"},
+      {"s", {.column = "city", .agg = "count_distinct"}, "Number of cities"},
+      {"s", {.column = "status", .agg = "count_distinct"}, "Number of status"},
+      {"s", {.column = "day", .agg = "count_distinct", .grain = "month"}, "Number of months"},
       {"s", {.column = "amount", .agg = "sum", .per = "cust_id"}, "Amount per customer"},
       {"s", {.column = "profit", .agg = "sum", .over = "cc"}, "Profit per cost code"},
       {"s", {.column = "amount", .agg = "avg"}, "Average amount"},
