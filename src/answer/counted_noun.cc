@@ -81,11 +81,10 @@ bool EndsNoun(std::string_view word) {
   return kWords.contains(word);
 }
 
-// Words that turn a count into another figure: different values
-// ("how many different"), or a figure said in place of a noun ("how many in total").
+// Words that turn a count into another figure: different values ("how many different").
 bool AsksAnotherFigure(std::string_view word) {
-  static const absl::flat_hash_set<std::string_view> kWords = {
-      "less", "different", "distinct", "unique", "total", "times", "percent"};
+  static const absl::flat_hash_set<std::string_view> kWords = {"less", "different", "distinct",
+                                                               "unique", "percent"};
   return kWords.contains(word);
 }
 
@@ -120,6 +119,8 @@ std::optional<std::string> CountedNoun(std::string_view question) {
     if (next < words.size() && (words[next].lower == "more" || words[next].lower == "fewer")) {
       ++next;
     }
+    // "How many total games": the games, all of them.
+    if (next < words.size() && words[next].lower == "total") ++next;
     // "How many of the days": the rows are still the days.
     if (next < words.size() && words[next].lower == "of") ++next;
     if (next < words.size() && (words[next].lower == "the" || words[next].lower == "these")) {

@@ -30,13 +30,14 @@ TEST(CountedNoun, TakesThePluralNounAfterTheCountWords) {
       // No plain plural noun there: no name from the question.
       {"how many were from Spain", std::nullopt},
       {"how many in total", std::nullopt},
+      {"how many total games were in august", "games"},
+      {"how many times did she place first", "times"},
       {"how many gold did Kenya win", std::nullopt},
       {"how many 5-star hotels", std::nullopt},
       {"how many status", std::nullopt},
       {"total sales by region", std::nullopt},
       // Different values are another figure, named for their column.
       {"how many different suppliers", std::nullopt},
-      {"how many times did it snow", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(CountedNoun(c.question), c.want) << c.question;
 }
