@@ -813,6 +813,24 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
     return;
   }
+  // "how many pizzas" over a table of daily orders whose names all say "pizza" counts the
+  // pizzas named, however many rows each has.
+  if (nouns.size() == 1 && AsksForCount(road) && !out.wants_rank && !out.wants_share &&
+      choices.groupings.empty()) {
+    if (const VColumn* things = ThingsNamedInCells(*table, TextOf(road, nouns.front()))) {
+      std::vector<re2::StringPiece> groups;
+      if (MatchBefore(road, nouns.front().a, kDifferent, groups)) {
+        road.TakeIfFree(groups[1]);
+      } else {
+        road.names_counted_for_rows = true;
+      }
+      choices.measures.push_back(
+          Measure{.column = things->name, .agg = "count_distinct", .from = "user"});
+      out.hints.push_back(StrCat("“", TextOf(road, nouns.front()), "” are the different values of ",
+                                 things->name, ", counted"));
+      return;
+    }
+  }
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",

@@ -1731,6 +1731,7 @@ void ReadTerms(Road& road) {
   if (NegatedOverRepeatedValues(road, chosen.table)) road.out.complete = false;
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
   if (road.run_unread) road.out.complete = false;
+  if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -263,6 +263,7 @@ void ReadEventVerbs(Road& road, const VTable* table) {
     const std::string_view word(verb.data(), verb.size());
     if (!road.Free(start, start + word.size()) || !VerbNamesDate(*table, *dated, word)) continue;
     road.Take(start, start + word.size());
+    road.date_verbs.emplace_back(start, start + word.size());
     road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                     "” is read as the date of ", dated->name));
   }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/quantity_names.h"
 #include "answer/reader_road.h"
@@ -68,8 +69,12 @@ void ReadSaleVerbs(Road& road, const VTable& table) {
   while (RE2::FindAndConsume(&rest, kVerb, &passive, &verb, &price)) {
     const size_t start = road.OffsetOf(verb);
     const size_t end = start + verb.size();
-    if (!price.empty() || !road.Free(start, end)) continue;
-    const bool counted = units != nullptr && !passive.empty() && CountsRows(choices) &&
+    // A verb read as the date of the period ("ordered on 1 May") also names the units ordered.
+    const bool names_date = std::find(road.date_verbs.begin(), road.date_verbs.end(),
+                                      std::make_pair(start, end)) != road.date_verbs.end();
+    if (!price.empty() || (!road.Free(start, end) && !names_date)) continue;
+    const bool counted = units != nullptr && !passive.empty() &&
+                         (CountsRows(choices) || road.names_counted_for_rows) &&
                          RE2::PartialMatch(road.lowered, kHowMany);
     if (!measured && !counted) continue;
     if (counted) {
@@ -77,7 +82,7 @@ void ReadSaleVerbs(Road& road, const VTable& table) {
       road.out.hints.push_back(
           StrCat("“", road.question.substr(start, verb.size()), "” adds up ", units->name));
     }
-    road.Take(start, end);
+    if (!names_date) road.Take(start, end);
     return;
   }
 }

@@ -172,6 +172,12 @@ struct Road {
   // "rose" leading to a condition ("the price rose above 30"), "fell" of an amount ("how much
   // rain fell").
   std::vector<std::pair<size_t, size_t>> condition_verbs;
+  // The bytes of the verbs read as naming the date a period is placed on ("ordered on 1 May"
+  // over order_date): such a verb may still say what the rows count ("how many were ordered").
+  std::vector<std::pair<size_t, size_t>> date_verbs;
+  // The rows' noun was counted as the different names its rows repeat ("how many pizzas" over
+  // daily orders) with no "different" said: a verb of ordering may still add up the units.
+  bool names_counted_for_rows = false;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
@@ -1884,5 +1890,15 @@ std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view nam
 // Adds `left_out` (from TotalRowsLeftOut) to the reading, saying so, when it has a column and no
 // not_in filter on that column stands already.
 void LeaveOutTotalRows(Road& road, const Filter& left_out);
+
+// The one text column whose cells all hold the singular of the plural `noun` as a word and
+// repeat over the rows ("Pepperoni Pizza Small" for "pizzas" over a table of daily orders): what
+// "how many pizzas" counts the different cells of; null when none or several do
+// (reader_everyday_counts.cc).
+const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun);
+// True when a share of the rows is counted over a table that keeps a share of its own ("pct")
+// left unread, and the rows were not named as the table's own things: the rows are groups whose
+// shares the table already holds, so their count is no share of the things asked.
+bool SharesCountedBesideShareColumn(const Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -1,0 +1,115 @@
+// Counts and shares over tables whose rows are not the things asked about. A table of daily
+// orders keeps one row per day and pizza, so "how many vegetarian pizzas" counts the different
+// pizzas its names column holds, not its rows; a table that already keeps each group's share
+// ("pct") answers "what share of households" from that figure, never from a count of its rows.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool CountsRowsAsNumber(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+         choices.measures.front().agg == "count" && choices.groupings.empty() && !choices.top;
+}
+
+bool Shown(const VColumn& column) { return !column.hidden && !column.personal; }
+
+// True when the text column names the things `singular` says: it is called "name" or "<thing>
+// name", or every cell of it, wholly sampled, holds the word ("Pepperoni Pizza Small").
+bool NamesThings(const VColumn& column, std::string_view singular) {
+  if (column.kind != "text" || !Shown(column)) return false;
+  const std::string words = Words(column.name);
+  if (words == "name" || words == StrCat(singular, " name")) return true;
+  if (column.samples.empty() || column.distinct != static_cast<int64_t>(column.samples.size())) {
+    return false;
+  }
+  return std::all_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    return !WordIndex(absl::AsciiStrToLower(cell), singular).empty();
+  });
+}
+
+bool HasTime(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return Shown(column) && column.distinct >= 2 && (column.kind == "date" || YearNumber(column));
+  });
+}
+
+// A number column that keeps a share of a whole: its name says so ("pct", "share").
+bool KeepsShares(const VColumn& column) {
+  if (column.kind != "number" || !Shown(column)) return false;
+  const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ');
+  for (const std::string& word : words) {
+    if (word == "pct" || word == "percent" || word == "percentage" || word == "share" ||
+        word == "proportion" || word == "fraction") {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FilteredOn(const Choices& choices, std::string_view column) {
+  const auto on = [&](const Filter& filter) { return filter.column == column; };
+  return std::any_of(choices.filters.begin(), choices.filters.end(), on) ||
+         std::any_of(choices.share_of.begin(), choices.share_of.end(), on);
+}
+
+// True when the question says a word of the table's own name, or its plural ("orders" of
+// orders): the rows counted are the table's own things.
+bool RowsNamedAsTable(const Road& road, const VTable& table) {
+  constexpr size_t kShortestNoun = 3;
+  const std::vector<std::string> words =
+      absl::StrSplit(absl::AsciiStrToLower(Words(table.name)), ' ', absl::SkipEmpty());
+  return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+    return word.size() >= kShortestNoun && (!WordIndex(road.lowered, word).empty() ||
+                                            !WordIndex(road.lowered, StrCat(word, "s")).empty());
+  });
+}
+
+}  // namespace
+
+const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
+  const std::string plural = absl::AsciiStrToLower(std::string(noun));
+  const std::string singular = Singular(plural);
+  const std::string table_words = StrCat(" ", absl::AsciiStrToLower(Words(table.name)), " ");
+  const bool names_table = Contains(table_words, StrCat(" ", singular, " ")) ||
+                           Contains(table_words, StrCat(" ", plural, " "));
+  if (singular.empty() || singular == plural || table.rows <= 0 || !names_table ||
+      !HasTime(table)) {
+    return nullptr;
+  }
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    // Each name stands on two rows or more on average: the rows are its records over time.
+    if (!NamesThings(column, singular) || column.distinct < 2 || column.distinct * 2 > table.rows) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+bool SharesCountedBesideShareColumn(const Road& road, const VTable* table) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.output != "share" || choices.share_of.empty() ||
+      !CountsRowsAsNumber(choices) || RowsNamedAsTable(road, *table)) {
+    return false;
+  }
+  return std::any_of(table->Columns().begin(), table->Columns().end(), [&](const VColumn& column) {
+    return KeepsShares(column) && !FilteredOn(choices, column.name);
+  });
+}
+
+}  // namespace ks::answer::internal

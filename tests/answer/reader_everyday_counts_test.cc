@@ -1,0 +1,121 @@
+// Counts and shares over tables whose rows are not the things asked about: daily records of a
+// few named things count the things by name, a verb of ordering still adds up the units the
+// rows keep, and a table of groups' shares leaves a count share of its rows unread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FilterTexts;
+using testing::MeasureTexts;
+
+Parsed ReadEverydayCountOver(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+Vocab OneEverydayCountTable(std::string_view table) {
+  return reader::VocabFromJson(nlohmann::json::parse(
+      std::string(R"({"source_id": 6, "tables": [)") + std::string(table) + "]}"));
+}
+
+// A bakery's sales: one row per day and cake, the cakes named in a column "name".
+const Vocab& CakeSales() {
+  static const Vocab kCakes = OneEverydayCountTable(R"({"ref": "cakes", "rows": 540, "columns": [
+      {"name": "sold_on", "kind": "date", "distinct": 90, "samples": ["2024-03-01", "2024-03-02"]},
+      {"name": "kind", "kind": "text", "distinct": 2, "samples": ["Chocolate", "Fruit"]},
+      {"name": "name", "kind": "text", "distinct": 6},
+      {"name": "price", "kind": "number", "distinct": 4, "samples": ["12", "18"]},
+      {"name": "orders", "kind": "number", "distinct": 40, "samples": ["3", "11"]}]})");
+  return kCakes;
+}
+
+// The same columns, but one row per cake: the rows are the cakes themselves.
+const Vocab& CakeMenu() {
+  static const Vocab kMenu = OneEverydayCountTable(R"({"ref": "cakes", "rows": 6, "columns": [
+      {"name": "added_on", "kind": "date", "distinct": 6, "samples": ["2024-03-01", "2024-03-09"]},
+      {"name": "kind", "kind": "text", "distinct": 2, "samples": ["Chocolate", "Fruit"]},
+      {"name": "name", "kind": "text", "distinct": 6},
+      {"name": "orders", "kind": "number", "distinct": 6, "samples": ["3", "11"]}]})");
+  return kMenu;
+}
+
+// Daily records of a few trucks whose names all say "truck", in a table named for its trips.
+const Vocab& TruckTrips() {
+  static const Vocab kTrips = OneEverydayCountTable(R"({"ref": "trips", "rows": 300, "columns": [
+      {"name": "trip_date", "kind": "date", "distinct": 100, "samples": ["2024-05-01"]},
+      {"name": "vehicle", "kind": "text", "distinct": 3,
+       "samples": ["Red Truck", "Blue Truck", "Old Truck"]},
+      {"name": "miles", "kind": "number", "distinct": 200, "samples": ["120", "64"]}]})");
+  return kTrips;
+}
+
+TEST(EverydayCounts, NamedThingsRepeatedOverDaysAreCountedByName) {
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+    std::vector<std::string> measures;
+    std::vector<std::string> filters;
+  };
+  const Case cases[] = {
+      {&CakeSales(), "how many cakes are there?", {"count_distinct(name)"}, {}},
+      {&CakeSales(),
+       "how many chocolate cakes are there?",
+       {"count_distinct(name)"},
+       {"kind = Chocolate"}},
+      {&CakeSales(), "how many different cakes are there?", {"count_distinct(name)"}, {}},
+      // A verb of ordering adds up the units the rows keep, whatever the noun counted.
+      {&CakeSales(), "how many cakes were ordered in 2024?", {"sum(orders)"}, {}},
+      {&CakeSales(), "how many cakes were ordered on 2 March 2024?", {"sum(orders)"}, {}},
+      // One row per cake: the rows are the cakes.
+      {&CakeMenu(), "how many cakes are there?", {"count(*)"}, {}},
+      // Trips are the rows; the trucks' names do not name them.
+      {&TruckTrips(), "how many trips are there?", {"count(*)"}, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadEverydayCountOver(*c.vocab, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+  }
+}
+
+// Households' income by state and bracket: each row keeps its bracket's share of the state.
+const Vocab& IncomeShares() {
+  static const Vocab kIncome = OneEverydayCountTable(R"({"ref": "income", "rows": 40, "columns": [
+      {"name": "state", "kind": "text", "distinct": 4, "samples": ["Ohio", "Utah", "Iowa", "Maine"]},
+      {"name": "bracket", "kind": "text", "distinct": 10, "samples": ["<10000", "200000+"]},
+      {"name": "pct", "kind": "number", "samples": ["0.048", "0.102"]},
+      {"name": "total", "kind": "number", "samples": ["1837292"]}]})");
+  return kIncome;
+}
+
+// Orders with a discount share of their own: "orders" names the rows, which a share counts.
+const Vocab& DiscountedOrders() {
+  static const Vocab kOrders = OneEverydayCountTable(R"({"ref": "orders", "rows": 900, "columns": [
+      {"name": "status", "kind": "text", "distinct": 2, "samples": ["Cancelled", "Delivered"]},
+      {"name": "discount_pct", "kind": "number", "samples": ["0", "15"]},
+      {"name": "amount", "kind": "number", "samples": ["120", "64"]}]})");
+  return kOrders;
+}
+
+TEST(EverydayCounts, ShareOfRowsBesideAColumnOfSharesIsLeftUnread) {
+  const Parsed groups = ReadEverydayCountOver(
+      IncomeShares(), "what share of ohio households are in the 200000+ bracket?");
+  EXPECT_FALSE(groups.complete);
+
+  const Parsed orders =
+      ReadEverydayCountOver(DiscountedOrders(), "what share of orders were cancelled?");
+  EXPECT_TRUE(orders.complete);
+  EXPECT_EQ(orders.choices.output, "share");
+}
+
+}  // namespace
+}  // namespace ks::answer
