@@ -101,6 +101,21 @@ const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
   return found;
 }
 
+bool PeriodsHoldOneRowEach(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (!choices.period || !choices.compare || choices.period->kind != choices.compare->kind) {
+    return false;
+  }
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  const VColumn* dated = choices.date_column.empty() ? (dates.size() == 1 ? dates.front() : nullptr)
+                                                     : table.Column(choices.date_column);
+  if (dated == nullptr || dated->kind != "date" || table.rows <= 0 ||
+      dated->distinct != table.rows || dated->filled != table.rows) {
+    return false;
+  }
+  return choices.period->kind == "day";
+}
+
 bool SharesCountedBesideShareColumn(const Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   if (table == nullptr || choices.output != "share" || choices.share_of.empty() ||

@@ -25,7 +25,9 @@ bool OwnFigureOfPeriod(const Road& road, const Measure& measure, const VTable& t
   if (measure.agg == "count" || measure.agg == "count_distinct") return true;
   if (measure.agg == "avg") return RE2::PartialMatch(road.lowered, kAverage);
   const VColumn* figure = table.Column(measure.column);
-  return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
+  if (measure.agg != "sum" || figure == nullptr) return false;
+  // A level (a price, a concentration) of a period holding one row is that row's own.
+  return BuildsUpOverRows(*figure) || PeriodsHoldOneRowEach(road, table);
 }
 
 // Where the period's phrase stands in the question; npos when it is not written there.

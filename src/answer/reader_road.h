@@ -1896,6 +1896,9 @@ void LeaveOutTotalRows(Road& road, const Filter& left_out);
 // "how many pizzas" counts the different cells of; null when none or several do
 // (reader_everyday_counts.cc).
 const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun);
+// True when the two periods set against each other ("on 3 May" and "on 4 June") each hold one
+// row at most: they are days, and the table keeps one row per date (reader_everyday_counts.cc).
+bool PeriodsHoldOneRowEach(const Road& road, const VTable& table);
 // True when a share of the rows is counted over a table that keeps a share of its own ("pct")
 // left unread, and the rows were not named as the table's own things: the rows are groups whose
 // shares the table already holds, so their count is no share of the things asked.

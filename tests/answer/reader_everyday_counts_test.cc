@@ -117,5 +117,39 @@ TEST(EverydayCounts, ShareOfRowsBesideAColumnOfSharesIsLeftUnread) {
   EXPECT_EQ(orders.choices.output, "share");
 }
 
+// A share price, one row per trading day; and a level read several times a day.
+const Vocab& DailyCloses() {
+  static const Vocab kCloses = OneEverydayCountTable(R"({"ref": "shares", "rows": 250, "columns": [
+      {"name": "date", "kind": "date", "distinct": 250, "filled": 250},
+      {"name": "open", "kind": "number", "samples": ["101.5", "99.2"]},
+      {"name": "close", "kind": "number", "samples": ["100.25", "98.75"]}]})");
+  return kCloses;
+}
+
+const Vocab& HourlyLevels() {
+  static const Vocab kLevels = OneEverydayCountTable(R"({"ref": "river", "rows": 2400, "columns": [
+      {"name": "read_on", "kind": "date", "distinct": 100, "filled": 2400},
+      {"name": "level", "kind": "number", "samples": ["3.25", "2.75"]}]})");
+  return kLevels;
+}
+
+TEST(EverydayCounts, ALevelIsSetAgainstItselfOnlyOnDaysOfOneRowEach) {
+  const Parsed days = ReadEverydayCountOver(
+      DailyCloses(), "how much higher was the close on 31 May 2024 than on 2 January 2024?");
+  EXPECT_TRUE(days.complete);
+  EXPECT_EQ(days.choices.output, "difference");
+  EXPECT_EQ(MeasureTexts(days.choices), std::vector<std::string>{"sum(close)"});
+
+  // A month holds many days: its closes summed are no close of it.
+  EXPECT_FALSE(ReadEverydayCountOver(
+                   DailyCloses(), "how much higher was the close in May 2024 than in January 2024?")
+                   .complete);
+  // Many readings a day: a day's readings summed are no level of it.
+  EXPECT_FALSE(
+      ReadEverydayCountOver(HourlyLevels(),
+                            "how much higher was the level on 3 May 2024 than on 2 May 2024?")
+          .complete);
+}
+
 }  // namespace
 }  // namespace ks::answer
