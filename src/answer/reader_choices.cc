@@ -1650,6 +1650,7 @@ void ReadTerms(Road& road) {
   ReadQuantityVerbs(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
+  ReadEarlyYears(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);

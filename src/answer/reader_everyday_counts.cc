@@ -3,7 +3,9 @@
 // pizzas its names column holds, not its rows; a table that already keeps each group's share
 // ("pct") answers "what share of households" from that figure, never from a count of its rows.
 #include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
 #include <absl/strings/str_split.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
@@ -99,6 +101,52 @@ const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
     found = &column;
   }
   return found;
+}
+
+void ReadEarlyYears(Road& road, const VTable* table) {
+  static const RE2 kEarlyYear(R"(\b(?:in|during)\s+(1[0-7]\d\d)\b)");
+  // "in 1500 m", "in 1200 cc": a number of a unit, no year.
+  static const RE2 kUnitAfter(
+      R"(^\s*(?:m|km|metres?|meters?|miles?|yards?|ft|feet|kg|cc|hp|cm|mm|points?|%)(?:\b|$))");
+  constexpr int kLastEarlyYear = 1799;  // later years are read as periods
+  if (table == nullptr || road.out.choices.period) return;
+  const VColumn* year = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (!YearNumber(column) || column.personal) continue;
+    if (year != nullptr) return;
+    year = &column;
+  }
+  if (year == nullptr) return;
+  // Sampled years say how far back the column reaches.
+  int earliest = 0;
+  if (!year->samples.empty()) {
+    earliest = kLastEarlyYear + 1;
+    for (const std::string& cell : year->samples) {
+      int value = 0;
+      if (!absl::SimpleAtoi(cell, &value)) return;
+      earliest = std::min(earliest, value);
+    }
+  }
+  re2::StringPiece rest(road.lowered), said;
+  while (RE2::FindAndConsume(&rest, kEarlyYear, &said)) {
+    int value = 0;
+    const size_t start = road.OffsetOf(said);
+    if (!absl::SimpleAtoi(std::string(said.data(), said.size()), &value) || value < earliest ||
+        value > kLastEarlyYear || !road.Free(start, start + said.size()) ||
+        RE2::PartialMatch(re2::StringPiece(road.lowered).substr(start + said.size()), kUnitAfter)) {
+      continue;
+    }
+    const auto on_year = [&](const Filter& filter) { return filter.column == year->name; };
+    if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(), on_year)) {
+      return;
+    }
+    road.Take(start, start + said.size());
+    road.out.choices.filters.push_back(
+        Filter{.column = year->name, .op = "=", .values = {value}, .from = "user"});
+    road.out.hints.push_back(
+        StrCat("“", road.question.substr(start, said.size()), "” is the ", year->name, " ", value));
+    return;
+  }
 }
 
 bool PeriodsHoldOneRowEach(const Road& road, const VTable& table) {

@@ -151,5 +151,47 @@ TEST(EverydayCounts, ALevelIsSetAgainstItselfOnlyOnDaysOfOneRowEach) {
           .complete);
 }
 
+// Prices by year from the 1500s on, and swimmers' times by year.
+const Vocab& OldPrices() {
+  static const Vocab kPrices = OneEverydayCountTable(R"({"ref": "grain", "rows": 50, "columns": [
+      {"name": "year", "kind": "number", "samples": ["1565", "1570", "1575"]},
+      {"name": "rye", "kind": "number", "samples": ["41", "45"]}]})");
+  return kPrices;
+}
+
+const Vocab& SwimTimes() {
+  static const Vocab kSwims = OneEverydayCountTable(R"({"ref": "swims", "rows": 50, "columns": [
+      {"name": "year", "kind": "number", "samples": ["1996", "2000"]},
+      {"name": "event", "kind": "text", "samples": ["freestyle", "butterfly"]},
+      {"name": "seconds", "kind": "number", "samples": ["901.2", "950.8"]}]})");
+  return kSwims;
+}
+
+TEST(EverydayCounts, AnEarlyYearKeepsTheRowsOfAYearColumnReachingBackToIt) {
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+    bool complete;
+    std::vector<std::string> filters;
+  };
+  const Case cases[] = {
+      {&OldPrices(), "what was the rye price in 1700?", true, {"year = 1700"}},
+      {&OldPrices(), "what was the highest rye price during 1650?", true, {"year = 1650"}},
+      // Before the column's first sampled year: no row of it.
+      {&OldPrices(), "what was the rye price in 1400?", false, {}},
+      // A distance, not a year.
+      {&SwimTimes(), "what was the fastest time in 1500 m freestyle?", false, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadEverydayCountOver(*c.vocab, c.question);
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
+    std::vector<std::string> on_year;
+    for (const std::string& filter : FilterTexts(parsed.choices)) {
+      if (filter.starts_with("year")) on_year.push_back(filter);
+    }
+    EXPECT_EQ(on_year, c.filters) << c.question;
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
