@@ -266,13 +266,19 @@ bool DayAskedFor(const Road& road, const VColumn& time, Span* asks) {
   return DayWordOfDate(road, time, asks->start, asks->end);
 }
 
-// "when did the price reach its highest", "on which day did wind hit its peak": the verb says
-// only that the figure stood at the extreme asked; its bytes are taken where free.
+// "when did the price reach its highest", "on which day did wind hit its peak", "when was the
+// highest level recorded": the verb says only that the figure stood at the extreme asked, or
+// was read there; its bytes are taken where free.
 void TakeVerbOfReachingExtreme(Road& road) {
   static const RE2 kReached(
       R"(\b(reach|reaches|reached|hit|hits|touch|touches|touched)\s+(?:its|their|his|her|the)\s+)"
       R"((?:all[- ]time\s+)?(?:highest|lowest|maximum|minimum|max|min|peak|top|bottom)\b)");
+  // "when was the highest level recorded": a verb of taking the reading, closing the question,
+  // says only when the figure was read.
+  static const RE2 kRecorded(
+      R"(\b(?:was|were)\b.*\b(recorded|measured|observed|registered|logged|reported)\s*[?.!]*\s*$)");
   re2::StringPiece verb;
+  if (RE2::PartialMatch(road.lowered, kRecorded, &verb)) road.TakeIfFree(verb);
   if (!RE2::PartialMatch(road.lowered, kReached, &verb)) return;
   road.TakeIfFree(verb);
 }

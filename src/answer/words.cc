@@ -917,6 +917,27 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
   }
 }
 
+// A cell of one or two letters said right after its column's name ("the letter z", "group b"):
+// too short to stand alone as a value, it is one when the name says what it is.
+void VisitShortValueAfterName(const VTable& table, const VColumn& column, const std::string& sample,
+                              TermSink& sink) {
+  constexpr size_t kLongestShortCell = 2;
+  const std::string_view question = sink.Question();
+  if (question.empty() || sample.empty() || sample.size() > kLongestShortCell ||
+      !std::all_of(sample.begin(), sample.end(),
+                   [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); })) {
+    return;
+  }
+  const std::string name = AsciiLower(column.words);
+  if (name.empty() || IsStopWord(name)) return;
+  const std::string said = StrCat(name, " ", AsciiLower(sample));
+  for (const auto& [at, end] : WordIndex(question, said)) {
+    if (end != at + said.size()) continue;
+    EmitValue(table, column, sample, said, sink);
+    return;
+  }
+}
+
 // Of each cell of the column, whether it has no other form than as written: no outcome or sex
 // word, no place with an adjective, no weather, no slug. Such a cell is named only where the
 // question may hold it as written, or in its singular, or without its punctuation: kept is the
@@ -1009,6 +1030,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
+      VisitShortValueAfterName(table, column, sample, sink);
       if (pair != kOtherForms && !punctuated && !sink.MayHoldPair(pair)) continue;
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);

@@ -15,6 +15,7 @@ namespace ks::answer {
 namespace {
 
 using testing::FilterTexts;
+using testing::GroupingTexts;
 using testing::MeasureTexts;
 
 Parsed ReadEverydayCountOver(const Vocab& vocab, std::string_view question) {
@@ -149,6 +150,33 @@ TEST(EverydayCounts, ALevelIsSetAgainstItselfOnlyOnDaysOfOneRowEach) {
       ReadEverydayCountOver(HourlyLevels(),
                             "how much higher was the level on 3 May 2024 than on 2 May 2024?")
           .complete);
+}
+
+TEST(EverydayCounts, AVerbOfReadingClosingAWhenQuestionSaysOnlyWhenTheFigureWasRead) {
+  for (const char* question : {"when was the highest level recorded?",
+                               "when was the lowest level measured", "when were levels highest"}) {
+    const Parsed parsed = ReadEverydayCountOver(HourlyLevels(), question);
+    EXPECT_TRUE(parsed.complete) << question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"read_on:day"}) << question;
+  }
+}
+
+// Letters of a script and how often each is written.
+const Vocab& LetterCounts() {
+  static const Vocab kLetters = OneEverydayCountTable(R"({"ref": "script", "rows": 4, "columns": [
+      {"name": "letter", "kind": "text", "distinct": 4, "filled": 4,
+       "samples": ["A", "B", "Q", "Z"]},
+      {"name": "usage", "kind": "number", "samples": ["0.081", "0.001"]}]})");
+  return kLetters;
+}
+
+TEST(EverydayCounts, AOneLetterCellIsAValueRightAfterItsColumnsName) {
+  const Parsed named = ReadEverydayCountOver(LetterCounts(), "what is the usage of the letter q?");
+  EXPECT_TRUE(named.complete);
+  EXPECT_EQ(FilterTexts(named.choices), std::vector<std::string>{"letter = Q"});
+  // Said alone, a letter may be a word or a slip: no condition is read from it.
+  EXPECT_TRUE(FilterTexts(ReadEverydayCountOver(LetterCounts(), "what is the usage of q?").choices)
+                  .empty());
 }
 
 // Prices by year from the 1500s on, and swimmers' times by year.
