@@ -27,7 +27,10 @@ bool OwnFigureOfPeriod(const Road& road, const Measure& measure, const VTable& t
   const VColumn* figure = table.Column(measure.column);
   if (measure.agg != "sum" || figure == nullptr) return false;
   // A level (a price, a concentration) of a period holding one row is that row's own.
-  return BuildsUpOverRows(*figure) || PeriodsHoldOneRowEach(road, table);
+  // A time kept as text ("1:46") is shown by its gap in seconds, not as it is written.
+  return BuildsUpOverRows(*figure) ||
+         (figure->kind == "number" && !figure->text_number &&
+          figure->ColumnFormat().format != "duration" && PeriodsHoldOneRowEach(road, table));
 }
 
 // Where the period's phrase stands in the question; npos when it is not written there.

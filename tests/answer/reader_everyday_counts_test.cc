@@ -141,6 +141,17 @@ TEST(EverydayCounts, ALevelIsSetAgainstItselfOnlyOnDaysOfOneRowEach) {
   EXPECT_EQ(days.choices.output, "difference");
   EXPECT_EQ(MeasureTexts(days.choices), std::vector<std::string>{"sum(close)"});
 
+  // A fight's time kept as text ("1:46") is no figure to take apart day by day.
+  static const Vocab kBouts = OneEverydayCountTable(R"({"ref": "bouts", "rows": 20, "columns": [
+      {"name": "date", "kind": "date", "distinct": 20, "filled": 20},
+      {"name": "opponent", "kind": "text", "samples": ["Ray Dunn", "Al Moss"]},
+      {"name": "result", "kind": "text", "samples": ["Win", "Loss"]},
+      {"name": "time", "kind": "number", "db_type": "VARCHAR", "text_number": "m:ss"}]})");
+  EXPECT_FALSE(ReadEverydayCountOver(kBouts,
+                                     "what was the time difference between his bout on 3 May 2011 "
+                                     "and his bout on 2 June 2010?")
+                   .choices.output == "difference");
+
   // A month holds many days: its closes summed are no close of it.
   EXPECT_FALSE(ReadEverydayCountOver(
                    DailyCloses(), "how much higher was the close in May 2024 than in January 2024?")
