@@ -1189,6 +1189,23 @@ bool StopWordAsCode(const Road& road, const VTable* table, std::string_view word
   });
 }
 
+// A lone letter is mostly noise (a stray key, the "s" of a split possessive), but over a column
+// of one-letter cells ("the frequency of z" over letters) it names a row no step read: passing
+// over it would answer for every row.
+bool LetterNamesCell(const VTable* table, std::string_view lower) {
+  if (table == nullptr || lower.size() != 1 || lower == "a" || lower == "i" ||
+      !absl::ascii_isalpha(static_cast<unsigned char>(lower.front()))) {
+    return false;
+  }
+  return std::any_of(table->Columns().begin(), table->Columns().end(), [&](const VColumn& column) {
+    return column.kind == "text" && !column.hidden &&
+           std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+             return cell.size() == 1 &&
+                    absl::ascii_tolower(static_cast<unsigned char>(cell.front())) == lower.front();
+           });
+  });
+}
+
 void ReadLeftovers(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   // A ranking word over a single figure asks for the one thing with the most, which the
@@ -1227,7 +1244,8 @@ void ReadLeftovers(Road& road, const VTable* table) {
                       !(single_figure && IsRankWord(lower)) && !StopWordAsCode(road, table, word);
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
-    if (stop || possessive || StopWordWithIs(lower) || (lower.size() < 2 && !IsNumber(lower))) {
+    if (stop || possessive || StopWordWithIs(lower) ||
+        (lower.size() < 2 && !IsNumber(lower) && !LetterNamesCell(table, lower))) {
       continue;
     }
     road.out.leftover.push_back(std::move(word));
@@ -1704,6 +1722,7 @@ void ReadTerms(Road& road) {
   ReadExtremesInTerms(road);
   RegroupOwnerOfRows(road, chosen.table);
   RankPlacesBestFirst(road, chosen.table);
+  TopOneOfComparative(road);
   CountTimesOverHeldColumns(road);
   ReadLongestRun(road, chosen.table);
   road.out.complete =

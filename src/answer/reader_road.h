@@ -1141,6 +1141,9 @@ bool NegatedOverRepeatedValues(const Road& road, const VTable* table);
 // Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
 // best place is the smallest figure (reader_best_place.cc).
 void RankPlacesBestFirst(Road& road, const VTable* table);
+// "Which location had more rain": a comparative set against nothing asks for the one group
+// ahead, top 1 of the ranking (reader_comparative_top.cc).
+void TopOneOfComparative(Road& road);
 
 // Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
 // of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.
