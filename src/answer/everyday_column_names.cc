@@ -13,6 +13,7 @@
 #include "answer/code_length_names.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_names.h"
+#include "answer/measure_lexicon.h"
 #include "answer/place_kind_names.h"
 #include "answer/quantity_names.h"
 #include "answer/table_terms.h"
@@ -566,6 +567,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddHowAdjective(table, column, words, parts.last);
   AddWeighVerbs(table, column, words, parts.last);
   AddQuantityNames(table, column, words, parts.last);
+  AddMeasureKindNames(table, column, words, parts.last);
   parts.payroll = NamedPayroll(table, column, words);
   AddSplitForms(column, words, parts);
   return parts;

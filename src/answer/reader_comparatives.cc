@@ -30,7 +30,7 @@ struct Comparative {
   OnTimes on_times = OnTimes::kNone;
 };
 
-constexpr size_t kComparativeCount = 20;
+constexpr size_t kComparativeCount = 21;
 
 // Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
 const std::array<Comparative, kComparativeCount>& Comparatives() {
@@ -52,6 +52,7 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
       {R"(\b(slower)\b)", true, {"speed", "", ""}, OnTimes::kMore},
       {R"(\b(wetter|rainier)\b)", false, {"rainfall", "precipitation", "rain"}},
       {R"(\b(drier|dryer)\b)", true, {"rainfall", "precipitation", "rain"}},
+      {R"(\b(windier)\b)", false, {"wind", "windspeed", ""}},
       {R"(\b(more\s+expensive|pricier|costlier|dearer)\b)", false, {"price", "cost", ""}},
       {R"(\b(cheaper|less\s+expensive)\b)", true, {"price", "cost", ""}},
       {R"(\b(steeper)\b)", false, {"gradient", "slope", "grade"}},

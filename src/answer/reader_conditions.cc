@@ -1175,8 +1175,26 @@ bool ReadEarnedBound(Road& road, const VTable& table) {
   return false;
 }
 
+// "flights more than 30 minutes late", "trains over 2 hours behind": the adjective of a delay
+// after a bound and its unit of time bounds the one delay column, as "delayed by" does.
+bool ReadLateBound(Road& road, const VTable& table) {
+  static const RE2 kLate(StrCat(kComparison, R"(\s+)", kNumber,
+                                R"(\s+([a-z]+)\s+(late|behind(?:\s+schedule)?|overdue)\b)"));
+  re2::StringPiece comparison, number, unit, late;
+  if (!RE2::PartialMatch(road.lowered, kLate, &comparison, &number, &unit, &late)) return false;
+  const size_t start = road.OffsetOf(comparison);
+  const size_t end = road.OffsetOf(late) + late.size();
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  const VColumn* delay =
+      FigureOfItsVerb(table, "delayed", std::string_view(unit.data(), unit.size()));
+  if (!value || delay == nullptr || !road.Free(start, end)) return false;
+  TakeBound(road, *delay, OperatorOf(std::string_view(comparison.data(), comparison.size())),
+            *value, start, end);
+  return true;
+}
+
 void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
-  if (table == nullptr || ReadEarnedBound(road, *table)) return;
+  if (table == nullptr || ReadEarnedBound(road, *table) || ReadLateBound(road, *table)) return;
   static const RE2 kPattern(
       StrCat(R"(\b([a-z]+)\s+(?:by\s+)?)", kComparison, R"(\s+)", kNumber, R"(\s+([a-z]+)\b)"));
   re2::StringPiece verb;

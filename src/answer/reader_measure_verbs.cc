@@ -322,6 +322,27 @@ VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
   return VerbOutcome::kNone;
 }
 
+// "which candidate owes the most debt" with the debt read: a verb whose figure is always the
+// doer's own, its measure said after it, says nothing more than the figure read.
+void TakeVerbOfOwnFigure(Road& road, const VTable& table, const Measure& measure) {
+  static const RE2 kWord(R"(\b([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const VerbMeasure* verb = VerbMeasureOf(std::string_view(word.data(), word.size()));
+    const size_t start = road.OffsetOf(word);
+    if (verb == nullptr || !verb->object_is_own_figure || !road.Free(start, start + word.size())) {
+      continue;
+    }
+    const bool named_after = std::ranges::any_of(road.measure_at, [&](const auto& at) {
+      return at.first == measure.column && at.second > start;
+    });
+    const std::vector<const VColumn*> figures = FiguresOfVerb(table, *verb);
+    if (named_after && figures.size() == 1 && figures.front()->name == measure.column) {
+      road.Take(start, start + word.size());
+    }
+  }
+}
+
 // "how far did Van A travel" with the distance read from "how far": the verb the amount was
 // asked of names the figure read already, and says nothing more. Only after such a read "how":
 // in "which opponent scored the most points" the verb says who scored, which is no figure.
@@ -330,6 +351,7 @@ void TakeVerbOfFigureRead(Road& road, const VTable& table) {
   static const RE2 kHowAmount(R"(\b(how\s+(?:far|long|much))\b)");
   const std::vector<Measure>& measures = road.out.choices.measures;
   if (measures.size() != 1) return;
+  TakeVerbOfOwnFigure(road, table, measures.front());
   re2::StringPiece rest(road.lowered), how, word;
   if (!RE2::FindAndConsume(&rest, kHowAmount, &how)) return;
   const size_t how_at = road.OffsetOf(how);

@@ -154,6 +154,55 @@ const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
   return extreme;
 }
 
+// The word right after `at` and its singular when it is a word of `column`'s name but not the
+// whole of it ("beaks" of beak_depth_mm, not "beak" of beak); nullopt otherwise.
+std::optional<re2::StringPiece> PartOfNameAfter(const Road& road, const VColumn& column,
+                                                size_t at) {
+  static const RE2 kWord(R"(^\s+([a-z]{3,})\b)");
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) {
+    return std::nullopt;
+  }
+  const std::string_view said(word.data(), word.size());
+  const std::string part = Singular(said);
+  const std::string words = Words(column.name);
+  const std::string padded = StrCat(" ", words, " ");
+  if (words == said || words == part ||
+      (padded.find(StrCat(" ", said, " ")) == std::string::npos &&
+       padded.find(StrCat(" ", part, " ")) == std::string::npos)) {
+    return std::nullopt;
+  }
+  return word;
+}
+
+// "the longest beak" over beak_length_mm beside flipper_length_mm: of several figures of the kind
+// a superlative ranks by, the one whose name holds the part said right after it ("beak", or
+// "flippers" for flipper); null when none or several do.
+const VColumn* FigureOfPartAfter(const Road& road, const VTable& table, const Compiled& names,
+                                 size_t at) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" ||
+        !RE2::PartialMatch(Words(column.name), *names.columns) ||
+        !PartOfNameAfter(road, column, at)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// Takes the part of `figure`'s name said right after `at` ("flippers" in "the longest
+// flippers"), which says no more than the figure does.
+void TakePartOfNameAfter(Road& road, const VColumn& figure, size_t at) {
+  const std::optional<re2::StringPiece> part = PartOfNameAfter(road, figure, at);
+  if (!part) return;
+  const size_t start = road.OffsetOf(*part);
+  if (road.Free(start, start + part->size())) road.Take(start, start + part->size());
+}
+
 // The column named by the word right after `at` ("year" in "the coldest year"), or by its
 // plural when `plural_too`, its bytes taken; null when the word names no column.
 const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at, bool plural_too) {
@@ -423,6 +472,8 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
     const VColumn* figure = FigureNamed(*table, compiled, low, kSuperlatives[index].quantities);
+    if (figure == nullptr) figure = FigureOfPartAfter(road, *table, compiled, start + word.size());
+    if (figure != nullptr) TakePartOfNameAfter(road, *figure, start + word.size());
     if (figure == nullptr || (top_of_most && choices.groupings[0].column == figure->name)) return;
     // "the longest title" asks how long the words are, which no figure says.
     if (LengthOfWriting(kSuperlatives[index], WordAfter(road, start + word.size()), *table)) {

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kSleepForms[] = {"sleep", "sleeps", "slept", "sleeping"};
 constexpr std::string_view kSleepRoots[] = {"sleep"};
 constexpr std::string_view kWeighForms[] = {"weigh", "weighs", "weighed", "weighing"};
-constexpr std::string_view kWeighRoots[] = {"weight"};
+constexpr std::string_view kWeighRoots[] = {"weight", "mass"};
 constexpr std::string_view kWeighWhole[] = {"body"};
 constexpr std::string_view kScoreForms[] = {"score", "scores", "scored", "scoring"};
 constexpr std::string_view kScoreRoots[] = {"point", "goal", "scor"};
@@ -28,11 +28,20 @@ constexpr std::string_view kTravelForms[] = {"travel",    "travels",    "travele
                                              "traveling", "travelling", "journeyed"};
 constexpr std::string_view kTravelRoots[] = {"distance"};
 constexpr std::string_view kSpendForms[] = {"spend", "spends", "spent", "spending"};
-constexpr std::string_view kSpendRoots[] = {"spend", "expend", "expense", "exp"};
+constexpr std::string_view kSpendRoots[] = {"spend", "expend", "expense", "exp", "disburs"};
 constexpr std::string_view kMakeForms[] = {"make", "makes", "made", "making", "grossed"};
 constexpr std::string_view kMakeRoots[] = {"gross", "revenue", "earning", "takings"};
 
-constexpr std::array<VerbMeasure, 9> kVerbs = {{
+constexpr std::string_view kOweForms[] = {"owe", "owes", "owed", "owing"};
+constexpr std::string_view kOweRoots[] = {"debt", "owed", "owing"};
+constexpr std::string_view kProduceForms[] = {"produce",   "produces",  "produced",
+                                              "producing", "harvested", "yielded"};
+// A yield is a share of what was sown, which no verb of an amount adds up.
+constexpr std::string_view kProduceRoots[] = {"harvest", "output", "production"};
+constexpr std::string_view kGenerateForms[] = {"generate", "generates", "generated", "generating"};
+constexpr std::string_view kGenerateRoots[] = {"generation", "generated", "output"};
+
+constexpr std::array<VerbMeasure, 10> kVerbs = {{
     {kSleepForms, kSleepRoots},
     {kWeighForms, kWeighRoots, false, kWeighWhole},
     {kScoreForms, kScoreRoots},
@@ -42,6 +51,7 @@ constexpr std::array<VerbMeasure, 9> kVerbs = {{
     {kTravelForms, kTravelRoots},
     {kSpendForms, kSpendRoots},
     {kMakeForms, kMakeRoots, true},
+    {kOweForms, kOweRoots, false, {}, false, false, true},
 }};
 
 // The shortest root read as the beginning of a longer word: "goal" begins "goals", but "exp"

@@ -35,6 +35,9 @@ struct VerbMeasure {
   // True for a verb whose plain form at the end of a question about one row asks for that row's
   // own cell ("what did the Deluxe Kit cost"), which the readings of a row's attribute give.
   bool plain_form_asks_cell = false;
+  // True for a verb whose figure is always the doer's own ("owes"): said with its measure as
+  // its object ("owes the most debt"), it says no more than the measure does.
+  bool object_is_own_figure = false;
 };
 
 // The verb `word` (lowered) is a form of; null when it is none of the table's verbs.

@@ -1,0 +1,185 @@
+#include "answer/measure_lexicon.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "answer/ascii.h"
+#include "answer/everyday_column_names.h"
+#include "answer/unit_names.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+// A kind of figure: how a header writes it and how a question says it.
+struct MeasureKind {
+  // Each a set of words a column's name holds all of, in any order ("temp max" of max_temp).
+  std::initializer_list<std::string_view> heads;
+  // Units a header may end in for this kind alone ("body g" is a weight).
+  std::initializer_list<std::string_view> units;
+  // What a question calls the figure.
+  std::initializer_list<std::string_view> said;
+};
+
+// Only kinds whose everyday words name one kind of figure: "how big" or "richer" may mean many,
+// and each superlative and comparative is read where its shape is.
+const std::array<MeasureKind, 9>& Kinds() {
+  static const std::array<MeasureKind, 9> kKinds = {{
+      {.heads = {"wind"sv, "windspeed"sv},
+       .units = {},
+       .said = {"how windy"sv, "windiness"sv, "wind speed"sv, "wind speeds"sv}},
+      {.heads = {"weight"sv, "mass"sv},
+       .units = {"g"sv, "kg"sv, "lb"sv, "lbs"sv, "grams"sv, "kilograms"sv, "pounds"sv},
+       .said = {"how heavy"sv, "weight"sv, "mass"sv}},
+      {.heads = {"height"sv}, .units = {}, .said = {"how tall"sv}},
+      {.heads = {"temp max"sv, "temp high"sv, "temperature max"sv, "temperature high"sv,
+                 "temp maximum"sv, "temperature maximum"sv, "tmax"sv, "high temp"sv},
+       .units = {},
+       .said = {"high temperature"sv, "high temperatures"sv, "high temp"sv, "maximum temperature"sv,
+                "max temperature"sv, "daily high"sv}},
+      {.heads = {"temp min"sv, "temp low"sv, "temperature min"sv, "temperature low"sv,
+                 "temp minimum"sv, "temperature minimum"sv, "tmin"sv, "low temp"sv},
+       .units = {},
+       .said = {"low temperature"sv, "low temperatures"sv, "low temp"sv, "minimum temperature"sv,
+                "min temperature"sv, "daily low"sv}},
+      {.heads = {"mpg"sv, "miles per gallon"sv, "fuel economy"sv, "fuel efficiency"sv},
+       .units = {},
+       .said = {"fuel economy"sv, "fuel efficiency"sv, "gas mileage"sv, "mileage"sv, "mpg"sv,
+                "miles per gallon"sv}},
+      {.heads = {"debt"sv, "debts"sv},
+       .units = {},
+       .said = {"debt"sv, "debts"sv, "debt owed"sv, "debts owed"sv}},
+      {.heads = {"disbursements"sv, "disbursement"sv, "expenditure"sv, "expenditures"sv,
+                 "spending"sv, "expenses"sv},
+       .units = {},
+       .said = {"spending"sv, "expenditure"sv, "expenditures"sv, "expenses"sv}},
+      {.heads = {"gross"sv}, .units = {}, .said = {"box office"sv}},
+  }};
+  return kKinds;
+}
+
+std::vector<std::string_view> WordsOf(std::string_view words) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0; start < words.size();) {
+    const size_t space = std::min(words.find(' ', start), words.size());
+    if (space > start) out.push_back(words.substr(start, space - start));
+    start = space + 1;
+  }
+  return out;
+}
+
+// True when a column whose name as words is `words` is headed as `kind`.
+bool HeadedAs(std::string_view words, const MeasureKind& kind) {
+  const std::vector<std::string_view> held = WordsOf(words);
+  for (std::string_view head : kind.heads) {
+    const std::vector<std::string_view> needed = WordsOf(head);
+    if (std::ranges::all_of(needed, [&](std::string_view word) {
+          return std::ranges::find(held, word) != held.end();
+        })) {
+      return true;
+    }
+  }
+  if (kind.units.size() == 0) return false;
+  const std::string plain = WordsWithoutUnit(words);
+  if (plain.empty()) return false;
+  const std::string_view unit = words.substr(plain.size() + 1);
+  return std::ranges::find(kind.units, unit) != kind.units.end();
+}
+
+// True when a header of `kind` holds `word`.
+bool HeadsHold(const MeasureKind& kind, std::string_view word) {
+  return std::ranges::any_of(kind.heads, [&](std::string_view head) {
+    const std::vector<std::string_view> words = WordsOf(head);
+    return std::ranges::find(words, word) != words.end();
+  });
+}
+
+bool IsFigure(const VColumn& column) {
+  return column.kind == "number" && !column.hidden && column.role != "id";
+}
+
+// True when `column` is the one figure of `table` headed as `kind`.
+bool OnlyFigureOf(const VTable& table, const VColumn& column, const MeasureKind& kind) {
+  return std::ranges::none_of(table.Columns(), [&](const VColumn& other) {
+    return &other != &column && IsFigure(other) && HeadedAs(Words(other.name), kind);
+  });
+}
+
+void AddSaid(const VTable& table, const VColumn& column, std::string_view words,
+             const MeasureKind& kind, std::vector<std::string>& names) {
+  for (std::string_view said : kind.said) {
+    if (said == words || std::ranges::find(names, said) != names.end() ||
+        AnyColumnIs(table, column, said)) {
+      continue;
+    }
+    // Words another column's name holds all of ("weight" beside "net weight") may be meant of
+    // that one, and so may a word the kind's headers never hold ("speed" of "wind speed" beside
+    // gust_speed).
+    const std::vector<std::string_view> said_words = WordsOf(said);
+    if (std::ranges::any_of(table.Columns(), [&](const VColumn& other) {
+          if (&other == &column) return false;
+          const std::string other_words = Words(other.name);
+          const std::vector<std::string_view> held = WordsOf(other_words);
+          const auto holds = [&](std::string_view word) {
+            return std::ranges::find(held, word) != held.end();
+          };
+          return std::ranges::all_of(said_words, holds) ||
+                 (IsFigure(other) && std::ranges::any_of(said_words, [&](std::string_view word) {
+                    return holds(word) && !HeadsHold(kind, word);
+                  }));
+        })) {
+      continue;
+    }
+    names.emplace_back(said);
+  }
+}
+
+// A word of a header said by another in everyday speech, the header's other words kept ("us box
+// office" of US Gross).
+struct Swap {
+  std::string_view written;
+  std::string_view said;
+};
+
+constexpr std::array<Swap, 3> kSwaps = {{
+    {"gross", "box office"},
+    {"disbursements", "spending"},
+    {"disbursements", "expenses"},
+}};
+
+// "the us box office" of US Gross beside Worldwide Gross: each header's word said the everyday
+// way, its other words kept, where no column is called so already.
+void AddSwappedNames(const VTable& table, const VColumn& column, std::string_view words,
+                     std::vector<std::string>& names) {
+  const std::vector<std::string_view> held = WordsOf(words);
+  for (const Swap& swap : kSwaps) {
+    const auto at = std::ranges::find(held, swap.written);
+    if (at == held.end() || held.size() == 1) continue;
+    std::string name;
+    for (auto word = held.begin(); word != held.end(); ++word) {
+      if (!name.empty()) name += ' ';
+      name += word == at ? swap.said : *word;
+    }
+    if (std::ranges::find(names, name) == names.end() && !AnyColumnIs(table, column, name)) {
+      names.push_back(std::move(name));
+    }
+  }
+}
+
+}  // namespace
+
+void AddMeasureKindNames(const VTable& table, const VColumn& column, std::string_view words,
+                         std::vector<std::string>& names) {
+  if (!IsFigure(column) || words.empty()) return;
+  for (const MeasureKind& kind : Kinds()) {
+    if (HeadedAs(words, kind) && OnlyFigureOf(table, column, kind)) {
+      AddSaid(table, column, words, kind, names);
+    }
+  }
+  AddSwappedNames(table, column, words, names);
+}
+
+}  // namespace ks::answer
