@@ -25,7 +25,8 @@ struct MeasureKind {
 };
 
 // Only kinds whose everyday words name one kind of figure: "how big" or "richer" may mean many,
-// and each superlative and comparative is read where its shape is.
+// and "mileage" the miles a car has run as often as its fuel economy. Each superlative and
+// comparative is read where its shape is.
 const std::array<MeasureKind, 9>& Kinds() {
   static const std::array<MeasureKind, 9> kKinds = {{
       {.heads = {"wind"sv, "windspeed"sv},
@@ -47,7 +48,7 @@ const std::array<MeasureKind, 9>& Kinds() {
                 "min temperature"sv, "daily low"sv}},
       {.heads = {"mpg"sv, "miles per gallon"sv, "fuel economy"sv, "fuel efficiency"sv},
        .units = {},
-       .said = {"fuel economy"sv, "fuel efficiency"sv, "gas mileage"sv, "mileage"sv, "mpg"sv,
+       .said = {"fuel economy"sv, "fuel efficiency"sv, "gas mileage"sv, "mpg"sv,
                 "miles per gallon"sv}},
       {.heads = {"debt"sv, "debts"sv},
        .units = {},
