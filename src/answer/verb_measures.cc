@@ -34,12 +34,6 @@ constexpr std::string_view kMakeRoots[] = {"gross", "revenue", "earning", "takin
 
 constexpr std::string_view kOweForms[] = {"owe", "owes", "owed", "owing"};
 constexpr std::string_view kOweRoots[] = {"debt", "owed", "owing"};
-constexpr std::string_view kProduceForms[] = {"produce",   "produces",  "produced",
-                                              "producing", "harvested", "yielded"};
-// A yield is a share of what was sown, which no verb of an amount adds up.
-constexpr std::string_view kProduceRoots[] = {"harvest", "output", "production"};
-constexpr std::string_view kGenerateForms[] = {"generate", "generates", "generated", "generating"};
-constexpr std::string_view kGenerateRoots[] = {"generation", "generated", "output"};
 
 constexpr std::array<VerbMeasure, 10> kVerbs = {{
     {kSleepForms, kSleepRoots},
