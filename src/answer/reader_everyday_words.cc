@@ -196,6 +196,22 @@ bool OnlyShortCodes(const VColumn& column) {
   });
 }
 
+// True when the column's name says it holds parties ("party", "Party_Affiliation").
+bool NamesParties(const VColumn& column) {
+  static const RE2 kParty(R"(\b(?:party|parties|affiliation|affiliations)\b)");
+  return RE2::PartialMatch(Words(column.name), kParty);
+}
+
+// True when the lowered word names the members of a party ("democrats", "republican"): only
+// these are named by the code they begin. "representatives" begins REP as well, yet names
+// every candidate, whatever the party.
+bool PartyMemberNoun(std::string_view word) {
+  static const RE2 kMember(
+      R"((?:democrat|republican|libertarian|green|independent|conservative|liberal|)"
+      R"(socialist|communist|progressive|federalist|whig|nationalist|unionist)s?)");
+  return RE2::FullMatch(word, kMember);
+}
+
 }  // namespace
 
 const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,
@@ -204,10 +220,11 @@ const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,
   constexpr size_t kShortestCode = 3;
   // The word says more than its code: "democrats" of DEM, never "dems" or "demo".
   constexpr size_t kLettersBeyondCode = 3;
+  if (!PartyMemberNoun(word)) return nullptr;
   const VColumn* holder = nullptr;
   int found = 0;
   for (const VColumn& column : table.Columns()) {
-    if (!OnlyShortCodes(column)) continue;
+    if (!OnlyShortCodes(column) || !NamesParties(column)) continue;
     for (const std::string& cell : column.samples) {
       if (cell.size() < kShortestCode || word.size() < cell.size() + kLettersBeyondCode ||
           !word.starts_with(AsciiLower(cell))) {

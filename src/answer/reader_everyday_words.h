@@ -30,13 +30,16 @@ void ReadStartOrEndAtEdge(Road& road, const VTable* table, const std::vector<Hit
 // no column naming several, "the stock", "the share", "the index" or "the fund" is that thing.
 void TakeTradedThingSubject(Road& road, const VTable* table);
 
-// The column of short upper-case codes ("DEM", "REP"), every cell sampled, exactly one of whose
-// codes `word` (lowered) begins, that code put in `code`; null otherwise.
+// The column of short upper-case codes ("DEM", "REP") whose name says it holds parties, every
+// cell sampled, exactly one of whose codes `word` (lowered) begins, that code put in `code`;
+// null otherwise. Only a noun of a party's members is read so ("democrats", "republican"):
+// "representatives" begins REP too.
 const VColumn* ColumnOfCodeBegun(const VTable& table, std::string_view word,
                                  const std::string** code);
 
-// "how many candidates are democrats": a word left unread that begins with exactly one cell of
-// a column holding only short upper-case codes ("DEM", "REP") keeps the rows of that code.
+// "how many candidates are democrats": a party member's noun left unread that begins with
+// exactly one cell of a column of parties holding only short upper-case codes ("DEM", "REP")
+// keeps the rows of that code.
 void ReadGroupOfCode(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

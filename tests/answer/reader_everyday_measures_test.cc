@@ -265,6 +265,8 @@ TEST(EverydayMeasures, AWordBeginningWithOneShortCodeKeepsThatCode) {
       {codes, "how many candidates are democrats or republicans?", {"party = DEM"}, false},
       // A word no code begins.
       {codes, "how many candidates are greens?", {}, false},
+      // A word that begins a code yet names no party's members: every candidate is one.
+      {codes, "how many representatives are there?", {}, true},
   };
   for (const Case& c : cases) {
     const Parsed parsed =
