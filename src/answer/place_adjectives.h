@@ -21,4 +21,9 @@ namespace ks::answer {
 // for "American"), where `table` may mean only that country by it; empty otherwise.
 std::vector<std::string> CountryNamesOfAdjective(const VTable& table, std::string_view word);
 
+// The lower-case names of the one country `word` is the adjective of, whatever the table holds;
+// empty for an adjective of no country or of several ("korean" names one, "american" the
+// United States). The caller judges whether its table may mean the country by it.
+std::vector<std::string> CountryNamesOfAnyAdjective(std::string_view word);
+
 }  // namespace ks::answer

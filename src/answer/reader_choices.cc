@@ -20,6 +20,7 @@
 #include "answer/place_names.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
+#include "answer/reader_company_tickers.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
@@ -34,6 +35,7 @@
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
+#include "answer/reader_status_initials.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
@@ -1427,6 +1429,7 @@ void ReadTerms(Road& road) {
   ReadCompassBound(road, chosen.table, measures, columns);
   ReadDensityBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
+  ReadStatusWordsOfColumns(road, chosen.table, columns);
   ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
@@ -1477,6 +1480,8 @@ void ReadTerms(Road& road) {
   ReadItemOfListedCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadPlaceCodes(road, chosen.table);
+  ReadStatusInitials(road, chosen.table);
+  ReadCompanyTickers(road, chosen.table);
   ReadDayOfYearlessDays(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);

@@ -16,6 +16,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -85,6 +86,52 @@ bool NamedAsCode(const VColumn& column) {
   return RE2::PartialMatch(Words(column.name), kName);
 }
 
+// True when every cell of the column was sampled and each is a short code of capitals and
+// digits ("D", "SI1", "LAX"): a lower-case word said right after its name that is one of them
+// is that code as typed ("color d", "clarity vvs1").
+bool AllShortCapitalCodes(const VColumn& column) {
+  constexpr size_t kLongestShortCode = 4;
+  constexpr int64_t kFewestCodes = 2;
+  if (column.distinct < kFewestCodes ||
+      static_cast<int64_t>(column.samples.size()) != column.distinct) {
+    return false;
+  }
+  return std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& sample) {
+    const std::string_view cell = TrimSpace(sample);
+    return !cell.empty() && cell.size() <= kLongestShortCode &&
+           absl::ascii_isupper(static_cast<unsigned char>(cell[0])) &&
+           std::all_of(cell.begin(), cell.end(), [](char c) {
+             return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                    absl::ascii_isdigit(static_cast<unsigned char>(c));
+           });
+  });
+}
+
+// The sample of a column of short capital codes that the lower-case word `literal` is, said at
+// `end` in the question; nullopt otherwise. A word of English ("state in 2004", "grade a
+// student") is read so only where nothing follows it but the question's end, a comma or a
+// joining word ("clarity if?", "color d with ...").
+std::optional<std::string> LowerCaseCode(const Road& road, const VColumn& column,
+                                         std::string_view literal, size_t end) {
+  if (literal.empty() || !std::all_of(literal.begin(), literal.end(), [](char c) {
+        return absl::ascii_islower(static_cast<unsigned char>(c)) ||
+               absl::ascii_isdigit(static_cast<unsigned char>(c));
+      })) {
+    return std::nullopt;
+  }
+  if (!AllShortCapitalCodes(column)) return std::nullopt;
+  const auto sample =
+      std::find_if(column.samples.begin(), column.samples.end(),
+                   [&](const std::string& s) { return EqualFold(TrimSpace(s), literal); });
+  if (sample == column.samples.end()) return std::nullopt;
+  if (IsStopWord(literal) || literal.size() == 1) {
+    static const RE2 kClosing(R"(^\s*(?:[?.!,;]|$|(?:and|with|or|but)\b))");
+    const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+    if (!RE2::PartialMatch(rest, kClosing)) return std::nullopt;
+  }
+  return std::string(TrimSpace(*sample));
+}
+
 // The sample of a text code column that `literal` is, or the literal itself when the column's
 // samples are all codes of its very shape (a cell the sample missed) and the column is named as
 // one or its codes hold digits; nullopt otherwise.
@@ -141,7 +188,9 @@ std::optional<Code> CodeAfter(const Road& road, const Hit& hit) {
     // Letters and digits apart ("UA 100") first, then the code alone.
     for (const re2::StringPiece said : {literal, head}) {
       const std::string_view text(said.data(), said.size());
-      if (std::optional<std::string> value = TextCode(column, text)) {
+      std::optional<std::string> value = TextCode(column, text);
+      if (!value) value = LowerCaseCode(road, column, text, code.start + text.size());
+      if (value) {
         code.end = code.start + text.size();
         code.value = *std::move(value);
         break;

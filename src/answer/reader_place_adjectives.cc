@@ -5,6 +5,7 @@
 // languages, nationalities or peoples ("German" is also a language): there the adjective may name
 // that instead.
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ struct Country {
 const absl::flat_hash_map<std::string_view, Country>& CountriesByAdjective() {
   static const auto* const kByAdjective = [] {
     auto* by_adjective = new absl::flat_hash_map<std::string_view, Country>();
-    absl::flat_hash_map<std::string_view, int> countries;
+    // The countries of each adjective, each by its three-letter code: an everyday code beside
+    // the standard one ("UK" beside GB) is the same country.
+    absl::flat_hash_map<std::string_view, absl::flat_hash_set<std::string>> countries;
     std::string code = "AA";
     for (char first = 'A'; first <= 'Z'; ++first) {
       for (char second = 'A'; second <= 'Z'; ++second) {
@@ -54,14 +57,20 @@ const absl::flat_hash_map<std::string_view, Country>& CountriesByAdjective() {
             }
           }
         }
+        std::string country = code;
+        if (!names.empty()) {
+          for (const std::string& other : PlaceCodesOf(PlaceKind::kCountry, names.front())) {
+            if (other.size() == 3) country = other;
+          }
+        }
         for (std::string_view adjective : adjectives) {
-          ++countries[adjective];
-          (*by_adjective)[adjective] = Country{code, names};
+          countries[adjective].insert(country);
+          by_adjective->try_emplace(adjective, Country{code, names});
         }
       }
     }
-    for (const auto& [adjective, count] : countries) {
-      if (count > 1) by_adjective->erase(adjective);
+    for (const auto& [adjective, of_adjective] : countries) {
+      if (of_adjective.size() > 1) by_adjective->erase(adjective);
     }
     return by_adjective;
   }();
@@ -263,6 +272,12 @@ std::vector<std::string> CountryNamesOfAdjective(const VTable& table, std::strin
     return {};
   }
   return known->second.names;
+}
+
+std::vector<std::string> CountryNamesOfAnyAdjective(std::string_view word) {
+  const auto known = internal::CountriesByAdjective().find(Lower(word));
+  return known == internal::CountriesByAdjective().end() ? std::vector<std::string>()
+                                                         : known->second.names;
 }
 
 }  // namespace ks::answer

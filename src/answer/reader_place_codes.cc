@@ -13,8 +13,11 @@
 
 #include "answer/ascii.h"
 #include "answer/code_names.h"
+#include "answer/olympic_codes.h"
+#include "answer/place_adjectives.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -29,10 +32,16 @@ constexpr size_t kMostNameWords = 5;
 
 enum class Kind { kCountry, kContinent, kCurrency, kLanguage };
 
+// Which three-letter list a column of countries' codes is written in. Most countries have one
+// code in both lists; a column whose samples hold only those may be either, and is asked only
+// for the countries whose two codes agree.
+enum class ThreeLetters { kIso, kSport, kEither };
+
 struct CodeColumn {
   const VColumn* column = nullptr;
   Kind kind = Kind::kCountry;
   size_t length = 0;  // the length of the column's codes: 2 or 3 for countries
+  ThreeLetters list = ThreeLetters::kIso;
 };
 
 bool Capitals(std::string_view text) {
@@ -53,6 +62,15 @@ bool LanguageCode(std::string_view code) {
          std::all_of(language.begin(), language.end(),
                      [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); }) &&
          InCodeList(CodeList::kLanguage, language);
+}
+
+// A sports body's code for a nation that is no country's ISO code (GER, SUI), and the other way
+// round (DEU, CHE): either one tells which list a column is written in.
+bool SportOnlyCode(std::string_view code) {
+  return code.size() == 3 && IsOlympicCode(code) && !CountryCode(code);
+}
+bool IsoOnlyCode(std::string_view code) {
+  return code.size() == 3 && CountryCode(code) && !IsOlympicCode(code);
 }
 
 bool CodeOf(Kind kind, std::string_view code) {
@@ -106,23 +124,45 @@ std::optional<CodeColumn> CodesOf(const VColumn& column) {
       return CodeColumn{&column, kind, 0};
     }
   }
-  for (const size_t length : {size_t{2}, size_t{3}}) {
-    if (MostSamples(column,
-                    [&](std::string_view s) { return s.size() == length && CountryCode(s); })) {
-      return CodeColumn{&column, Kind::kCountry, length};
-    }
+  if (MostSamples(column, [](std::string_view s) { return s.size() == 2 && CountryCode(s); })) {
+    return CodeColumn{&column, Kind::kCountry, 2};
   }
-  return std::nullopt;
+  const auto any = [&](bool (*test)(std::string_view)) {
+    return std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& s) { return test(TrimSpace(s)); });
+  };
+  const bool sport_only = any(SportOnlyCode);
+  const bool iso_only = any(IsoOnlyCode);
+  // Codes of both lists side by side: which list a name should be read in is not known.
+  if (sport_only && iso_only) return std::nullopt;
+  const bool most_iso =
+      MostSamples(column, [](std::string_view s) { return s.size() == 3 && CountryCode(s); });
+  if (sport_only &&
+      MostSamples(column, [](std::string_view s) { return s.size() == 3 && IsOlympicCode(s); })) {
+    return CodeColumn{&column, Kind::kCountry, 3, ThreeLetters::kSport};
+  }
+  if (!most_iso) return std::nullopt;
+  return CodeColumn{&column, Kind::kCountry, 3,
+                    iso_only ? ThreeLetters::kIso : ThreeLetters::kEither};
 }
 
 // The code of the column's list that the words name, as the column writes it; empty for none. A
-// country may also be said by a code of another length or an everyday one ("USA", "UK").
-std::string CodeSaid(const CodeColumn& codes, std::string_view written) {
+// country may also be said by a code of another length or an everyday one ("USA", "UK"), or by
+// its adjective in lower case where `adjectives` ("australian athletes" over a column of
+// nationalities AUS, GBR, ...).
+std::string CodeSaid(const CodeColumn& codes, std::string_view written, bool adjectives) {
   const std::string name = Lower(written);
   if (codes.kind == Kind::kContinent) return std::string(CodeOfName(CodeList::kContinent, name));
   if (codes.kind == Kind::kCurrency) return std::string(CodeOfName(CodeList::kCurrency, name));
   if (codes.kind == Kind::kLanguage) return std::string(CodeOfName(CodeList::kLanguage, name));
   std::vector<std::string> candidates = PlaceCodesOf(PlaceKind::kCountry, name);
+  if (candidates.empty() && adjectives) {
+    for (const std::string& full : CountryNamesOfAnyAdjective(name)) {
+      for (const std::string& code : PlaceCodesOf(PlaceKind::kCountry, full)) {
+        candidates.push_back(code);
+      }
+    }
+  }
   if (candidates.empty() && Capitals(written)) {
     for (const std::string& full : PlaceNamesOf(PlaceKind::kCountry, written)) {
       for (const std::string& code : PlaceCodesOf(PlaceKind::kCountry, full)) {
@@ -131,7 +171,12 @@ std::string CodeSaid(const CodeColumn& codes, std::string_view written) {
     }
   }
   for (const std::string& code : candidates) {
-    if (code != written && code.size() == codes.length && CountryCode(code)) return code;
+    if (code == written || code.size() != codes.length || !CountryCode(code)) continue;
+    if (codes.length == 2 || codes.list == ThreeLetters::kIso) return code;
+    const std::string_view sport = OlympicCodeOfIso3(code);
+    if (codes.list == ThreeLetters::kSport) return std::string(sport);
+    // Either list: only a country whose two codes agree is read.
+    return sport == code ? code : "";
   }
   return "";
 }
@@ -161,6 +206,20 @@ std::vector<CodeColumn> CodeColumnsOf(const VTable& table) {
     }
   }
   return kept;
+}
+
+// Whether a country's adjective may be read as the country over the table's codes: not where a
+// column may hold languages, which the same adjectives name ("french" films).
+bool AdjectivesNameCountries(const VTable& table, const std::vector<CodeColumn>& columns) {
+  if (std::any_of(columns.begin(), columns.end(),
+                  [](const CodeColumn& codes) { return codes.kind == Kind::kLanguage; })) {
+    return false;
+  }
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    const std::string words = Lower(Words(column.name));
+    return !WordIndex(words, "language").empty() || !WordIndex(words, "languages").empty() ||
+           !WordIndex(words, "tongue").empty();
+  });
 }
 
 // True when some column of the table holds the words as one of its sampled values.
@@ -239,6 +298,7 @@ bool SaysAName(const Road& road, const std::vector<Span>& words) {
     for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency, Kind::kLanguage}) {
       if (NameOf(kind, said)) return true;
     }
+    if (!CountryNamesOfAnyAdjective(said).empty()) return true;
     return Capitals(said) && !PlaceNamesOf(PlaceKind::kCountry, said).empty();
   });
 }
@@ -256,11 +316,12 @@ void ReadPlaceCodes(Road& road, const VTable* table) {
   if (!SaysAName(road, words)) return;
   const std::vector<CodeColumn> columns = CodeColumnsOf(*table);
   if (columns.empty()) return;
+  const bool adjectives = AdjectivesNameCountries(*table, columns);
   EachFreeRun(road, words, [&](size_t start, size_t end) {
     const std::string_view said = road.question.substr(start, end - start);
     if (SampledValue(*table, said)) return false;
     for (const CodeColumn& codes : columns) {
-      const std::string code = CodeSaid(codes, said);
+      const std::string code = CodeSaid(codes, said, adjectives);
       if (code.empty()) continue;
       road.Take(start, end);
       AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);

@@ -198,5 +198,30 @@ TEST_F(CountryCodeNamesTest, ACountryNamedReadsAsItsCode) {
   EXPECT_EQ(Headline("what is the rate of Brazil?"), "declined");
 }
 
+// Scores by a sports body's nation code (GER, not ISO's DEU), more codes than a sample holds.
+std::string ScoresBySportCodeCsv() {
+  std::string csv = "nation,score\nGER,41\nFRA,23\nAUS,35\n";
+  for (const char first : std::string("QWXZ")) {
+    for (char second = 'A'; second <= 'Z'; ++second) {
+      csv += std::string{first, 'Q', second} + ",1" + std::to_string(second % 10) + "\n";
+    }
+  }
+  return csv;
+}
+
+class SportCodeNamesTest : public testing::OneFileTest {
+ protected:
+  SportCodeNamesTest() : OneFileTest(ScoresBySportCodeCsv(), "scores") {}
+};
+
+TEST_F(SportCodeNamesTest, ANationNamedReadsAsItsCodeInTheColumnsList) {
+  EXPECT_NE(Headline("what is the score of Germany?").find("41"), std::string::npos);
+  EXPECT_NE(Headline("what is the score of France?").find("23"), std::string::npos);
+}
+
+TEST_F(SportCodeNamesTest, ANationsAdjectiveReadsAsItsCode) {
+  EXPECT_NE(Headline("what is the australian score?").find("35"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ks::answer

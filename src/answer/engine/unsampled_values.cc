@@ -21,6 +21,7 @@
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
 #include "answer/footnote_marks.h"
+#include "answer/olympic_codes.h"
 #include "answer/place_adjectives.h"
 #include "answer/place_names.h"
 #include "answer/words.h"
@@ -1504,18 +1505,62 @@ struct PlaceCode {
   std::string code;  // lower-cased, as the look-up asks it
 };
 
+// Adds the codes of a country said as `said` (its name, or its adjective): its ISO codes, and
+// the sports code of its nation where that differs ("ger" beside "deu"), which results files
+// write instead. The look-up finds which of them a column holds.
+void AddCountryCodes(std::string_view said, const std::vector<std::string>& iso_codes,
+                     std::vector<PlaceCode>& codes) {
+  for (const std::string& code : iso_codes) {
+    codes.push_back(PlaceCode{std::string(said), absl::AsciiStrToLower(code)});
+    const std::string_view sport = OlympicCodeOfIso3(code);
+    if (!sport.empty() && sport != code) {
+      codes.push_back(PlaceCode{std::string(said), absl::AsciiStrToLower(std::string(sport))});
+    }
+  }
+}
+
 // The codes of the countries and states the phrases name ("jp" of "japan"): a column of codes
 // too many to sample holds "JP" where the question says "Japan".
 std::vector<PlaceCode> CodesOfPlaceNames(const std::vector<std::string>& phrases) {
   std::vector<PlaceCode> codes;
   for (const std::string& name : phrases) {
-    for (const PlaceKind kind : {PlaceKind::kCountry, PlaceKind::kUsState}) {
-      for (const std::string& code : PlaceCodesOf(kind, name)) {
-        codes.push_back(PlaceCode{name, absl::AsciiStrToLower(code)});
-      }
+    AddCountryCodes(name, PlaceCodesOf(PlaceKind::kCountry, name), codes);
+    for (const std::string& code : PlaceCodesOf(PlaceKind::kUsState, name)) {
+      codes.push_back(PlaceCode{name, absl::AsciiStrToLower(code)});
     }
   }
   return codes;
+}
+
+// "australian athletes" over a column of nationalities too many to sample (AUS, GBR, ...): the
+// codes of the one country a word left over is the adjective of, said as the adjective itself,
+// which is then asked too. Not where a column may hold languages, which the same adjectives name.
+void AddCodesOfAdjectives(const VTable& table, const std::vector<std::string>& leftover,
+                          std::vector<std::string>& phrases, std::vector<PlaceCode>& codes) {
+  const bool languages =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        const std::string words = Words(column.name);
+        return !WordIndex(words, "language").empty() || !WordIndex(words, "languages").empty() ||
+               !WordIndex(words, "tongue").empty();
+      });
+  if (languages) return;
+  for (const std::string& word : leftover) {
+    std::vector<std::string> iso_codes;
+    for (const std::string& country : CountryNamesOfAnyAdjective(word)) {
+      for (const std::string& code : PlaceCodesOf(PlaceKind::kCountry, country)) {
+        if (std::find(iso_codes.begin(), iso_codes.end(), code) == iso_codes.end()) {
+          iso_codes.push_back(code);
+        }
+      }
+    }
+    if (iso_codes.empty()) continue;
+    const std::string said = absl::AsciiStrToLower(word);
+    if (std::find(phrases.begin(), phrases.end(), said) == phrases.end()) {
+      if (phrases.size() >= kMaxLookUpPhrases) return;
+      phrases.push_back(said);
+    }
+    AddCountryCodes(said, iso_codes, codes);
+  }
 }
 
 // Asks the codes beside the phrases, as far as the phrases asked may go.
@@ -1715,9 +1760,12 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
   std::vector<std::string> phrases =
       CandidatePhrases(question, asked_words, ValuesRead(parsed.choices));
   // The codes of the places the question names itself, not of those its adjectives name.
-  const std::vector<PlaceCode> place_codes =
+  std::vector<PlaceCode> place_codes =
       names_passed ? std::vector<PlaceCode>() : CodesOfPlaceNames(phrases);
-  if (!names_passed) AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
+  if (!names_passed) {
+    AddCountriesOfAdjectives(*table, parsed.leftover, phrases);
+    AddCodesOfAdjectives(*table, parsed.leftover, phrases, place_codes);
+  }
   if (phrases.empty()) return std::nullopt;
   std::vector<const VColumn*> columns = ColumnsToLookUp(*table, sees_personal, phrases);
   // They are asked of the columns the names are: a column whose samples hold every name said
