@@ -929,8 +929,11 @@ void VisitShortValueAfterName(const VTable& table, const VColumn& column, const 
     return;
   }
   const std::string name = AsciiLower(column.words);
-  if (name.empty() || IsStopWord(name)) return;
-  const std::string said = StrCat(name, " ", AsciiLower(sample));
+  const std::string cell = AsciiLower(sample);
+  // A cell that is also a word of English ("state in texas" beside a state IN) goes on with the
+  // sentence here; where it closes the question the code readings take it.
+  if (name.empty() || IsStopWord(name) || IsStopWord(cell)) return;
+  const std::string said = StrCat(name, " ", cell);
   for (const auto& [at, end] : WordIndex(question, said)) {
     if (end != at + said.size()) continue;
     EmitValue(table, column, sample, said, sink);

@@ -164,12 +164,16 @@ TEST(CodesSaid, ALowerCaseCodeAfterItsColumnIsTheCode) {
       {GradedStones(color),
        "what is the average price of stones with clarity vs2 sold?",
        {"clarity = VS2"}},
-      // A word of English right after the column goes on with the sentence.
-      {GradedStones(color), "how many stones of color d were sold?", {}},
+      // A letter right after the column is its code wherever it stands.
+      {GradedStones(color), "how many stones of color d were sold?", {"color = D"}},
       {GradedStones(color), "how many stones have a state in texas?", {"state = TX"}},
-      // Not every colour was seen: "e" may be no code of it.
+      // Not every colour was seen, but "E" was.
       {GradedStones(R"("distinct": 5, "samples": ["D", "E", "F"])"),
        "how many stones are color e?",
+       {"color = E"}},
+      // Nor one that was not seen.
+      {GradedStones(R"("distinct": 5, "samples": ["D", "E", "F"])"),
+       "how many stones are color g?",
        {}},
   };
   for (const Case& c : cases) {
