@@ -1613,7 +1613,7 @@ void ReadTerms(Road& road) {
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
-  ReadWhichOfTwo(road, chosen.table);
+  ReadWhichOfTwo(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);
   LetGoOfTimeAsFigure(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

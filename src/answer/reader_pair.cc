@@ -118,16 +118,53 @@ struct Written {
   std::string_view between;
 };
 
-std::optional<Written> WrittenPair(const Road& road, const Filter& filter) {
-  size_t first = WrittenAt(road, filter.values[0]);
-  size_t second = WrittenAt(road, filter.values[1]);
-  if (first == std::string::npos || second == std::string::npos || first == second) {
+// Where the value stands in the question and the bytes it takes: as written, else where words
+// were read as that value of the filter's column ("california" for CA), or (with `accepted`) a
+// term the reading took as it stands; nullopt when none.
+std::optional<std::pair<size_t, size_t>> NamedSpan(const Road& road,
+                                                   const std::vector<Hit>* accepted,
+                                                   const Filter& filter,
+                                                   const nlohmann::json& value) {
+  const size_t written = WrittenAt(road, value);
+  if (written != std::string::npos) {
+    // The plural's "s" belongs to the value ("homicides" for Homicide).
+    const size_t size = WrittenSize(road, value);
+    const std::string_view after = std::string_view(road.lowered).substr(written + size);
+    const bool plural =
+        !after.empty() && after.front() == 's' && (after.size() == 1 || !WordByte(after[1]));
+    return std::pair{written, size + (plural ? 1 : 0)};
+  }
+  if (!value.is_string()) return std::nullopt;
+  for (const Road::ValueSaid& said : road.values_said) {
+    if (EqualFold(said.column, filter.column) &&
+        EqualFold(said.value, value.get_ref<const std::string&>())) {
+      return std::pair{said.start, said.end - said.start};
+    }
+  }
+  if (accepted == nullptr) return std::nullopt;
+  for (const Hit& hit : *accepted) {
+    if (hit.term != nullptr && hit.term->col != nullptr && hit.b > hit.a &&
+        EqualFold(hit.term->col->name, filter.column) &&
+        EqualFold(hit.term->value, value.get_ref<const std::string&>())) {
+      return std::pair{hit.a, hit.b - hit.a};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Written> WrittenPair(const Road& road, const Filter& filter,
+                                   const std::vector<Hit>* accepted = nullptr) {
+  const auto first_span = NamedSpan(road, accepted, filter, filter.values[0]);
+  const auto second_span = NamedSpan(road, accepted, filter, filter.values[1]);
+  if (!first_span || !second_span || first_span->first == second_span->first) {
     return std::nullopt;
   }
-  size_t first_size = WrittenSize(road, filter.values[0]);
+  size_t first = first_span->first;
+  size_t second = second_span->first;
+  size_t first_size = first_span->second;
   if (second < first) {
     std::swap(first, second);
-    first_size = WrittenSize(road, filter.values[1]);
+    first_size = second_span->second;
   }
   if (first + first_size > second) return std::nullopt;
   const std::string_view lowered(road.lowered);
@@ -138,10 +175,11 @@ std::optional<Written> WrittenPair(const Road& road, const Filter& filter) {
 // True when the two values of the filter are written side by side with only "or" between them
 // ("russia or france", "A, or the B"), the word that joins the first said again before the
 // second ("in Canada or in Australia", "for A or for B").
-bool WrittenAsAOrB(const Road& road, const Filter& filter) {
+bool WrittenAsAOrB(const Road& road, const Filter& filter,
+                   const std::vector<Hit>* accepted = nullptr) {
   static const RE2 kOrOnly(
-      R"(^\s*,?\s*or\s+(?:(?:in|for|at|on|from|to|of|by|with|among)\s+)?(?:the\s+)?$)");
-  const std::optional<Written> written = WrittenPair(road, filter);
+      R"(^\s*,?\s*or\s+(?:(?:in|for|at|on|from|to|of|by|with|among|during)\s+)?(?:the\s+)?$)");
+  const std::optional<Written> written = WrittenPair(road, filter, accepted);
   return written && RE2::FullMatch(written->between, kOrOnly);
 }
 
@@ -192,8 +230,9 @@ const Filter* PairFilter(const Choices& choices) {
 
 // True when the two values are offered as a choice: "which|who ... A or B", "which|who ...
 // between|of A and B" or "between|of A and B, which|who ...", or "A or B" itself in a question that
-// sets neither against the other with "than" (a yes or no).
-bool AsksWhichOfTwo(const Road& road) {
+// sets neither against the other with "than" (a yes or no); with `accepted`, A or B may be a term
+// the reading took for the value.
+bool AsksWhichOfTwo(const Road& road, const std::vector<Hit>* accepted = nullptr) {
   static const RE2 kWhich(R"(^\s*(which|who)\b)");
   static const RE2 kBetweenWhich(R"(^\s*(?:between|of)\b[^,]*,\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
@@ -206,7 +245,7 @@ bool AsksWhichOfTwo(const Road& road) {
       WrittenBetween(road, *pair)) {
     return true;
   }
-  return !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, *pair);
+  return !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, *pair, accepted);
 }
 
 // True when `value` is a whole cell of exactly one row of `names` and of no other column.
@@ -458,7 +497,25 @@ bool CountsRowsNamed(const Road& road) {
   });
 }
 
+// True when the direction word stands right before the first of the two options, which are
+// what is counted ("were there more homicides or shootings"): each option's rows are its count.
+bool CountsOptionsNamed(const Road& road) {
+  const std::optional<Direction> direction = DirectionWord(road);
+  const Filter* pair = PairFilter(road.out.choices);
+  if (!direction || pair == nullptr) return false;
+  const std::optional<Written> written = WrittenPair(road, *pair);
+  if (!written || written->before.size() < direction->end) return false;
+  return TrimAsciiSpace(written->before.substr(direction->end)).empty();
+}
+
 std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
+  // The options themselves counted: over a table whose rows are tallies ("count", "n") they
+  // are that column added up, since each row stands for that many things.
+  if (road.out.choices.measures.empty() && CountsOptionsNamed(road)) {
+    const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
+    if (names == nullptr || OneRowPerOption(table, *names)) return std::nullopt;
+    return Pair{.names = names, .figure = CountColumn(table), .implied = true};
+  }
   if (road.out.choices.measures.empty() && CountsRowsNamed(road)) {
     const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
     if (names == nullptr) return std::nullopt;
@@ -954,8 +1011,8 @@ bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
 
 }  // namespace
 
-void ReadWhichOfTwo(Road& road, const VTable* table) {
-  if (table == nullptr || !AsksWhichOfTwo(road)) return;
+void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  if (table == nullptr || !AsksWhichOfTwo(road, &accepted)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());

@@ -325,6 +325,8 @@ void ReadPlaceCodes(Road& road, const VTable* table) {
       if (code.empty()) continue;
       road.Take(start, end);
       AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);
+      road.values_said.push_back(
+          {.column = codes.column->name, .value = code, .start = start, .end = end});
       if (codes.kind == Kind::kCurrency) TakeUsingVerb(road, start);
       road.out.hints.push_back(
           StrCat("“", said, "” is the value '", code, "' of ", codes.column->name));

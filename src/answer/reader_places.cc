@@ -260,6 +260,8 @@ void ReadPlaceValues(Road& road, const VTable* table) {
     const Said& one = *said_one;
     AddValueFilter(road.out.choices, one.column->name, ReadNegation(road, one.start, one.end),
                    one.value);
+    road.values_said.push_back(
+        {.column = one.column->name, .value = one.value, .start = one.start, .end = one.end});
     road.out.hints.push_back(StrCat("“", road.question.substr(one.start, one.end - one.start),
                                     "” is the value '", one.value, "' of ", one.column->name));
   }

@@ -178,6 +178,15 @@ struct Road {
   // The rows' noun was counted as the different names its rows repeat ("how many pizzas" over
   // daily orders) with no "different" said: a verb of ordering may still add up the units.
   bool names_counted_for_rows = false;
+  // Values read from words that are not the cell itself ("california" for CA of a state code
+  // column): the column, the cell and the bytes of the words.
+  struct ValueSaid {
+    std::string column;
+    std::string value;
+    size_t start = 0;
+    size_t end = 0;
+  };
+  std::vector<ValueSaid> values_said;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
@@ -1091,8 +1100,9 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // of one column that holds one row per value, and of no other column: each figure is then the
 // cell of one row. Values of many rows each are set against each other on their rows counted
 // ("which origin has more cars"), on a figure that builds up over rows (revenue, units) or on
-// an average or a median the question names; anything less certain is left as read.
-void ReadWhichOfTwo(Road& road, const VTable* table);
+// an average or a median the question names; anything less certain is left as read. A or B
+// may be said as a term the reading took for the value ("california" for CA) in `accepted`.
+void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the question offers two named values to choose between ("who served more years, A or
 // B") but the reading ranks both with no top: its list would answer "how did they compare".
 bool RanksBothOfTwoOffered(const Road& road);
