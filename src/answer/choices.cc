@@ -335,7 +335,11 @@ void ReadSort(const Json& value, const std::string& path, Sort& s) {
 }
 
 void ReadTop(const Json& value, const std::string& path, Top& t) {
-  ReadObject(value, path, "Top", {{"n", Whole(t.n)}, {"asc", Flag(t.asc)}, {"from", Text(t.from)}});
+  ReadObject(value, path, "Top",
+             {{"n", Whole(t.n)},
+              {"asc", Flag(t.asc)},
+              {"each_held", Flag(t.each_held)},
+              {"from", Text(t.from)}});
 }
 
 void ReadRowPlace(const Json& value, const std::string& path, RowPlace& r) {
@@ -465,6 +469,7 @@ std::string Choices::Json() const {
     OrderedJson t = OrderedJson::object();
     t["n"] = top->n;
     if (top->asc) t["asc"] = true;
+    if (top->each_held) t["each_held"] = true;
     PutText(t, "from", top->from);
     out["top"] = std::move(t);
   }

@@ -93,6 +93,10 @@ struct Sort {
 struct Top {
   int n = 0;
   bool asc = false;  // the bottom N instead of the top N
+  // Name the top groups only when every value a condition keeps the grouped column to has rows:
+  // a value with none has no figure (an average), and naming the other would answer what the
+  // data cannot ("are male or female penguins of one island heavier on average").
+  bool each_held = false;
   Origin from;
 
   bool operator==(const Top&) const = default;

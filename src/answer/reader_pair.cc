@@ -345,7 +345,8 @@ bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
 // The column whose two values the question names, when the reading is one figure of one
 // number column kept to exactly those two rows; null otherwise. With `top_of_one` the reading
 // may rank its one top row already: the word "more" of "how many more" read as a ranking.
-const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one = false) {
+const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one = false,
+                          bool each_held = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
@@ -374,9 +375,11 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
     return nullptr;
   }
   // An average or a median the question names is each value's own over its rows, however many
-  // rows a value picks; another filter might leave one of the two without a figure.
+  // rows a value picks; another filter might leave one of the two without a figure, unless the
+  // answer is named only when both have one (`each_held`).
   if (SaidOfEachValuesRows(road, measure)) {
-    return choices.filters.size() == 1 ? TwoRowsColumn(choices, table, nullptr, true) : nullptr;
+    return choices.filters.size() == 1 || each_held ? TwoRowsColumn(choices, table, nullptr, true)
+                                                    : nullptr;
   }
   if (measure.agg != "sum") return nullptr;
   const bool over_rows = BuildsUpOverRows(*figure);
@@ -508,7 +511,7 @@ bool CountsOptionsNamed(const Road& road) {
   return TrimAsciiSpace(written->before.substr(direction->end)).empty();
 }
 
-std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
+std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool each_held = false) {
   // The options themselves counted: over a table whose rows are tallies ("count", "n") they
   // are that column added up, since each row stands for that many things.
   if (road.out.choices.measures.empty() && CountsOptionsNamed(road)) {
@@ -545,7 +548,7 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
     }
     return Pair{.names = names, .figure = place, .implied = true};
   }
-  const VColumn* names = PairColumn(road, table);
+  const VColumn* names = PairColumn(road, table, false, each_held);
   if (names == nullptr) return std::nullopt;
   return Pair{.names = names, .figure = table.Column(road.out.choices.measures.front().column)};
 }
@@ -1013,7 +1016,7 @@ bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
 
 void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr || !AsksWhichOfTwo(road, &accepted)) return;
-  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  const std::optional<Pair> pair = PairOnFigure(road, *table, true);
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction || FewestMayHaveNoRows(road.out.choices, *direction)) return;
@@ -1024,7 +1027,12 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   TakeBetween(road);
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
-  choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
+  // A value with no rows has no average, and the other is no answer then.
+  const std::string& agg = choices.measures.front().agg;
+  choices.top = Top{.n = 1,
+                    .asc = direction->fewer,
+                    .each_held = agg == "avg" || agg == "median",
+                    .from = "user"};
   choices.output = "ranking";
   choices.output_from = "user";
   road.out.wants_rank = true;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "answer/ascii.h"
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The grouped figures a top-one ranking picks its best figure from.
 constexpr std::string_view kGroupsName = "top_ties_groups";
+// The grouped figures counted where each value kept must hold one (Top::each_held).
+constexpr std::string_view kHeldName = "top_ties_held";
 
 struct SelectItem {
   std::string expr;
@@ -57,6 +60,9 @@ class Writer {
                      std::string_view having = {}) const;
   void AppendOrder(std::string& sql, const std::vector<std::string>& order, int limit) const;
   // The groups tied for the top (or, `lowest`, the bottom) figure, sorted by `order`.
+  // The number of values a condition keeps the one grouped column to, when the top must find
+  // each of them with a figure (Top::each_held); 0 otherwise.
+  size_t ValuesToHold() const;
   std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
                       const std::vector<std::string>& order) const;
   // `conditions` with every group key present: a blank key is no candidate for a ranking.
@@ -192,6 +198,19 @@ void Writer::AppendOrder(std::string& sql, const std::vector<std::string>& order
   }
 }
 
+size_t Writer::ValuesToHold() const {
+  if (!choices_.top || !choices_.top->each_held || choices_.groupings.size() != 1 ||
+      !choices_.groupings.front().grain.empty()) {
+    return 0;
+  }
+  for (const Filter& filter : choices_.filters) {
+    if (filter.op == "in" && EqualFold(filter.column, choices_.groupings.front().column)) {
+      return filter.values.size();
+    }
+  }
+  return 0;
+}
+
 std::string Writer::TopTies(const std::vector<std::string>& conditions, bool lowest,
                             const std::vector<std::string>& order) const {
   const std::vector<std::string> named = NamedGroups(conditions);
@@ -201,11 +220,17 @@ std::string Writer::TopTies(const std::vector<std::string>& conditions, bool low
   // straight from the table: rows read back from a WITH list hide where each column comes from,
   // and the masking of personal columns then hides them all.
   const std::string& figure = figures_.front().expr;
+  const std::string grouped =
+      StrCat("(SELECT ", figure, " AS best\nFROM ", TableRef(), "\nWHERE ",
+             absl::StrJoin(named, "\n  AND "), "\nGROUP BY ", absl::StrJoin(groups, ", "), ") ");
   const std::string best =
-      StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM (SELECT ", figure, " AS best\nFROM ",
-             TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "), "\nGROUP BY ",
-             absl::StrJoin(groups, ", "), ") ", kGroupsName);
-  return Select(nullptr, named, kTopTies, false, order, StrCat(figure, " = (", best, ")"));
+      StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM ", grouped, kGroupsName);
+  std::string having = StrCat(figure, " = (", best, ")");
+  // Every value the grouped column is kept to must have a figure of its own.
+  if (const size_t held = ValuesToHold(); held > 0) {
+    StrAppend(&having, "\n  AND (SELECT COUNT(best) FROM ", grouped, kHeldName, ") = ", held);
+  }
+  return Select(nullptr, named, kTopTies, false, order, having);
 }
 
 std::vector<std::string> Writer::NamedGroups(std::vector<std::string> conditions) const {

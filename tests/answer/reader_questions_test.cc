@@ -616,8 +616,9 @@ TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
 
 // Two named values set against each other under a condition said beside them: "which region
 // sold more units of Veggie, East or West", "how much more revenue did East have than West for
-// Veggie". Only a count or a total that builds up over the rows each value picks; an average
-// (one side may have no rows left) and a figure held in one row per value are declined. Two
+// Veggie". Only a count or a total that builds up over the rows each value picks, or an average
+// the question names, whose winner is named only where both sides have rows left; a figure held
+// in one row per value is declined. Two
 // periods offered as the answer ("was revenue higher in 2023 or in 2024", or a count column's
 // total) name the one above; "than" (a yes or no), both ways asked and a level (a body mass) are
 // declined.

@@ -114,6 +114,55 @@ TEST(ValueGroupsOfTwo, RanksTheGroupsOfTwoValues) {
   }
 }
 
+// Animals weighed, many to a species and a sex.
+Vocab AnimalsWeighed() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 25,
+    "tables": [
+      {"ref": "animals", "rows": 30, "columns": [
+        {"name": "Species", "kind": "text", "distinct": 3, "filled": 30,
+         "samples": ["Fox", "Owl", "Hare"]},
+        {"name": "Sex", "kind": "text", "distinct": 2, "filled": 30, "samples": ["male", "female"]},
+        {"name": "Mass", "kind": "number"},
+        {"name": "Litters", "kind": "number"}]}]})"));
+}
+
+// An average the question names is each value's own, also among the rows other conditions
+// keep; the top is then named only when both values have one. Counts and totals need no such
+// demand: a value with no rows has none of them.
+TEST(ValueGroupsOfTwo, AveragesNeedBothValuesHeld) {
+  static const Vocab kAnimals = AnimalsWeighed();
+  struct Case {
+    const char* question;
+    const char* measure;
+    std::vector<std::string> filters;
+    bool each_held;
+  };
+  const Case cases[] = {
+      {"do male or female foxes have a higher average mass?",
+       "avg(Mass)",
+       {"Sex in male|female", "Species = Fox"},
+       true},
+      {"do male or female animals have a lower average mass?",
+       "avg(Mass)",
+       {"Sex in male|female"},
+       true},
+      {"were there more male or female foxes?",
+       "count(*)",
+       {"Sex in male|female", "Species = Fox"},
+       false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadValueGroups(kAnimals, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "ranking") << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    ASSERT_TRUE(parsed.choices.top.has_value()) << c.question;
+    EXPECT_EQ(parsed.choices.top->each_held, c.each_held) << c.question;
+  }
+}
+
 // No ranking where each value stands on one row (a tie whatever the data), where both ways are
 // said, or where the values are set against a third with "than".
 TEST(ValueGroupsOfTwo, LeavesOtherQuestionsUnranked) {
