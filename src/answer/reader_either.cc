@@ -129,6 +129,14 @@ bool KeepsOneRow(const VTable& table, const Choices& choices) {
 
 }  // namespace
 
+bool TotalAsked(const Road& road, const Measure& measure, const VTable& table) {
+  static const RE2 kTotal(R"(\b(?:total|combined|altogether)\b)");
+  const VColumn* figure = table.Column(measure.column);
+  return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+         measure.over.empty() && figure != nullptr && figure->kind == "number" &&
+         FiguresAddUp(*figure) && RE2::PartialMatch(road.lowered, kTotal);
+}
+
 void ReadFigureAgainstNumber(Road& road, const VTable* table) {
   // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there").
   static const RE2 kOpening(

@@ -33,4 +33,10 @@ void ReadEitherOfTwoInTime(Road& road, const VTable* table, const std::vector<Hi
 // the one cell of the one row they name. A condition read on the number itself goes.
 void ReadFigureAgainstNumber(Road& road, const VTable* table);
 
+// True when the measure is a plain sum of a figure that adds up and the question itself asks
+// for a total ("the total cash", "in total", "combined"): each of two values' figure is then the
+// sum of its rows, however many, even of a figure that does not build up over rows. Not for
+// periods, whose rows of a level are moments of one thing.
+bool TotalAsked(const Road& road, const Measure& measure, const VTable& table);
+
 }  // namespace ks::answer::internal

@@ -382,7 +382,7 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
                                                     : nullptr;
   }
   if (measure.agg != "sum") return nullptr;
-  const bool over_rows = BuildsUpOverRows(*figure);
+  const bool over_rows = BuildsUpOverRows(*figure) || TotalAsked(road, measure, table);
   if (choices.period && !over_rows) return nullptr;
   return TwoRowsColumn(choices, table, nullptr, over_rows);
 }

@@ -163,6 +163,32 @@ TEST(ValueGroupsOfTwo, AveragesNeedBothValuesHeld) {
   }
 }
 
+// Candidates of two parties, each with the cash held at the end of the period.
+Vocab CandidatesCash() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 26,
+    "tables": [
+      {"ref": "candidates", "rows": 30, "columns": [
+        {"name": "Candidate", "kind": "text", "distinct": 30, "filled": 30,
+         "samples": ["Ann Lee", "Bea Moss", "Cara Diaz"]},
+        {"name": "Party", "kind": "text", "distinct": 2, "filled": 30, "samples": ["DEM", "REP"]},
+        {"name": "Ending Cash", "kind": "number"}]}]})"));
+}
+
+// A level (cash held) is summed over each value's rows only when the question asks for the
+// total: its bare sum over many rows is no figure of the value.
+TEST(ValueGroupsOfTwo, SumsALevelOnlyWhenATotalIsAsked) {
+  static const Vocab kCandidates = CandidatesCash();
+  const Parsed total =
+      ReadValueGroups(kCandidates, "did dem or rep have more ending cash in total?");
+  EXPECT_TRUE(total.complete) << total.Json().dump();
+  EXPECT_EQ(total.choices.output, "ranking");
+  EXPECT_EQ(MeasureTexts(total.choices), std::vector<std::string>{"sum(Ending Cash)"});
+  EXPECT_EQ(GroupingTexts(total.choices), std::vector<std::string>{"Party"});
+  const Parsed bare = ReadValueGroups(kCandidates, "did dem or rep have more ending cash?");
+  EXPECT_FALSE(bare.complete && bare.choices.output == "ranking") << bare.Json().dump();
+}
+
 // No ranking where each value stands on one row (a tie whatever the data), where both ways are
 // said, or where the values are set against a third with "than".
 TEST(ValueGroupsOfTwo, LeavesOtherQuestionsUnranked) {
