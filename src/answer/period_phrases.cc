@@ -230,6 +230,31 @@ bool SingleDate(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// "on christmas day 2013", "new year's eve of 1999": a feast kept on the same date every year
+// is that day of the year said. Feasts that move (Easter) or differ by country are left alone,
+// and "christmas" alone may be the season.
+bool FixedFeastDay(const Calendar& cal, const Groups& g, Found& found) {
+  static constexpr std::pair<std::string_view, std::pair<int, int>> kFeasts[] = {
+      {"christmas eve", {12, 24}}, {"christmas", {12, 25}},    {"boxing", {12, 26}},
+      {"new year eve", {12, 31}},  {"new year", {1, 1}},       {"valentine", {2, 14}},
+      {"halloween", {10, 31}},     {"fourth of july", {7, 4}}, {"4th of july", {7, 4}}};
+  std::string feast = LowerWords(g[1]);
+  // "new year's day" and "valentine's day" are named by their feast.
+  feast = absl::StrReplaceAll(
+      feast, {{"'s", ""}, {"’s", ""}, {"years ", "year "}, {"valentines ", "valentine "}});
+  if (feast.ends_with(" day")) feast.resize(feast.size() - 4);
+  if (feast.ends_with(" eve") && feast != "christmas eve" && feast != "new year eve") return false;
+  const int year = ToInt(g[2]);
+  if (!NamedYear(year)) return false;
+  for (const auto& [name, month_day] : kFeasts) {
+    if (feast != name) continue;
+    const absl::CivilDay day(year, month_day.first, month_day.second);
+    found.period = cal.Make(g[0], "day", false, day, day + 1);
+    return true;
+  }
+  return false;
+}
+
 bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
   const auto month = ParseMonthYear(g[0]);
   if (!month) return false;
@@ -461,6 +486,8 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
        DateWithWord},
       {R"(((?:@DATE@)))", SingleDate},
+      {R"((?:on\s+)?(?:the\s+)?(christmas\s+(?:day|eve)|boxing\s+day|new\s+years?(?:['’]s)?\s+(?:day|eve)|valentines?(?:['’]s)?\s+day|halloween|(?:fourth|4th)\s+of\s+july)(?:\s+of|\s+in|,)?\s+(\d{4})\b)",
+       FixedFeastDay},
       {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",
        YearRange},
       {R"((before|after|since|until|till|up\s+to|through)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)",

@@ -727,8 +727,10 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
   if (const auto named = internal::HowMuchOfOnlyFigure(vocab, question, parsed, figure)) {
     Parsed reworded = ParseTyped(vocab, *named, calendar);
     if (internal::KeepsOnlyFigure(figure, reworded)) {
-      reworded.choices.notes.push_back(
-          StrCat("“", parsed.leftover.front(), "” read as ", figure, ", the table's only figure"));
+      reworded.choices.notes.push_back(parsed.leftover.empty()
+                                           ? StrCat("read as ", figure, ", the table's only figure")
+                                           : StrCat("“", parsed.leftover.front(), "” read as ",
+                                                    figure, ", the table's only figure"));
       return reworded;
     }
   }

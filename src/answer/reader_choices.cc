@@ -40,6 +40,7 @@
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
 #include "answer/reader_winners.h"
+#include "answer/short_names.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -329,6 +330,11 @@ std::string ExtremeInTerm(const Road& road, const Hit& hit) {
     const std::string_view word(piece.data(), piece.size());
     if (kHighest.contains(word)) return "max";
     if (kLowest.contains(word)) return "min";
+    // "the high temperature" of temp_max: the day's high, said of the column holding it.
+    if ((word == "high" || word == "low") && hit.term->col != nullptr &&
+        !ThingAtExtreme(Words(hit.term->col->name), word == "high").empty()) {
+      return word == "high" ? "max" : "min";
+    }
   }
   return "";
 }
@@ -1490,6 +1496,7 @@ void ReadTerms(Road& road) {
   ReadOrderVerbs(road, chosen.table);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
+  ReadOnlyFigureAsked(road, chosen.table);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadGivenColumns(road, chosen.table, values);
   ReadRowCount(road, chosen.table, nouns, found.hits);
@@ -1718,6 +1725,7 @@ void ReadTerms(Road& road) {
   ReadAverageNumberOfThings(road, chosen.table);
   ReadNamedValues(road, chosen.table);
   ReadRowsNamedByColumns(road, chosen.table);
+  TakePeopleOfFigure(road, chosen.table);
   PassOverTableSubject(road, chosen.table);
   TakeColumnWordAfterName(road, chosen.table);
   TakeButBeforeNegation(road);

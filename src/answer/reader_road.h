@@ -280,6 +280,11 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
 // region") as the table's main figure; with none, leaves the reading incomplete with a hint
 // rather than counting rows.
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Reads "what level was ...", "what was the value of ..." with no figure named as the mean of the
+// only figure of a table that holds one (reader_only_figure_asked.cc).
+void ReadOnlyFigureAsked(Road& road, const VTable* table);
+// Takes "people" in "how many people were <figure>" where the figure, added up, counts them.
+void TakePeopleOfFigure(Road& road, const VTable* table);
 
 // Counts the rows of the chosen table when the question's only measure is its rows; `hits`
 // are all the hits found.

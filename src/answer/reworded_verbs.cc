@@ -195,7 +195,10 @@ std::optional<std::string> HowMuchOfOnlyFigure(const Vocab& vocab, std::string_v
     return std::nullopt;
   }
   const std::string said(noun.data(), noun.size());
-  if (parsed.leftover.size() != 1 || parsed.leftover.front() != said) return std::nullopt;
+  // The noun is left unread, or read only as what the whole file is about ("electricity" of a
+  // file of electricity by source), which names no figure either.
+  const bool noun_unread = parsed.leftover.size() == 1 && parsed.leftover.front() == said;
+  if (!noun_unread && !(parsed.leftover.empty() && !parsed.complete)) return std::nullopt;
   if (!parsed.choices.measures.empty() || !parsed.choices.groupings.empty()) return std::nullopt;
   const VTable* table = nullptr;
   for (const VTable& candidate : vocab.Tables()) {

@@ -50,7 +50,8 @@ bool KeepsExtremeCell(const Grouping& per, Parsed& parsed);
 // "how much electricity came from renewables" over a table whose one figure is net_generation:
 // the noun after "how much" names the thing measured, which the table holds as its one figure.
 // Gives the question with that figure's name in place of the noun, when `parsed` (its reading as
-// typed) left that noun alone unread and named no figure; nullopt otherwise. `figure_name` is
+// typed) named no figure and left that noun alone unread, or is incomplete with nothing left
+// over (the noun read as what the file is about); nullopt otherwise. `figure_name` is
 // set to the column the rewording names.
 std::optional<std::string> HowMuchOfOnlyFigure(const Vocab& vocab, std::string_view question,
                                                const Parsed& parsed, std::string& figure_name);

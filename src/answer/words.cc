@@ -3,7 +3,9 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
+#include <re2/re2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -468,6 +470,38 @@ void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::stri
   VisitName(table, column, bare, sink);
 }
 
+// A figure kept as the day's highest and lowest of one thing in two columns ("temp_max" and
+// "temp_min") is said as its high and its low ("the high temperature", "low temp"). Only beside
+// its other half: "high" alone before a thing names a kind of it ("high speed", "low income").
+void AddDailyHighOrLowName(const VTable& table, size_t index, const std::vector<NameForms>& forms,
+                           std::vector<std::string>& names) {
+  const VColumn& column = table.Columns()[index];
+  if (column.kind != "number"sv || column.hidden) return;
+  for (const bool high : {true, false}) {
+    const std::string thing = ThingAtExtreme(forms[index].words, high);
+    if (thing.empty()) continue;
+    size_t halves = 0;
+    for (size_t other = 0; other < forms.size(); ++other) {
+      const VColumn& beside = table.Columns()[other];
+      if (other == index || beside.kind != "number"sv || beside.hidden) continue;
+      if (ThingAtExtreme(forms[other].words, !high) == thing) ++halves;
+    }
+    if (halves != 1) return;
+    const std::string_view word = high ? "high" : "low";
+    names.push_back(ks::StrCat(word, " ", thing));
+    // The thing as the column writes it ("temp"), when that is a short form.
+    for (const absl::string_view piece :
+         absl::StrSplit(ToAbsl(forms[index].words), ' ', absl::SkipEmpty())) {
+      const std::string_view part = ToStd(piece);
+      if (part != "max" && part != "min" && part != "maximum" && part != "minimum" &&
+          part != thing) {
+        names.push_back(ks::StrCat(word, " ", part));
+      }
+    }
+    return;
+  }
+}
+
 // A name written with short forms or with its qualifier last ("temp_max") also answers to the
 // spoken names ("maximum temperature"), unless another column of the table answers to one too.
 std::vector<std::string> SpelledOutColumnNames(const VTable& table, size_t index,
@@ -483,6 +517,7 @@ std::vector<std::string> SpelledOutColumnNames(const VTable& table, size_t index
     }
     if (!shared) names.push_back(name);
   }
+  AddDailyHighOrLowName(table, index, forms, names);
   return names;
 }
 
@@ -779,6 +814,36 @@ void VisitSingularValue(const VTable& table, const VColumn& column, const std::s
   if (normal != nullptr) EmitValue(table, column, sample, *normal, sink);
 }
 
+// A person's name written surname first ("BARR, BOB", "Lee, Ann J.") is said given name first
+// ("bob barr", "ann j. lee", "ann lee"), in a column of names only: elsewhere a comma parts a
+// place from its region ("Paris, Texas") or a title from its subtitle.
+void VisitNameGivenFirst(const VTable& table, const VColumn& column, const std::string& sample,
+                         TermSink& sink) {
+  constexpr size_t kMostNameWords = 3;
+  const size_t comma = sample.find(',');
+  if (comma == std::string::npos || sample.find(',', comma + 1) != std::string::npos) return;
+  static const RE2 kNameColumn(R"((?:^|\s)(?:name|names|candidate|person|people|author|player)$)");
+  if (!column.personal && !RE2::PartialMatch(Words(column.name), kNameColumn)) return;
+  static const RE2 kPart(R"(^\s*([A-Za-z][A-Za-z.'-]*(?:\s+[A-Za-z][A-Za-z.'-]*){0,2})\s*$)");
+  std::string surname, given;
+  if (!RE2::FullMatch(sample.substr(0, comma), kPart, &surname) ||
+      !RE2::FullMatch(sample.substr(comma + 1), kPart, &given)) {
+    return;
+  }
+  std::vector<std::string> forms = {StrCat(given, " ", surname)};
+  // Initials after the given name are often left out ("ann lee" of "Lee, Ann J.").
+  std::vector<std::string> given_words = absl::StrSplit(given, ' ', absl::SkipEmpty());
+  while (given_words.size() > 1 && given_words.back().size() <= 2) given_words.pop_back();
+  if (given_words.size() <= kMostNameWords) {
+    forms.push_back(StrCat(absl::StrJoin(given_words, " "), " ", surname));
+  }
+  for (size_t at = 0; at < forms.size(); ++at) {
+    if (at > 0 && forms[at] == forms[0]) continue;
+    const std::string* words = sink.Normal(forms[at]);
+    if (words != nullptr) EmitValue(table, column, sample, *words, sink);
+  }
+}
+
 // Whether the column's cells may be slugs: its most frequent one is. Every column passes here
 // on each question, so the column is asked once, by its first sample, and cheaply.
 bool MayHoldSlugs(const VColumn& column) {
@@ -1044,6 +1109,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       if (words == nullptr) {
         VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
+        VisitNameGivenFirst(table, column, sample, sink);
         if (slugs) VisitSlugWords(table, column, sample, sink);
         continue;
       }
