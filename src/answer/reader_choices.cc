@@ -1497,6 +1497,7 @@ void ReadTerms(Road& road) {
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadOnlyFigureAsked(road, chosen.table);
+  ReadPriceOfOne(road, chosen.table);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadGivenColumns(road, chosen.table, values);
   ReadRowCount(road, chosen.table, nouns, found.hits);

@@ -4,6 +4,9 @@
 // reading stays incomplete. (An amount, "how much power came from hydro", is read again with the
 // figure's name in place of its noun: HowMuchOfOnlyFigure.)
 //
+// "how much is a large hawaiian pizza", "how much does one ticket cost": how much one thing is
+// asks for its price, where the table has one.
+//
 // "how many people were unemployed" over a figure unemployed: the people are what the figure
 // counts, said right before it.
 #include <re2/re2.h>
@@ -53,6 +56,34 @@ void ReadOnlyFigureAsked(Road& road, const VTable* table) {
   choices.measures.push_back(Measure{.column = figure->name, .agg = "avg", .from = "user"});
   road.out.hints.push_back(StrCat("“", std::string_view(level.data(), level.size()), "” is ",
                                   figure->name, ", the only figure of ", table->ref));
+}
+
+void ReadPriceOfOne(Road& road, const VTable* table) {
+  static const RE2 kHowMuchIsOne(
+      R"(^\s*how\s+much\s+(?:is|was|are|were|does|did|do|would)\s+(?:a|an|one)\s)");
+  static const RE2 kCostAtEnd(R"(\s(cost)\s*\??\s*$)");
+  static const RE2 kPriceWords(R"(\b(?:price|cost|fee|fare|charge)\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top ||
+      choices.filters.empty() || road.out.wants_share || road.out.wants_change ||
+      road.out.wants_rank || !RE2::PartialMatch(road.lowered, kHowMuchIsOne)) {
+    return;
+  }
+  const VColumn* price = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "number" || column.hidden ||
+        !RE2::PartialMatch(Words(column.name), kPriceWords)) {
+      continue;
+    }
+    if (price != nullptr) return;
+    price = &column;
+  }
+  if (price == nullptr) return;
+  re2::StringPiece cost;
+  if (RE2::PartialMatch(road.lowered, kCostAtEnd, &cost)) road.TakeIfFree(cost);
+  // The price of one thing kept on many rows (each order of it) is the same on each: their mean.
+  choices.measures.push_back(Measure{.column = price->name, .agg = "avg", .from = "user"});
+  road.out.hints.push_back(StrCat("how much one is asks for its ", price->name));
 }
 
 void TakePeopleOfFigure(Road& road, const VTable* table) {

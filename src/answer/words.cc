@@ -844,6 +844,40 @@ void VisitNameGivenFirst(const VTable& table, const VColumn& column, const std::
   }
 }
 
+// True for a cell of digits kept as text that a look-up found in its column, written as codes of
+// digits are (five digits or more, or a leading zero: "60601", "02139"): the question said it,
+// and it is that code, not a figure. A sampled cell of digits alone may be any number said.
+bool LookedUpDigitCode(const VColumn& column, std::string_view sample) {
+  constexpr size_t kCodeDigits = 5;
+  if (!column.looked_up || column.kind != "text"sv || sample.size() < 2) return false;
+  if (!std::all_of(sample.begin(), sample.end(),
+                   [](char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); })) {
+    return false;
+  }
+  return sample.size() >= kCodeDigits || sample.front() == '0';
+}
+
+// A product named with its size last ("Hawaiian Pizza Large", "Latte Extra Large") is said with
+// the size first ("a large hawaiian pizza").
+void VisitSizeFirst(const VTable& table, const VColumn& column, const std::string& sample,
+                    TermSink& sink) {
+  // The longest product name read so; longer cells are text.
+  constexpr size_t kLongestSizedName = 60;
+  static constexpr std::string_view kSizes[] = {"small",   "large", "medium",
+                                                "regular", "mini",  "jumbo"};
+  // Cheap test first: this runs for most cells on every question.
+  const size_t space = sample.rfind(' ');
+  if (sample.size() > kLongestSizedName || space == std::string::npos || space == 0) return;
+  const std::string last = AsciiLower(std::string_view(sample).substr(space + 1));
+  if (std::find(std::begin(kSizes), std::end(kSizes), last) == std::end(kSizes)) return;
+  static const RE2 kSizeLast(
+      R"((?i)^(\S.*?\S)\s+((?:extra\s+|x-)?(?:small|large)|medium|regular|mini|jumbo)$)");
+  std::string thing, size;
+  if (!RE2::FullMatch(sample, kSizeLast, &thing, &size)) return;
+  const std::string* words = sink.Normal(StrCat(size, " ", thing));
+  if (words != nullptr) EmitValue(table, column, sample, *words, sink);
+}
+
 // Whether the column's cells may be slugs: its most frequent one is. Every column passes here
 // on each question, so the column is asked once, by its first sample, and cheaply.
 bool MayHoldSlugs(const VColumn& column) {
@@ -1110,11 +1144,13 @@ void VisitColumns(const VTable& table, TermSink& sink) {
         VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
         VisitNameGivenFirst(table, column, sample, sink);
+        VisitSizeFirst(table, column, sample, sink);
         if (slugs) VisitSlugWords(table, column, sample, sink);
         continue;
       }
       if (IsNumber(*words)) VisitNumberAfterName(table, column, sample, *words, sink);
-      if (words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) continue;
+      if (words->size() <= 2 || IsStopWord(*words)) continue;
+      if (IsNumber(*words) && !LookedUpDigitCode(column, sample)) continue;
       EmitValue(table, column, sample, *words, sink);
     }
   }

@@ -202,3 +202,43 @@ TEST(PeopleOfAFigure, AreWhatTheFigureCounts) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Pizzas sold by day, each named with its size last, at one price each.
+constexpr std::string_view kPizzaSales = R"({"ref": "pizza_sales", "columns": [
+    {"name": "order_date", "kind": "date", "role": "date"},
+    {"name": "name", "kind": "text", "samples": ["Hawaiian Pizza Large", "Hawaiian Pizza Small",
+      "Pepperoni Pizza Extra Large", "Pepperoni Pizza Medium"]},
+    {"name": "price", "kind": "number"},
+    {"name": "orders", "kind": "number"},
+    {"name": "revenue", "kind": "number"}]})";
+
+TEST(PriceOfOne, IsThePriceOfTheThingNamedWithItsSizeFirst) {
+  const Vocab pizzas = OneValueWordsVocab(kPizzaSales);
+  testing::ExpectReadings(pizzas, {
+                                      {"how much is a large hawaiian pizza?",
+                                       "pizza_sales",
+                                       {"avg(price)"},
+                                       {},
+                                       {"name = Hawaiian Pizza Large"},
+                                       true},
+                                      {"how much does an extra large pepperoni pizza cost?",
+                                       "pizza_sales",
+                                       {"avg(price)"},
+                                       {},
+                                       {"name = Pepperoni Pizza Extra Large"},
+                                       true},
+                                      // The amount of many is no price of one.
+                                      {"how much revenue came from large hawaiian pizzas?",
+                                       "pizza_sales",
+                                       {"sum(revenue)"},
+                                       {},
+                                       {"name = Hawaiian Pizza Large"},
+                                       true},
+                                  });
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -164,3 +164,35 @@ TEST(CandidatePhrases, CodesAreAskedHoweverShort) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+TEST_F(AirportCodesTest, ACodeCalledSoNamesItsAirportHoweverTyped) {
+  // "code" before the letters says which of the code ORD and the town Ord is meant.
+  EXPECT_NE(Headline("what is the name of the airport with code ord?").find("O'Hare"),
+            std::string::npos);
+  EXPECT_NE(Headline("which state is the airport with code ord in?").find("IL"), std::string::npos);
+  // Said without it, in lower case, the letters stay either.
+  EXPECT_EQ(Headline("how many airports are in ord?"), "declined");
+}
+
+TEST_F(ZipCodesTest, AZipCodeSaidAloneIsTheCodeTheFileHolds) {
+  // 01007 is Town1 in NH, 01014 Town2 in MA.
+  EXPECT_NE(Headline("what state is 01007 in?").find("NH"), std::string::npos);
+  EXPECT_NE(Headline("which city is 01014 in?").find("Town2"), std::string::npos);
+  // A code the file does not hold, and a number not written as a code, name no row.
+  for (const char* question : {"what state is 09999 in?", "what state is 1007 in?"}) {
+    SCOPED_TRACE(question);
+    std::string headline;
+    try {
+      headline = Headline(question);
+    } catch (const Error&) {
+      headline = "declined";
+    }
+    EXPECT_EQ(headline, "declined");
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -412,21 +412,36 @@ size_t FirstHoldingColumn(const std::vector<std::vector<PhraseFound>>& found, si
   return first;
 }
 
+// True when `code` is stored as codes are: capitals, with digits or not ("ORD", "A27").
+bool StoredAsCode(const std::string& code) {
+  const bool capitals = code.size() >= 2 && std::all_of(code.begin(), code.end(), [](char c) {
+                          return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                                 absl::ascii_isdigit(static_cast<unsigned char>(c));
+                        });
+  return capitals && std::any_of(code.begin(), code.end(), [](char c) {
+           return absl::ascii_isupper(static_cast<unsigned char>(c));
+         });
+}
+
+std::string WordBefore(std::string_view question, std::string_view phrase);
+
+// True when the question calls the phrase a code ("the airport with code ord") and `here` stores
+// it as one ("ORD") where `other` stores the same letters otherwise ("Ord", a town).
+bool CalledACode(const LookedUp& asked, const PhraseFound& here, const PhraseFound& other,
+                 size_t phrase) {
+  if (!here.cell || !other.cell || other.listed != 0 || *other.cell == *here.cell) return false;
+  if (asked.phrases == nullptr || !StoredAsCode(*here.cell)) return false;
+  const std::string before = WordBefore(asked.question, (*asked.phrases)[phrase]);
+  return before == "code" || before == "codes";
+}
+
 // True when the question types the cell `here` as the code it is, in capitals as the column
 // stores it ("ORD"), and `other` stores the same letters otherwise ("Ord", a town): people type
 // a code as it is written, so the other cell is not the one meant.
 bool TypedAsItsCode(const LookedUp& asked, const PhraseFound& here, const PhraseFound& other) {
   if (!here.cell || !other.cell || other.listed != 0 || *other.cell == *here.cell) return false;
   const std::string& code = *here.cell;
-  const bool capitals = code.size() >= 2 && std::all_of(code.begin(), code.end(), [](char c) {
-                          return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
-                                 absl::ascii_isdigit(static_cast<unsigned char>(c));
-                        });
-  if (!capitals || std::none_of(code.begin(), code.end(), [](char c) {
-        return absl::ascii_isupper(static_cast<unsigned char>(c));
-      })) {
-    return false;
-  }
+  if (!StoredAsCode(code)) return false;
   const auto word_char = [](char c) { return absl::ascii_isalnum(static_cast<unsigned char>(c)); };
   for (size_t at = asked.question.find(code); at != std::string_view::npos;
        at = asked.question.find(code, at + 1)) {
@@ -514,6 +529,7 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
     const bool outweighed = holding * kOutweighs <= found[column][phrase].rows;
     if (other == column || holding == 0 || same_row || outweighed ||
         TypedAsItsCode(asked, found[column][phrase], found[other][phrase]) ||
+        CalledACode(asked, found[column][phrase], found[other][phrase], phrase) ||
         SaidAsCellOf(asked, column, other, phrase)) {
       continue;
     }
