@@ -863,8 +863,8 @@ void VisitSizeFirst(const VTable& table, const VColumn& column, const std::strin
                     TermSink& sink) {
   // The longest product name read so; longer cells are text.
   constexpr size_t kLongestSizedName = 60;
-  static constexpr std::string_view kSizes[] = {"small",   "large", "medium",
-                                                "regular", "mini",  "jumbo"};
+  static constexpr std::string_view kSizes[] = {"small", "large", "medium",  "regular",
+                                                "mini",  "jumbo", "x-small", "x-large"};
   // Cheap test first: this runs for most cells on every question.
   const size_t space = sample.rfind(' ');
   if (sample.size() > kLongestSizedName || space == std::string::npos || space == 0) return;
