@@ -310,7 +310,7 @@ void Checker::CheckFigure(Measure& measure) {
                  ": its figures do not add up (a rating, score, rank, position or rate)"));
       return;
     }
-    if (!measure.grain.empty() && !PeriodsCounted(measure, *column)) {
+    if (!measure.grain.empty() && measure.per.empty() && !PeriodsCounted(measure, *column)) {
       Add(StrCat("only the different days, weeks, months or years of a date are counted, not the ",
                  measure.grain, " of ", Quote(column->name)));
       return;
@@ -334,6 +334,13 @@ void Checker::CheckFigure(Measure& measure) {
     const VColumn* per = ColumnFor(measure.per, "per");
     if (per == nullptr) return;
     measure.per = per->name;
+    const std::string_view grain = measure.grain;
+    if (!grain.empty() && (per->kind != "date" || (grain != "day" && grain != "week" &&
+                                                   grain != "month" && grain != "year"))) {
+      Add(StrCat("only the different days, weeks, months or years of a date divide a figure, not ",
+                 "the ", grain, " of ", Quote(per->name)));
+      return;
+    }
   }
   if (!measure.over.empty()) {
     const VColumn* over = ColumnFor(measure.over, "over");

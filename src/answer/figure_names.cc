@@ -115,7 +115,11 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   } else {
     name = chat;
   }
-  if (!measure.per.empty()) name += " per " + TrimIdWord(ChatOf(&table, measure.per));
+  if (!measure.per.empty() && !measure.grain.empty() && measure.agg != "count_distinct") {
+    name += " per " + measure.grain;
+  } else if (!measure.per.empty()) {
+    name += " per " + TrimIdWord(ChatOf(&table, measure.per));
+  }
   if (!measure.over.empty()) name += " per " + ChatOf(&table, measure.over);
   return UpperFirst(name);
 }
@@ -166,7 +170,10 @@ std::string MeasureDefinition(const Measure& measure, const VTable& table) {
     how = StrCat("the ", AggregationLabel(measure.agg).value_or(measure.agg), " ",
                  Described(table, measure.column));
   }
-  if (!measure.per.empty()) {
+  if (!measure.per.empty() && !measure.grain.empty() && measure.agg != "count_distinct") {
+    how += StrCat(", divided by the number of different ", measure.grain, "s of ",
+                  Described(table, measure.per));
+  } else if (!measure.per.empty()) {
     how += ", divided by the number of different " + Described(table, measure.per);
   }
   if (!measure.over.empty()) how += ", divided by the total of " + Described(table, measure.over);

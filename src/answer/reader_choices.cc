@@ -30,6 +30,7 @@
 #include "answer/reader_most_rows.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
+#include "answer/reader_period_average.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
@@ -1583,6 +1584,7 @@ void ReadTerms(Road& road) {
   ReadDailyFigureOfRows(road, chosen.table);
   ReadDailyTotal(road, chosen.table);
   ReadYearlyAverage(road, chosen.table);
+  ReadPeriodAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);

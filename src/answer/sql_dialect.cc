@@ -389,7 +389,7 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
     } else {
       throw InvalidArgument(StrCat("unknown aggregation ", measure.agg, " of two numbers"));
     }
-    return WithPer(std::move(figure), measure.per);
+    return WithPer(std::move(figure), measure.per, measure.grain);
   }
   const std::string column = ColumnRef(measure.column);
   std::string figure;
@@ -416,7 +416,7 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
   } else {
     throw InvalidArgument(StrCat("unknown aggregation ", measure.agg));
   }
-  figure = WithPer(std::move(figure), measure.per);
+  figure = WithPer(std::move(figure), measure.per, measure.grain);
   if (!measure.over.empty()) {
     StrAppend(&figure, " * 1.0 / NULLIF(", Sum(measure.over, type_of), ", 0)");
   }
@@ -438,8 +438,14 @@ std::string SqlDialect::Median(std::string_view column) const {
   throw InvalidArgument("the median is not available on this database");
 }
 
-std::string SqlDialect::WithPer(std::string figure, std::string_view per) const {
-  if (!per.empty()) StrAppend(&figure, " * 1.0 / NULLIF(COUNT(DISTINCT ", Ident(per), "), 0)");
+std::string SqlDialect::WithPer(std::string figure, std::string_view per,
+                                std::string_view grain) const {
+  if (per.empty()) return figure;
+  const std::string key = grain.empty()
+                              ? Ident(per)
+                              : KeyExpr({.column = std::string(per), .grain = std::string(grain)},
+                                        /*fy_start=*/1);
+  StrAppend(&figure, " * 1.0 / NULLIF(COUNT(DISTINCT ", key, "), 0)");
   return figure;
 }
 

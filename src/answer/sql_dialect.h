@@ -82,7 +82,8 @@ class SqlDialect {
   // figure. Throws InvalidArgument "unknown aggregation x".
   std::string Aggregate(const Measure& measure, const TypeOf& type_of = nullptr) const;
   // Appends the per divisor to an already written figure (published measures take it too).
-  std::string WithPer(std::string figure, std::string_view per) const;
+  // With a grain, divides by the number of different periods of the date `per` (its months).
+  std::string WithPer(std::string figure, std::string_view per, std::string_view grain = {}) const;
 
   // One condition per filter, in order. `kind_of` gives a column's kind ("" when unknown).
   // Throws InvalidArgument for an unknown operator or a filter without the values its

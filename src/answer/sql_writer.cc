@@ -121,7 +121,7 @@ std::string Writer::Figure(const Measure& measure) const {
   if (published == nullptr) {
     Errorf<InvalidArgument>("there is no published measure %d", measure.measure_id);
   }
-  return dialect_.WithPer(StrCat("(", published->expression, ")"), measure.per);
+  return dialect_.WithPer(StrCat("(", published->expression, ")"), measure.per, measure.grain);
 }
 
 std::vector<std::string> Writer::Where(const std::vector<Filter>& filters) const {

@@ -1,0 +1,114 @@
+// The average of a period's totals: "the average monthly X", "X per year on average", "our
+// average revenue per day", read as one figure divided by the number of the date's different
+// periods, and left as read where the rows cannot give it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+// A table of one row a month (its date named for the months), one of many order lines a day, and
+// one of a few rows a year (one per source, the date named for the years).
+Vocab PeriodAverageFiles() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 21,
+    "tables": [
+      {"ref": "payroll", "rows": 120, "columns": [
+        {"name": "month", "kind": "date", "db_type": "DATE", "distinct": 120, "filled": 120,
+         "samples": ["2006-01-01", "2006-02-01", "2006-03-01", "2007-06-01"]},
+        {"name": "construction", "kind": "number", "samples": ["7601", "7664", "7689"]},
+        {"name": "government", "kind": "number", "samples": ["21847", "21878", "21901"]}]},
+      {"ref": "orders", "rows": 4000, "columns": [
+        {"name": "order_date", "kind": "date", "db_type": "DATE", "distinct": 365,
+         "filled": 4000, "samples": ["2020-01-01", "2020-01-02", "2020-03-17", "2020-11-30"]},
+        {"name": "pizza", "kind": "text", "samples": ["Hawaiian", "Pepperoni"]},
+        {"name": "revenue", "kind": "number", "samples": ["208", "112", "39"]}]},
+      {"ref": "generation", "rows": 51, "columns": [
+        {"name": "year", "kind": "date", "db_type": "DATE", "distinct": 17, "filled": 51,
+         "samples": ["2001-01-01", "2002-01-01", "2003-01-01", "2009-01-01"]},
+        {"name": "source", "kind": "text", "distinct": 3, "filled": 51,
+         "samples": ["Fossil Fuels", "Nuclear Energy", "Renewables"]},
+        {"name": "net_generation", "kind": "number", "samples": ["35361", "3853", "1437"]}]}]})"));
+}
+
+// A price each trading day, by a date of days and by a timestamp.
+Vocab PeriodAverageQuotes() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 22, "tables": [
+      {"ref": "quotes", "rows": 2500, "columns": [
+        {"name": "date", "kind": "date", "db_type": "DATE", "distinct": 2500, "filled": 2500,
+         "samples": ["2001-01-02", "2001-01-03", "2001-01-04", "2003-05-19"]},
+        {"name": "price", "kind": "number", "samples": ["1283.27", "1347.56", "1333.34"]}]},
+      {"ref": "ticks", "rows": 90000, "columns": [
+        {"name": "traded_at", "kind": "date", "db_type": "TIMESTAMP", "distinct": 90000,
+         "filled": 90000, "samples": ["2024-03-01 09:30:00", "2024-03-01 09:31:00"]},
+        {"name": "price", "kind": "number", "samples": ["181.2", "181.4"]}]}]})"));
+}
+
+std::string PeriodAverageOf(const Vocab& vocab, std::string_view question) {
+  const Parsed parsed =
+      Parse(vocab, question, Calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)});
+  if (parsed.choices.measures.size() != 1) return "no one figure";
+  const Measure& measure = parsed.choices.measures.front();
+  std::string text = measure.agg + "(" + measure.column + ")";
+  if (!measure.per.empty()) text += " per " + measure.per + ":" + measure.grain;
+  for (const std::string& grouping : testing::GroupingTexts(parsed.choices)) {
+    text += " by " + grouping;
+  }
+  return text;
+}
+
+// The periods' average is the total over the number of periods, whether the rows come one a
+// period or many; the average word said before the grain, after it, or as "on average".
+TEST(ReaderPeriodAverage, AveragesThePeriodsTotals) {
+  const Vocab vocab = PeriodAverageFiles();
+  const struct {
+    std::string question;
+    std::string reading;
+  } cases[] = {
+      {"what was the average monthly construction employment in 2010?",
+       "sum(construction) per month:month"},
+      {"on average, what was government employment each month in 2012?",
+       "sum(government) per month:month"},
+      {"what was construction employment per month on average?",
+       "sum(construction) per month:month"},
+      {"what's our average revenue per day?", "sum(revenue) per order_date:day"},
+      {"what is the average monthly revenue?", "sum(revenue) per order_date:month"},
+      {"what was the average weekly revenue in 2020?", "sum(revenue) per order_date:week"},
+      {"what was net generation per year on average?", "sum(net_generation) per year:year"},
+      {"what was the average yearly net generation of renewables?",
+       "sum(net_generation) per year:year"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PeriodAverageOf(vocab, c.question), c.reading) << c.question;
+  }
+}
+
+// "Each month" without "on average" asks for every month's figure; a period finer than the
+// rows' (a weekly figure of monthly counts, a monthly figure of yearly rows) is not in the table,
+// and a month's total of daily prices is no figure: each stays as read, with no divisor.
+TEST(ReaderPeriodAverage, LeavesWhatThePeriodsCannotGive) {
+  const Vocab files = PeriodAverageFiles();
+  const Vocab quotes = PeriodAverageQuotes();
+  const struct {
+    const Vocab* vocab;
+    std::string question;
+  } cases[] = {
+      {&files, "what was the average construction employment each month?"},
+      {&files, "what was the average weekly construction employment?"},
+      {&files, "what was the average monthly net generation?"},
+      {&quotes, "what was the average monthly price in 2002?"},
+      {&quotes, "what was the price per month on average?"},
+      {&quotes, "what was the average daily price of ticks?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PeriodAverageOf(*c.vocab, c.question).find(" per "), std::string::npos) << c.question;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
