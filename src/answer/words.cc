@@ -29,6 +29,7 @@
 #include "answer/text_duration_forms.h"
 #include "answer/trade_names.h"
 #include "answer/unit_names.h"
+#include "answer/word_form_names.h"
 #include "answer/written_form_names.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -903,6 +904,15 @@ void VisitSlugWords(const VTable& table, const VColumn& column, const std::strin
     hyphened[at] = '-';
     words = sink.Normal(hyphened);
   }
+  // A slug of three words or more drops the "and" between two of its names
+  // ("europe_central_asia" said "europe and central asia").
+  std::string joined;
+  const bool three = std::count(spoken.begin(), spoken.end(), ' ') >= 2;
+  for (size_t at = spoken.find(' '); words == nullptr && three && at != std::string::npos;
+       at = spoken.find(' ', at + 1)) {
+    joined = StrCat(spoken.substr(0, at), " and", spoken.substr(at));
+    words = sink.Normal(joined);
+  }
   if (words != nullptr) EmitValue(table, column, sample, *words, sink);
 }
 
@@ -1106,6 +1116,11 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitName(table, column, name, sink);
     }
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
+    if (!as_words.empty() && sink.ForQuestion()) {
+      for (const std::string& name : WordFormNames(table, column, as_words, sink.Question())) {
+        VisitName(table, column, name, sink);
+      }
+    }
     VisitHyphenated(table, column, forms.words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {
