@@ -83,12 +83,16 @@ void ReadPeriodAverage(Road& road, const VTable* table) {
   }
   Measure& measure = choices.measures.front();
   const Grouping& grouping = choices.groupings.front();
-  const VColumn* figure = table->Column(measure.column);
+  // A count of rows builds up over them as sales do ("the average number of orders per day");
+  // a count of different things does not (a customer of two days is one customer of both).
+  const bool counted = measure.agg == "count" && measure.column == "*";
+  const VColumn* figure = counted ? nullptr : table->Column(measure.column);
   const VColumn* date = table->Column(grouping.column);
-  if (figure == nullptr || figure->kind != "number" || !FiguresAddUp(*figure) ||
-      (measure.agg != "sum" && measure.agg != "avg") || !measure.per.empty() ||
-      !measure.over.empty() || !measure.grain.empty() || !measure.pair.empty() ||
-      measure.measure_id != 0 || date == nullptr || date->kind != "date" ||
+  const bool adds_up =
+      counted || (figure != nullptr && figure->kind == "number" && FiguresAddUp(*figure) &&
+                  (measure.agg == "sum" || measure.agg == "avg"));
+  if (!adds_up || !measure.per.empty() || !measure.over.empty() || !measure.grain.empty() ||
+      !measure.pair.empty() || measure.measure_id != 0 || date == nullptr || date->kind != "date" ||
       grouping.grain != period) {
     return;
   }
@@ -101,18 +105,19 @@ void ReadPeriodAverage(Road& road, const VTable* table) {
   // price, people employed) kept day by day, so a level's rows must come at the period itself.
   const std::string rows = PeriodOfRows(*date);
   if (Rank(rows) > Rank(period)) return;
-  if (rows != period && !BuildsUpOverRows(*figure)) return;
+  if (rows != period && !counted && !BuildsUpOverRows(*figure)) return;
   if (free) road.Take(start, end);
   choices.groupings.clear();
   road.out.group_at.erase(date->name);
-  measure.agg = "sum";
+  if (!counted) measure.agg = "sum";
   measure.per = date->name;
   measure.grain = period;
   measure.name.clear();
   choices.output = "number";
   choices.output_from = "user";
   road.out.wants_trend = false;
-  road.out.hints.push_back(StrCat("the average per ", period, " is the total of ", figure->name,
+  const std::string total = counted ? "the number of rows" : "the total of " + figure->name;
+  road.out.hints.push_back(StrCat("the average per ", period, " is ", total,
                                   " divided by the number of different ", period, "s of ",
                                   date->name));
 }

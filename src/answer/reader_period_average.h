@@ -5,8 +5,9 @@
 namespace ks::answer::internal {
 
 // Reads "the average monthly X", "X per year on average", "our average revenue per day" and "on
-// average, how many X each month" as one figure: the total of X divided by the number of
-// different months (days, weeks, years) of the table's date, in place of a figure for each one.
+// average, how many X each month" as one figure: the total of X (or the number of rows, "the
+// average number of orders per day") divided by the number of different months (days, weeks,
+// years) of the table's date, in place of a figure for each one.
 // Not where the date's rows are known to come at a longer period (a daily figure of monthly
 // rows), and where X is a level (employment, a price) rather than a figure that builds up over
 // rows (sales, deaths) only where the date is known to come at that period itself ("month"

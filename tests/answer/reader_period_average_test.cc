@@ -79,6 +79,8 @@ TEST(ReaderPeriodAverage, AveragesThePeriodsTotals) {
       {"what's our average revenue per day?", "sum(revenue) per order_date:day"},
       {"what is the average monthly revenue?", "sum(revenue) per order_date:month"},
       {"what was the average weekly revenue in 2020?", "sum(revenue) per order_date:week"},
+      {"what is the average number of orders per day?", "count(*) per order_date:day"},
+      {"on average, how many orders were there each month?", "count(*) per order_date:month"},
       {"what was net generation per year on average?", "sum(net_generation) per year:year"},
       {"what was the average yearly net generation of renewables?",
        "sum(net_generation) per year:year"},
@@ -90,7 +92,8 @@ TEST(ReaderPeriodAverage, AveragesThePeriodsTotals) {
 
 // "Each month" without "on average" asks for every month's figure; a period finer than the
 // rows' (a weekly figure of monthly counts, a monthly figure of yearly rows) is not in the table,
-// and a month's total of daily prices is no figure: each stays as read, with no divisor.
+// a month's total of daily prices is no figure, and the different things of each day are not
+// the days' total of them: each stays as read, with no divisor.
 TEST(ReaderPeriodAverage, LeavesWhatThePeriodsCannotGive) {
   const Vocab files = PeriodAverageFiles();
   const Vocab quotes = PeriodAverageQuotes();
@@ -101,6 +104,7 @@ TEST(ReaderPeriodAverage, LeavesWhatThePeriodsCannotGive) {
       {&files, "what was the average construction employment each month?"},
       {&files, "what was the average weekly construction employment?"},
       {&files, "what was the average monthly net generation?"},
+      {&files, "on average, how many different pizzas were there each day?"},
       {&quotes, "what was the average monthly price in 2002?"},
       {&quotes, "what was the price per month on average?"},
       {&quotes, "what was the average daily price of ticks?"},
