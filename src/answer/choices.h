@@ -34,7 +34,9 @@ struct Measure {
   std::string agg;     // "sum", "count", "count_distinct", "avg", "median", "min", "max"
   std::string per;     // divides by the number of different values of this column
   std::string over;    // divides by the total of this number column
-  std::string grain;   // "count_distinct" of a date: its different "day", "week", "month" or "year"
+  // "count_distinct" of a date: its different "day", "week", "month" or "year"; with `per` a
+  // date column, the periods of that date the figure is divided by.
+  std::string grain;
   // Of a text column of two numbers a cell ("3–1", "1954–1965"): the figure each cell gives,
   // "margin", "total" or "span" (answer/two_numbers.h); empty for a plain column.
   std::string pair;
