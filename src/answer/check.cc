@@ -585,6 +585,13 @@ void Checker::CheckHaving() {
   Having& having = *choices_.having;
   if (const VColumn* column = ColumnFor(having.column, "group condition")) {
     having.column = column->name;
+    if (!having.grain.empty() &&
+        !PeriodsCounted(
+            Measure{.column = column->name, .agg = "count_distinct", .grain = having.grain},
+            *column)) {
+      Add(StrCat("groups kept by their figure cannot be the ", having.grain, "s of ",
+                 Quote(column->name)));
+    }
   }
   CheckFigure(having.figure);
   if (!HavingComparison(having.op)) {

@@ -353,6 +353,7 @@ void ReadRowPlace(const Json& value, const std::string& path, RowPlace& r) {
 void ReadHaving(const Json& value, const std::string& path, Having& h) {
   ReadObject(value, path, "Having",
              {{"column", Text(h.column)},
+              {"grain", Text(h.grain)},
               {"figure",
                [&h](const Json& item, const std::string& at) { ReadMeasure(item, at, h.figure); }},
               {"op", Text(h.op)},
@@ -484,6 +485,7 @@ std::string Choices::Json() const {
   if (having) {
     OrderedJson h = OrderedJson::object();
     h["column"] = having->column;
+    PutText(h, "grain", having->grain);
     h["figure"] = WriteMeasure(having->figure);
     h["op"] = having->op;
     if (!WriteNumber(having->value, h["value"])) return "";

@@ -124,6 +124,8 @@ struct RowPlace {
 // count of the different values of `column` counts them.
 struct Having {
   std::string column;
+  // The periods of a date column the groups are, when they are not its cells ("month").
+  std::string grain;
   Measure figure;
   std::string op;  // "=", "!=", "<", "<=", ">" or ">="
   double value = 0;

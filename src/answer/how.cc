@@ -142,13 +142,20 @@ std::string FilterText(const VTable* table, const Filter& filter) {
 // ", keeping only the route id values whose count of rows is less than 60".
 std::string HavingText(const VTable* table, const Having& having) {
   const Measure& figure = having.figure;
-  const std::string what =
-      figure.agg == "count" && (figure.column == "*" || figure.column.empty())
-          ? std::string("count of rows")
-          : StrCat("count of ", figure.agg == "count_distinct" ? "different " : "",
-                   ChatOf(table, figure.column), " values");
+  std::string what;
+  if (figure.agg == "count" && (figure.column == "*" || figure.column.empty())) {
+    what = "count of rows";
+  } else if (figure.agg == "sum") {
+    what = StrCat("total ", ChatOf(table, figure.column));
+  } else {
+    what = StrCat("count of ", figure.agg == "count_distinct" ? "different " : "",
+                  ChatOf(table, figure.column), " values");
+  }
+  const std::string groups = having.grain.empty()
+                                 ? StrCat(ChatOf(table, having.column), " values")
+                                 : StrCat(having.grain, "s of ", ChatOf(table, having.column));
   const std::optional<std::string_view> words = OperatorLabel(having.op);
-  return StrCat(", keeping only the ", ChatOf(table, having.column), " values whose ", what, " ",
+  return StrCat(", keeping only the ", groups, " whose ", what, " ",
                 words ? *words : std::string_view(having.op), " ",
                 FilterValueText(nlohmann::json(having.value)));
 }

@@ -1687,6 +1687,9 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
+  ReadPeriodTotalsCounted(road, chosen.table);
+  TakeVerbOfBoundFigure(road, chosen.table);
+  ReadYearOfSpanEdge(road, chosen.table);
   ReadPeriodsOverPeriodRows(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);

@@ -379,10 +379,14 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
       });
   const VColumn* date = choices.date_column.empty() ? nullptr : table->Column(choices.date_column);
   if (date == nullptr && !table->DateColumns().empty()) date = table->DateColumns().front();
-  // Where each row is one day at most, its rows count its days; rows with a time of day do not.
-  const bool rows_are_days = unit == "day" && counted && said.size() == unit.size() + 1 &&
-                             (date == nullptr || (!Contains(date->text_date, "%H") &&
-                                                  !Contains(Lower(date->db_type), "timestamp")));
+  // Where each row is one day at most, its rows count its days; rows with a time of day do not,
+  // nor rows of which several share a day (the sales of a shop's day).
+  const bool several_a_day =
+      date != nullptr && date->distinct >= 0 && date->filled >= 0 && date->distinct < date->filled;
+  const bool rows_are_days =
+      unit == "day" && counted && said.size() == unit.size() + 1 &&
+      (date == nullptr || (!Contains(date->text_date, "%H") &&
+                           !Contains(Lower(date->db_type), "timestamp") && !several_a_day));
   // A financial quarter is not one of the calendar's; its count is left unread.
   const bool countable = date != nullptr && unit != "quarter" && choices.groupings.empty() &&
                          (choices.measures.empty() || !counted || OnlyRowCount(choices));

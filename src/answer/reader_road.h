@@ -400,6 +400,15 @@ void ReadPeriodsCounted(Road& road, const VTable* table);
 // A count of periods over rows kept by year and month without a date: the different years, or
 // an unread word where one column cannot count the periods.
 void ReadPeriodsOverPeriodRows(Road& road, const VTable* table);
+// "On how many days did revenue go over 50000" over several rows a day: the periods counted are
+// those whose rows' figures add up past the number (reader_period_totals.cc).
+void ReadPeriodTotalsCounted(Road& road, const VTable* table);
+// "Did renewables generate more than 10000" over net_generation: a verb of the figure's own
+// noun right before its bound is taken (reader_period_totals.cc).
+void TakeVerbOfBoundFigure(Road& road, const VTable* table);
+// "Began their reign after 1700" over start and end years: a year said after a verb of beginning
+// or ending bounds the column of that edge (reader_period_totals.cc).
+void ReadYearOfSpanEdge(Road& road, const VTable* table);
 // "how many different <column> <words that say nothing more>" as the different values counted.
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);
 

@@ -148,11 +148,17 @@ std::string Writer::HavingTest() const {
 }
 
 std::string Writer::InKeptGroups(const std::vector<std::string>& conditions) const {
-  const std::string column = dialect_.Ident(choices_.having->column);
+  const Having& having = *choices_.having;
+  const std::string column = dialect_.Ident(having.column);
+  // The groups are the column's periods when a grain is given, else its cells.
+  const std::string key =
+      having.grain.empty()
+          ? column
+          : dialect_.KeyExpr(Grouping{.column = having.column, .grain = having.grain}, fy_start_);
   std::vector<std::string> kept = conditions;
   kept.push_back(StrCat(column, " IS NOT NULL"));
-  return StrCat(column, " IN (SELECT ", column, " FROM ", TableRef(), "\nWHERE ",
-                absl::StrJoin(kept, "\n  AND "), "\nGROUP BY ", column, "\nHAVING ", HavingTest(),
+  return StrCat(key, " IN (SELECT ", key, " FROM ", TableRef(), "\nWHERE ",
+                absl::StrJoin(kept, "\n  AND "), "\nGROUP BY ", key, "\nHAVING ", HavingTest(),
                 ")");
 }
 

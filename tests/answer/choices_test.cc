@@ -57,6 +57,7 @@ Choices Full() {
   c.chart_from = "model";
   c.bin = Bin{.width = 2.5, .key = "sig", .from = "verified"};
   c.having = Having{.column = "region",
+                    .grain = "month",
                     .figure = {.column = "customer", .agg = "count_distinct", .from = "user"},
                     .op = "<=",
                     .value = 4,

@@ -61,7 +61,7 @@ std::string HavingText(const Choices& choices) {
   value.erase(value.find_last_not_of('0') + 1);
   if (value.ends_with('.')) value.pop_back();
   return having.figure.agg + "(" + having.figure.column + ") " + having.op + " " + value + " by " +
-         having.column;
+         having.column + (having.grain.empty() ? "" : ":" + having.grain);
 }
 
 std::string PeriodText(const std::optional<Period>& period) {

@@ -364,6 +364,29 @@ TEST(Generate, KeepsGroupsByTheirFigure) {
   EXPECT_FALSE(OthersApply(top));
 }
 
+// Periods kept by their total: the rows are grouped by the period of their date, in the
+// subquery and in the rows it keeps alike.
+TEST(Generate, KeepsPeriodsByTheirTotal) {
+  const Choices months{.table = "dbo.Orders",
+                       .measures = {{.name = "Months",
+                                     .column = "OrderDate",
+                                     .agg = "count_distinct",
+                                     .grain = "month"}},
+                       .filters = {{.column = "REGION", .op = "=", .values = {"West"}}},
+                       .having = Having{.column = "OrderDate",
+                                        .grain = "month",
+                                        .figure = {.column = "Amount", .agg = "sum"},
+                                        .op = ">",
+                                        .value = 500},
+                       .output = "number"};
+  const std::string month = "EXTRACT(YEAR FROM OrderDate) * 100 + EXTRACT(MONTH FROM OrderDate)";
+  EXPECT_EQ(Generate(months, kMySql, kApril).sql,
+            "SELECT COUNT(DISTINCT " + month + ") AS `months`\nFROM dbo.Orders\n" +
+                "WHERE REGION = 'West'\n  AND " + month + " IN (SELECT " + month +
+                " FROM dbo.Orders\nWHERE REGION = 'West'\n  AND OrderDate IS NOT NULL\n" +
+                "GROUP BY " + month + "\nHAVING SUM(Amount) > 500)");
+}
+
 // A pattern's text is escaped for LIKE and quoted: its quote, percent and underscore match
 // themselves.
 TEST(Generate, EscapesTextPatterns) {
