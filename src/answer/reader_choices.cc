@@ -1518,6 +1518,7 @@ void ReadTerms(Road& road) {
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadTwoYearsOfGap(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
+  ReadYearSaidAfterFrom(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
@@ -1687,6 +1688,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
+  ReadNoneOnPeriods(road, chosen.table);
   ReadPeriodTotalsCounted(road, chosen.table);
   TakeVerbOfBoundFigure(road, chosen.table);
   ReadYearOfSpanEdge(road, chosen.table);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/check.h"
+#include "answer/period_phrases.h"
 #include "answer/reader_road.h"
 #include "answer/shape_steps.h"
 #include "base/strings.h"
@@ -197,6 +198,74 @@ void ReadYearOfSpanEdge(Road& road, const VTable* table) {
   road.Take(start, end);
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", column->name));
+}
+
+}  // namespace ks::answer::internal
+
+namespace ks::answer::internal {
+
+void ReadNoneOnPeriods(Road& road, const VTable* table) {
+  // "how many days had no precipitation": the periods counted are those whose figure is 0. The
+  // figure was read as a term before its periods were counted, so it stands nowhere else.
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 ||
+      choices.measures.front().agg != "count_distinct" || choices.measures.front().grain.empty() ||
+      !choices.groupings.empty()) {
+    return;
+  }
+  static const RE2 kNo(R"(\b(no)\s+()\w)");
+  re2::StringPiece rest(road.lowered), word, figure;
+  while (RE2::FindAndConsume(&rest, kNo, &word, &figure)) {
+    const size_t word_at = road.OffsetOf(word);
+    const size_t at = road.OffsetOf(figure);
+    if (!road.Free(word_at, word_at + word.size())) continue;
+    const VColumn* named = nullptr;
+    for (const VColumn& column : table->Columns()) {
+      const std::string words = Words(column.name);
+      if (column.kind != "number" || words.empty() ||
+          road.lowered.compare(at, words.size(), words) != 0) {
+        continue;
+      }
+      const size_t after = at + words.size();
+      if (after < road.lowered.size() && road.lowered[after] >= 'a' && road.lowered[after] <= 'z') {
+        continue;
+      }
+      named = &column;
+    }
+    if (named == nullptr || road.Free(at, at + Words(named->name).size())) continue;
+    const bool used = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                  [&](const Filter& f) { return f.column == named->name; });
+    if (used || named->name == choices.measures.front().column) continue;
+    road.Take(word_at, word_at + word.size());
+    choices.filters.push_back(
+        Filter{.column = named->name, .op = "=", .values = {0}, .from = "user"});
+    road.out.hints.push_back(StrCat("“no ", named->name, "” keeps the ",
+                                    choices.measures.front().grain, "s whose ", named->name,
+                                    " is 0"));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal
+
+namespace ks::answer::internal {
+
+void ReadYearSaidAfterFrom(Road& road, const VTable* table) {
+  // "how many cars are from 1975": a year closing the question after "from", with no end of a
+  // span after it, is the whole year, as "in 1975" is.
+  if (table == nullptr || road.out.choices.period) return;
+  static const RE2 kFromYear(R"(\bfrom\s+([12][0-9]{3})\s*[?.!]*\s*$)");
+  re2::StringPiece year;
+  if (!RE2::PartialMatch(road.lowered, kFromYear, &year)) return;
+  const size_t start = road.OffsetOf(year);
+  if (!road.Free(start, start + year.size())) return;
+  std::optional<Period> period =
+      Resolve(road.calendar, StrCat("in ", std::string_view(year.data(), year.size())));
+  if (!period || period->relative || period->kind != "year") return;
+  period->phrase = StrCat("from ", std::string_view(year.data(), year.size()));
+  period->from = "user";
+  road.out.choices.period = *std::move(period);
+  road.Take(start, start + year.size());
 }
 
 }  // namespace ks::answer::internal

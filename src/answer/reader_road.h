@@ -409,6 +409,12 @@ void TakeVerbOfBoundFigure(Road& road, const VTable* table);
 // "Began their reign after 1700" over start and end years: a year said after a verb of beginning
 // or ending bounds the column of that edge (reader_period_totals.cc).
 void ReadYearOfSpanEdge(Road& road, const VTable* table);
+// "How many days had no precipitation": the periods counted whose figure is 0
+// (reader_period_totals.cc).
+void ReadNoneOnPeriods(Road& road, const VTable* table);
+// "How many cars are from 1975": a year closing the question after "from" is that whole year
+// (reader_period_totals.cc).
+void ReadYearSaidAfterFrom(Road& road, const VTable* table);
 // "how many different <column> <words that say nothing more>" as the different values counted.
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);
 

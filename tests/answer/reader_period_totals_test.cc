@@ -1,7 +1,7 @@
 // Periods counted by a condition on a figure: over several rows a period, a figure that builds
 // up (sales, orders) is totalled for each period before the test; a figure that stands alone
-// (a temperature) keeps the periods on which a row passes; and where each period has one row
-// the rows are counted as they stand.
+// (a temperature) keeps the periods on which a row passes; where each period has one row the
+// rows are counted as they stand; and "no" before the figure is a figure of 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +55,8 @@ const Vocab& TownWeather() {
       "columns": [
       {"name": "town", "kind": "text", "samples": ["Ardley", "Brook"]},
       {"name": "reading_date", "kind": "date", "db_type": "DATE", "distinct": 300, "filled": 600},
-      {"name": "temp_max", "kind": "number", "db_type": "DOUBLE"}]})");
+      {"name": "temp_max", "kind": "number", "db_type": "DOUBLE"},
+      {"name": "precipitation", "kind": "number", "db_type": "DOUBLE"}]})");
   return kWeather;
 }
 
@@ -102,6 +103,17 @@ TEST(PeriodTotals, PeriodsAreCountedByTheTotalOfAFigureThatBuildsUp) {
        {"count_distinct(reading_date)"},
        {"temp_max > 30"},
        ""},
+      // "No" before the figure: the periods whose figure is 0.
+      {TownWeather(),
+       "how many days had no precipitation at all?",
+       {"count_distinct(reading_date)"},
+       {"precipitation = 0"},
+       ""},
+      {ShopSales(),
+       "on how many days were there no orders?",
+       {"count_distinct(sale_date)"},
+       {},
+       "sum(orders) = 0 by sale_date:day"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPeriodTotalsOver(c.vocab, c.question);
@@ -169,6 +181,34 @@ TEST(PeriodTotals, VerbsBeforeABoundAreReadOnTheColumnTheyName) {
     std::vector<std::string> filters = FilterTexts(parsed.choices);
     std::sort(filters.begin(), filters.end());
     EXPECT_EQ(filters, c.filters) << c.question;
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
+  }
+}
+
+// Cars by the year of their model, kept as a date.
+const Vocab& CarModels() {
+  static const Vocab kCars = OnePeriodTotalsTable(R"({"ref": "cars", "rows": 400, "columns": [
+      {"name": "Name", "kind": "text", "samples": ["amc hornet", "ford pinto"]},
+      {"name": "Origin", "kind": "text", "samples": ["USA", "Japan"]},
+      {"name": "Year", "kind": "date", "db_type": "DATE"}]})");
+  return kCars;
+}
+
+// A year closing the question after "from" is that whole year; one that opens a span is not.
+TEST(PeriodTotals, AYearAfterFromIsThatYear) {
+  struct Case {
+    const char* question;
+    std::string period;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"how many cars are from 1975?", "1975-01-01..1976-01-01", true},
+      {"how many cars from usa are from 1975?", "1975-01-01..1976-01-01", true},
+      {"how many cars are from 1975 onwards?", "", false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadPeriodTotalsOver(CarModels(), c.question);
+    EXPECT_EQ(testing::PeriodText(parsed.choices.period), c.period) << c.question;
     EXPECT_EQ(parsed.complete, c.complete) << c.question;
   }
 }
