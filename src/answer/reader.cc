@@ -429,12 +429,29 @@ bool TwoDateRanges(const std::vector<Found>& periods) {
   return ranges.size() >= 2;
 }
 
+// True when a word of change is said, other than the "up" of a verb of being seen ("which type
+// shows up the least", "turned up"), which says nothing rose.
+bool ChangeWordSaid(std::string_view question) {
+  static const RE2 kSeenVerb(
+      R"((?i)\b(?:shows?|showed|shown|turns?|turned|comes?|came|crops?|cropped|pops?|popped)\s+$)");
+  re2::StringPiece rest = Piece(question);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, ChangePattern(), &word)) {
+    const size_t start = Offset(question, word);
+    if (Lower(View(word)) != "up" ||
+        !RE2::PartialMatch(Piece(question.substr(0, start)), kSeenVerb)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ReadIntents(Road& road) {
   Parsed& out = road.out;
   const re2::StringPiece question = Piece(road.question);
   bool marker = false;
   for (const Found& found : out.periods) marker = marker || !found.marker.empty();
-  const bool change_words = RE2::PartialMatch(question, ChangePattern());
+  const bool change_words = ChangeWordSaid(road.question);
   const bool change_otherwise = out.wants_change || marker || TwoDateRanges(out.periods);
   out.wants_change = change_otherwise || change_words;
   road.change_from_words_only = change_words && !change_otherwise;

@@ -845,11 +845,12 @@ bool MostOrFewestBefore(const Road& road, size_t at) {
   return prefix.ends_with("most") || prefix.ends_with("fewest") || prefix.ends_with("least");
 }
 
-// The free word that says rows stand for the thing ranked ("which label is listed the most",
-// "the most common nationality"); nullopt when none.
+}  // namespace
+
 std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kOccurs(
-      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned|represented)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned|represented|)"
+      R"((?:shows?|showed|turns?|turned|comes?|came)\s+up)\s+(?:the\s+)?(?:most|fewest|least)\b)");
   // "the least represented" says the same with the rank word first.
   static const RE2 kRankFirst(
       R"(\b(?:most|fewest|least)\s+(listed|featured|mentioned|represented)\b)");
@@ -870,6 +871,8 @@ std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   if (!road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
 }
+
+namespace {
 
 // The free plural noun right after "the most|fewest|least" ("which year had the most
 // ceremonies") in a table without a figure of its own, whose rows can only be the things the

@@ -575,7 +575,8 @@ bool GroupedByUnaskedFigure(const Road& road, const VTable* table) {
       [&](const Grouping& grouping) {
         const VColumn* column = table->Column(grouping.column);
         const auto at = road.out.group_at.find(grouping.column);
-        if (column == nullptr || !FigureOfManyValues(*column) || at == road.out.group_at.end()) {
+        if (column == nullptr || !FigureOfManyValues(*column) || at == road.out.group_at.end() ||
+            grouping.column == road.figure_of_extreme_row) {
           return false;
         }
         static const RE2 kGroupedBy(
@@ -1592,6 +1593,7 @@ void ReadTerms(Road& road) {
   ReadWhenOfNamedRows(road, chosen.table);
   ReadWhenOfNumberedRow(road, chosen.table);
   ReadCountColumnOfMost(road, chosen.table);
+  ReadGroupsRankedByCounts(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);

@@ -91,9 +91,10 @@ bool CountAnsweredWithMore(const Road& road) {
   const std::vector<Measure>& measures = choices.measures;
   const bool mixed = std::any_of(measures.begin(), measures.end(), IsCount) &&
                      !std::all_of(measures.begin(), measures.end(), IsCount);
-  // "how many more gold did A win than B" groups by the two names to set them against each other.
-  return mixed ||
-         (!choices.groupings.empty() && !GroupedByWord(road) && choices.output != "difference");
+  // "how many more gold did A win than B" groups by the two names to set them against each other;
+  // "how many carats is the most expensive diamond" groups by the carats only to show the one.
+  return mixed || (!choices.groupings.empty() && !GroupedByWord(road) &&
+                   choices.output != "difference" && road.figure_of_extreme_row.empty());
 }
 
 // True when one figure is asked of two or more values set against each other ("did Japan win

@@ -108,6 +108,9 @@ struct Road {
   bool set_against_named_row = false;
   // "how many decimals does the dinar have": the cell shown is the count asked.
   bool cell_asked = false;
+  // The figure asked of the row a superlative picks ("how many carats is the most expensive
+  // diamond"): its values are grouped only to show the top row's (ReadFigureOfExtremeRow).
+  std::string figure_of_extreme_row;
   // A column was counted by a word that names one of its values (CountsAQualifierOfItsColumn).
   bool value_counted_as_column = false;
   // Things other than the ones a table of counts counts were counted ("how many airports" over
@@ -702,6 +705,15 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
 // the rows said as rows, nor spans of time or "times": a row is a tally, so the plural ("welders")
 // may be one of its values or what the count counts, never the rows themselves.
 bool PluralBesideCounts(const VTable& table, std::string_view plural);
+
+// The free words that say rows stand for the thing ranked ("which label is listed the most",
+// "the most common nationality", "which type shows up the least"); nullopt when none
+// (reader_aggregates.cc).
+std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road);
+// Reads a ranking of groups that names no figure ("the biggest job", "top 3 jobs") over a table
+// of tallies (CountColumn) as each group's counts added up; with no count said, the one group
+// named in the singular (reader_ranked_by_counts.cc).
+void ReadGroupsRankedByCounts(Road& road, const VTable* table);
 
 // Reads a count of the rows, or "total <things>", over a table whose one figure counts what each
 // row stands for ("count", "n") as that column added up; after ReadCountedColumn, for the nouns

@@ -310,6 +310,75 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
   }
 }
 
+bool RankWordOnlyInSuperlative(const Road& road);
+
+// "How many carats is the most expensive diamond", "what is the depth of the heaviest diamond":
+// one figure of the one row a superlative of another figure picks. Read as the asked figure's
+// values ranked by the largest (or smallest) of the superlative's figure, the top one kept, so
+// rows tied at the extreme show each of their values. Only where the superlative closes the
+// question on one thing in the singular, and nothing is grouped or ranked yet.
+void ReadFigureOfExtremeRow(Road& road, const VTable& table) {
+  static const RE2 kHowMany(
+      R"(^\s*how\s+(?:many|much)\s+[a-z][a-z ]*?\s+(?:is|was|does|did|has|had)\s+the\s+(.+?)\s*[?.!]?\s*$)");
+  static const RE2 kWhatOf(
+      R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+[a-z][a-z ]*?\s+of\s+the\s+(.+?)\s*[?.!]?\s*$)");
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  // The "most" of "most expensive" may have been read as a ranking already.
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
+      (out.wants_rank && !RankWordOnlyInSuperlative(road))) {
+    return;
+  }
+  const Measure& asked = choices.measures.front();
+  const VColumn* asked_column = table.Column(asked.column);
+  if ((asked.agg != "sum" && asked.agg != "avg") || asked.measure_id != 0 || !asked.pair.empty() ||
+      asked_column == nullptr || asked_column->kind != "number") {
+    return;
+  }
+  re2::StringPiece closing;
+  if (!RE2::FullMatch(road.lowered, kHowMany, &closing) &&
+      !RE2::FullMatch(road.lowered, kWhatOf, &closing)) {
+    return;
+  }
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    // The superlative opens the closing words, and one noun of one thing follows it.
+    if (start != road.OffsetOf(closing) || !road.Free(start, start + word.size())) return;
+    const std::string_view after =
+        std::string_view(road.lowered).substr(start + word.size(), closing.size() - word.size());
+    static const RE2 kOneNoun(R"(^\s+([a-z]+)$)");
+    re2::StringPiece noun;
+    if (!RE2::FullMatch(re2::StringPiece(after.data(), after.size()), kOneNoun, &noun) ||
+        Singular(std::string_view(noun.data(), noun.size())) !=
+            std::string_view(noun.data(), noun.size())) {
+      return;
+    }
+    const bool low = kSuperlatives[index].low;
+    const VColumn* figure = FigureNamed(table, compiled, low, kSuperlatives[index].quantities);
+    if (figure == nullptr || figure == asked_column) return;
+    road.Take(start, start + word.size());
+    const size_t asked_at = road.measure_at.empty() ? start : road.measure_at.front().second;
+    road.measure_at.clear();
+    road.measure_at.emplace_back(figure->name, start);
+    out.group_at[asked_column->name] = asked_at;
+    road.figure_of_extreme_row = asked_column->name;
+    choices.groupings = {Grouping{.column = asked_column->name, .from = "user"}};
+    choices.measures = {
+        Measure{.column = figure->name, .agg = low ? "min" : "max", .from = "user"}};
+    choices.output = "ranking";
+    choices.output_from = "user";
+    choices.top = Top{.n = 1, .asc = low, .from = "user"};
+    out.wants_rank = true;
+    out.rank_asc = low;
+    out.hints.push_back(StrCat("the ", asked_column->name, " of the row with ",
+                               low ? "the smallest " : "the largest ", figure->name));
+    return;
+  }
+}
+
 // True when the one word of the question that asks for a ranking is the "most" of a superlative
 // said in two words ("the most expensive"): the superlative says what is ranked, and by what.
 bool RankWordOnlyInSuperlative(const Road& road) {
@@ -317,10 +386,19 @@ bool RankWordOnlyInSuperlative(const Road& road) {
       R"(\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|fewest|greatest)\b)");
   static const RE2 kMostOf(
       R"(^(?:most\s+(?:expensive|populous|powerful|accurate|dense)|least\s+dense|(?:highest|lowest)\s+above\s+sea\s+level|(?:highest|lowest|best|worst|top)[- ]rated)\b)");
+  // "the top 3 most populous": "top" only brought the count of the rows the superlative ranks.
+  static const RE2 kTopCount(R"(^top\s+(?:\d{1,3}|[a-z]+)\s+(?:the\s+)?$)");
   re2::StringPiece rest(road.lowered), word;
   int words = 0;
   bool most_of = false;
   while (RE2::FindAndConsume(&rest, kRankWord, &word)) {
+    const size_t word_at = road.OffsetOf(word);
+    const size_t next_rank = road.lowered.find("most", word_at);
+    if (words == 0 && word == "top" && next_rank != std::string::npos &&
+        RE2::FullMatch(std::string_view(road.lowered).substr(word_at, next_rank - word_at),
+                       kTopCount)) {
+      continue;
+    }
     ++words;
     const std::string_view after = std::string_view(road.lowered).substr(road.OffsetOf(word));
     most_of = RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kMostOf);
@@ -446,6 +524,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
       !choices.compare && out.shortcut.empty()) {
     ReadSuperlativeBeforeFigure(road, *table, nouns);
     ReadExtremeOfFigureAsked(road, *table);
+    ReadFigureOfExtremeRow(road, *table);
   }
   // The "most" of "the most expensive" is read first as a ranking by the rows counted.
   const bool most_of = out.wants_rank && RankWordOnlyInSuperlative(road);
@@ -453,8 +532,9 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
                             choices.measures[0].column == "*";
   // ... or as the top one of the rows named ("which product is the most expensive"), with no
   // figure yet: the superlative says the figure.
+  // "the 3 most populous countries" keeps the count read with the rows.
   const bool top_of_most = most_of && choices.measures.empty() && choices.groupings.size() == 1 &&
-                           choices.top && choices.top->n == 1 && !choices.top->asc;
+                           choices.top && !choices.top->asc;
   // ... or "top 3" said before a superlative that names the figure ("the top 3 windiest days").
   const bool top_before =
       choices.top && !choices.top->asc && choices.measures.empty() && choices.groupings.empty();
