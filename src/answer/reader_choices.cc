@@ -1740,6 +1740,7 @@ void ReadTerms(Road& road) {
   TakeColumnWordAfterName(road, chosen.table);
   TakeButBeforeNegation(road);
   TakeWordsOfAddingUp(road);
+  ReadAverageOverRowsNoun(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -248,6 +248,15 @@ bool SumsOneRow(const Road& road, const VTable& table) {
 
 }  // namespace
 
+bool NameHoldsAFigureWord(const VColumn& column) {
+  const std::string words = Lower(column.words);
+  for (const absl::string_view piece : absl::StrSplit(ToAbsl(words), ' ', absl::SkipEmpty())) {
+    const std::string_view word(piece.data(), piece.size());
+    if (IsFigureWord(word) || !QuantityOfUnit(word).empty()) return true;
+  }
+  return false;
+}
+
 std::vector<const VColumn*> ThingColumns(const Vocab& vocab, const VTable& table) {
   const bool dated = DefaultDate(vocab, table) != nullptr ||
                      std::any_of(table.Columns().begin(), table.Columns().end(),

@@ -2,9 +2,12 @@
 // names no figure, over a table whose rows are tallies (job, sex, year, count). Each row stands
 // for as many things as its count, so the groups are ranked by their counts added up; counting
 // the rows would rank them by how many tallies they have.
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
@@ -55,6 +58,43 @@ void ReadGroupsRankedByCounts(Road& road, const VTable* table) {
   choices.measures = {Measure{.column = count->name, .agg = "sum", .from = "user"}};
   out.hints.push_back(
       StrCat("each ", grouping.column, " is ranked by its ", count->name, " added up"));
+}
+
+void ReadAverageOverRowsNoun(Road& road, const VTable* table) {
+  // The average word, a word of the table's name read already (what its rows measure), then
+  // "in", "of" or "for" right before the figure's own words.
+  static const RE2 kAverageThen(R"(\b(average|mean)\s+([a-z]+)\s+(?:in|of|for)\s+$)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || road.measure_at.size() != 1) return;
+  Measure& measure = choices.measures.front();
+  if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
+      !measure.over.empty() || road.measure_at.front().first != measure.column) {
+    return;
+  }
+  // "The average price of close" names a figure of the rows, not a thing they are kept for.
+  const VColumn* column = table->Column(measure.column);
+  if (column == nullptr || NameHoldsAFigureWord(*column)) return;
+  const size_t figure_at = road.measure_at.front().second;
+  re2::StringPiece average, between;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure_at), kAverageThen, &average,
+                         &between)) {
+    return;
+  }
+  const std::vector<std::string> name_words = TableNameWords(*table);
+  if (std::find(name_words.begin(), name_words.end(),
+                std::string(between.data(), between.size())) == name_words.end()) {
+    return;
+  }
+  const ByteSpan average_span = road.SpanOf(average);
+  const ByteSpan between_span = road.SpanOf(between);
+  for (size_t at = between_span.start; at < between_span.end; ++at) {
+    if (road.Free(at, at + 1)) return;
+  }
+  if (!road.Free(average_span.start, average_span.end)) return;
+  road.Take(average_span.start, average_span.end);
+  measure.agg = "avg";
+  road.out.hints.push_back(StrCat("“", road.question.substr(average_span.start, average.size()),
+                                  "” is said of ", measure.column));
 }
 
 }  // namespace ks::answer::internal

@@ -714,6 +714,14 @@ std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road);
 // of tallies (CountColumn) as each group's counts added up; with no count said, the one group
 // named in the singular (reader_ranked_by_counts.cc).
 void ReadGroupsRankedByCounts(Road& road, const VTable* table);
+// Reads "the average employment in construction" over a table named for employment: an average
+// said before a word of the table's name read already, then "in", "of" or "for" and the one
+// column added up, named for a thing (no figure word: NameHoldsAFigureWord), as that column's
+// average, whatever the table's other columns are (reader_ranked_by_counts.cc).
+void ReadAverageOverRowsNoun(Road& road, const VTable* table);
+// True when a word of a column's name names a figure or a unit ("close", "price", "kg"), so the
+// column is no thing figures are kept for (reader_entity_columns.cc).
+bool NameHoldsAFigureWord(const VColumn& column);
 
 // Reads a count of the rows, or "total <things>", over a table whose one figure counts what each
 // row stands for ("count", "n") as that column added up; after ReadCountedColumn, for the nouns

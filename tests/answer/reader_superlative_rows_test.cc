@@ -175,5 +175,48 @@ TEST(SuperlativeRows, TheFigureOfTheRowASuperlativePicks) {
   }
 }
 
+// Monthly head counts of an economy's sectors, in a table named for what they count.
+const Vocab& Employment() {
+  static const Vocab kEmployment = OneSuperlativeRowsTable(R"({"ref": "employment", "rows": 120,
+      "columns": [
+      {"name": "month", "kind": "date", "db_type": "DATE"},
+      {"name": "mining", "kind": "number", "db_type": "BIGINT"},
+      {"name": "farming", "kind": "number", "db_type": "BIGINT"},
+      {"name": "arts_and_crafts", "kind": "number", "db_type": "BIGINT"},
+      {"name": "mining_hours", "kind": "number", "db_type": "BIGINT"}]})");
+  return kEmployment;
+}
+
+TEST(SuperlativeRows, AnAverageOfWhatTheRowsMeasureInAFigureAveragesTheFigure) {
+  ExpectReadings(Employment(),
+                 {
+                     {.question = "which year had the highest average employment in mining?",
+                      .table = "employment",
+                      .measures = {"avg(mining)"},
+                      .groupings = {"month:fy"},
+                      .complete = true,
+                      .top = "1"},
+                     {.question = "what was the average employment in farming?",
+                      .table = "employment",
+                      .measures = {"avg(farming)"},
+                      .complete = true},
+                 });
+  ExpectReadings(Employment(),
+                 {
+                     {.question = "what was the average employment in arts and crafts?",
+                      .table = "employment",
+                      .measures = {"avg(arts_and_crafts)"},
+                      .complete = true},
+                 });
+  // A word between that nothing read leaves the average unsure, and a column named for a figure
+  // is no thing the rows are kept for.
+  EXPECT_FALSE(Parse(Employment(), "what was the average wage in farming?", Calendar{}).complete);
+  const Parsed hours =
+      Parse(Employment(), "what was the average employment in mining hours?", Calendar{});
+  EXPECT_FALSE(hours.complete &&
+               MeasureTexts(hours.choices) == std::vector<std::string>{"avg(mining_hours)"})
+      << hours.Json().dump();
+}
+
 }  // namespace
 }  // namespace ks::answer
