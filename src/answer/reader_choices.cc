@@ -1776,6 +1776,7 @@ void ReadTerms(Road& road) {
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
   if (road.run_unread) road.out.complete = false;
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
+  if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -95,6 +96,34 @@ void ReadAverageOverRowsNoun(Road& road, const VTable* table) {
   measure.agg = "avg";
   road.out.hints.push_back(StrCat("“", road.question.substr(average_span.start, average.size()),
                                   "” is said of ", measure.column));
+}
+
+bool FiguresListedAsGroups(const Road& road, const VTable* table) {
+  // Only commas and "and" between two words of a list.
+  static const RE2 kListJoin(R"(^\s*(?:,\s*(?:and\s+)?|and\s+|&\s*)$)");
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.empty() || road.measure_at.empty()) return false;
+  std::vector<std::pair<size_t, size_t>> figures;
+  for (const Road::Figure& figure : road.figures) figures.emplace_back(figure.start, figure.end);
+  for (const auto& [column, at] : road.measure_at) {
+    const auto said = std::find_if(figures.begin(), figures.end(),
+                                   [&, at = at](const auto& span) { return span.first == at; });
+    if (said == figures.end()) figures.emplace_back(at, at + Words(column).size());
+  }
+  for (const Grouping& grouping : choices.groupings) {
+    const VColumn* column = table->Column(grouping.column);
+    const auto at = road.out.group_at.find(grouping.column);
+    if (column == nullptr || column->kind != "number" || !grouping.grain.empty() ||
+        at == road.out.group_at.end()) {
+      continue;
+    }
+    for (const auto& [start, end] : figures) {
+      if (end > at->second) continue;
+      const std::string_view between = std::string_view(road.lowered).substr(end, at->second - end);
+      if (RE2::FullMatch(re2::StringPiece(between.data(), between.size()), kListJoin)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace ks::answer::internal

@@ -722,6 +722,10 @@ void ReadAverageOverRowsNoun(Road& road, const VTable* table);
 // True when a word of a column's name names a figure or a unit ("close", "price", "kg"), so the
 // column is no thing figures are kept for (reader_entity_columns.cc).
 bool NameHoldsAFigureWord(const VColumn& column);
+// True when a number column listed right after a figure measured ("gold, silver and bronze")
+// was read as a grouping: the list names figures to take together, which no grouping gives
+// (reader_ranked_by_counts.cc).
+bool FiguresListedAsGroups(const Road& road, const VTable* table);
 
 // Reads a count of the rows, or "total <things>", over a table whose one figure counts what each
 // row stands for ("count", "n") as that column added up; after ReadCountedColumn, for the nouns

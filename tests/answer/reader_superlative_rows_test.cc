@@ -218,5 +218,33 @@ TEST(SuperlativeRows, AnAverageOfWhatTheRowsMeasureInAFigureAveragesTheFigure) {
       << hours.Json().dump();
 }
 
+// Athletes with the medals each won.
+const Vocab& Athletes() {
+  static const Vocab kAthletes = OneSuperlativeRowsTable(R"({"ref": "athletes", "rows": 900,
+      "columns": [
+      {"name": "name", "kind": "text", "samples": ["Ann Roe", "Bo Lin"], "distinct": 900},
+      {"name": "gold", "kind": "number", "db_type": "BIGINT", "distinct": 6},
+      {"name": "silver", "kind": "number", "db_type": "BIGINT", "distinct": 5},
+      {"name": "bronze", "kind": "number", "db_type": "BIGINT", "distinct": 4}]})");
+  return kAthletes;
+}
+
+TEST(SuperlativeRows, FiguresListedTogetherAreNoGroups) {
+  // The three figures are meant together; no reading adds them up, so none is given.
+  for (const char* question : {"which name has the most gold, silver and bronze in total?",
+                               "who has the most gold and silver?"}) {
+    const Parsed parsed = Parse(Athletes(), question, Calendar{});
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+  ExpectReadings(Athletes(), {
+                                 {.question = "which name has the most gold?",
+                                  .table = "athletes",
+                                  .measures = {"sum(gold)"},
+                                  .groupings = {"name"},
+                                  .complete = true,
+                                  .top = "1"},
+                             });
+}
+
 }  // namespace
 }  // namespace ks::answer
