@@ -28,11 +28,18 @@ bool CountsRowsAsNumber(const Choices& choices) {
 
 bool Shown(const VColumn& column) { return !column.hidden && !column.personal; }
 
-// True when the text column names the things `singular` says: it is called "name" or "<thing>
-// name", or every cell of it, wholly sampled, holds the word ("Pepperoni Pizza Small").
+// True when the column names the things `singular` says: it numbers them ("<thing> id"), or it
+// is a text column called "name" or "<thing> name", or every cell of it, wholly sampled, holds
+// the word ("Pepperoni Pizza Small").
 bool NamesThings(const VColumn& column, std::string_view singular) {
-  if (column.kind != "text" || !Shown(column)) return false;
+  if (!Shown(column)) return false;
   const std::string words = Words(column.name);
+  // "store_id", "branch no": the column that numbers the things names them as well.
+  for (const std::string_view key : {"id", "no", "number", "code"}) {
+    if (words == StrCat(singular, " ", key))
+      return column.kind == "text" || column.kind == "number";
+  }
+  if (column.kind != "text") return false;
   if (words == "name" || words == StrCat(singular, " name")) return true;
   if (column.samples.empty() || column.distinct != static_cast<int64_t>(column.samples.size())) {
     return false;

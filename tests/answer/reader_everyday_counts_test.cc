@@ -58,6 +58,47 @@ const Vocab& TruckTrips() {
   return kTrips;
 }
 
+// A chain's branches year by year, each numbered by its branch_id.
+const Vocab& BranchYears() {
+  static const Vocab kBranches = OneEverydayCountTable(R"({"ref": "branches", "rows": 24,
+      "columns": [
+      {"name": "branch_id", "kind": "number", "db_type": "BIGINT", "distinct": 8},
+      {"name": "region", "kind": "text", "distinct": 2, "samples": ["North", "South"]},
+      {"name": "year", "kind": "number", "db_type": "BIGINT", "distinct": 3,
+       "samples": ["2021", "2022", "2023"]},
+      {"name": "revenue", "kind": "number", "distinct": 24, "samples": ["500", "507"]}]})");
+  return kBranches;
+}
+
+// The same branches, one row each.
+const Vocab& BranchList() {
+  static const Vocab kBranches = OneEverydayCountTable(R"({"ref": "branches", "rows": 8,
+      "columns": [
+      {"name": "branch_id", "kind": "number", "db_type": "BIGINT", "distinct": 8},
+      {"name": "region", "kind": "text", "distinct": 2, "samples": ["North", "South"]},
+      {"name": "opened", "kind": "number", "db_type": "BIGINT", "distinct": 5,
+       "samples": ["1998", "2004"]}]})");
+  return kBranches;
+}
+
+TEST(EverydayCounts, ThingsNumberedYearByYearAreCountedByTheirNumbers) {
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+    std::vector<std::string> measures;
+  };
+  const Case cases[] = {
+      {&BranchYears(), "how many branches are there?", {"count_distinct(branch_id)"}},
+      {&BranchYears(), "number of branches in the north", {"count_distinct(branch_id)"}},
+      {&BranchList(), "how many branches are there?", {"count(*)"}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadEverydayCountOver(*c.vocab, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+  }
+}
+
 TEST(EverydayCounts, NamedThingsRepeatedOverDaysAreCountedByName) {
   struct Case {
     const Vocab* vocab;
