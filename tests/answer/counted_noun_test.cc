@@ -30,7 +30,7 @@ TEST(CountedNoun, TakesThePluralNounAfterTheCountWords) {
       // No plain plural noun there: no name from the question.
       {"how many were from Spain", std::nullopt},
       {"how many in total", std::nullopt},
-      {"how many total games were in august", "games"},
+      {"how many total matches were in june", "matches"},
       {"how many times did she place first", "times"},
       {"how many gold did Kenya win", std::nullopt},
       {"how many 5-star hotels", std::nullopt},

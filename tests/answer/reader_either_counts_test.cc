@@ -1,5 +1,5 @@
 // Two options set against each other by a count word said bare ("who manufactured more, A or
-// B", "which year had more, 2001 or 1992"): each option's rows are counted, and the reading is
+// B", "which year had more, 2003 or 1997"): each option's rows are counted, and the reading is
 // left alone where the options stand one to a row (they would always tie) or a figure follows.
 #include <gtest/gtest.h>
 
@@ -62,9 +62,9 @@ Parsed ReadBareCount(std::string_view question) {
   static const Vocab kSeasons = OneSeasonAYear();
   const Calendar calendar{.today = absl::CivilDay(2025, 6, 15)};
   const std::string_view asked(question);
-  // Each question is asked of the table it speaks of: labels and 2001 of the releases, 2019 of
+  // Each question is asked of the table it speaks of: labels and 2003 of the releases, 2019 of
   // the seasons.
-  if (asked.find("2001") != std::string_view::npos ||
+  if (asked.find("2003") != std::string_view::npos ||
       asked.find("label") != std::string_view::npos) {
     return Parse(kReleases, question, calendar);
   }
@@ -86,8 +86,8 @@ TEST(BareCountOfTwo, CountsTheRowsOfEachOption) {
        "Manufacturer", "1"},
       {"did honda or yamaha have fewer?", "Manufacturer in Honda|Yamaha", "Manufacturer", "1 asc"},
       {"which label had more, arc or bell?", "Label in Arc|Bell", "Label", "1"},
-      {"which year had more, 2001 or 1992?", "Year in 2001|1992", "Year", "1"},
-      {"which year had fewer, 2001 or 1992?", "Year in 2001|1992", "Year", "1 asc"},
+      {"which year had more, 2003 or 1997?", "Year in 2003|1997", "Year", "1"},
+      {"which year had fewer, 2003 or 1997?", "Year in 2003|1997", "Year", "1 asc"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadBareCount(c.question);

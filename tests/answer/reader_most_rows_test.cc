@@ -166,7 +166,7 @@ TEST(MostRows, TheTopWinnerIsWhoeverStandsAtFirstPlace) {
   const Case cases[] = {
       {Medals(), "who was the top medal winner?", "Rank = 1", "Nation"},
       {Medals(), "which nation was the top winner?", "Rank = 1", "Nation"},
-      {Race(), "which rider earned the top position in the race?", "Pos = 1", "Rider"},
+      {Race(), "which rider claimed the top position in the race?", "Pos = 1", "Rider"},
       {Race(), "which rider secured the best position?", "Pos = 1", "Rider"},
   };
   for (const Case& c : cases) {

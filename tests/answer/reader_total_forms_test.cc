@@ -62,21 +62,21 @@ TEST(ReaderTotalForms, CountsTheThingsAColumnNamesOneEach) {
 // per team the total is of a team's rows, which no filter on one row reads.
 TEST(ReaderTotalForms, ReadsATotalOfACountAsEachRowsFigure) {
   testing::ExpectReadings(TotalFormsStandings(true), {
-                                                         {"how many teams had a total of 7 points?",
+                                                         {"how many teams had a total of 9 points?",
                                                           "standings",
                                                           {"count_distinct(Team)"},
                                                           {},
-                                                          {"Points = 7"},
+                                                          {"Points = 9"},
                                                           true},
-                                                         {"how many teams had 7 points?",
+                                                         {"how many teams had 9 points?",
                                                           "standings",
                                                           {"count_distinct(Team)"},
                                                           {},
-                                                          {"Points = 7"},
+                                                          {"Points = 9"},
                                                           true},
                                                      });
   const Parsed repeated =
-      Parse(TotalFormsStandings(false), "how many teams had a total of 7 points?",
+      Parse(TotalFormsStandings(false), "how many teams had a total of 9 points?",
             Calendar{.today = absl::CivilDay(2025, 6, 15)});
   EXPECT_TRUE(testing::FilterTexts(repeated.choices).empty());
   EXPECT_FALSE(repeated.complete);
@@ -132,7 +132,7 @@ Vocab TotalFormsCounties() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 15, "tables": [
       {"ref": "county_votes", "rows": 4, "columns": [
         {"name": "County", "kind": "text", "distinct": 4, "filled": 4,
-         "samples": ["Adair", "Andrew", "Atchison", "Barry"]},
+         "samples": ["Alder", "Birch", "Cedar", "Dale"]},
         {"name": "Yes votes", "kind": "number", "samples": ["5735", "3345"]},
         {"name": "Total", "kind": "number", "samples": ["11626", "8624"]}]},
       {"ref": "site_closures", "rows": 5, "columns": [
@@ -142,27 +142,27 @@ Vocab TotalFormsCounties() {
         {"name": "Staff", "kind": "number", "samples": ["120", "80", "400"]}]}]})"));
 }
 
-// Values of one column said with the column's own name after each ("Andrew County and Atchison
+// Values of one column said with the column's own name after each ("Birch County and Cedar
 // County") are one list, and the words that say the adding restate the total read.
 TEST(ReaderTotalForms, AddsUpTheRowsNamedTogether) {
   testing::ExpectReadings(TotalFormsCounties(),
                           {
-                              {"what is the added total of andrew county and atchison county?",
+                              {"what is the added total of birch county and cedar county?",
                                "county_votes",
                                {"sum(Total)"},
                                {},
-                               {"County in Andrew|Atchison"},
+                               {"County in Birch|Cedar"},
                                true},
-                              {"what is the total of adair and barry combined?",
+                              {"what is the total of alder and dale combined?",
                                "county_votes",
                                {"sum(Total)"},
                                {},
-                               {"County in Adair|Barry"},
+                               {"County in Alder|Dale"},
                                true},
                           });
   // Other words between the values say something else of them.
   const Parsed apart = Parse(TotalFormsCounties(),
-                             "what is the added total of andrew county voters and atchison county?",
+                             "what is the added total of birch county voters and cedar county?",
                              Calendar{.today = absl::CivilDay(2025, 6, 15)});
   EXPECT_FALSE(apart.complete);
 }
