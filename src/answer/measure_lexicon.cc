@@ -7,6 +7,7 @@
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
 #include "answer/unit_names.h"
+#include "answer/unit_words.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -62,21 +63,11 @@ const std::array<MeasureKind, 9>& Kinds() {
   return kKinds;
 }
 
-std::vector<std::string_view> WordsOf(std::string_view words) {
-  std::vector<std::string_view> out;
-  for (size_t start = 0; start < words.size();) {
-    const size_t space = std::min(words.find(' ', start), words.size());
-    if (space > start) out.push_back(words.substr(start, space - start));
-    start = space + 1;
-  }
-  return out;
-}
-
 // True when a column whose name as words is `words` is headed as `kind`.
 bool HeadedAs(std::string_view words, const MeasureKind& kind) {
-  const std::vector<std::string_view> held = WordsOf(words);
+  const std::vector<std::string_view> held = SplitOnBlanks(words);
   for (std::string_view head : kind.heads) {
-    const std::vector<std::string_view> needed = WordsOf(head);
+    const std::vector<std::string_view> needed = SplitOnBlanks(head);
     if (std::ranges::all_of(needed, [&](std::string_view word) {
           return std::ranges::find(held, word) != held.end();
         })) {
@@ -93,7 +84,7 @@ bool HeadedAs(std::string_view words, const MeasureKind& kind) {
 // True when a header of `kind` holds `word`.
 bool HeadsHold(const MeasureKind& kind, std::string_view word) {
   return std::ranges::any_of(kind.heads, [&](std::string_view head) {
-    const std::vector<std::string_view> words = WordsOf(head);
+    const std::vector<std::string_view> words = SplitOnBlanks(head);
     return std::ranges::find(words, word) != words.end();
   });
 }
@@ -119,11 +110,11 @@ void AddSaid(const VTable& table, const VColumn& column, std::string_view words,
     // Words another column's name holds all of ("weight" beside "net weight") may be meant of
     // that one, and so may a word the kind's headers never hold ("speed" of "wind speed" beside
     // gust_speed).
-    const std::vector<std::string_view> said_words = WordsOf(said);
+    const std::vector<std::string_view> said_words = SplitOnBlanks(said);
     if (std::ranges::any_of(table.Columns(), [&](const VColumn& other) {
           if (&other == &column) return false;
           const std::string other_words = Words(other.name);
-          const std::vector<std::string_view> held = WordsOf(other_words);
+          const std::vector<std::string_view> held = SplitOnBlanks(other_words);
           const auto holds = [&](std::string_view word) {
             return std::ranges::find(held, word) != held.end();
           };
@@ -155,7 +146,7 @@ constexpr std::array<Swap, 3> kSwaps = {{
 // way, its other words kept, where no column is called so already.
 void AddSwappedNames(const VTable& table, const VColumn& column, std::string_view words,
                      std::vector<std::string>& names) {
-  const std::vector<std::string_view> held = WordsOf(words);
+  const std::vector<std::string_view> held = SplitOnBlanks(words);
   for (const Swap& swap : kSwaps) {
     const auto at = std::ranges::find(held, swap.written);
     if (at == held.end() || held.size() == 1) continue;

@@ -1,6 +1,7 @@
 #include "answer/olympic_codes.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <string>
 
@@ -53,13 +54,14 @@ constexpr NationCodes kNations[] = {
 };
 
 struct Tables {
-  absl::flat_hash_map<std::string, std::string_view> sport_of_iso3;
-  absl::flat_hash_map<std::string, std::string_view> iso3_of_sport;
+  // Keys point into kNations, which lives as long as the program.
+  absl::flat_hash_map<std::string_view, std::string_view> sport_of_iso3;
+  absl::flat_hash_set<std::string_view> sport_codes;
 
   Tables() {
     for (const NationCodes& nation : kNations) {
       sport_of_iso3.emplace(nation.iso3, nation.sport);
-      iso3_of_sport.emplace(nation.sport, nation.iso3);
+      sport_codes.insert(nation.sport);
     }
   }
 };
@@ -72,12 +74,10 @@ const Tables& TheTables() {
 }  // namespace
 
 std::string_view OlympicCodeOfIso3(std::string_view iso3) {
-  const auto found = TheTables().sport_of_iso3.find(std::string(iso3));
+  const auto found = TheTables().sport_of_iso3.find(iso3);
   return found == TheTables().sport_of_iso3.end() ? std::string_view() : found->second;
 }
 
-bool IsOlympicCode(std::string_view code) {
-  return TheTables().iso3_of_sport.contains(std::string(code));
-}
+bool IsOlympicCode(std::string_view code) { return TheTables().sport_codes.contains(code); }
 
 }  // namespace ks::answer

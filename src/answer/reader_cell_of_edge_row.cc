@@ -136,6 +136,18 @@ void DropGrouping(Road& road, const VColumn& column) {
                 [&](const Grouping& grouping) { return grouping.column == column.name; });
 }
 
+// "The very first": "very" says no more than the edge. The figures and nouns earlier passes read
+// from the asked column give way to the one row the edge picks.
+void TakeVeryAndClearFigures(Road& road) {
+  static const RE2 kVery(R"(\b(very)\s+(?:first|last)\b)");
+  re2::StringPiece very;
+  if (RE2::PartialMatch(road.lowered, kVery, &very)) road.TakeIfFree(very);
+  road.out.choices.measures.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+}
+
 }  // namespace
 
 void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order) {
@@ -166,14 +178,8 @@ void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order) {
   }
   road.Take(edge_at, edge_at + edge.size());
   road.TakeIfFree(noun);
-  static const RE2 kVery(R"(\b(very)\s+(?:first|last)\b)");
-  re2::StringPiece very;
-  if (RE2::PartialMatch(road.lowered, kVery, &very)) road.TakeIfFree(very);
+  TakeVeryAndClearFigures(road);
   Choices& choices = road.out.choices;
-  choices.measures.clear();
-  road.out.group_at.clear();
-  road.identifiers_named.clear();
-  road.noun_columns.clear();
   if (ordering != nullptr) {
     RankByTime(road, *asked, *ordering, earliest);
     road.out.hints.push_back(StrCat(asked->name, " of the ", earliest ? "first" : "last",
@@ -233,14 +239,8 @@ void ReadFirstToComeAbout(Road& road, const VTable& table) {
   road.TakeIfFree(noun);
   road.TakeIfFree(to);
   road.Take(verb_at, verb_at + verb.size());
-  static const RE2 kVery(R"(\b(very)\s+(?:first|last)\b)");
-  re2::StringPiece very;
-  if (RE2::PartialMatch(road.lowered, kVery, &very)) road.TakeIfFree(very);
+  TakeVeryAndClearFigures(road);
   const bool earliest = edge == "first";
-  choices.measures.clear();
-  road.out.group_at.clear();
-  road.identifiers_named.clear();
-  road.noun_columns.clear();
   RankByTime(road, *asked, *time, earliest);
   road.out.hints.push_back(
       StrCat(asked->name, " is ranked by the ", earliest ? "earliest " : "latest ", time->name));

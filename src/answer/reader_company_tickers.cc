@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "answer/words.h"
@@ -14,24 +15,42 @@ namespace ks::answer::internal {
 namespace {
 
 struct Company {
-  std::string_view name;     // lower case, as people say it
-  std::string_view tickers;  // "|" between the symbols it trades under
+  std::string_view name;                    // lower case, as people say it
+  std::array<std::string_view, 2> tickers;  // the symbols it trades under; blank when fewer
 };
 
 // The largest listed companies, by the names no other company goes by. A name that is also a
 // common word of prices ("target", "visa", "shell") is left out, as is one shared by several
 // listings ("alphabet" beside "google" is the same company and kept).
 constexpr Company kCompanies[] = {
-    {"microsoft", "MSFT"},    {"apple", "AAPL"},          {"amazon", "AMZN"},
-    {"google", "GOOG|GOOGL"}, {"alphabet", "GOOG|GOOGL"}, {"ibm", "IBM"},
-    {"facebook", "META|FB"},  {"meta", "META|FB"},        {"tesla", "TSLA"},
-    {"nvidia", "NVDA"},       {"netflix", "NFLX"},        {"intel", "INTC"},
-    {"oracle", "ORCL"},       {"cisco", "CSCO"},          {"walmart", "WMT"},
-    {"exxon", "XOM"},         {"exxonmobil", "XOM"},      {"boeing", "BA"},
-    {"adobe", "ADBE"},        {"salesforce", "CRM"},      {"qualcomm", "QCOM"},
-    {"pfizer", "PFE"},        {"disney", "DIS"},          {"starbucks", "SBUX"},
-    {"mcdonalds", "MCD"},     {"mcdonald's", "MCD"},      {"nike", "NKE"},
-    {"paypal", "PYPL"},
+    {"microsoft", {"MSFT"}},
+    {"apple", {"AAPL"}},
+    {"amazon", {"AMZN"}},
+    {"google", {"GOOG", "GOOGL"}},
+    {"alphabet", {"GOOG", "GOOGL"}},
+    {"ibm", {"IBM"}},
+    {"facebook", {"META", "FB"}},
+    {"meta", {"META", "FB"}},
+    {"tesla", {"TSLA"}},
+    {"nvidia", {"NVDA"}},
+    {"netflix", {"NFLX"}},
+    {"intel", {"INTC"}},
+    {"oracle", {"ORCL"}},
+    {"cisco", {"CSCO"}},
+    {"walmart", {"WMT"}},
+    {"exxon", {"XOM"}},
+    {"exxonmobil", {"XOM"}},
+    {"boeing", {"BA"}},
+    {"adobe", {"ADBE"}},
+    {"salesforce", {"CRM"}},
+    {"qualcomm", {"QCOM"}},
+    {"pfizer", {"PFE"}},
+    {"disney", {"DIS"}},
+    {"starbucks", {"SBUX"}},
+    {"mcdonalds", {"MCD"}},
+    {"mcdonald's", {"MCD"}},
+    {"nike", {"NKE"}},
+    {"paypal", {"PYPL"}},
 };
 
 // Whether the column is named for ticker symbols.
@@ -74,11 +93,8 @@ std::vector<std::string_view> TickersOfCompany(std::string_view lowered_name) {
   std::vector<std::string_view> tickers;
   for (const Company& company : kCompanies) {
     if (company.name != lowered_name) continue;
-    std::string_view rest = company.tickers;
-    while (!rest.empty()) {
-      const size_t bar = std::min(rest.find('|'), rest.size());
-      tickers.push_back(rest.substr(0, bar));
-      rest.remove_prefix(std::min(bar + 1, rest.size()));
+    for (const std::string_view symbol : company.tickers) {
+      if (!symbol.empty()) tickers.push_back(symbol);
     }
   }
   return tickers;

@@ -78,8 +78,7 @@ bool FilteredOn(const Choices& choices, std::string_view column) {
 // orders): the rows counted are the table's own things.
 bool RowsNamedAsTable(const Road& road, const VTable& table) {
   constexpr size_t kShortestNoun = 3;
-  const std::vector<std::string> words =
-      absl::StrSplit(absl::AsciiStrToLower(Words(table.name)), ' ', absl::SkipEmpty());
+  const std::vector<std::string> words = absl::StrSplit(Words(table.name), ' ', absl::SkipEmpty());
   return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
     return word.size() >= kShortestNoun && (!WordIndex(road.lowered, word).empty() ||
                                             !WordIndex(road.lowered, StrCat(word, "s")).empty());
@@ -91,7 +90,7 @@ bool RowsNamedAsTable(const Road& road, const VTable& table) {
 const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
   const std::string plural = absl::AsciiStrToLower(std::string(noun));
   const std::string singular = Singular(plural);
-  const std::string table_words = StrCat(" ", absl::AsciiStrToLower(Words(table.name)), " ");
+  const std::string table_words = StrCat(" ", Words(table.name), " ");
   const bool names_table = Contains(table_words, StrCat(" ", singular, " ")) ||
                            Contains(table_words, StrCat(" ", plural, " "));
   if (singular.empty() || singular == plural || table.rows <= 0 || !names_table ||
@@ -158,7 +157,8 @@ void ReadEarlyYears(Road& road, const VTable* table) {
 
 bool PeriodsHoldOneRowEach(const Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
-  if (!choices.period || !choices.compare || choices.period->kind != choices.compare->kind) {
+  if (!choices.period || !choices.compare || choices.period->kind != choices.compare->kind ||
+      choices.period->kind != "day") {
     return false;
   }
   const std::vector<const VColumn*> dates = table.DateColumns();
@@ -168,7 +168,7 @@ bool PeriodsHoldOneRowEach(const Road& road, const VTable& table) {
       dated->distinct != table.rows || dated->filled != table.rows) {
     return false;
   }
-  return choices.period->kind == "day";
+  return true;
 }
 
 bool SharesCountedBesideShareColumn(const Road& road, const VTable* table) {

@@ -216,9 +216,9 @@ bool AdjectivesNameCountries(const VTable& table, const std::vector<CodeColumn>&
     return false;
   }
   return std::none_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    const std::string words = Lower(Words(column.name));
-    return !WordIndex(words, "language").empty() || !WordIndex(words, "languages").empty() ||
-           !WordIndex(words, "tongue").empty();
+    // Words are lower case already, and WordIndex takes a word's plural too.
+    const std::string words = Words(column.name);
+    return !WordIndex(words, "language").empty() || !WordIndex(words, "tongue").empty();
   });
 }
 

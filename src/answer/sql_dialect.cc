@@ -389,7 +389,8 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
     } else {
       throw InvalidArgument(StrCat("unknown aggregation ", measure.agg, " of two numbers"));
     }
-    return WithPer(std::move(figure), measure.per, measure.grain);
+    // The check refuses a figure of two numbers with a divisor, so none is written here.
+    return figure;
   }
   const std::string column = ColumnRef(measure.column);
   std::string figure;

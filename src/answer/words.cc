@@ -1027,23 +1027,29 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
 }
 
 // A cell of one or two letters said right after its column's name ("the letter z", "group b"):
-// too short to stand alone as a value, it is one when the name says what it is.
-void VisitShortValueAfterName(const VTable& table, const VColumn& column, const std::string& sample,
-                              TermSink& sink) {
+// too short to stand alone as a value, it is one when the name says what it is. `name` is the
+// column's lower-case name as ShortValueName gives it, once per column; empty when it cannot
+// name a cell so.
+std::string ShortValueName(const VColumn& column, TermSink& sink) {
+  if (sink.Question().empty()) return "";
+  std::string name = AsciiLower(column.words);
+  return IsStopWord(name) ? "" : name;
+}
+
+void VisitShortValueAfterName(const VTable& table, const VColumn& column, std::string_view name,
+                              const std::string& sample, TermSink& sink) {
   constexpr size_t kLongestShortCell = 2;
-  const std::string_view question = sink.Question();
-  if (question.empty() || sample.empty() || sample.size() > kLongestShortCell ||
+  if (name.empty() || sample.empty() || sample.size() > kLongestShortCell ||
       !std::all_of(sample.begin(), sample.end(),
                    [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); })) {
     return;
   }
-  const std::string name = AsciiLower(column.words);
   const std::string cell = AsciiLower(sample);
   // A cell that is also a word of English ("state in texas" beside a state IN) goes on with the
   // sentence here; where it closes the question the code readings take it.
-  if (name.empty() || IsStopWord(name) || IsStopWord(cell)) return;
+  if (IsStopWord(cell)) return;
   const std::string said = StrCat(name, " ", cell);
-  for (const auto& [at, end] : WordIndex(question, said)) {
+  for (const auto& [at, end] : WordIndex(sink.Question(), said)) {
     if (end != at + said.size()) continue;
     EmitValue(table, column, sample, said, sink);
     return;
@@ -1143,11 +1149,12 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
     const bool pairs_kept = pairs.size() == column.samples.size();
     const bool punctuated = sink.HoldsPunctuatedWord();
+    const std::string short_value_name = ShortValueName(column, sink);
     for (size_t at = 0; at < column.samples.size(); ++at) {
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
-      VisitShortValueAfterName(table, column, sample, sink);
+      VisitShortValueAfterName(table, column, short_value_name, sample, sink);
       if (pair != kOtherForms && !punctuated && !sink.MayHoldPair(pair)) continue;
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "answer/figure_names.h"
 #include "base/strings.h"
 
 namespace ks::answer {
-namespace {
 
 bool MaskedInRun(const Ran& ran, std::string_view name) {
   return std::any_of(ran.columns.begin(), ran.columns.end(),
                      [&](const Column& column) { return column.masked && column.name == name; });
 }
-
-}  // namespace
 
 void HideMaskedFigures(Shaped& shaped, const Ran& ran) {
   AnswerTable& table = shaped.table;

@@ -8,10 +8,15 @@
 // Plain functions; safe from any thread.
 #pragma once
 
+#include <string_view>
+
 #include "answer/assembly/source_road.h"
 #include "answer/shaped.h"
 
 namespace ks::answer {
+
+// True when the run's column `name` came back masked for the asker.
+bool MaskedInRun(const Ran& ran, std::string_view name);
 
 // Empties the figure texts of `shaped` when a figure column of the table is masked in `ran`:
 // the headline says the figures are masked, the supporting text, the chips and the headline

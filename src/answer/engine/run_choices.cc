@@ -7,6 +7,7 @@
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/engine/masked_figures.h"
 #include "answer/engine/one_row.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
@@ -47,10 +48,8 @@ CheckedTable CheckedOf(const AnswerTable& table) {
 std::string MaskedFigureFails(const Choices& choices, const Query& query, const Ran& ran) {
   if (choices.output == "ranking" && !(choices.top && choices.top->n == 1)) return "";
   for (const std::string& measure : query.measures) {
-    for (const Column& column : ran.columns) {
-      if (column.name == measure && column.masked) {
-        return "the figure asked for is worked out beside personal data your role may not see";
-      }
+    if (MaskedInRun(ran, measure)) {
+      return "the figure asked for is worked out beside personal data your role may not see";
     }
   }
   return "";
