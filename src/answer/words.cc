@@ -1027,28 +1027,28 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
 }
 
 // A cell of one or two letters said right after its column's name ("the letter z", "group b"):
-// too short to stand alone as a value, it is one when the name says what it is. `name` is the
-// column's lower-case name as ShortValueName gives it, once per column; empty when it cannot
-// name a cell so.
-std::string ShortValueName(const VColumn& column, TermSink& sink) {
-  if (sink.Question().empty()) return "";
-  std::string name = AsciiLower(column.words);
-  return IsStopWord(name) ? "" : name;
-}
-
-void VisitShortValueAfterName(const VTable& table, const VColumn& column, std::string_view name,
-                              const std::string& sample, TermSink& sink) {
+// too short to stand alone as a value, it is one when the name says what it is. `name` keeps the
+// column's lower-case name once a short cell needed it (empty when it cannot name a cell so):
+// most columns hold no such cell, and are spared the work.
+void VisitShortValueAfterName(const VTable& table, const VColumn& column,
+                              std::optional<std::string>& name, const std::string& sample,
+                              TermSink& sink) {
   constexpr size_t kLongestShortCell = 2;
-  if (name.empty() || sample.empty() || sample.size() > kLongestShortCell ||
+  if (sample.empty() || sample.size() > kLongestShortCell || sink.Question().empty() ||
       !std::all_of(sample.begin(), sample.end(),
                    [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); })) {
     return;
   }
+  if (!name) {
+    name = AsciiLower(column.words);
+    if (IsStopWord(*name)) name->clear();
+  }
+  if (name->empty()) return;
   const std::string cell = AsciiLower(sample);
   // A cell that is also a word of English ("state in texas" beside a state IN) goes on with the
   // sentence here; where it closes the question the code readings take it.
   if (IsStopWord(cell)) return;
-  const std::string said = StrCat(name, " ", cell);
+  const std::string said = StrCat(*name, " ", cell);
   for (const auto& [at, end] : WordIndex(sink.Question(), said)) {
     if (end != at + said.size()) continue;
     EmitValue(table, column, sample, said, sink);
@@ -1149,7 +1149,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
     const bool pairs_kept = pairs.size() == column.samples.size();
     const bool punctuated = sink.HoldsPunctuatedWord();
-    const std::string short_value_name = ShortValueName(column, sink);
+    std::optional<std::string> short_value_name;
     for (size_t at = 0; at < column.samples.size(); ++at) {
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
