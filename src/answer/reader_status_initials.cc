@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -50,18 +51,11 @@ bool OneLetterCodes(const VColumn& column) {
   });
 }
 
-struct Spelled {
-  const VColumn* column = nullptr;
-  // Each word of the name that stands for a code, with that code.
-  absl::flat_hash_map<std::string, std::string> code_of_word;
-  std::vector<std::string> words;  // all the words of the name
-};
-
 // The words of the column's name that spell its codes by their initials; empty when fewer than
 // kFewestSpelledCodes do, or when two words begin with one code.
-Spelled SpelledCodes(const VColumn& column) {
-  Spelled spelled;
-  spelled.column = &column;
+SpelledCodeColumn SpelledCodes(const VColumn& column, size_t index) {
+  SpelledCodeColumn spelled;
+  spelled.column = index;
   absl::flat_hash_map<char, int> words_of_initial;
   spelled.words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : spelled.words) {
@@ -81,21 +75,10 @@ Spelled SpelledCodes(const VColumn& column) {
 
 // True when the question says a word of the column's name other than `word`: then it names the
 // column itself ("the incumbent challenger status of ...").
-bool SaysMoreOfName(const Road& road, const Spelled& spelled, std::string_view word) {
+bool SaysMoreOfName(const Road& road, const SpelledCodeColumn& spelled, std::string_view word) {
   return std::any_of(spelled.words.begin(), spelled.words.end(), [&](const std::string& other) {
     return other != word && !WordIndex(road.lowered, other).empty();
   });
-}
-
-// The spelled columns of the table; empty for a table without one.
-std::vector<Spelled> SpelledColumns(const VTable& table) {
-  std::vector<Spelled> columns;
-  for (const VColumn& column : table.Columns()) {
-    if (!OneLetterCodes(column)) continue;
-    Spelled spelled = SpelledCodes(column);
-    if (!spelled.code_of_word.empty()) columns.push_back(std::move(spelled));
-  }
-  return columns;
 }
 
 struct CodeOfWord {
@@ -105,15 +88,16 @@ struct CodeOfWord {
 
 // The one column and code the word at [start, end) stands for, as said or in the singular;
 // nullopt for none or several, or where the question says more of the column's name.
-std::optional<CodeOfWord> CodeSaidAt(const Road& road, const std::vector<Spelled>& columns,
-                                     size_t start, size_t end) {
+std::optional<CodeOfWord> CodeSaidAt(const Road& road, const VTable& table,
+                                     const std::vector<SpelledCodeColumn>& columns, size_t start,
+                                     size_t end) {
   const std::string_view as_said = std::string_view(road.lowered).substr(start, end - start);
   const std::string singular = Singular(as_said);
-  const Spelled* holder = nullptr;
+  const SpelledCodeColumn* holder = nullptr;
   std::string code;
   std::string word;
   int found = 0;
-  for (const Spelled& spelled : columns) {
+  for (const SpelledCodeColumn& spelled : columns) {
     for (const std::string& form : {std::string(as_said), singular}) {
       const auto known = spelled.code_of_word.find(form);
       if (known == spelled.code_of_word.end()) continue;
@@ -125,7 +109,7 @@ std::optional<CodeOfWord> CodeSaidAt(const Road& road, const std::vector<Spelled
     }
   }
   if (found != 1 || SaysMoreOfName(road, *holder, word)) return std::nullopt;
-  return CodeOfWord{holder->column, code};
+  return CodeOfWord{&table.Columns()[holder->column], code};
 }
 
 void AddCode(Road& road, const CodeOfWord& said, size_t start, size_t end) {
@@ -137,13 +121,24 @@ void AddCode(Road& road, const CodeOfWord& said, size_t start, size_t end) {
 
 }  // namespace
 
+std::vector<SpelledCodeColumn> WorkOutSpelledCodeColumns(const VTable& table) {
+  std::vector<SpelledCodeColumn> columns;
+  for (size_t index = 0; index < table.Columns().size(); ++index) {
+    const VColumn& column = table.Columns()[index];
+    if (!OneLetterCodes(column)) continue;
+    SpelledCodeColumn spelled = SpelledCodes(column, index);
+    if (!spelled.code_of_word.empty()) columns.push_back(std::move(spelled));
+  }
+  return columns;
+}
+
 void ReadStatusWordsOfColumns(Road& road, const VTable* table, std::vector<Hit>& column_hits) {
   if (table == nullptr) return;
-  const std::vector<Spelled> columns = SpelledColumns(*table);
+  const std::vector<SpelledCodeColumn>& columns = KeptSpelledCodes(*table);
   if (columns.empty()) return;
   std::erase_if(column_hits, [&](const Hit& hit) {
     if (hit.term->col == nullptr) return false;
-    const std::optional<CodeOfWord> said = CodeSaidAt(road, columns, hit.a, hit.b);
+    const std::optional<CodeOfWord> said = CodeSaidAt(road, *table, columns, hit.a, hit.b);
     if (!said || said->column->name != hit.term->col->name) return false;
     const std::string read_as_column = StrCat("“", road.question.substr(hit.a, hit.b - hit.a),
                                               "” is the column ", hit.term->col->name);
@@ -156,7 +151,7 @@ void ReadStatusWordsOfColumns(Road& road, const VTable* table, std::vector<Hit>&
 
 void ReadStatusInitials(Road& road, const VTable* table) {
   if (table == nullptr) return;
-  const std::vector<Spelled> columns = SpelledColumns(*table);
+  const std::vector<SpelledCodeColumn>& columns = KeptSpelledCodes(*table);
   if (columns.empty()) return;
   static const RE2 kWord(R"(\b([a-z]{3,})\b)");
   re2::StringPiece rest(road.lowered);
@@ -165,7 +160,7 @@ void ReadStatusInitials(Road& road, const VTable* table) {
     const size_t start = road.OffsetOf(said);
     const size_t end = start + said.size();
     if (!road.Free(start, end)) continue;
-    if (const std::optional<CodeOfWord> code = CodeSaidAt(road, columns, start, end)) {
+    if (const std::optional<CodeOfWord> code = CodeSaidAt(road, *table, columns, start, end)) {
       AddCode(road, *code, start, end);
     }
   }

@@ -14,6 +14,7 @@
 #include "answer/short_names.h"
 #include "answer/total_rows.h"
 #include "answer/unit_names.h"
+#include "answer/word_form_names.h"
 #include "base/errors.h"
 
 namespace ks::answer {
@@ -75,6 +76,14 @@ void SplitShortHeadNames(std::vector<NameForms>& forms) {
     if (split.empty()) continue;
     forms[at].parts.assign(split.begin(), split.end());
   }
+}
+
+bool MayHoldLanguages(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    const std::string words = Words(column.name);
+    return !WordIndex(words, "language").empty() || !WordIndex(words, "languages").empty() ||
+           !WordIndex(words, "tongue").empty();
+  });
 }
 
 }  // namespace
@@ -141,6 +150,19 @@ bool KeptYearNumber(const VTable& table, const VColumn& column) {
     return YearNumber(column);
   }
   return table.Terms().year_numbers[static_cast<size_t>(&column - columns.data())] != 0;
+}
+
+const std::vector<SpelledCodeColumn>& KeptSpelledCodes(const VTable& table) {
+  return table.Terms().spelled_codes.Get(
+      [&] { return internal::WorkOutSpelledCodeColumns(table); });
+}
+
+const std::vector<std::vector<std::string>>& KeptFormWords(const VTable& table) {
+  return table.Terms().form_words.Get([&] { return WorkOutFormWords(table); });
+}
+
+bool KeptMayHoldLanguages(const VTable& table) {
+  return table.Terms().may_hold_languages.Get([&] { return MayHoldLanguages(table); });
 }
 
 TableTermsSlot& TableTermsSlot::operator=(const TableTermsSlot&) {

@@ -10,9 +10,12 @@
 //   for (const std::vector<std::string>& words : terms.figure_words) ...
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,9 +74,41 @@ struct KnownTableWords {
   absl::flat_hash_set<std::string> column_words;
 };
 
+// A column of one-letter codes, each sampled, whose name spells two codes at least by its words'
+// initials ("how many candidates are incumbents" over Incumbent_Challenger_Status of I, C, O).
+struct SpelledCodeColumn {
+  size_t column = 0;  // its index among the table's columns
+  // Each word of the name that stands for a code, with that code.
+  absl::flat_hash_map<std::string, std::string> code_of_word;
+  std::vector<std::string> words;  // all the words of the name
+};
+
 namespace internal {
 KnownTableWords WorkOutKnownWords(const VTable& table);
+// The spelled columns of the table, in column order (reader_status_initials.cc).
+std::vector<SpelledCodeColumn> WorkOutSpelledCodeColumns(const VTable& table);
 }  // namespace internal
+
+// A term worked out on the first reading that asks for it rather than with the rest: most
+// readings of most tables never need it. Asking from several threads at once is safe; the
+// first works it out, the others wait for it. A moved one starts empty and works it out again.
+template <class T>
+class LaterTerm {
+ public:
+  LaterTerm() = default;
+  LaterTerm(LaterTerm&&) noexcept {}
+  LaterTerm& operator=(LaterTerm&&) = delete;
+
+  template <class Work>
+  const T& Get(Work work) const {
+    std::call_once(once_, [&] { value_ = work(); });
+    return value_;
+  }
+
+ private:
+  mutable std::once_flag once_;
+  mutable T value_{};
+};
 
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
@@ -97,6 +132,13 @@ struct TableTerms {
   int total_row_column = -1;
   // The words a slip may have been typed for (internal::SlipWords).
   internal::SlipWords slip_words;
+  // The columns of one-letter codes whose names spell them (KeptSpelledCodes).
+  LaterTerm<std::vector<SpelledCodeColumn>> spelled_codes;
+  // Of each column, in column order: the words a word form of another column's name is checked
+  // against (KeptFormWords).
+  LaterTerm<std::vector<std::vector<std::string>>> form_words;
+  // Whether a column may hold languages (KeptMayHoldLanguages).
+  LaterTerm<bool> may_hold_languages;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
@@ -107,5 +149,15 @@ const NameForms& KeptNameForms(const VTable& table, const VColumn& column);
 
 // YearNumber(column), kept by the table when the column is one of its own.
 bool KeptYearNumber(const VTable& table, const VColumn& column);
+
+// The table's columns of one-letter codes whose names spell them, in column order.
+const std::vector<SpelledCodeColumn>& KeptSpelledCodes(const VTable& table);
+
+// WorkOutFormWords(table), kept by the table.
+const std::vector<std::vector<std::string>>& KeptFormWords(const VTable& table);
+
+// True when a column's name says it may hold languages ("language", "tongue"), whose names are
+// the adjectives of countries too.
+bool KeptMayHoldLanguages(const VTable& table);
 
 }  // namespace ks::answer

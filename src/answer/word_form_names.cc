@@ -6,6 +6,7 @@
 #include <array>
 
 #include "answer/ascii.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -43,14 +44,14 @@ std::string_view EndingOf(std::string_view word) {
 
 // True when another column's name holds a word that begins with `stem`: the form could name it.
 bool StemOfOtherColumn(const VTable& table, const VColumn& column, std::string_view stem) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-    if (&other == &column) return false;
-    const std::string words = Lower(other.words.empty() ? other.name : other.words);
-    for (std::string_view word : WordsOf(words)) {
+  const std::vector<std::vector<std::string>>& form_words = KeptFormWords(table);
+  for (size_t index = 0; index < form_words.size(); ++index) {
+    if (&table.Columns()[index] == &column) continue;
+    for (std::string_view word : form_words[index]) {
       if (word.starts_with(stem)) return true;
     }
-    return false;
-  });
+  }
+  return false;
 }
 
 // True when a comparison with a number follows the question's word at `end` ("priced over 10000").
@@ -74,14 +75,25 @@ bool AfterColumnWord(const VTable& table, std::string_view lowered, size_t start
   if (at == 0) return false;
   std::string_view word = before[at - 1];
   if (word.size() > 3 && word.ends_with('s')) word.remove_suffix(1);
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    const std::string words = Lower(column.words.empty() ? column.name : column.words);
-    const std::vector<std::string_view> own = WordsOf(words);
-    return std::find(own.begin(), own.end(), word) != own.end();
-  });
+  const std::vector<std::vector<std::string>>& form_words = KeptFormWords(table);
+  return std::any_of(form_words.begin(), form_words.end(),
+                     [&](const std::vector<std::string>& own) {
+                       return std::find(own.begin(), own.end(), word) != own.end();
+                     });
 }
 
 }  // namespace
+
+std::vector<std::vector<std::string>> WorkOutFormWords(const VTable& table) {
+  std::vector<std::vector<std::string>> form_words;
+  form_words.reserve(table.Columns().size());
+  for (const VColumn& column : table.Columns()) {
+    const std::string words = Lower(column.words.empty() ? column.name : column.words);
+    const std::vector<std::string_view> own = WordsOf(words);
+    form_words.emplace_back(own.begin(), own.end());
+  }
+  return form_words;
+}
 
 std::vector<std::string> WordFormNames(const VTable& table, const VColumn& column,
                                        std::string_view as_words, std::string_view lowered) {

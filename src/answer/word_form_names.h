@@ -23,6 +23,11 @@
 
 namespace ks::answer {
 
+// The lower-case words of each column's name (its words, else its name), in column order: what
+// a form is checked against in every other column. Question-free: the table keeps them
+// (TableTerms::form_words).
+std::vector<std::vector<std::string>> WorkOutFormWords(const VTable& table);
+
 // The names of the number column `column` of `table` (its name as words `as_words`) that the
 // lowered question says in another form of one of its words; empty when none.
 std::vector<std::string> WordFormNames(const VTable& table, const VColumn& column,

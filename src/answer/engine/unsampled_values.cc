@@ -24,6 +24,7 @@
 #include "answer/olympic_codes.h"
 #include "answer/place_adjectives.h"
 #include "answer/place_names.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -1553,13 +1554,7 @@ std::vector<PlaceCode> CodesOfPlaceNames(const std::vector<std::string>& phrases
 // which is then asked too. Not where a column may hold languages, which the same adjectives name.
 void AddCodesOfAdjectives(const VTable& table, const std::vector<std::string>& leftover,
                           std::vector<std::string>& phrases, std::vector<PlaceCode>& codes) {
-  const bool languages =
-      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-        const std::string words = Words(column.name);
-        return !WordIndex(words, "language").empty() || !WordIndex(words, "languages").empty() ||
-               !WordIndex(words, "tongue").empty();
-      });
-  if (languages) return;
+  if (KeptMayHoldLanguages(table)) return;
   for (const std::string& word : leftover) {
     std::vector<std::string> iso_codes;
     for (const std::string& country : CountryNamesOfAnyAdjective(word)) {
