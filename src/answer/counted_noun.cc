@@ -92,8 +92,7 @@ bool IsPluralNoun(std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kIrregular = {
       "people", "men", "women", "children", "mice", "geese", "feet", "teeth", "staff", "police"};
   if (kIrregular.contains(word)) return true;
-  return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss") && !word.ends_with("us") &&
-         !word.ends_with("is") && !word.ends_with("'s");
+  return EndsInRegularPlural(word) && !word.ends_with("'s");
 }
 
 // The index just after the count words that open at `at`, or 0 when none opens there.

@@ -59,8 +59,7 @@ bool IsShortPlainName(std::string_view words) {
 // True for a word that reads as the plural of a noun ("orders", "sea ports"), not a mass noun
 // or a singular ("weather", "status", "logistics").
 bool EndsInPlural(std::string_view words) {
-  return words.size() > 3 && words.ends_with('s') && !words.ends_with("ss") &&
-         !words.ends_with("us") && !words.ends_with("is") && !words.ends_with("ics");
+  return EndsInRegularPlural(words) && !words.ends_with("ics");
 }
 
 // What a row of the table is called when its rows are counted: the table's name or label when
@@ -194,6 +193,11 @@ std::string ChatOf(const VTable* table, std::string_view column) {
     if (const VColumn* found = table->Column(column)) return found->chat;
   }
   return Words(column);
+}
+
+bool EndsInRegularPlural(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss") && !word.ends_with("us") &&
+         !word.ends_with("is");
 }
 
 std::string Plural(std::string_view word) {

@@ -37,6 +37,9 @@ std::string TrimIdWord(std::string_view text);
 std::string ChatOf(const VTable* table, std::string_view column);
 // The English plural of a word or phrase ("city" -> "cities", "status" stays).
 std::string Plural(std::string_view word);
+// True for a word of four letters or more ending in the "s" of a regular plural ("orders"), not
+// in that of "class", "status" or "basis".
+bool EndsInRegularPlural(std::string_view word);
 // The first letter in lower case, unless the second character is a capital ("GST" stays).
 std::string LowerFirst(std::string_view text);
 // The first letter (a whole UTF-8 character) in upper case.

@@ -19,15 +19,12 @@ namespace {
 
 // The one shown number column headed by `word` alone (or its plural); null when none or several.
 const VColumn* FigureHeadedBy(const VTable& table, std::string_view word) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number" || column.hidden || column.role == "id") return false;
     const std::string words = Words(column.name);
-    if (words != word && words != StrCat(word, "s")) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (words != word && words != StrCat(word, "s")) return false;
+    return true;
+  });
 }
 
 }  // namespace

@@ -180,16 +180,13 @@ const VColumn* MainMoney(const VTable& table) {
 const VColumn* DisplayNameColumn(const VTable& table) {
   static const RE2 kDisplayName(
       R"(^(?:(?:display|localized|localised|common|official|english) ?name|dname)$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "text" || column.hidden || column.personal ||
         !RE2::FullMatch(Words(column.name), kDisplayName)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 const VColumn* NamingColumn(const VTable& table) {
@@ -210,15 +207,12 @@ const VColumn* NamingColumn(const VTable& table) {
 }
 
 const VColumn* OnlyFigureNamed(const VTable& table, const RE2& words) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || !RE2::FullMatch(Words(column.name), words)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 namespace {

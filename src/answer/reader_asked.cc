@@ -92,18 +92,15 @@ bool SaysWhen(const VColumn& column) {
 // The one column of the table whose name holds one of `words`, of the kind asked; null when
 // none or several do.
 const VColumn* OneColumnNamed(const VTable& table, const AskedBy& asked, const RE2& names) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.personal || !RE2::PartialMatch(Words(column.name), names)) {
-      continue;
+      return false;
     }
     if (asked.in_time ? !SaysWhen(column) : column.kind != "text" && column.kind != "number") {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when the reading's one grouping is the year the opening "what year" asks for ("what

@@ -107,9 +107,8 @@ const VColumn* TimeNamedByVerb(const VTable& table, std::string_view said) {
   static const RE2 kTimeWord(R"(^(?:date|dates|year|years|day|on|of|in|the)$)");
   const std::vector<std::string> said_words =
       absl::StrSplit(absl::string_view(said.data(), said.size()), ' ', absl::SkipEmpty());
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || (column.kind != "date" && !YearNumber(column))) continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || (column.kind != "date" && !YearNumber(column))) return false;
     const std::vector<std::string> own = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
     const auto said_in_own = [&](const std::string& word) {
       return std::any_of(own.begin(), own.end(),
@@ -122,12 +121,10 @@ const VColumn* TimeNamedByVerb(const VTable& table, std::string_view said) {
     };
     if (said_words.empty() || !std::all_of(said_words.begin(), said_words.end(), said_in_own) ||
         !std::all_of(own.begin(), own.end(), own_said)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // Lets go of a grouping by `column`, read from words that only said the time.

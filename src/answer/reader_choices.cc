@@ -729,10 +729,9 @@ const VColumn* YearColumn(const VTable& table) {
 // to December); null when none or several. Names sort as words, so they make no trend.
 const VColumn* MonthColumn(const VTable& table, bool named_allowed) {
   constexpr int64_t kMonths = 12;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     const std::string words = Words(column.name);
-    if (column.hidden || (words != "month" && words != "mth")) continue;
+    if (column.hidden || (words != "month" && words != "mth")) return false;
     const bool numbered =
         column.kind == "number" && column.distinct > 0 && column.distinct <= kMonths;
     const bool named =
@@ -740,11 +739,9 @@ const VColumn* MonthColumn(const VTable& table, bool named_allowed) {
         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
           return MonthNumber(TrimSpace(cell)).has_value();
         });
-    if (!numbered && !named) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (!numbered && !named) return false;
+    return true;
+  });
 }
 
 void ReadGrainGrouping(Road& road, const VTable* table) {

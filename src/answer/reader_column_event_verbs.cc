@@ -105,16 +105,13 @@ bool NamedForVerb(const VColumn& column, std::string_view form) {
 // or several are.
 const VColumn* OnlyColumnOfEvent(const VTable& table, const EventVerb& event,
                                  std::string_view form) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden ||
         !(NameOpensWithAny(column, event.column_words) || NamedForVerb(column, form))) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when the reading shows or groups by `name`, or counts its different values. A sum or an

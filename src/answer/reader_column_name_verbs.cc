@@ -74,13 +74,10 @@ bool NegatedBefore(const Road& road, size_t at) {
 
 // The one visible column whose name opens with `stem`; null when none or several do.
 const VColumn* OnlyColumnOpeningWith(const VTable& table, std::string_view stem) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !NameOpensWith(column, stem)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || !NameOpensWith(column, stem)) return false;
+    return true;
+  });
 }
 
 }  // namespace

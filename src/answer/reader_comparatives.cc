@@ -101,26 +101,17 @@ bool NamedFor(const VColumn& column, const std::array<std::string_view, 3>& name
 
 // The one number column named for what the comparative measures; null when none or several.
 const VColumn* FigureNamed(const VTable& table, const Comparative& comparative) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || !NamedFor(column, comparative.names)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // The table's one visible column of times; null when none or several.
 const VColumn* OneTimesColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!HoldsTimes(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) { return HoldsTimes(column); });
 }
 
 // The figure a comparative compares and which way: the reading's own column of times when it

@@ -36,14 +36,10 @@ Direction DirectionOf(std::string_view word) {
 }
 
 const VColumn* OneNumberColumn(const VTable& table, const RE2& name) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id") continue;
-    if (!RE2::PartialMatch(Words(column.name), name)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number" || column.hidden || column.role == "id") return false;
+    return RE2::PartialMatch(Words(column.name), name);
+  });
 }
 
 // The table's one latitude or longitude column; "long" names a longitude only beside a latitude.

@@ -717,13 +717,10 @@ const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
   if (plural == "states") noun = "state";
   if (plural == "countries" || plural == "nations") noun = "country";
   if (noun.empty()) return nullptr;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (PlaceKindNoun(column) != noun) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (PlaceKindNoun(column) != noun) return false;
+    return true;
+  });
 }
 
 }  // namespace
@@ -919,13 +916,10 @@ namespace {
 
 // The one visible figure of `table` that is no identifier; null when it has none or several.
 const VColumn* OnlyFigure(const VTable& table) {
-  const VColumn* figure = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "number" || column.role == "id") continue;
-    if (figure != nullptr) return nullptr;
-    figure = &column;
-  }
-  return figure;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.kind != "number" || column.role == "id") return false;
+    return true;
+  });
 }
 
 // A number that may be a year: over a table with a date it may name a period, not a figure.
@@ -1055,15 +1049,12 @@ std::string_view Singular(std::string_view word) {
 // two do (neither is sure then).
 template <class Named>
 const VColumn* OnlyFigure(const VTable& table, const Named& named) {
-  const VColumn* figure = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || column.role == "id" || !named(column)) {
-      continue;
+      return false;
     }
-    if (figure != nullptr) return nullptr;
-    figure = &column;
-  }
-  return figure;
+    return true;
+  });
 }
 
 // Takes the words from `start` to `end` (and a negation before them, which turns the bound round)

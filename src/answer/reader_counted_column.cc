@@ -117,13 +117,10 @@ bool RowWord(std::string_view noun) {
 }
 
 const VColumn* CountColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !WholeNumbers(column) || !NamedAsCount(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || !WholeNumbers(column) || !NamedAsCount(column)) return false;
+    return true;
+  });
 }
 
 void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns) {

@@ -93,13 +93,10 @@ const VColumn* ColumnAfterRowsNoun(const Road& road, const std::vector<Hit>& hit
 }  // namespace
 
 const VColumn* EntityColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.hidden || column.personal) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "text" || column.hidden || column.personal) return false;
+    return true;
+  });
 }
 
 void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {

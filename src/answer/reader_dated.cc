@@ -179,16 +179,13 @@ const VColumn* SeasonNumber(const VTable& table) {
 }
 
 const VColumn* YearsAsText(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.personal || column.kind != "text" ||
         !(SamplesHoldYears(column) || UnsampledDateText(column))) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 bool NamesYearOfPeriod(const Road& road, const VColumn& column) {

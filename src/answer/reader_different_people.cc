@@ -31,13 +31,11 @@ bool NamesPersonOfRow(std::string_view words) {
 // The one visible text column naming the rows' people; null when there is none or several,
 // since which of them holds the people is then not sure.
 const VColumn* PeopleColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "text" || !NamesPersonOfRow(Words(column.name))) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.kind != "text" || !NamesPersonOfRow(Words(column.name)))
+      return false;
+    return true;
+  });
 }
 
 // True when the people word at [start, end) is free or was read as the rows themselves: the

@@ -80,13 +80,10 @@ const VColumn* YearGroupedAlone(const Road& road, const VTable& table) {
 // The table's one visible date column; null when it has none or several ("the first day" of
 // orders with an order date and a ship date may be either).
 const VColumn* OnlyDateColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "date" || column.hidden) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "date" || column.hidden) return false;
+    return true;
+  });
 }
 
 // True when `words` stand in `text` at `at`, a hyphen there standing for a blank between two

@@ -112,6 +112,16 @@ bool OneFigureAlone(const Road& road) {
 
 // True when the conditions keep one row: each a whole value said, one of them a cell naming one
 // row, or a year of a year number held on one row each.
+// True when `measure` is a plain sum of a number column whose figures add up and the question
+// says one of `words` ("total", "combined").
+bool SumOfFiguresSaid(const Road& road, const Measure& measure, const VTable& table,
+                      const RE2& words) {
+  const VColumn* figure = table.Column(measure.column);
+  return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+         measure.over.empty() && figure != nullptr && figure->kind == "number" &&
+         FiguresAddUp(*figure) && RE2::PartialMatch(road.lowered, words);
+}
+
 bool KeepsOneRow(const VTable& table, const Choices& choices) {
   if (choices.filters.empty() || choices.period) return false;
   bool one_row = false;
@@ -131,10 +141,7 @@ bool KeepsOneRow(const VTable& table, const Choices& choices) {
 
 bool TotalAsked(const Road& road, const Measure& measure, const VTable& table) {
   static const RE2 kTotal(R"(\b(?:total|combined|altogether)\b)");
-  const VColumn* figure = table.Column(measure.column);
-  return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
-         measure.over.empty() && figure != nullptr && figure->kind == "number" &&
-         FiguresAddUp(*figure) && RE2::PartialMatch(road.lowered, kTotal);
+  return SumOfFiguresSaid(road, measure, table, kTotal);
 }
 
 void ReadFigureAgainstNumber(Road& road, const VTable* table) {
@@ -195,10 +202,9 @@ void ReadFigureAgainstNumber(Road& road, const VTable* table) {
   // total enrollment above 20000") is the figure of all the kept rows.
   static const RE2 kTotal(R"(\b(?:total|combined)\b)");
   static const RE2 kAverage(R"(\b(?:average|mean)\b)");
-  const bool whole_said =
-      (plain_sum && FiguresAddUp(*figure) && RE2::PartialMatch(road.lowered, kTotal)) ||
-      (measure.agg == "avg" && measure.measure_id == 0 && measure.per.empty() &&
-       measure.over.empty() && RE2::PartialMatch(road.lowered, kAverage));
+  const bool whole_said = SumOfFiguresSaid(road, measure, *table, kTotal) ||
+                          (measure.agg == "avg" && measure.measure_id == 0 && measure.per.empty() &&
+                           measure.over.empty() && RE2::PartialMatch(road.lowered, kAverage));
   // The figure is what the kept rows hold whatever their number (their count, a total that
   // builds up over rows), or the one cell of the one row the conditions keep.
   const bool one_cell =

@@ -734,20 +734,17 @@ std::optional<std::vector<std::string>> ZeroCellsOfCountText(const VColumn& colu
 // no count of things.
 const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
   const std::string singular = Singular(noun);
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     const bool counts =
         column.kind == "number" || (column.kind == "text" && ZeroCellsOfCountText(column));
-    if (column.hidden || !counts || column.role == "id") continue;
+    if (column.hidden || !counts || column.role == "id") return false;
     const std::string words = Words(column.name);
     if (words.find(' ') != std::string::npos || Singular(words) != singular ||
         Singular(words) == words) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // "How many clubs have not won a single title", "how many teams have no wins" over a count in
@@ -847,13 +844,10 @@ bool NamesColumn(std::string_view said, const VColumn& column) {
 
 // The visible column `said` names; null when none or several do.
 const VColumn* ColumnNamed(const VTable& table, std::string_view said) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !NamesColumn(said, column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || !NamesColumn(said, column)) return false;
+    return true;
+  });
 }
 
 void ReadBlanksLeftOut(Road& road, const VTable* table) {

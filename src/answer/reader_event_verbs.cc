@@ -262,17 +262,14 @@ void TakeEndingBeforePeriod(Road& road, const VTable& table) {
 const VColumn* QuantityColumn(const VTable& table) {
   static const RE2 kQuantity(R"(\b(?:quantity|qty|units)\b)");
   static const RE2 kNotAmount(R"(\b(?:price|cost|stock|per|value)\b)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     const std::string words = Words(column.name);
     if (column.hidden || column.kind != "number" || column.role == "id" ||
         !RE2::PartialMatch(words, kQuantity) || RE2::PartialMatch(words, kNotAmount)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // "which product sold the most units", "units sold by country": the units a row of sales counts

@@ -97,16 +97,13 @@ const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
       !HasTime(table)) {
     return nullptr;
   }
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     // Each name stands on two rows or more on average: the rows are its records over time.
     if (!NamesThings(column, singular) || column.distinct < 2 || column.distinct * 2 > table.rows) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 void ReadEarlyYears(Road& road, const VTable* table) {

@@ -42,13 +42,7 @@ bool HeadedAsExportRowNames(const VColumn& column) {
 
 // The one column that could name the rows; null when none or several could.
 const VColumn* OnlyColumnNamingEachRow(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!NamesEachRow(table, column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) { return NamesEachRow(table, column); });
 }
 
 }  // namespace

@@ -15,14 +15,11 @@ namespace {
 
 // The one number column whose name holds the extreme of `thing`; null when none or several.
 const VColumn* ColumnAtExtreme(const VTable& table, std::string_view thing, bool high) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id") continue;
-    if (ThingAtExtreme(Words(column.name), high) != thing) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number" || column.hidden || column.role == "id") return false;
+    if (ThingAtExtreme(Words(column.name), high) != thing) return false;
+    return true;
+  });
 }
 
 // On a table of daily prices kept as open, high, low and close (and no column named for the

@@ -40,14 +40,11 @@ const VColumn* YesNoColumnOf(const VTable& table, std::string_view phrase) {
   constexpr size_t kShortest = 3;
   const std::string key = NameKey(phrase);
   if (key.size() < kShortest) return nullptr;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !YesNoCondition(column, true)) continue;
-    if (NameKey(FlagWords(column)) != key && NameKey(Words(column.name)) != key) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || !YesNoCondition(column, true)) return false;
+    if (NameKey(FlagWords(column)) != key && NameKey(Words(column.name)) != key) return false;
+    return true;
+  });
 }
 
 bool SameFilter(const Filter& one, const Filter& other) {
@@ -280,13 +277,10 @@ const VColumn* NamesColumnOf(const VTable& table, std::string_view phrase, bool 
   re2::StringPiece head;
   if (named && RE2::FullMatch(said, kNameNoun, &head)) said = std::string(head.data(), head.size());
   const std::string key = NameKey(said);
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (NameKey(Words(column.name)) != key || !NameGivenCondition(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (NameKey(Words(column.name)) != key || !NameGivenCondition(column)) return false;
+    return true;
+  });
 }
 
 // True when a filter keeps one of the words of `said` as a value: read as something else.
@@ -382,21 +376,18 @@ void ReadNameHad(Road& road, const VTable& table) {
 const VColumn* CountColumnOf(const VTable& table, std::string_view noun) {
   static const RE2 kCount(
       R"(^(?:(?:number|no|num|count)\s+(?:of\s+)?(.+)|(.+?)\s+(?:count|number|total))$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.kind != "number" || column.role == "id" ||
         column.ColumnFormat().format == "money") {
-      continue;
+      return false;
     }
     const std::string words = Words(column.name);
     re2::StringPiece lead, tail;
-    if (!RE2::FullMatch(words, kCount, &lead, &tail)) continue;
+    if (!RE2::FullMatch(words, kCount, &lead, &tail)) return false;
     const re2::StringPiece counted = lead.empty() ? tail : lead;
-    if (Singular(std::string_view(counted.data(), counted.size())) != noun) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (Singular(std::string_view(counted.data(), counted.size())) != noun) return false;
+    return true;
+  });
 }
 
 // True when a value hit overlaps [start, end).
@@ -579,15 +570,12 @@ void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit
 // The one price column named by `word`, or by its participle with `participle` ("priced");
 // null for none or several.
 const VColumn* PriceColumnOf(const VTable& table, std::string_view word, bool participle) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!PriceColumn(column)) continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (!PriceColumn(column)) return false;
     const std::string name = Words(column.name);
-    if (participle ? word != name + "d" && word != name + "ed" : word != name) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (participle ? word != name + "d" && word != name + "ed" : word != name) return false;
+    return true;
+  });
 }
 
 }  // namespace ks::answer::internal

@@ -376,16 +376,13 @@ const VColumn* FlagOfPlural(const VTable& table, std::string_view word) {
   if (singular == word) return nullptr;
   // A few plurals in "ies" drop only the "s" ("movies").
   const std::string without_s(word.substr(0, word.size() - 1));
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || (!FlagNameIs(column, singular) && !FlagNameIs(column, without_s)) ||
         !YesNoCondition(column, true)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when [start, end) holds a term naming the table's rows ("cities" over ph_cities).

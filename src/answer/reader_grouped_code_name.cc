@@ -13,15 +13,13 @@ namespace {
 // The one visible text column whose words end with "<grouped> name"; null when none or two.
 const VColumn* NameOfGrouped(const VTable& table, const VColumn& grouped) {
   const std::string ending = Words(grouped.name) + " name";
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (&column == &grouped || column.hidden || column.personal || column.kind != "text") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (&column == &grouped || column.hidden || column.personal || column.kind != "text")
+      return false;
     const std::string words = Words(column.name);
-    if (words != ending && !words.ends_with(" " + ending)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (words != ending && !words.ends_with(" " + ending)) return false;
+    return true;
+  });
 }
 
 }  // namespace

@@ -109,16 +109,13 @@ bool DropSubjectOfTaking(Road& road, const VTable& table) {
 // The one visible column of the table, text or number, whose name matches `names`; null when
 // none or several do.
 const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
         !RE2::PartialMatch(Words(column.name), names)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // Reads "how long" as the one time or length column asked; false, with nothing taken, when the

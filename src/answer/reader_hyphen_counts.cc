@@ -40,13 +40,10 @@ bool NameHoldsWord(const VColumn& column, std::string_view word) {
 
 // The one visible number column whose name holds `word`; null when none or several.
 const VColumn* NumberColumnNamed(const VTable& table, std::string_view word) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!VisibleNumber(column) || !NameHoldsWord(column, word)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (!VisibleNumber(column) || !NameHoldsWord(column, word)) return false;
+    return true;
+  });
 }
 
 // The one visible number column named as a grade with a few known values; null when none or
@@ -54,16 +51,13 @@ const VColumn* NumberColumnNamed(const VTable& table, std::string_view word) {
 // would miss.
 const VColumn* OnlyGradeColumn(const VTable& table) {
   static const RE2 kGrade(R"((?:rarity|grade|class|level|tier))");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (!VisibleNumber(column) || !RE2::FullMatch(Words(column.name), kGrade) ||
         column.distinct < 1 || column.distinct > kMostGrades) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // The words a grade is counted in when no column is named by them.

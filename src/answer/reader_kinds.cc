@@ -27,15 +27,12 @@ namespace {
 // The one visible text column of the table that is no name, code or personal detail; null when
 // there are none or several.
 const VColumn* KindColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "text" || column.hidden || column.personal || column.role == "id") {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // The last word of a table's name when the name breaks its rows down by it ("unemployment

@@ -15,15 +15,12 @@ namespace {
 // The one visible figure of money taken in (sales, revenue, turnover); null when none or
 // several are.
 const VColumn* TakingsFigure(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || column.role == "id" || !MoneyCameIn(column)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 }  // namespace

@@ -88,16 +88,12 @@ bool NameSaysDeed(const std::vector<std::string>& words, const DeedNames& names)
 
 // The one visible text column whose name says the deed; null when none or several do.
 const VColumn* ColumnOfDeed(const VTable& table, const DeedNames& names) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "text") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.kind != "text") return false;
     const std::vector<std::string> words =
         absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    if (!NameSaysDeed(words, names)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return NameSaysDeed(words, names);
+  });
 }
 
 }  // namespace

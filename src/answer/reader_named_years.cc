@@ -22,15 +22,12 @@ namespace {
 const VColumn* YearColumnOfNoun(const VTable& table, const std::string& noun) {
   const std::string as_said = StrCat(noun, " year");
   const std::string singular = StrCat(Singular(noun), " year");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!YearNumber(column) || column.personal) continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (!YearNumber(column) || column.personal) return false;
     const std::string words = Words(column.name);
-    if (words != as_said && words != singular) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (words != as_said && words != singular) return false;
+    return true;
+  });
 }
 
 }  // namespace

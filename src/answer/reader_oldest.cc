@@ -39,13 +39,11 @@ std::optional<AgeWord> FindAgeWord(const Road& road) {
 // when none or several.
 template <class Fits>
 const VColumn* OneColumn(const VTable& table, const RE2& names, Fits fits) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !fits(column) || !RE2::PartialMatch(Words(column.name), names)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || !fits(column) || !RE2::PartialMatch(Words(column.name), names))
+      return false;
+    return true;
+  });
 }
 
 bool IsNumber(const VColumn& column) { return column.kind == "number" && column.role != "id"; }

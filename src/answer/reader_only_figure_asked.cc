@@ -24,15 +24,12 @@ namespace {
 // The one visible number column of `table` that measures something: no id, no year kept in
 // place of a date; null when there are none or several.
 const VColumn* OnlyFigure(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || column.role == "id" || YearNumber(column)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 }  // namespace

@@ -31,6 +31,31 @@ std::optional<std::string> GroupsOfPeriods(const VColumn& column, const std::str
   return std::nullopt;
 }
 
+// The stem of a verb: its ending of tense or person left off ("generated", "generates" and
+// "generate" all give "generat").
+std::string VerbStem(std::string_view verb) {
+  for (std::string_view ending : {"ing", "ed", "es", "e", "s"}) {
+    if (verb.size() > ending.size() + 3 && verb.ends_with(ending)) {
+      return std::string(verb.substr(0, verb.size() - ending.size()));
+    }
+  }
+  return std::string(verb);
+}
+
+// The one number column named for the edge of a span the verb says: "start" or "begin" for a
+// verb of beginning, "end" or "finish" for one of ending; null when none or several.
+const VColumn* EdgeColumn(const VTable& table, bool beginning) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number") return false;
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+      return beginning ? (word == "start" || word == "begin" || word == "began")
+                       : (word == "end" || word == "finish" || word == "ended");
+    });
+  });
+}
+
 }  // namespace
 
 void ReadPeriodTotalsCounted(Road& road, const VTable* table) {
@@ -92,24 +117,6 @@ void ReadPeriodTotalsCounted(Road& road, const VTable* table) {
   road.out.hints.push_back(hint);
 }
 
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
-namespace {
-
-// The stem of a verb: its ending of tense or person left off ("generated", "generates" and
-// "generate" all give "generat").
-std::string VerbStem(std::string_view verb) {
-  for (std::string_view ending : {"ing", "ed", "es", "e", "s"}) {
-    if (verb.size() > ending.size() + 3 && verb.ends_with(ending)) {
-      return std::string(verb.substr(0, verb.size() - ending.size()));
-    }
-  }
-  return std::string(verb);
-}
-
-}  // namespace
-
 void TakeVerbOfBoundFigure(Road& road, const VTable* table) {
   // "in how many years did renewables generate more than 10000" over net_generation: the verb
   // of the figure's own noun, right before the bound set on it, says nothing more than the
@@ -147,32 +154,6 @@ void TakeVerbOfBoundFigure(Road& road, const VTable* table) {
   }
 }
 
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
-namespace {
-
-// The one number column named for the edge of a span the verb says: "start" or "begin" for a
-// verb of beginning, "end" or "finish" for one of ending; null when none or several.
-const VColumn* EdgeColumn(const VTable& table, bool beginning) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number") continue;
-    const std::vector<std::string> words =
-        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-    const bool edge = std::any_of(words.begin(), words.end(), [&](const std::string& word) {
-      return beginning ? (word == "start" || word == "begin" || word == "began")
-                       : (word == "end" || word == "finish" || word == "ended");
-    });
-    if (!edge) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
-}  // namespace
-
 void ReadYearOfSpanEdge(Road& road, const VTable* table) {
   if (table == nullptr || road.out.choices.period) return;
   // "monarchs who began their reign after 1700" over start and end years: the year bounds the
@@ -199,10 +180,6 @@ void ReadYearOfSpanEdge(Road& road, const VTable* table) {
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", column->name));
 }
-
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
 
 void ReadNoneOnPeriods(Road& road, const VTable* table) {
   // "how many days had no precipitation": the periods counted are those whose figure is 0. The
@@ -245,10 +222,6 @@ void ReadNoneOnPeriods(Road& road, const VTable* table) {
     return;
   }
 }
-
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
 
 void ReadYearSaidAfterFrom(Road& road, const VTable* table) {
   // "how many cars are from 1975": a year closing the question after "from", with no end of a

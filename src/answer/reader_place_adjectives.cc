@@ -90,22 +90,19 @@ bool SaysCountry(const VColumn& column) {
 // The one column called a country whose samples are mostly countries' names; null when there is
 // none or several.
 const VColumn* CountryNameColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "text" || column.hidden || column.personal ||
         column.samples.size() < kFewestSamples || !SaysCountry(column)) {
-      continue;
+      return false;
     }
     const auto named =
         std::count_if(column.samples.begin(), column.samples.end(),
                       [](const std::string& s) { return NamesCountry(TrimSpace(s)); });
     if (static_cast<double>(named) < kNameShare * static_cast<double>(column.samples.size())) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when a column may hold what an adjective also names: a language, a nationality, a people,

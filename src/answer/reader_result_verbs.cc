@@ -76,16 +76,13 @@ const VColumn* DoerColumn(const VTable& table) {
       R"(runners?|skaters?|cyclists?|racers?|boxers?|wrestlers?|golfers?|teams?|clubs?|nations?|)"
       R"(countries|country|states?|candidates?|participants?|entrants?|scorers?|person|people|)"
       R"(artists?)$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "text" || column.hidden || column.personal ||
         !RE2::PartialMatch(Words(column.name), kDoer) || OpponentColumn(column)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when a number column is grouped by words right after the verb at `at`, past ranking

@@ -67,16 +67,13 @@ bool HoldsResults(const VColumn& column) {
 
 // The table's one column of results; null when none or several.
 const VColumn* ResultColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "text" || column.hidden || !NamedForResults(column) ||
         !HoldsResults(column)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // One outcome as the question says it: the pattern of its words, the names of a column that

@@ -85,15 +85,12 @@ bool NounNamedElsewhere(const VTable& table, const VColumn& id, std::string_view
 
 // The one visible text column named as one of `names`; null when none or several are.
 const VColumn* LabelColumn(const VTable& table, std::initializer_list<std::string_view> names) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || column.kind != "text") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.personal || column.kind != "text") return false;
     const std::string words = Words(column.name);
-    if (std::find(names.begin(), names.end(), words) == names.end()) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (std::find(names.begin(), names.end(), words) == names.end()) return false;
+    return true;
+  });
 }
 
 // "how many different companies", "which company" over a table of figures by ticker: a ticker
@@ -132,18 +129,15 @@ bool TitledWorks(const VTable& table) {
 
 const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun,
                           std::initializer_list<std::string_view> endings) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden) continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden) return false;
     const std::string words = Words(column.name);
     const bool named = std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) {
       return words == StrCat(noun, " ", ending);
     });
-    if (!named && !(table_noun && words == "id")) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (!named && !(table_noun && words == "id")) return false;
+    return true;
+  });
 }
 
 // The noun of the table's own name in the singular ("order" of Order, "customer" of customers).

@@ -33,16 +33,13 @@ bool Grades(const VColumn& column) {
 
 // The one visible figure that is neither an identifier nor a year; null when none or several.
 const VColumn* OnlySignedFigure(const VTable& table) {
-  const VColumn* figure = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.kind != "number" || column.role == "id" ||
         YearOfSomething(column)) {
-      continue;
+      return false;
     }
-    if (figure != nullptr) return nullptr;
-    figure = &column;
-  }
-  return figure;
+    return true;
+  });
 }
 
 // The figure the sign is of: the one number column the question names, else the only one.

@@ -43,13 +43,7 @@ bool NamedForPlaces(std::string_view name) {
 }
 
 const VColumn* PlaceColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!CountsPlaces(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) { return CountsPlaces(column); });
 }
 
 std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road) {

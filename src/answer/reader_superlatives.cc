@@ -181,17 +181,14 @@ std::optional<re2::StringPiece> PartOfNameAfter(const Road& road, const VColumn&
 // "flippers" for flipper); null when none or several do.
 const VColumn* FigureOfPartAfter(const Road& road, const VTable& table, const Compiled& names,
                                  size_t at) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.kind != "number" || column.hidden || column.role == "id" ||
         !RE2::PartialMatch(Words(column.name), *names.columns) ||
         !PartOfNameAfter(road, column, at)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // Takes the part of `figure`'s name said right after `at` ("flippers" in "the longest

@@ -45,15 +45,12 @@ std::string NameWords(const VColumn& column) {
 // several do.
 const VColumn* TextColumnSaid(const VTable& table, std::string_view said) {
   const std::string named = Singular(said);
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "text") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.kind != "text") return false;
     const std::string words = NameWords(column);
-    if (words != named && Singular(words) != named) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (words != named && Singular(words) != named) return false;
+    return true;
+  });
 }
 
 // True when some rows of the table leave the column empty and some fill it in, and no sampled

@@ -361,16 +361,13 @@ const VColumn* YearSaidBetween(const Road& road, const VTable& table, const Said
   if (years.empty()) {
     // A name that begins with "year" of a verb no list knows ("Year appointed") is a column of
     // years too when its figures are.
-    const VColumn* begun = nullptr;
-    for (const VColumn& column : table.Columns()) {
+    return OnlyColumnWhere(table, [&](const VColumn& column) {
       if (column.kind != "number" || column.hidden || !Words(column.name).starts_with("year ") ||
           !SamplesAreYears(column.samples)) {
-        continue;
+        return false;
       }
-      if (begun != nullptr) return nullptr;
-      begun = &column;
-    }
-    return begun;
+      return true;
+    });
   }
   return read.size() == 1 ? read.front() : nullptr;
 }

@@ -35,13 +35,7 @@ bool TimesColumn(const VColumn& column) {
 
 // The table's one visible column of times; null when none or several.
 const VColumn* OneTimesColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!TimesColumn(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) { return TimesColumn(column); });
 }
 
 // True when any visible column of the table holds times: most tables have none, and then no

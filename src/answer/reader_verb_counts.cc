@@ -38,21 +38,18 @@ bool ParticipleOf(std::string_view verb, std::string_view word) {
 const VColumn* FigureOfNounAndVerb(const VTable& table, std::string_view noun,
                                    std::string_view verb) {
   const std::string singular = Singular(noun);
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number" || column.hidden || column.role == "id") return false;
     const std::vector<std::string> words = LowerWordsOf(column.words);
-    if (words.size() != 2) continue;
+    if (words.size() != 2) return false;
     const auto names_noun = [&](const std::string& word) {
       return word == noun || Singular(word) == singular;
     };
     const bool named = (names_noun(words[0]) && ParticipleOf(verb, words[1])) ||
                        (ParticipleOf(verb, words[0]) && names_noun(words[1]));
-    if (!named) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (!named) return false;
+    return true;
+  });
 }
 
 // True when the reading so far counts the rows, or nothing yet.

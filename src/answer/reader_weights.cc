@@ -18,18 +18,15 @@ namespace {
 // several.
 const VColumn* CountFigure(const VTable& table) {
   static const RE2 kName(R"(count|counts|cnt|n)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     // Only the table's figure: a count beside another figure may count something else.
     const bool figure = column.is_main || column.role == "measure";
     if (column.kind != "number" || column.hidden || !figure ||
         !RE2::FullMatch(Words(column.name), kName)) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 // True when the counted noun names the rows themselves ("how many rows", "number of records",

@@ -58,17 +58,14 @@ bool NameHolds(const VTable& table, std::string_view words) {
 
 const VColumn* OnlyColumnHolding(const VTable& table, std::string_view words) {
   if (NameHolds(table, words)) return nullptr;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || column.kind != "text") continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.personal || column.kind != "text") return false;
     const bool holds =
         std::any_of(column.samples.begin(), column.samples.end(),
                     [&](const std::string& cell) { return HoldsAsWords(cell, words); });
-    if (!holds) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (!holds) return false;
+    return true;
+  });
 }
 
 namespace {

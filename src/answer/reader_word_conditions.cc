@@ -78,13 +78,10 @@ std::optional<Span> SpanOfColumn(const VColumn& column) {
 
 // The one column of change over `span`; null when none or several.
 const VColumn* ChangeColumnOver(const VTable& table, const Span& span) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (SpanOfColumn(column) != span) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (SpanOfColumn(column) != span) return false;
+    return true;
+  });
 }
 
 // True when the question names no figure but `column`.

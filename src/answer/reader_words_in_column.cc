@@ -15,15 +15,12 @@ namespace ks::answer::internal {
 
 const VColumn* ColumnNamedEitherNumber(const VTable& table, std::string_view noun) {
   const std::string singular = Singular(noun);
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden) continue;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden) return false;
     const std::string words = Words(column.name);
-    if (words != noun && Singular(words) != singular) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    if (words != noun && Singular(words) != singular) return false;
+    return true;
+  });
 }
 
 void ReadWordInNamedColumn(Road& road, const VTable* table) {

@@ -28,13 +28,7 @@ namespace {
 // The one year number of a table with no date; null when it has a date, none or several.
 const VColumn* OnlyYearColumn(const Road& road, const VTable& table) {
   if (DefaultDate(road.vocab, table) != nullptr) return nullptr;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!YearNumber(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) { return YearNumber(column); });
 }
 
 // True when the column holds each year on one row of its own, as far as the table knows.

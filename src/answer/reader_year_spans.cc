@@ -73,16 +73,13 @@ namespace {
 
 // The table's one visible text column of years, sampled as years or words or named as a year.
 const VColumn* TextYears(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
     if (column.hidden || column.personal || column.kind != "text" ||
         !(YearsOrWords(column) || UnsampledYearText(column))) {
-      continue;
+      return false;
     }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+    return true;
+  });
 }
 
 }  // namespace

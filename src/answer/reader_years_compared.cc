@@ -120,13 +120,10 @@ bool CellOfEachYear(const Measure& measure, const VTable& table, const Filter& y
 // or several.
 const VColumn* OnlyYearNumber(const Road& road, const VTable& table) {
   if (DefaultDate(road.vocab, table) != nullptr) return nullptr;
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || !YearNumber(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "number" || !YearNumber(column)) return false;
+    return true;
+  });
 }
 
 // True when a word of the question asks for a change ("grow", "increase").
