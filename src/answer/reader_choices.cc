@@ -26,6 +26,7 @@
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
 #include "answer/reader_flags.h"
+#include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_most_rows.h"
 #include "answer/reader_ordinal_pairs.h"
@@ -1541,6 +1542,7 @@ void ReadTerms(Road& road) {
   ReadValueNamingItsColumn(road, chosen.table);
   ReadMostOfAValue(road, chosen.table, values);
   ReadMoreOfAValue(road, chosen.table, values);
+  ReadFigureHeldAsPercent(road, chosen.table);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
@@ -1629,6 +1631,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadEitherOfTwoInTime(road, chosen.table, chosen.accepted);
   TakeWordsOfComingAbout(road, chosen.table);
+  ReadTwoNumbersOfOneColumn(road, chosen.table);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
   ReadGapOfTwoPeriods(road, chosen.table);

@@ -251,6 +251,22 @@ bool ShareOfFigureThatDoesNotAdd(const Road& road, const Choices& choices) {
   });
 }
 
+// True when a share is read over groups and a word asks for the lowest ("which province had the
+// smallest share of sales"): shares are shown largest first, so the card would name the highest.
+bool LowestShareAsked(const Road& road, const Choices& choices) {
+  if (choices.output != "share" || choices.groupings.empty() || !road.out.wants_rank ||
+      !road.out.rank_asc) {
+    return false;
+  }
+  // "At least" bounds a figure and ranks nothing.
+  static const RE2 kLowest(R"(\b(at\s+)?(?:lowest|smallest|least|fewest)\b)");
+  re2::StringPiece rest(road.lowered), at;
+  while (RE2::FindAndConsume(&rest, kLowest, &at)) {
+    if (at.empty()) return true;
+  }
+  return false;
+}
+
 // True when a table that holds a row of totals is counted, added up, ranked or sifted by a
 // figure without picking its rows by name: the total row would be counted or ranked as if it
 // were one more entity ("jurisdictions with at least 10,000 priests" counting "Total").
@@ -287,7 +303,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          AddsUpWhatIsCompared(road, choices) || OneFigureForAChoice(road, choices) ||
          CountsSingleRows(choices, *table) || FiltersOnePartOfAValue(choices, *table) ||
          ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
-         ShareOfFigureThatDoesNotAdd(road, choices) ||
+         ShareOfFigureThatDoesNotAdd(road, choices) || LowestShareAsked(road, choices) ||
          OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices);
 }
 

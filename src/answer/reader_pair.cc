@@ -81,6 +81,9 @@ std::string WholeNumberText(const nlohmann::json& value) {
   return value.is_number_integer() ? std::to_string(value.get<int64_t>()) : std::string();
 }
 
+// A number with a fraction as a question writes it: "0.5", "2.25".
+std::string FractionText(const nlohmann::json& value) { return value.dump(); }
+
 // Where the value is first written in the question, whole or in the bare form of a decorated
 // cell ("japan" for "Japan (JPN)"), a whole number as its digits or else as the ordinal of a
 // place ("second" for 2); npos when it is not written there.
@@ -91,6 +94,7 @@ size_t WrittenAt(const Road& road, const nlohmann::json& value) {
     const auto ordinal = OrdinalWrittenAt(road.lowered, value.get<int64_t>());
     return ordinal ? ordinal->first : std::string::npos;
   }
+  if (value.is_number_float()) return WordsAt(road.lowered, FractionText(value));
   if (!value.is_string()) return std::string::npos;
   const size_t whole = WordsAt(road.lowered, AsciiLower(value.get<std::string>()));
   const std::string bare = BareCell(value.get<std::string>());
@@ -106,6 +110,7 @@ size_t WrittenSize(const Road& road, const nlohmann::json& value) {
     const auto ordinal = OrdinalWrittenAt(road.lowered, value.get<int64_t>());
     return ordinal ? ordinal->second - ordinal->first : 0;
   }
+  if (value.is_number_float()) return FractionText(value).size();
   const std::string& text = value.get_ref<const std::string&>();
   return WordsAt(road.lowered, AsciiLower(text)) != std::string::npos ? text.size()
                                                                       : BareCell(text).size();
@@ -275,9 +280,12 @@ const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
   const Filter& filter = *PairFilter(choices);
   const bool each_once =
       table.rows > 0 && numbers.distinct == table.rows && numbers.filled == table.rows;
+  // Over rows a value may be any number ("a dose of 0.5"); one row each is named by a whole one.
+  const auto named = [&](const nlohmann::json& value) {
+    return over_rows ? value.is_number() : value.is_number_integer();
+  };
   if (YearNumber(numbers) || (!over_rows && !each_once) ||
-      !std::all_of(filter.values.begin(), filter.values.end(),
-                   [](const nlohmann::json& value) { return value.is_number_integer(); })) {
+      !std::all_of(filter.values.begin(), filter.values.end(), named)) {
     return nullptr;
   }
   if (!choices.groupings.empty() &&

@@ -1966,4 +1966,9 @@ bool PeriodsHoldOneRowEach(const Road& road, const VTable& table);
 // shares the table already holds, so their count is no share of the things asked.
 bool SharesCountedBesideShareColumn(const Road& road, const VTable* table);
 
+// Reads a share word said right beside a figure whose column holds percentages already
+// ("the lowest percentage of catholics" over Catholic) as that figure itself, not as a part of
+// its total (reader_percent_figure.cc).
+void ReadFigureHeldAsPercent(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
