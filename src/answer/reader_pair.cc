@@ -350,6 +350,28 @@ bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
          (measure.agg == "median" && RE2::PartialMatch(road.lowered, kMedian));
 }
 
+// "On average, how many more faults did X have than Y": the words set apart before the gap ask
+// for each value's mean of the one figure read, which was read as its total. Returns their
+// bytes, to be taken once the gap is read; nullopt when they are not said free, or the figure is
+// no plain total of a number column.
+std::optional<std::pair<size_t, size_t>> AverageSaidApart(const Road& road, const VTable& table) {
+  static const RE2 kOnAverage(R"(^\s*(on\s+average)\s*,)");
+  re2::StringPiece said;
+  const Choices& choices = road.out.choices;
+  if (!RE2::PartialMatch(road.lowered, kOnAverage, &said) || choices.measures.size() != 1) {
+    return std::nullopt;
+  }
+  const Measure& measure = choices.measures.front();
+  const VColumn* figure = table.Column(measure.column);
+  const size_t start = road.OffsetOf(said);
+  if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
+      !measure.over.empty() || figure == nullptr || figure->kind != "number" ||
+      !road.Free(start, start + said.size())) {
+    return std::nullopt;
+  }
+  return std::pair{start, start + said.size()};
+}
+
 // The column whose two values the question names, when the reading is one figure of one
 // number column kept to exactly those two rows; null otherwise. With `top_of_one` the reading
 // may rank its one top row already: the word "more" of "how many more" read as a ranking.
@@ -924,16 +946,20 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   const std::vector<Filter> filters = road.out.choices.filters;
   DropGroupingByGapWord(road, *table);
   const std::optional<std::pair<size_t, size_t>> joined = JoinTwoNumbersOfOneColumn(road, *table);
+  const std::optional<std::pair<size_t, size_t>> on_average = AverageSaidApart(road, *table);
+  if (on_average) road.out.choices.measures.front().agg = "avg";
   const VColumn* names = PairColumn(road, *table, asked != GapAsked::kDifference);
   if (names == nullptr ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
     road.out.wants_change = wanted_change;
     road.out.choices.groupings = groupings;
     road.out.choices.filters = filters;
+    if (on_average) road.out.choices.measures.front().agg = "sum";
     if (merged) std::tie(road.out.choices.measures, road.measure_at) = *merged;
     return;
   }
   if (joined) road.Take(joined->first, joined->second);
+  if (on_average) road.Take(on_average->first, on_average->second);
   TakeGapWords(road);
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = names->name, .from = "user"}};

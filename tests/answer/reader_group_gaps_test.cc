@@ -70,6 +70,15 @@ TEST(GroupGaps, SetsTheGroupsOfTwoValuesAgainstEachOtherInTheOrderSaid) {
        {"crew in X|Y"},
        "avg(hours)",
        "1"},
+      // Said apart before the gap, it asks each crew's mean of the figure read as a total.
+      {"on average, how many more hours did crew X have than crew Y?",
+       {"crew in X|Y"},
+       "avg(hours)",
+       "1"},
+      {"on average, how many fewer injuries did crew Y have than crew X?",
+       {"crew in Y|X"},
+       "avg(injuries)",
+       "1 asc"},
   };
   for (const GapCase& c : cases) {
     const Parsed parsed = ReadGroupGap(shifts, c.question);
