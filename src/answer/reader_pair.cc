@@ -350,6 +350,31 @@ bool SaidOfEachValuesRows(const Road& road, const Measure& measure) {
          (measure.agg == "median" && RE2::PartialMatch(road.lowered, kMedian));
 }
 
+// Over a table whose rows are tallies ("Freq", "n"), the rows a value picks stand for as many
+// things as their counts say: "how many more men than women were admitted" counts the first
+// option itself, and its figure is its rows' counts added up; the reading's count of rows is
+// made that sum. False when rows are counted there as anything else, whose count the tallies
+// may not hold; true with nothing changed when no rows are counted or the rows are no tallies.
+// REQUIRES: the pair filter in the order named.
+bool CountTalliesOfOptions(Road& road, const VTable& table, const std::vector<Hit>& accepted) {
+  static const RE2 kHowManyMore(R"(\bhow\s+many\s+(?:more|fewer|less)\s+$)");
+  Choices& choices = road.out.choices;
+  const VColumn* tallies = CountColumn(table);
+  if (choices.measures.size() != 1 || !CountsRows(choices.measures.front()) || tallies == nullptr) {
+    return true;
+  }
+  const Filter& pair = choices.filters[*PairAt(choices)];
+  const auto first = NamedSpan(road, &accepted, pair, pair.values[0]);
+  if (!first ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), first->first), kHowManyMore)) {
+    return false;
+  }
+  choices.measures = {Measure{.column = tallies->name, .agg = "sum", .from = "user"}};
+  road.out.hints.push_back(
+      StrCat("each row of ", table.ref, " stands for ", tallies->name, " things, added up"));
+  return true;
+}
+
 // "On average, how many more faults did X have than Y": the words set apart before the gap ask
 // for each value's mean of the one figure read, which was read as its total. Returns their
 // bytes, to be taken once the gap is read; nullopt when they are not said free, or the figure is
@@ -950,7 +975,8 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   if (on_average) road.out.choices.measures.front().agg = "avg";
   const VColumn* names = PairColumn(road, *table, asked != GapAsked::kDifference);
   if (names == nullptr ||
-      !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted)) {
+      !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted) ||
+      !CountTalliesOfOptions(road, *table, accepted)) {
     road.out.wants_change = wanted_change;
     road.out.choices.groupings = groupings;
     road.out.choices.filters = filters;

@@ -138,6 +138,38 @@ TEST(GroupGaps, LeavesUnsureSidesUnread) {
   }
 }
 
+// Applicants tallied by outcome, sex and office: each row stands for Freq people.
+constexpr std::string_view kApplicantTallies = R"({"ref": "applicant_tallies", "rows": 8,
+  "columns": [
+    {"name": "Outcome", "kind": "text", "distinct": 2, "filled": 8, "samples": ["Hired", "Turned down"]},
+    {"name": "Sex", "kind": "text", "distinct": 2, "filled": 8, "samples": ["Male", "Female"]},
+    {"name": "Office", "kind": "text", "distinct": 2, "filled": 8, "samples": ["Leeds", "York"]},
+    {"name": "Freq", "kind": "number", "db_type": "BIGINT"}]})";
+
+TEST(GroupGaps, CountsTheTalliedThingsOfEachOptionNotItsRows) {
+  const Vocab tallies = GroupGapTable(kApplicantTallies);
+  const GapCase cases[] = {
+      {"how many more men than women were hired?",
+       {"Outcome = Hired", "Sex in Male|Female"},
+       "sum(Freq)",
+       "1"},
+      {"how many fewer women than men were there?", {"Sex in Female|Male"}, "sum(Freq)", "1 asc"},
+  };
+  for (const GapCase& c : cases) {
+    const Parsed parsed = ReadGroupGap(tallies, c.question);
+    SCOPED_TRACE(c.question);
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters);
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure});
+    EXPECT_EQ(TopText(parsed.choices), c.top);
+  }
+  // The offices counted are no tallied things: no count of rows answers it.
+  const Parsed offices = ReadGroupGap(tallies, "how many more offices did men have than women?");
+  EXPECT_FALSE(offices.complete &&
+               MeasureTexts(offices.choices) == std::vector<std::string>{"count(*)"});
+}
+
 // One row per canton: the shares of its people by faith, as percentages with no word saying so,
 // and a column whose name says it holds percentages.
 constexpr std::string_view kCantons = R"({"ref": "cantons", "rows": 4, "columns": [
