@@ -58,6 +58,7 @@ class Checker {
   const VColumn* ColumnFor(std::string_view name, std::string_view role);
   void CheckFigure(Measure& measure);
   void CheckPairFigure(Measure& measure, const VColumn& column);
+  void CheckRowFigure(Measure& measure, const VColumn& column);
   void CheckGroupings();
   void ResolveCompare();
   void CompletePeriods();
@@ -238,6 +239,65 @@ void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
   if (measure.format.empty()) measure.format = "number";
 }
 
+void Checker::CheckRowFigure(Measure& measure, const VColumn& column) {
+  if (!measure.pair.empty() || (!measure.plus.empty() && !measure.less.empty())) {
+    Add(StrCat("the figure of each row of ", Quote(column.name),
+               " either adds columns to it or takes one away"));
+    return;
+  }
+  if (measure.agg != "sum" && measure.agg != "avg" && measure.agg != "min" &&
+      measure.agg != "max") {
+    Add(StrCat(measure.agg, " of a figure of each row: only sum, avg, min or max"));
+    return;
+  }
+  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty()) {
+    Add(StrCat("the figure of each row of ", Quote(column.name), " takes no divisor or grain"));
+    return;
+  }
+  if (!measure.less.empty()) {
+    const VColumn* less = ColumnFor(measure.less, "taken away");
+    if (less == nullptr) return;
+    measure.less = less->name;
+    const bool dates = column.kind == "date" && less->kind == "date";
+    if (!dates && (column.kind != "number" || less->kind != "number")) {
+      Add(StrCat("cannot take ", Quote(less->name), " from ", Quote(column.name),
+                 ": not two numbers or two dates"));
+      return;
+    }
+    if (measure.format.empty()) measure.format = dates ? "days" : "number";
+    return;
+  }
+  std::vector<std::string> parts;
+  for (const std::string& name : measure.plus) {
+    const VColumn* part = ColumnFor(name, "added");
+    if (part == nullptr) return;
+    parts.push_back(part->name);
+  }
+  measure.plus = std::move(parts);
+  for (const std::string& name : measure.plus) {
+    const VColumn& part = *table_->Column(name);
+    if (part.kind != "number" || column.kind != "number") {
+      Add(StrCat("cannot add ", Quote(part.name), " to ", Quote(column.name),
+                 ": both must be numbers"));
+      return;
+    }
+    if (name == column.name || YearNumber(part) || (measure.agg == "sum" && !FiguresAddUp(part))) {
+      Add(StrCat("cannot add ", Quote(part.name), " to ", Quote(column.name),
+                 ": its figures do not add up"));
+      return;
+    }
+  }
+  if (YearNumber(column) || (measure.agg == "sum" && !FiguresAddUp(column))) {
+    Add(StrCat("cannot add up ", Quote(column.name), ": its figures do not add up"));
+    return;
+  }
+  if (measure.format.empty()) {
+    const VColumn::Shown shown = column.ColumnFormat();
+    measure.format = shown.format;
+    measure.currency = shown.currency;
+  }
+}
+
 void Checker::CheckFigure(Measure& measure) {
   if (measure.measure_id != 0) {
     const StoreMeasure* published = vocab_.Measure(measure.measure_id);
@@ -281,6 +341,10 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("the ", measure.pair, " of two numbers needs a column"));
       return;
     }
+    if (!measure.plus.empty() || !measure.less.empty()) {
+      Add("a figure of each row needs a column");
+      return;
+    }
     if (measure.agg != "count") {
       Add(measure.agg + " needs a column");
       return;
@@ -290,6 +354,13 @@ void Checker::CheckFigure(Measure& measure) {
     const VColumn* column = ColumnFor(measure.column, "measure");
     if (column == nullptr) return;
     measure.column = column->name;
+    if (!measure.plus.empty() || !measure.less.empty()) {
+      CheckRowFigure(measure, *column);
+      if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table_);
+      if (measure.definition.empty()) measure.definition = MeasureDefinition(measure, *table_);
+      if (measure.from.empty()) measure.from = "model";
+      return;
+    }
     if (!measure.pair.empty()) {
       CheckPairFigure(measure, *column);
       return;

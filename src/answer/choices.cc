@@ -83,6 +83,8 @@ OrderedJson WriteMeasure(const Measure& m) {
   PutText(out, "over", m.over);
   PutText(out, "grain", m.grain);
   PutText(out, "pair", m.pair);
+  if (!m.plus.empty()) out["plus"] = m.plus;
+  PutText(out, "less", m.less);
   if (m.measure_id != 0) out["measure_id"] = m.measure_id;
   PutText(out, "definition", m.definition);
   PutText(out, "format", m.format);
@@ -286,6 +288,10 @@ Json NumbersAsDoubles(const Json& value) {
   return value;
 }
 
+void ReadText(const Json& value, const std::string& path, std::string& out) {
+  Text(out)(value, path);
+}
+
 void ReadMeasure(const Json& value, const std::string& path, Measure& m) {
   ReadObject(value, path, "Measure",
              {{"name", Text(m.name)},
@@ -295,6 +301,8 @@ void ReadMeasure(const Json& value, const std::string& path, Measure& m) {
               {"over", Text(m.over)},
               {"grain", Text(m.grain)},
               {"pair", Text(m.pair)},
+              {"plus", List(m.plus, ReadText)},
+              {"less", Text(m.less)},
               {"measure_id", Whole(m.measure_id)},
               {"definition", Text(m.definition)},
               {"format", Text(m.format)},
@@ -364,10 +372,6 @@ void ReadHaving(const Json& value, const std::string& path, Having& h) {
 void ReadBin(const Json& value, const std::string& path, Bin& b) {
   ReadObject(value, path, "Bin",
              {{"width", Real(b.width)}, {"key", Text(b.key)}, {"from", Text(b.from)}});
-}
-
-void ReadText(const Json& value, const std::string& path, std::string& out) {
-  Text(out)(value, path);
 }
 
 void ReadReal(const Json& value, const std::string& path, double& out) { Real(out)(value, path); }

@@ -40,6 +40,12 @@ struct Measure {
   // Of a text column of two numbers a cell ("3–1", "1954–1965"): the figure each cell gives,
   // "margin", "total" or "span" (answer/two_numbers.h); empty for a plain column.
   std::string pair;
+  // A figure of each row worked out from more than one of its number columns: `column` plus
+  // every column of `plus` ("gold" + "silver" + "bronze"), or `column` less the column `less`
+  // ("end" - "start"; of two dates, the days between them). A row missing any part has no
+  // figure. Both empty for a plain column.
+  std::vector<std::string> plus;
+  std::string less;
   int64_t measure_id = 0;
   std::string definition;
   std::string format;  // "number", "money", "percent", "days" or "duration"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -91,8 +92,25 @@ std::optional<std::string_view> AggregationLabel(std::string_view agg) {
   return std::nullopt;
 }
 
+namespace {
+
+// The words of a measure's column, or of the figure a row's columns work out to ("gold + silver
+// + bronze", "end - start").
+std::string FigureWords(const Measure& measure,
+                        const std::function<std::string(std::string_view)>& words_of) {
+  std::string words = words_of(measure.column);
+  for (const std::string& part : measure.plus) StrAppend(&words, " + ", words_of(part));
+  if (!measure.less.empty()) StrAppend(&words, " - ", words_of(measure.less));
+  return words;
+}
+
+}  // namespace
+
 std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
-  const std::string chat = ChatOf(&table, measure.column);
+  const std::string chat = FigureWords(measure, [&](std::string_view column) {
+    const std::string chat = ChatOf(&table, column);
+    return chat.empty() ? Words(column) : chat;
+  });
   std::string name;
   if (measure.agg == "avg") {
     name = "average " + chat;
@@ -153,6 +171,14 @@ std::optional<std::string> CountedThings(std::string_view name, bool one) {
 }
 
 std::string MeasureDefinition(const Measure& measure, const VTable& table) {
+  const bool of_row = !measure.plus.empty() || !measure.less.empty();
+  const auto Described = [&](const VTable& of, std::string_view column) {
+    if (!of_row || column != measure.column) return answer::Described(of, column);
+    return StrCat(
+        "(",
+        FigureWords(measure, [&](std::string_view part) { return answer::Described(of, part); }),
+        ") of each row");
+  };
   std::string how;
   if (measure.agg == "sum") {
     how = "the total of " + Described(table, measure.column);

@@ -1509,6 +1509,9 @@ void ReadTerms(Road& road) {
   ReadTotalWordBesideTotalRow(road, chosen.table);
   ReadTotalOfNamedFigure(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
+  ReadPartsAddedUp(road, chosen.table);
+  ReadLongestHeld(road, chosen.table);
+  ReadListedPartsAddedUp(road, chosen.table);
   ReadAggregateNamedFigure(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearsCompared(road);

@@ -1039,6 +1039,17 @@ void ReadOrderVerbs(Road& road, const VTable* table);
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
 void ReadMedalTotal(Road& road, const VTable* table);
+
+// Reads a counted noun that names no column as the sum of the row's number columns that are its
+// kinds ("how many medals did Norway win" over Gold, Silver and Bronze with no Total; "goals"
+// over Home goals and Away goals).
+void ReadPartsAddedUp(Road& road, const VTable* table);
+// Reads "who reigned the longest", "which governor had the shortest term" over a table of each
+// row's first and last year or date as a ranking of the rows by the last less the first.
+void ReadLongestHeld(Road& road, const VTable* table);
+// Reads number columns listed one after another and said to be joined ("gold, silver and bronze
+// combined", "wins plus draws") as one figure of each row that adds them up.
+void ReadListedPartsAddedUp(Road& road, const VTable* table);
 // Reads "total" said right before another number column of a table with a Total column as
 // that figure added up ("Russia's total gold"), where the reading took Total grouped by it
 // (reader_total_forms.cc).

@@ -2,11 +2,13 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 #include <absl/time/civil_time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -378,18 +380,71 @@ std::string SqlDialect::PairFigure(const Measure& measure) const {
   throw InvalidArgument(StrCat("unknown figure of two numbers ", measure.pair));
 }
 
+bool SqlDialect::IsDate(std::string_view column, const TypeOf& type_of) const {
+  for (const auto& [name, form] : text_dates_) {
+    if (EqualFold(name, column)) return true;
+  }
+  if (!type_of) return false;
+  const std::string type = absl::AsciiStrToUpper(ToAbsl(type_of(column)));
+  return absl::StartsWith(type, "DATE") || absl::StartsWith(type, "TIMESTAMP");
+}
+
+std::string SqlDialect::RowFigure(const Measure& measure, const TypeOf& type_of) const {
+  if (!measure.plus.empty() && !measure.less.empty()) {
+    throw InvalidArgument("a figure of a row either adds columns or takes one away, not both");
+  }
+  if (!measure.less.empty()) {
+    const std::string to = ColumnRef(measure.column);
+    const std::string from = ColumnRef(measure.less);
+    if (!IsDate(measure.column, type_of) || !IsDate(measure.less, type_of)) {
+      return StrCat("(", Addend(measure.column, type_of), " - ", Addend(measure.less, type_of),
+                    ")");
+    }
+    // The whole days from the one date to the other, whatever time of day either holds.
+    switch (engine_) {
+      case SqlEngine::kDuckDB:
+        return StrCat("date_diff('day', CAST(", from, " AS DATE), CAST(", to, " AS DATE))");
+      case SqlEngine::kPostgres:
+        return StrCat("(CAST(", to, " AS DATE) - CAST(", from, " AS DATE))");
+      case SqlEngine::kMySQL:
+        return StrCat("DATEDIFF(", to, ", ", from, ")");
+      case SqlEngine::kMsSql:
+        return StrCat("DATEDIFF(day, CAST(", from, " AS DATE), CAST(", to, " AS DATE))");
+      case SqlEngine::kOracle:
+        return StrCat("(TRUNC(", to, ") - TRUNC(", from, "))");
+    }
+  }
+  // Plain +: a row missing any part gives NULL and so no figure, never a part taken as nought.
+  std::string sum = StrCat("(", Addend(measure.column, type_of));
+  for (const std::string& part : measure.plus) StrAppend(&sum, " + ", Addend(part, type_of));
+  return sum + ")";
+}
+
 std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of) const {
-  if (!measure.pair.empty()) {
-    const std::string each = PairFigure(measure);
+  const bool of_row = !measure.plus.empty() || !measure.less.empty();
+  if (!measure.pair.empty() || of_row) {
+    if (!measure.pair.empty() && of_row) {
+      throw InvalidArgument("a cell of two numbers is not added to other columns");
+    }
+    const std::string each = of_row ? RowFigure(measure, type_of) : PairFigure(measure);
     std::string figure;
     if (measure.agg == "sum" || measure.agg == "min" || measure.agg == "max") {
       figure = StrCat(absl::AsciiStrToUpper(measure.agg), "(", each, ")");
     } else if (measure.agg == "avg") {
       figure = StrCat("AVG(1.0 * ", each, ")");
     } else {
-      throw InvalidArgument(StrCat("unknown aggregation ", measure.agg, " of two numbers"));
+      throw InvalidArgument(StrCat("unknown aggregation ", measure.agg, " of a row's figure"));
     }
-    // The check refuses a figure of two numbers with a divisor, so none is written here.
+    const auto exact = [&](std::string_view part) {
+      return Addend(part, type_of) != ColumnRef(part);
+    };
+    if (of_row && measure.agg == "sum" &&
+        (exact(measure.column) || (!measure.less.empty() && exact(measure.less)) ||
+         std::any_of(measure.plus.begin(), measure.plus.end(), exact))) {
+      // Back to DOUBLE so that the figure keeps the columns' type for the shaping.
+      figure = StrCat("CAST(", figure, " AS DOUBLE)");
+    }
+    // The check refuses a figure of two numbers or of a row with a divisor, so none is written.
     return figure;
   }
   const std::string column = ColumnRef(measure.column);

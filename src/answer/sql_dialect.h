@@ -121,6 +121,11 @@ class SqlDialect {
   // The figure a measure of `pair` takes from one row's cell of two numbers. Throws
   // InvalidArgument off DuckDB, or for an unknown figure.
   std::string PairFigure(const Measure& measure) const;
+  // The figure a measure of `plus` or `less` takes from one row's columns; of two dates, the
+  // days from `less` to `column`.
+  std::string RowFigure(const Measure& measure, const TypeOf& type_of) const;
+  // True for a date column: a text date read as one, or a column of a date or timestamp type.
+  bool IsDate(std::string_view column, const TypeOf& type_of) const;
   // The seconds of a quoted text column of times ("1:56.42" is 116.42); NULL for other cells.
   std::string DurationSeconds(std::string_view column) const;
   // The month 1-12 of a date, as the engine extracts it.
