@@ -134,12 +134,15 @@ bool EdgeOnEveryRow(const VTable& table, const VColumn& column) {
     return false;
   }
   if (column.kind == "date") return true;
-  // Years of four digits: reigns and terms reach back before the years a plain year column
-  // is known by.
+  // A number is a year only by a name of its own: "From" or "End" may as well be a distance.
+  static const RE2 kYearName(
+      R"(\b(?:year|season|began|ended|joined|left|entered|born|died|since|until|office|reign)\b)");
+  // Years of four digits, where cells were sampled: reigns and terms reach back before the
+  // years a plain year column is known by.
   constexpr int kFirstYear = 1000;
   constexpr int kLastYear = 2100;
   return column.kind == "number" && column.text_number.value_or("").empty() &&
-         !column.samples.empty() &&
+         RE2::PartialMatch(Words(column.name), kYearName) &&
          std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
            int year = 0;
            return absl::SimpleAtoi(cell, &year) && year >= kFirstYear && year <= kLastYear;
@@ -257,9 +260,6 @@ void ReadListedPartsAddedUp(Road& road, const VTable* table) {
   for (const Measure& measure : choices.measures) {
     if (measure.agg != "sum" || !listed(measure.column) || measure.measure_id != 0) return;
   }
-  for (const Grouping& grouping : choices.groupings) {
-    if (!listed(grouping.column)) return;
-  }
   for (const Filter& filter : choices.filters) {
     if (listed(filter.column)) return;
   }
@@ -269,8 +269,11 @@ void ReadListedPartsAddedUp(Road& road, const VTable* table) {
   Measure measure{.column = said.front().column->name, .agg = "sum", .from = "user"};
   for (size_t at = 1; at < said.size(); ++at) measure.plus.push_back(said[at].column->name);
   choices.measures = {std::move(measure)};
-  choices.groupings.clear();
-  road.out.group_at.clear();
+  // A listed column read as the groups was one of the parts; other groups stay, and a top of
+  // no groups is none.
+  std::erase_if(choices.groupings, [&](const Grouping& g) { return listed(g.column); });
+  std::erase_if(road.out.group_at, [&](const auto& entry) { return listed(entry.first); });
+  if (choices.groupings.empty()) choices.top.reset();
   choices.output.clear();
   choices.output_from.clear();
   std::erase_if(road.measure_at, [&](const auto& entry) { return listed(entry.first); });

@@ -123,6 +123,14 @@ TEST(PartsAdded, ReadsColumnsListedAsJoinedAsOneFigure) {
   EXPECT_TRUE(parsed.choices.groupings.empty()) << parsed.Json().dump();
   EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{"Nation = Cendra"});
 
+  const Parsed ranked =
+      ReadPartsAdded(vocab, "which nation won the most gold and silver medals combined?");
+  ASSERT_EQ(ranked.choices.measures.size(), 1u) << ranked.Json().dump();
+  EXPECT_EQ(ranked.choices.measures.front().plus, std::vector<std::string>{"Silver"});
+  ASSERT_EQ(ranked.choices.groupings.size(), 1u) << ranked.Json().dump();
+  EXPECT_EQ(ranked.choices.groupings.front().column, "Nation");
+  EXPECT_TRUE(ranked.choices.top.has_value()) << ranked.Json().dump();
+
   // Two columns said apart, not listed as one, are not joined.
   const Parsed apart =
       ReadPartsAdded(vocab, "did cendra win more gold than borvia won silver in total?");
@@ -166,6 +174,15 @@ TEST(LongestHeld, RanksTheRowsByTheirLastYearLessTheirFirst) {
   const Parsed parsed = ReadPartsAdded(PartsAddedVocab(open), "who reigned the longest?");
   for (const Measure& measure : parsed.choices.measures) {
     EXPECT_TRUE(measure.less.empty()) << parsed.Json().dump();
+  }
+  // A number named only "From" and "To" may be a distance as well as a year.
+  const std::string stages = StrCat(
+      R"({"name": "Name", "kind": "text", "distinct": 4, "filled": 4, "samples": ["Arno", "Berta"]},)",
+      R"({"name": "From", "kind": "number", "filled": 4},)",
+      R"({"name": "To", "kind": "number", "filled": 4})");
+  const Parsed distances = ReadPartsAdded(PartsAddedVocab(stages), "who served the longest?");
+  for (const Measure& measure : distances.choices.measures) {
+    EXPECT_TRUE(measure.less.empty()) << distances.Json().dump();
   }
   // A life is from birth to death, not from a reign's first year to its last.
   const Parsed lived = ReadPartsAdded(vocab, "who lived the longest?");

@@ -230,12 +230,17 @@ const Vocab& Athletes() {
 }
 
 TEST(SuperlativeRows, FiguresListedTogetherAreNoGroups) {
-  // The three figures are meant together; no reading adds them up, so none is given.
-  for (const char* question : {"which name has the most gold, silver and bronze in total?",
-                               "who has the most gold and silver?"}) {
-    const Parsed parsed = Parse(Athletes(), question, Calendar{});
-    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
-  }
+  // Figures said to be joined are one figure of each row, the groups ranked by it; listed with
+  // nothing that joins them, they stay unread.
+  const Parsed joined =
+      Parse(Athletes(), "which name has the most gold, silver and bronze in total?", Calendar{});
+  ASSERT_EQ(joined.choices.measures.size(), 1u) << joined.Json().dump();
+  EXPECT_EQ(joined.choices.measures.front().column, "gold");
+  EXPECT_EQ(joined.choices.measures.front().plus, (std::vector<std::string>{"silver", "bronze"}));
+  ASSERT_EQ(joined.choices.groupings.size(), 1u) << joined.Json().dump();
+  EXPECT_EQ(joined.choices.groupings.front().column, "name");
+  const Parsed listed = Parse(Athletes(), "who has the most gold and silver?", Calendar{});
+  EXPECT_FALSE(listed.complete) << listed.Json().dump();
   ExpectReadings(Athletes(), {
                                  {.question = "which name has the most gold?",
                                   .table = "athletes",

@@ -373,5 +373,11 @@ TEST_F(PublicFilesTest, FiguresRestatedInAnotherUnitAreReadInTheirOwn) {
   AskSet("public_kept_units.jsonl", 8, 1.0, 0.0);
 }
 
+// Figures no one column holds: the medals a nation won over its gold, silver and bronze with no
+// total, and who served longest or shortest over the first and last year of each term.
+TEST_F(PublicFilesTest, FiguresOfSeveralColumnsOfARowAreAddedOrTakenApart) {
+  AskSet("public_row_figures.jsonl", 7, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
