@@ -206,7 +206,9 @@ void ReadLongestHeld(Road& road, const VTable* table) {
   if (lived != life_edges) return;
   const VColumn* label = RowLabelColumn(*table);
   if (label == nullptr) label = LabelColumn(*table);
-  if (label == nullptr) return;
+  // One row each: a name on two rows held its place twice, and which of the longest single
+  // stint or the two together is asked is not said.
+  if (label == nullptr || label->distinct != table->rows) return;
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.name = edges->first->kind == "date" ? "Days" : "Years",
                               .column = edges->last->name,
@@ -237,7 +239,8 @@ void ReadListedPartsAddedUp(Road& road, const VTable* table) {
   };
   std::vector<Said> said;
   for (const VColumn& column : table->Columns()) {
-    if (column.hidden || column.kind != "number") continue;
+    // A name of one letter ("A", "W") stands in the question's words too often to be meant.
+    if (column.hidden || column.kind != "number" || Words(column.name).size() < 2) continue;
     const RE2 capture(StrCat(R"(\b()", RE2::QuoteMeta(Words(column.name)), R"()\b)"));
     re2::StringPiece at;
     if (!RE2::PartialMatch(road.lowered, capture, &at)) continue;

@@ -184,6 +184,15 @@ TEST(LongestHeld, RanksTheRowsByTheirLastYearLessTheirFirst) {
   for (const Measure& measure : distances.choices.measures) {
     EXPECT_TRUE(measure.less.empty()) << distances.Json().dump();
   }
+  // A name on two rows held its place twice: its longest stint or both together is not said.
+  const std::string twice = StrCat(
+      R"({"name": "Name", "kind": "text", "distinct": 3, "filled": 4, "samples": ["Arno", "Berta"]},)",
+      R"({"name": "Began", "kind": "number", "filled": 4, "samples": ["1101", "1120"]},)",
+      R"({"name": "Ended", "kind": "number", "filled": 4, "samples": ["1120", "1151"]})");
+  const Parsed stints = ReadPartsAdded(PartsAddedVocab(twice), "who reigned the longest?");
+  for (const Measure& measure : stints.choices.measures) {
+    EXPECT_TRUE(measure.less.empty()) << stints.Json().dump();
+  }
   // A life is from birth to death, not from a reign's first year to its last.
   const Parsed lived = ReadPartsAdded(vocab, "who lived the longest?");
   for (const Measure& measure : lived.choices.measures) {
