@@ -183,6 +183,14 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : WinCountTerms(road)) place(term);
   for (Term& term : WinShareTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
+  // A tersely written name is read only from words that no column or cell term holds.
+  Marks taken(road.lowered.size(), 0);
+  for (const Place& place : places) {
+    if (found.terms[place.term].col == nullptr) continue;
+    std::fill(taken.begin() + static_cast<std::ptrdiff_t>(place.a),
+              taken.begin() + static_cast<std::ptrdiff_t>(place.b), 1);
+  }
+  for (Term& term : AbbreviatedNameTerms(road, taken)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }

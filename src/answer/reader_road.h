@@ -1615,6 +1615,11 @@ std::vector<Term> ColumnWordTerms(const Road& road);
 // name ("life expectancy" for life_exp, "hours worked per week" for hrs_wk, "precipitation" for
 // precip_mm), unless another column of its table is named as well by the same words.
 std::vector<Term> ShortPartTerms(const Road& road);
+// Terms for a column whose name is written tersely ("Exer", "wt", "HS Grad", "agegp", "ncases"),
+// said in full words ("exercise", "weight", "high school graduation", "age group", "cases")
+// where no other reading takes those words (`taken`, one flag per byte of the lowered
+// question) and no other column of its table is said by them (reader_abbreviated_names.cc).
+std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken);
 // Value terms for a country's names, codes and adjectives said of a column that holds that
 // country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
 // (reader_place_of_all_rows.cc).

@@ -125,6 +125,10 @@ TableTerms WorkOutTableTerms(const VTable& table) {
   terms.name_parts = WorkOutNameParts(table, terms.name_forms, terms.name_words);
   terms.total_row_column = FindTotalRowColumn(table);
   terms.slip_words = internal::WorkOutSlipWords(table);
+  terms.abbreviated.reserve(terms.name_forms.size());
+  for (const NameForms& forms : terms.name_forms) {
+    terms.abbreviated.push_back(AbbreviatedNameOf(forms));
+  }
   return terms;
 }
 

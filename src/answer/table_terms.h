@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/abbreviated_names.h"
 #include "answer/everyday_column_names.h"
 #include "answer/name_parts.h"
 #include "answer/reader_slips.h"
@@ -139,6 +140,8 @@ struct TableTerms {
   LaterTerm<std::vector<std::vector<std::string>>> form_words;
   // Whether a column may hold languages (KeptMayHoldLanguages).
   LaterTerm<bool> may_hold_languages;
+  // Of each column, in column order: how its name may be said in full (AbbreviatedName).
+  std::vector<AbbreviatedName> abbreviated;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

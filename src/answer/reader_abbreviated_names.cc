@@ -1,0 +1,149 @@
+// A column whose name is written tersely, said in full words: "exercise" for Exer, "weight" for
+// wt, "high school graduation" for HS Grad, "age group" for agegp, "cases" for ncases (the
+// number of cases, which "how many cases" adds up). The forms are the table's own
+// (AbbreviatedName); here the question's free words are matched to them. Where two columns of a
+// table are said by overlapping words, neither is read: the question does not say which.
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/abbreviated_names.h"
+#include "answer/reader_road.h"
+#include "answer/table_terms.h"
+#include "answer/words.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The most words one name may take ("high school graduation" takes three).
+constexpr size_t kMostNameWords = 4;
+
+// One word of the lowered question, with where it stands.
+struct QuestionWord {
+  size_t start = 0;
+  size_t end = 0;
+  SaidWord said;
+  bool free = false;  // letters only, and held by no other column's or cell's term
+};
+
+std::vector<QuestionWord> QuestionWordsOf(std::string_view lowered, const Marks& taken) {
+  std::vector<QuestionWord> words;
+  size_t at = 0;
+  while (at < lowered.size()) {
+    if (!absl::ascii_isalnum(static_cast<unsigned char>(lowered[at]))) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    bool letters = true;
+    while (at < lowered.size() && absl::ascii_isalnum(static_cast<unsigned char>(lowered[at]))) {
+      letters = letters && absl::ascii_islower(static_cast<unsigned char>(lowered[at]));
+      ++at;
+    }
+    const std::string_view text = lowered.substr(start, at - start);
+    const bool free = letters && std::none_of(taken.begin() + static_cast<std::ptrdiff_t>(start),
+                                              taken.begin() + static_cast<std::ptrdiff_t>(at),
+                                              [](char mark) { return mark != 0; });
+    words.push_back({start, at, SaidWord{text, free ? Singular(text) : std::string(text)}, free});
+  }
+  return words;
+}
+
+// True when only one blank or hyphen stands between words `before` and `before + 1`.
+bool Joined(std::string_view lowered, const std::vector<QuestionWord>& words, size_t before) {
+  const std::string_view between =
+      lowered.substr(words[before].end, words[before + 1].start - words[before].end);
+  return between == " " || between == "-";
+}
+
+bool IsNamed(const VColumn& column) {
+  return !column.hidden && !column.personal && (column.kind == "text" || column.kind == "number");
+}
+
+// Words `first` to `last` of the question that say column `column`.
+struct SaidName {
+  size_t column = 0;
+  size_t first = 0;
+  size_t last = 0;
+};
+
+// The longest run of free, joined words from `first` that says `name`; false when none does.
+bool LongestRunFrom(std::string_view lowered, const std::vector<QuestionWord>& words,
+                    const AbbreviatedName& name, size_t first, size_t& last) {
+  if (!words[first].free) return false;
+  if (!name.counted.empty() && (words[first].said.text == name.counted ||
+                                words[first].said.singular == Singular(name.counted))) {
+    last = first;
+    return true;
+  }
+  if (name.parts.empty() || name.parts.front().front() != words[first].said.text.front()) {
+    return false;
+  }
+  size_t end = first + 1;
+  while (end < words.size() && end - first < kMostNameWords && words[end].free &&
+         Joined(lowered, words, end - 1)) {
+    ++end;
+  }
+  std::vector<SaidWord> run;
+  for (size_t count = end - first; count > 0; --count) {
+    run.clear();
+    for (size_t at = first; at < first + count; ++at) run.push_back(words[at].said);
+    if (SaysAbbreviated(name.parts, run)) {
+      last = first + count - 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Overlap(const SaidName& x, const SaidName& y) {
+  return x.first <= y.last && y.first <= x.last;
+}
+
+}  // namespace
+
+std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
+  std::vector<Term> terms;
+  const std::vector<QuestionWord> words = QuestionWordsOf(road.lowered, taken);
+  if (std::none_of(words.begin(), words.end(), [](const QuestionWord& w) { return w.free; })) {
+    return terms;
+  }
+  std::vector<SaidName> said;
+  for (const VTable& table : road.vocab.Tables()) {
+    said.clear();
+    const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
+    for (size_t column_idx = 0; column_idx < names.size(); ++column_idx) {
+      const AbbreviatedName& name = names[column_idx];
+      if ((name.parts.empty() && name.counted.empty()) || !IsNamed(table.Columns()[column_idx])) {
+        continue;
+      }
+      for (size_t first = 0; first < words.size(); ++first) {
+        size_t last = 0;
+        if (LongestRunFrom(road.lowered, words, name, first, last)) {
+          said.push_back({column_idx, first, last});
+          first = last;
+        }
+      }
+    }
+    for (const SaidName& name : said) {
+      const bool shared = std::any_of(said.begin(), said.end(), [&](const SaidName& other) {
+        return other.column != name.column && Overlap(other, name);
+      });
+      if (shared) continue;
+      const VColumn& column = table.Columns()[name.column];
+      terms.push_back(
+          Term{.words = std::string(road.lowered.substr(
+                   words[name.first].start, words[name.last].end - words[name.first].start)),
+               .kind = column.role == "measure" ? "measure" : "column",
+               .table = &table,
+               .col = &column,
+               .from = column.from_dict ? "dictionary" : "user"});
+    }
+  }
+  return terms;
+}
+
+}  // namespace ks::answer::internal
