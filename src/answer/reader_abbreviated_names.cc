@@ -26,10 +26,14 @@ struct QuestionWord {
   size_t start = 0;
   size_t end = 0;
   SaidWord said;
-  bool free = false;  // letters only, and held by no other column's or cell's term
+  bool free = false;
 };
 
-std::vector<QuestionWord> QuestionWordsOf(std::string_view lowered, const Marks& taken) {
+// A word is free when it is of letters only, no other column's or cell's term holds it, and it
+// is no name: a word written with a capital after the question's first is a person's or a
+// place's ("Walt" holds the letters of "wt" in order).
+std::vector<QuestionWord> QuestionWordsOf(std::string_view question, std::string_view lowered,
+                                          const Marks& taken) {
   std::vector<QuestionWord> words;
   size_t at = 0;
   while (at < lowered.size()) {
@@ -44,9 +48,12 @@ std::vector<QuestionWord> QuestionWordsOf(std::string_view lowered, const Marks&
       ++at;
     }
     const std::string_view text = lowered.substr(start, at - start);
-    const bool free = letters && std::none_of(taken.begin() + static_cast<std::ptrdiff_t>(start),
-                                              taken.begin() + static_cast<std::ptrdiff_t>(at),
-                                              [](char mark) { return mark != 0; });
+    const bool name =
+        !words.empty() && absl::ascii_isupper(static_cast<unsigned char>(question[start]));
+    const bool free = letters && !name &&
+                      std::none_of(taken.begin() + static_cast<std::ptrdiff_t>(start),
+                                   taken.begin() + static_cast<std::ptrdiff_t>(at),
+                                   [](char mark) { return mark != 0; });
     words.push_back({start, at, SaidWord{text, free ? Singular(text) : std::string(text)}, free});
   }
   return words;
@@ -107,7 +114,7 @@ bool Overlap(const SaidName& x, const SaidName& y) {
 
 std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
   std::vector<Term> terms;
-  const std::vector<QuestionWord> words = QuestionWordsOf(road.lowered, taken);
+  const std::vector<QuestionWord> words = QuestionWordsOf(road.question, road.lowered, taken);
   if (std::none_of(words.begin(), words.end(), [](const QuestionWord& w) { return w.free; })) {
     return terms;
   }

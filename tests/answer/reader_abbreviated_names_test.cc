@@ -193,5 +193,18 @@ TEST(AbbreviatedNames, WordsTwoColumnsShareNameNeither) {
   EXPECT_FALSE(parsed.complete);
 }
 
+TEST(AbbreviatedNames, NamesOfPeopleAndPlacesAreNoColumns) {
+  // "Walt" holds the letters of "wt" in order; written with a capital, it is someone's name.
+  static const Vocab kShipments = AbbreviatedNamesVocab(R"({"ref": "shipments", "rows": 30,
+      "columns": [
+      {"name": "sender", "kind": "text", "samples": ["Ann", "Bo"]},
+      {"name": "wt", "kind": "number", "db_type": "DOUBLE"}]})");
+  const Calendar calendar{.today = absl::CivilDay(2025, 6, 15)};
+  const Parsed named = Parse(kShipments, "what did Walt send in all?", calendar);
+  EXPECT_TRUE(testing::MeasureTexts(named.choices).empty());
+  const Parsed said = Parse(kShipments, "what is the total weight?", calendar);
+  EXPECT_EQ(testing::MeasureTexts(said.choices), std::vector<std::string>{"sum(wt)"});
+}
+
 }  // namespace
 }  // namespace ks::answer
