@@ -47,9 +47,11 @@ struct SaidWord {
 // order, each word giving one piece of one part, and at least one piece being cut from its
 // word (the name as written is matched elsewhere). One word alone says only a name of one
 // part, and only by its beginning (three letters or more, the word three letters longer) or by
-// its letters in order from its first to its last; a word's initial alone stands only beside
-// another part of two letters or more. Superlatives and adverbs ("lowest", "only") and, said
-// alone, verb forms ("clapping") are never read as a name.
+// its letters in order from its first to its last. Initials lead a part and stand only beside
+// a piece of two letters or more; after them in the same part come letters in order, not a
+// word's beginning. A word whose rest makes another word ("powerful" of power), superlatives
+// and adverbs ("lowest", "only") and, said alone, verb forms ("clapping") and words for a kind
+// of cell ("group") are never read as a name.
 bool SaysAbbreviated(const std::vector<std::string>& parts, const std::vector<SaidWord>& words);
 
 }  // namespace ks::answer

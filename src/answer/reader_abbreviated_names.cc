@@ -78,11 +78,13 @@ struct SaidName {
 };
 
 // The longest run of free, joined words from `first` that says `name`; false when none does.
+// `counted` is what a figure named "n" and a plural counts ("case" of ncases, in the singular),
+// or empty.
 bool LongestRunFrom(std::string_view lowered, const std::vector<QuestionWord>& words,
-                    const AbbreviatedName& name, size_t first, size_t& last) {
+                    const AbbreviatedName& name, std::string_view counted, size_t first,
+                    size_t& last) {
   if (!words[first].free) return false;
-  if (!name.counted.empty() && (words[first].said.text == name.counted ||
-                                words[first].said.singular == Singular(name.counted))) {
+  if (!counted.empty() && words[first].said.singular == counted) {
     last = first;
     return true;
   }
@@ -124,12 +126,14 @@ std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
     const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
     for (size_t column_idx = 0; column_idx < names.size(); ++column_idx) {
       const AbbreviatedName& name = names[column_idx];
-      if ((name.parts.empty() && name.counted.empty()) || !IsNamed(table.Columns()[column_idx])) {
-        continue;
-      }
+      const VColumn& column = table.Columns()[column_idx];
+      if ((name.parts.empty() && name.counted.empty()) || !IsNamed(column)) continue;
+      // Only a figure holds the number of things.
+      const std::string counted =
+          name.counted.empty() || column.kind != "number" ? std::string() : Singular(name.counted);
       for (size_t first = 0; first < words.size(); ++first) {
         size_t last = 0;
-        if (LongestRunFrom(road.lowered, words, name, first, last)) {
+        if (LongestRunFrom(road.lowered, words, name, counted, first, last)) {
           said.push_back({column_idx, first, last});
           first = last;
         }
