@@ -156,7 +156,32 @@ const Vocab& Parcels() {
   return kParcels;
 }
 
+// Towns of a region, their figures named as a census table names them.
+const Vocab& CensusTowns() {
+  static const Vocab kTowns = AbbreviatedNamesVocab(R"({"ref": "census_towns", "rows": 50,
+      "columns": [
+      {"name": "town", "kind": "text", "samples": ["Ardley", "Brook", "Cray"]},
+      {"name": "HS Grad", "kind": "number", "db_type": "DOUBLE"},
+      {"name": "UrbanPop", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Illiteracy", "kind": "number", "db_type": "DOUBLE"}]})");
+  return kTowns;
+}
+
 TEST(AbbreviatedNames, QuestionsSayTerseNamesInFull) {
+  ExpectReadings(CensusTowns(), {
+                                    {"what is the average high school graduation?",
+                                     "census_towns",
+                                     {"avg(HS Grad)"},
+                                     {},
+                                     {},
+                                     true},
+                                    {"how many towns have an urban population over 70?",
+                                     "census_towns",
+                                     {"count(*)"},
+                                     {},
+                                     {"UrbanPop > 70"},
+                                     true},
+                                });
   ExpectReadings(
       CaseTally(),
       {
