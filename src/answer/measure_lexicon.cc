@@ -28,8 +28,8 @@ struct MeasureKind {
 // Only kinds whose everyday words name one kind of figure: "how big" or "richer" may mean many,
 // and "mileage" the miles a car has run as often as its fuel economy. Each superlative and
 // comparative is read where its shape is.
-const std::array<MeasureKind, 9>& Kinds() {
-  static const std::array<MeasureKind, 9> kKinds = {{
+const std::array<MeasureKind, 13>& Kinds() {
+  static const std::array<MeasureKind, 13> kKinds = {{
       {.heads = {"wind"sv, "windspeed"sv},
        .units = {},
        .said = {"how windy"sv, "windiness"sv, "wind speed"sv, "wind speeds"sv}},
@@ -59,6 +59,14 @@ const std::array<MeasureKind, 9>& Kinds() {
        .units = {},
        .said = {"spending"sv, "expenditure"sv, "expenditures"sv, "expenses"sv}},
       {.heads = {"gross"sv}, .units = {}, .said = {"box office"sv}},
+      // A food's content of a nutrient is said in the singular, though its header may count it
+      // in the plural ("the most sugar" of sugars).
+      {.heads = {"sugars"sv}, .units = {}, .said = {"sugar"sv}},
+      {.heads = {"fats"sv}, .units = {}, .said = {"fat"sv}},
+      {.heads = {"proteins"sv}, .units = {}, .said = {"protein"sv}},
+      {.heads = {"carbohydrates"sv, "carbs"sv},
+       .units = {},
+       .said = {"carbohydrate"sv, "carbohydrates"sv, "carbs"sv}},
   }};
   return kKinds;
 }
@@ -161,6 +169,50 @@ void AddSwappedNames(const VTable& table, const VColumn& column, std::string_vie
   }
 }
 
+// Parts of a body or a plant whose weight a table may keep under the part's name alone
+// ("body", "brain" of a table of animals).
+bool WeighedPart(std::string_view word) {
+  static constexpr std::array<std::string_view, 20> kParts = {
+      "body", "brain", "heart", "liver", "kidney", "lung", "head", "tail",  "wing",   "shell",
+      "egg",  "seed",  "fruit", "leaf",  "root",   "stem", "bulb", "skull", "spleen", "bone"};
+  return std::ranges::find(kParts, word) != kParts.end();
+}
+
+// "the body weight", "the heaviest brain" over a table of animals with figures body and brain:
+// where no figure is headed as a weight, a figure named by the part alone is the part's weight
+// when the question says so.
+void AddWeightOfPart(const VTable& table, const VColumn& column, std::string_view words,
+                     std::vector<std::string>& names) {
+  if (!WeighedPart(words)) return;
+  const MeasureKind& weight = *std::ranges::find_if(
+      Kinds(), [](const MeasureKind& kind) { return HeadsHold(kind, "weight"); });
+  if (std::ranges::any_of(table.Columns(), [&](const VColumn& other) {
+        return !other.hidden && HeadedAs(Words(other.name), weight);
+      })) {
+    return;
+  }
+  for (std::string_view said : {"weight"sv, "mass"sv}) {
+    std::string name = StrCat(words, " ", said);
+    if (std::ranges::find(names, name) == names.end() && !AnyColumnIs(table, column, name)) {
+      names.push_back(std::move(name));
+    }
+  }
+  // Beside the weights of other parts, the body's is what the thing itself weighs ("animals
+  // that weigh over 100 kg").
+  if (words != "body" || std::ranges::none_of(table.Columns(), [&](const VColumn& other) {
+        return &other != &column && IsFigure(other) && WeighedPart(Words(other.name));
+      })) {
+    return;
+  }
+  for (std::string_view said :
+       {"weight"sv, "how heavy"sv, "weigh"sv, "weighs"sv, "weighed"sv, "weighing"sv}) {
+    if (std::ranges::find(names, said) == names.end() && !AnyColumnIs(table, column, said) &&
+        !AnyColumnHoldsWord(table, said)) {
+      names.emplace_back(said);
+    }
+  }
+}
+
 }  // namespace
 
 void AddMeasureKindNames(const VTable& table, const VColumn& column, std::string_view words,
@@ -172,6 +224,7 @@ void AddMeasureKindNames(const VTable& table, const VColumn& column, std::string
     }
   }
   AddSwappedNames(table, column, words, names);
+  AddWeightOfPart(table, column, words, names);
 }
 
 }  // namespace ks::answer

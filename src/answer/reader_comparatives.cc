@@ -30,7 +30,7 @@ struct Comparative {
   OnTimes on_times = OnTimes::kNone;
 };
 
-constexpr size_t kComparativeCount = 21;
+constexpr size_t kComparativeCount = 23;
 
 // Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
 const std::array<Comparative, kComparativeCount>& Comparatives() {
@@ -48,6 +48,8 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
       {R"(\b(taller)\b)", false, {"height", "", ""}},
       {R"(\b(heavier)\b)", false, {"weight", "mass", ""}},
       {R"(\b(lighter)\b)", true, {"weight", "mass", ""}},
+      {R"(\b(deeper)\b)", false, {"depth", "", ""}},
+      {R"(\b(shallower)\b)", true, {"depth", "", ""}},
       {R"(\b(faster|quicker)\b)", false, {"speed", "", ""}, OnTimes::kLess},
       {R"(\b(slower)\b)", true, {"speed", "", ""}, OnTimes::kMore},
       {R"(\b(wetter|rainier)\b)", false, {"rainfall", "precipitation", "rain"}},

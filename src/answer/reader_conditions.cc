@@ -1220,8 +1220,10 @@ struct FigureComparative {
   bool more = true;
 };
 
-constexpr std::array<FigureComparative, 8> kFigureComparatives = {{
+constexpr std::array<FigureComparative, 10> kFigureComparatives = {{
     {"taller", {"height", "elevation"}, true},
+    {"deeper", {"depth", ""}, true},
+    {"shallower", {"depth", ""}, false},
     {"longer", {"length", ""}, true},
     {"heavier", {"weight", ""}, true},
     {"lighter", {"weight", ""}, false},

@@ -54,8 +54,13 @@ bool CellAskedUnshown(const Road& road) {
   // figure of every row is no answer.
   static const RE2 kHowAdjective(
       R"(^\s*how\s+(?:old|tall|big|large|heavy|deep|wide|far)\s+(?:is|was|are|were)\b)");
+  // "How tall is the tallest" asks the extreme of them all, which a superlative read.
+  const bool extreme = std::any_of(
+      choices.measures.begin(), choices.measures.end(),
+      [](const Measure& measure) { return measure.agg == "min" || measure.agg == "max"; });
   return !choices.measures.empty() && choices.filters.empty() && choices.groupings.empty() &&
-         !choices.top && !road.out.wants_rank && RE2::PartialMatch(road.lowered, kHowAdjective);
+         !choices.top && !road.out.wants_rank && !extreme &&
+         RE2::PartialMatch(road.lowered, kHowAdjective);
 }
 
 void TakeVerbOfLookUp(Road& road) {

@@ -205,6 +205,26 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
   return words;
 }
 
+const VColumn* FirstColumnNamingEachRow(const VTable& table) {
+  const VColumn* first = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    if (first == nullptr) first = &column;
+    if (&column == first) continue;
+    // Another text column of its own value on each row may name them as well ("model" beside
+    // "make"): which one a person means is left open.
+    if (column.kind == "text" && !column.personal && EachOnItsOwnRow(table, column)) {
+      return nullptr;
+    }
+  }
+  // Dates written as text tell events apart, which RowKeyColumn weighs.
+  if (first == nullptr || first->kind != "text" || first->personal || first->role == "id" ||
+      !first->text_date.empty() || !EachOnItsOwnRow(table, *first)) {
+    return nullptr;
+  }
+  return first;
+}
+
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms) {
   const std::vector<std::string> words = TableNameWords(table);
   if (words.empty()) return;

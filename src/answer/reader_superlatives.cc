@@ -17,6 +17,7 @@
 #include "answer/quantity_names.h"
 #include "answer/question_words.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -28,22 +29,29 @@ struct Superlative {
   bool low = false;          // the smallest figure is the one asked for
   // The quantities whose unit may head the one column ranked, where no name says the kind.
   std::array<std::string_view, 2> quantities = {};
+  // Said of a part of the thing ("the heaviest brain", "the longest tail"), which a table with
+  // no figure of the kind may keep as a figure named by the part alone.
+  bool of_parts = false;
+  // Only said right before the figure it ranks by ("the best mpg"): alone, "best" says nothing
+  // of which figure.
+  bool figure_after = false;
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
-constexpr std::array<Superlative, 33> kSuperlatives = {{
+constexpr std::array<Superlative, 36> kSuperlatives = {{
     // Rated by the table's one rating: two ratings ("IMDB", "Rotten Tomatoes") leave it open.
     {"(?:highest|best|top)[- ]rated|most\\s+highly\\s+rated", "rating|rated", false},
     {"(?:lowest|worst)[- ]rated", "rating|rated", true},
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
-    {"tallest", "height|tall", false},
+    {"tallest", "height|tall", false, {}, true},
     {"longest",
      "length|long|distance|duration|runtime|running time|run time|span|range|reach",
      false,
-     {"distance", "duration"}},
-    {"heaviest", "weight|mass", false, {"weight"}},
-    {"lightest", "weight|mass", true, {"weight"}},
+     {"distance", "duration"},
+     true},
+    {"heaviest", "weight|mass", false, {"weight"}, true},
+    {"lightest", "weight|mass", true, {"weight"}, true},
     {"oldest", "age", false},
     {"youngest", "age", true},
     {"fastest", "speed", false},
@@ -51,8 +59,10 @@ constexpr std::array<Superlative, 33> kSuperlatives = {{
     {"wettest|rainiest", "precipitation|rain|rainfall", false},
     {"driest", "precipitation|rain|rainfall", true},
     {"windiest", "wind", false},
-    {"deepest", "depth|deep", false},
-    {"widest", "width|wide", false},
+    {"deepest", "depth|deep", false, {}, true},
+    {"widest", "width|wide", false, {}, true},
+    {"strongest", "magnitude|strength|intensity", false},
+    {"weakest", "magnitude|strength|intensity", true},
     {"cheapest", "price|cost", true},
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
@@ -71,9 +81,17 @@ constexpr std::array<Superlative, 33> kSuperlatives = {{
     {"shortest",
      "length|distance|duration|runtime|running time|run time|span|range|reach",
      true,
-     {"distance", "duration"}},
+     {"distance", "duration"},
+     true},
     {"highest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", false},
     {"lowest\\s+above\\s+sea\\s+level", "elevation|altitude|elev", true},
+    // A car's best fuel economy is its most miles to the gallon.
+    {"best",
+     "mpg|miles per gallon|fuel economy|fuel efficiency|gas mileage",
+     false,
+     {},
+     false,
+     true},
 }};
 
 struct Compiled {
@@ -81,6 +99,8 @@ struct Compiled {
   std::unique_ptr<RE2> columns;
   // Each alternative of the columns' names alone, in the order they are preferred.
   std::vector<std::unique_ptr<RE2>> alternatives;
+  // The same alternatives as written.
+  std::vector<std::string> alternative_words;
 };
 
 const std::vector<Compiled>& CompiledSuperlatives() {
@@ -93,6 +113,7 @@ const std::vector<Compiled>& CompiledSuperlatives() {
       for (const absl::string_view alternative : absl::StrSplit(
                absl::string_view(superlative.columns.data(), superlative.columns.size()), '|')) {
         one.alternatives.push_back(std::make_unique<RE2>(StrCat(R"(\b)", alternative, R"(\b)")));
+        one.alternative_words.emplace_back(alternative);
       }
       compiled.push_back(std::move(one));
     }
@@ -117,6 +138,29 @@ const VColumn* FirstNamedAlternative(const std::vector<const VColumn*>& found,
   return nullptr;
 }
 
+// The one visible number column of `table` where a word of the table's name is one the
+// superlative ranks by ("precip" of precipitation counts as its start); null otherwise.
+const VColumn* OnlyFigureOfTableNamedFor(const VTable& table, const Compiled& names) {
+  constexpr size_t kShortestStart = 5;
+  const std::vector<std::string> name = TableNameWords(table);
+  const bool named = std::ranges::any_of(name, [&](const std::string& word) {
+    if (RE2::FullMatch(word, *names.columns)) return true;
+    // A name cut short ("precip", "temp") stands for the word it begins.
+    return word.size() >= kShortestStart &&
+           std::ranges::any_of(names.alternative_words, [&](const std::string& whole) {
+             return whole.size() > word.size() && whole.starts_with(word);
+           });
+  });
+  if (!named) return nullptr;
+  const VColumn* only = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+    if (only != nullptr) return nullptr;
+    only = &column;
+  }
+  return only;
+}
+
 // The one visible number column named by `names` (alternatives of words, in the order they are
 // preferred); where several are, the one whose name holds the first alternative alone, else the
 // one whose name says the extreme asked ("temp_max" for the warmest, "temp_min" for the
@@ -130,6 +174,9 @@ const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
   }
   if (found.size() == 1) return found.front();
   if (found.empty()) {
+    // "the driest city" over precip.csv (city, inches): the table's name says what its one
+    // figure measures.
+    if (const VColumn* only = OnlyFigureOfTableNamedFor(table, names)) return only;
     // "the heaviest diamond" over a carat column: the figure headed by its unit.
     if (const VColumn* of_unit = OnlyColumnOfQuantity(table, quantities)) return of_unit;
     // "the shortest event" over the one column of times kept as text ("1:22"), where no column
@@ -270,6 +317,34 @@ const VColumn* RowNamesAsked(Road& road, const VTable& table, const std::vector<
   return RowLabelColumn(table);
 }
 
+// "How tall is the tallest student" over a table of students: the one noun closing the question
+// after the superlative, which no column nor cell says, only names the rows the extreme is over.
+void TakeRowNounClosing(Road& road, const VTable& table, size_t at) {
+  static const RE2 kClosingNoun(R"(^\s+([a-z]{3,})\s*[?.!]?\s*$)");
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  re2::StringPiece noun;
+  if (!RE2::FullMatch(re2::StringPiece(rest.data(), rest.size()), kClosingNoun, &noun)) return;
+  const size_t start = road.OffsetOf(noun);
+  const std::string_view word(noun.data(), noun.size());
+  const std::string singular = Singular(word);
+  const std::vector<std::string> name = TableNameWords(table);
+  const bool of_name = std::ranges::any_of(
+      name, [&](const std::string& part) { return Singular(part) == singular; });
+  // A noun of one sex or age ("girl", "child") or of those who do what a column tells ("smoker"
+  // beside smoke) names only some of the rows.
+  static const RE2 kSomeOfPeople(
+      R"(^(?:girl|boy|man|woman|men|women|male|female|child|children|kid|adult|baby|teen|teenager|senior|minor)$)");
+  if (!road.Free(start, start + word.size()) || IsStopWord(word) || NamesAGroupOfRows(singular) ||
+      RE2::FullMatch(singular, kSomeOfPeople) || SexWordOver(table, word) ||
+      NamesAPartOfTheRows(table, StrCat(singular, "s")) ||
+      (!of_name && !SaidNowhereInTable(table, word))) {
+    return;
+  }
+  road.Take(start, start + word.size());
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, word.size()), "” are the rows of ", table.ref));
+}
+
 // "the price of the most expensive diamond", "the age of the oldest victim": the superlative
 // ranks by the very figure asked for, so the figure asked is its largest or smallest value.
 // Only where no other aggregation is said and nothing is grouped or ranked.
@@ -287,6 +362,7 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
   Measure& measure = choices.measures.front();
   if (measure.agg != "sum" && measure.agg != "avg") return;
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    if (kSuperlatives[index].figure_after) continue;
     const Compiled& compiled = CompiledSuperlatives()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
@@ -298,6 +374,7 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
       return;
     }
     road.Take(start, start + word.size());
+    TakeRowNounClosing(road, table, start + word.size());
     // The "most" of "most expensive" asked for no ranking.
     out.wants_rank = false;
     measure.agg = low ? "min" : "max";
@@ -332,12 +409,17 @@ void ReadFigureOfExtremeRow(Road& road, const VTable& table) {
       asked_column == nullptr || asked_column->kind != "number") {
     return;
   }
+  // "How deep was the strongest earthquake": the adjective asks for the figure it names.
+  static const RE2 kHowAdjective(
+      R"(^\s*how\s+(?:deep|tall|heavy|old|long|far|wide|high|big|large)\s+(?:is|was|are|were)\s+the\s+(.+?)\s*[?.!]?\s*$)");
   re2::StringPiece closing;
   if (!RE2::FullMatch(road.lowered, kHowMany, &closing) &&
-      !RE2::FullMatch(road.lowered, kWhatOf, &closing)) {
+      !RE2::FullMatch(road.lowered, kWhatOf, &closing) &&
+      !RE2::FullMatch(road.lowered, kHowAdjective, &closing)) {
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    if (kSuperlatives[index].figure_after) continue;
     const Compiled& compiled = CompiledSuperlatives()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
@@ -357,6 +439,7 @@ void ReadFigureOfExtremeRow(Road& road, const VTable& table) {
     const VColumn* figure = FigureNamed(table, compiled, low, kSuperlatives[index].quantities);
     if (figure == nullptr || figure == asked_column) return;
     road.Take(start, start + word.size());
+    TakeRowNounClosing(road, table, start + word.size());
     const size_t asked_at = road.measure_at.empty() ? start : road.measure_at.front().second;
     road.measure_at.clear();
     road.measure_at.emplace_back(figure->name, start);
@@ -453,20 +536,45 @@ void RankTop(Road& road, bool low, size_t superlative_at) {
   road.out.rank_asc = low;
 }
 
+// True when `column` is the figure of a part the superlative at `index` is said of ("the heaviest
+// brain" over a column brain): a figure named by one word, in a table that keeps no figure of the
+// superlative's kind, so the part's own figure can only be of that kind.
+bool FigureOfPartNamed(const VTable& table, const VColumn& column, size_t index) {
+  const Superlative& superlative = kSuperlatives[index];
+  if (!superlative.of_parts) return false;
+  const std::string words = Words(column.name);
+  // A figure of when ("the longest year") or a count of things is no part's measure.
+  static const RE2 kNoPart(
+      R"(^(?:year|month|week|day|date|hour|time|count|number|total|rank|id|no|age)$)");
+  if (words.empty() || words.find(' ') != std::string::npos || RE2::FullMatch(words, kNoPart)) {
+    return false;
+  }
+  const Compiled& compiled = CompiledSuperlatives()[index];
+  return FigureNamed(table, compiled, superlative.low, superlative.quantities) == nullptr &&
+         std::ranges::none_of(table.Columns(), [&](const VColumn& other) {
+           return !other.hidden && RE2::PartialMatch(Words(other.name), *compiled.columns);
+         });
+}
+
 // "which hero has the longest attack range": a superlative of a kind said right before a figure
 // of that kind, read as the measure, ranks the rows by it, one by one. Only where no other word
 // asked for a ranking and the rows are asked for after "which".
 void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (out.wants_rank || choices.measures.size() != 1 || !choices.groupings.empty() ||
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
       road.measure_at.size() != 1) {
     return;
   }
   Measure& measure = choices.measures.front();
   const VColumn* column = table.Column(measure.column);
-  if (measure.measure_id != 0 || measure.agg != "sum" || column == nullptr ||
-      column->kind != "number" || road.measure_at.front().first != measure.column) {
+  // A figure that never adds up is read as its average unless a word asks otherwise; said
+  // after a superlative with no word of an average, it is the row's own figure.
+  static const RE2 kAverageSaid(R"(\b(?:average|averages|avg|mean|typical|typically)\b)");
+  const bool own_figure = measure.agg == "sum" ||
+                          (measure.agg == "avg" && !RE2::PartialMatch(road.lowered, kAverageSaid));
+  if (measure.measure_id != 0 || !own_figure || column == nullptr || column->kind != "number" ||
+      road.measure_at.front().first != measure.column) {
     return;
   }
   const size_t figure_at = road.measure_at.front().second;
@@ -480,9 +588,12 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
       right_before = road.lowered.find_first_not_of(' ', end) == figure_at;
     }
     if (!right_before) continue;
+    // "Best" is itself a word of ranking; any other asks for a ranking of its own.
+    if (out.wants_rank && !kSuperlatives[index].figure_after) return;
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size()) ||
-        !RE2::PartialMatch(Words(column->name), *compiled.columns)) {
+        (!RE2::PartialMatch(Words(column->name), *compiled.columns) &&
+         !FigureOfPartNamed(table, *column, index))) {
       return;
     }
     const VColumn* label = RowsAskedAfterWhich(road, table, nouns);
@@ -503,6 +614,7 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
 
 bool NamedSuperlativeFree(const Road& road, const VTable& table) {
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    if (kSuperlatives[index].figure_after) continue;
     const Compiled& compiled = CompiledSuperlatives()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
@@ -542,6 +654,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    if (kSuperlatives[index].figure_after) continue;
     const Compiled& compiled = CompiledSuperlatives()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;

@@ -38,7 +38,7 @@ struct Comparative {
   bool of_speed = false;
 };
 
-constexpr std::array<Comparative, 20> kComparatives = {{
+constexpr std::array<Comparative, 22> kComparatives = {{
     {"more", true, {}},
     {"greater", true, {}},
     {"higher", true, {}},
@@ -55,6 +55,8 @@ constexpr std::array<Comparative, 20> kComparatives = {{
     {"younger", false, {"age", ""}},
     {"heavier", true, {"weight", ""}},
     {"lighter", false, {"weight", ""}},
+    {"deeper", true, {"depth", "deep"}},
+    {"shallower", false, {"depth", "deep"}},
     {"better", true, {}},
     {"faster", true, {"speed", ""}, true},
     {"quicker", true, {"speed", ""}, true},

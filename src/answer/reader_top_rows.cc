@@ -17,6 +17,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/total_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -190,7 +191,18 @@ const VColumn* RowLabelColumn(const VTable& table) {
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
   const std::optional<std::pair<size_t, size_t>> noun = NounAfterWhich(road);
   if (!noun) return nullptr;
-  return RowsNamedByNoun(road, table, nouns, noun->first, noun->second);
+  if (const VColumn* label = RowsNamedByNoun(road, table, nouns, noun->first, noun->second)) {
+    return label;
+  }
+  // "which car" over mtcars: the table's own noun, where no column is headed as the rows'
+  // names, names them by the first column, which alone names each row.
+  const auto [start, end] = *noun;
+  const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
+  if (!NounHitAt(nouns, start) && !OfTableName(table, word)) return nullptr;
+  const VColumn* label = FirstColumnNamingEachRow(table);
+  if (label == nullptr || !TotalRowsSurelyLeftOut(table)) return nullptr;
+  if (road.Free(start, end)) road.Take(start, end);
+  return label;
 }
 
 const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vector<Hit>& nouns,
