@@ -198,7 +198,15 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   // names, names them by the first column, which alone names each row.
   const auto [start, end] = *noun;
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
-  if (!NounHitAt(nouns, start) && !OfTableName(table, word)) return nullptr;
+  // The noun may close a name run together ("car" of mtcars).
+  const std::string singular = Singular(word);
+  const std::vector<std::string> name = TableNameWords(table);
+  // A noun of what rows belong to or of a time ("day" of holidays) closes a name by chance.
+  const bool closes_name =
+      !NamesAGroupOfRows(singular) && std::ranges::any_of(name, [&](const std::string& part) {
+        return Singular(part).ends_with(singular);
+      });
+  if (!NounHitAt(nouns, start) && !closes_name) return nullptr;
   const VColumn* label = FirstColumnNamingEachRow(table);
   if (label == nullptr || !TotalRowsSurelyLeftOut(table)) return nullptr;
   if (road.Free(start, end)) road.Take(start, end);

@@ -182,6 +182,15 @@ TEST(MeasureAdjectives, TheRowsNounAfterWhichIsNamedByTheFirstColumnOfNames) {
       {kAutos, "which car is the best?", {}},
       // A noun neither the table nor its columns give may be something else than the rows.
       {kAutos, "which engine gets the best mpg?", {}},
+      // The rows' noun closing a name run together.
+      {R"({"ref": "fleetcars", "rows": 6, "columns": [
+          {"name": "model", "kind": "text", "distinct": 6, "filled": 6,
+           "samples": ["Orla 2", "Brant GT", "Kite 4", "Vela", "Nomad S", "Pica"]},
+          {"name": "mpg", "kind": "number", "samples": ["21", "33.9", "15"]},
+          {"name": "gears", "kind": "number", "samples": ["4", "5"]}]})",
+       "which car gets the best mpg?",
+       {"max(mpg)"},
+       {"model"}},
       // Two names of each row: either may be the one asked.
       {kAutosTwoNames, "which car gets the best mpg?", {}},
   });
