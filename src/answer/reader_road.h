@@ -1988,7 +1988,7 @@ bool SharesCountedBesideShareColumn(const Road& road, const VTable* table);
 void ReadFigureHeldAsPercent(Road& road, const VTable* table);
 
 // The first visible column where it is text with a value of its own on every row and no other
-// text column is so ("model" of mtcars, "city" of a table of cities): what a free noun of the
+// text column is so ("model" of fleetcars, "city" of a table of cities): what a free noun of the
 // rows ("which car") names them by; null otherwise (reader_row_nouns.cc).
 const VColumn* FirstColumnNamingEachRow(const VTable& table);
 

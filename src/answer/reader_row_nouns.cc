@@ -170,7 +170,7 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
     words.erase(words.begin(), words.begin() + 2);
   }
   words = SpelledAsLabelled(table, std::move(words));
-  // A number run on to the last word ("cars93", "titanic3") says which cut it is, as apart.
+  // A number run on to the last word ("cars2019", "ships3") says which cut it is, as apart.
   if (!words.empty()) {
     std::string& last = words.back();
     const size_t digits_at = last.find_last_not_of("0123456789") + 1;

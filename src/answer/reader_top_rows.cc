@@ -194,11 +194,11 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   if (const VColumn* label = RowsNamedByNoun(road, table, nouns, noun->first, noun->second)) {
     return label;
   }
-  // "which car" over mtcars: the table's own noun, where no column is headed as the rows'
+  // "which car" over a table named fleetcars: the table's own noun, where no column is headed as the rows'
   // names, names them by the first column, which alone names each row.
   const auto [start, end] = *noun;
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
-  // The noun may close a name run together ("car" of mtcars).
+  // The noun may close a name run together ("car" of fleetcars).
   const std::string singular = Singular(word);
   const std::vector<std::string> name = TableNameWords(table);
   // A noun of what rows belong to or of a time ("day" of holidays) closes a name by chance.
