@@ -1788,6 +1788,7 @@ void ReadTerms(Road& road) {
   if (road.run_unread) road.out.complete = false;
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
+  if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

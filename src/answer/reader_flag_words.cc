@@ -62,6 +62,8 @@ void KeepOnce(Road& road, const Filter& filter) {
   if (!Holds(road, filter)) road.out.choices.filters.push_back(filter);
 }
 
+}  // namespace
+
 // True when the reading holds a filter on the column other than `filter`: the column's words
 // cannot then also say this condition.
 bool FilteredOtherwise(const Road& road, const VColumn& column, const Filter& filter) {
@@ -70,6 +72,8 @@ bool FilteredOtherwise(const Road& road, const VColumn& column, const Filter& fi
     return held.column == column.name && !SameFilter(held, filter);
   });
 }
+
+namespace {
 
 // True when the column is grouped by where its name was said within [start, end); with `start`
 // npos, said anywhere but after "by", "per" or "each", which ask for the breakdown.
@@ -82,6 +86,8 @@ bool GroupedAt(const Road& road, const VColumn& column, size_t start, size_t end
   }
   return grouped->second >= start && grouped->second < end;
 }
+
+}  // namespace
 
 // True when the column's name at [start, end) was read as the column to group by, to list or
 // to count the different values of, or left unread: said as a condition, it is no more. With
@@ -114,13 +120,15 @@ void ForgetColumnRead(Road& road, const VColumn& column, size_t start, size_t en
 
 // Takes [start, end) as `filter` on `column`, said by the words there.
 void KeepCondition(Road& road, const VColumn& column, const Filter& filter, size_t start,
-                   size_t end, std::string_view says, bool read_anywhere = false) {
+                   size_t end, std::string_view says, bool read_anywhere) {
   ForgetColumnRead(road, column, read_anywhere ? std::string::npos : start, end);
   road.Take(start, end);
   KeepOnce(road, filter);
   road.out.hints.push_back(StrCat("“", TrimSpace(road.question.substr(start, end - start)),
                                   "” keeps the rows whose ", column.name, " ", says));
 }
+
+namespace {
 
 // True when a row noun of the table spans exactly [start, end).
 bool RowNounSpans(const Road& road, size_t start, size_t end) {
@@ -146,11 +154,15 @@ const VColumn* EnabledColumnOf(const VTable& table, const Road& road, size_t sta
   return YesNoColumnOf(table, std::string_view(name.data(), name.size()));
 }
 
+}  // namespace
+
 // True when some cells of the column may be blank: "not" or "non" before its name cannot say
 // whether those are kept.
 bool HasBlanks(const VTable& table, const VColumn& column) {
   return column.filled < 0 || table.rows <= 0 || column.filled < table.rows;
 }
+
+namespace {
 
 // "are marked as prereleases", "flagged as low CO2", "not listed as peak trips": a yes or no
 // column named after the verb keeps the rows where it is yes, or no after "not".
@@ -283,6 +295,8 @@ const VColumn* NamesColumnOf(const VTable& table, std::string_view phrase, bool 
   });
 }
 
+}  // namespace
+
 // True when a filter keeps one of the words of `said` as a value: read as something else.
 bool WordKeptAsValue(const Road& road, std::string_view said) {
   const std::string padded = StrCat(" ", Lower(said), " ");
@@ -295,6 +309,8 @@ bool WordKeptAsValue(const Road& road, std::string_view said) {
         });
       });
 }
+
+namespace {
 
 // True when the column's words at [start, end) are free, or taken where the column was read as
 // a column anywhere and no filter holds them as a value.
@@ -559,6 +575,28 @@ void ReadFlagWords(Road& road, const VTable* table, const std::vector<Hit>& valu
   ReadNameHad(road, *table);
   ReadSingleOfCount(road, *table, values);
   ReadPriced(road, *table);
+  const size_t filters_before = road.out.choices.filters.size();
+  ReadFlagVerbs(road, *table);
+  ReadIrregularPluralCells(road, *table);
+  // Over a table whose rows are tallies ("freq"), the rows these conditions keep are not the
+  // people or things counted: counting them would answer another question.
+  const std::vector<Measure>& read = road.out.choices.measures;
+  const bool rows_counted = read.empty() || (read.size() == 1 && read.front().column == "*" &&
+                                             read.front().agg == "count");
+  if (road.out.choices.filters.size() > filters_before && rows_counted &&
+      CountColumn(*table) != nullptr) {
+    road.counted_beside_counts = true;
+  }
+  // A flag read in place of its sum ("how many patients have had asthma") leaves the rows
+  // counted, whose noun the readings of counted rows took no notice of while a figure was summed.
+  static const RE2 kHowManyFree(R"(^\s*how\s+many\s+()[a-z])");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  re2::StringPiece noun_at;
+  if (measures.size() == 1 && measures.front().column == "*" && measures.front().agg == "count" &&
+      RE2::PartialMatch(road.lowered, kHowManyFree, &noun_at) &&
+      road.Free(road.OffsetOf(noun_at), road.OffsetOf(noun_at) + 1)) {
+    ReadCountNoun(road, table);
+  }
 }
 
 void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit>& values) {

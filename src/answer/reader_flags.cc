@@ -288,13 +288,14 @@ const VColumn* YesNoColumnNamed(const VTable& table, const std::vector<std::stri
   return firsts == 1 ? by_first : nullptr;
 }
 
-// True when a number column is named by the phrase's last word or the whole phrase ("a loan
-// amount"): the phrase names a figure, not what a flag says.
-bool NamesAFigure(const VTable& table, const std::vector<std::string>& words) {
+// True when a number column other than the flag is named by the phrase's last word or the whole
+// phrase ("a loan amount"): the phrase names a figure, not what a flag says. A flag kept as 0 and
+// 1 is a number column itself.
+bool NamesAFigure(const VTable& table, const std::vector<std::string>& words, const VColumn& flag) {
   const std::string whole = words.size() > 1 ? StrCat(words.front(), " ", words.back()) : "";
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     const std::string name = Words(column.name);
-    return column.kind == "number" && (name == words.back() || name == whole);
+    return &column != &flag && column.kind == "number" && (name == words.back() || name == whole);
   });
 }
 
@@ -342,7 +343,7 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
     return;
   }
   const VColumn* column = YesNoColumnNamed(table, words);
-  if (column == nullptr || NamesAFigure(table, words) || WordsReadAsValue(road, words) ||
+  if (column == nullptr || NamesAFigure(table, words, *column) || WordsReadAsValue(road, words) ||
       SaidElsewhere(road, words, start, end)) {
     return;
   }
@@ -361,6 +362,12 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
   std::erase_if(choices.columns, [&](const std::string& name) {
     return std::find(words.begin(), words.end(), Words(name)) != words.end();
   });
+  // "how many have had cancer" over a flag of 0 and 1 read as its sum: the rows are counted.
+  if (choices.measures.size() == 1 && choices.measures.front().column == column->name &&
+      (choices.measures.front().agg == "sum" || choices.measures.front().agg == "count_distinct")) {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
+  }
   road.Take(start, end);
   choices.filters.push_back(*filter);
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
@@ -480,7 +487,7 @@ void ReadFlagNoun(Road& road, const VTable* table) {
   // "have a housing loan", "with a loan", "without loans", "in default", "support ACH debit": one
   // or two words after a verb of having or a preposition, ending the question or a clause.
   static const RE2 kHaving(
-      R"(\b((has|have|had|having|with|without|in|offer|offers|offering|provide|provides|support|supports|supporting|accept|accepts)\s+(?:(a|an|any|no)\s+)?([a-z]+)(?:\s+([a-z]+))?)\s*(?:[?.!,:;]|$|\b(?:and|or|who|that|in|on|at|during|from|since|by)\b))");
+      R"(\b((has\s+had|have\s+had|had\s+had|has|have|had|having|with|without|in|offer|offers|offering|provide|provides|support|supports|supporting|accept|accepts)\s+(?:(a|an|any|no)\s+)?([a-z]+)(?:\s+([a-z]+))?)\s*(?:[?.!,:;]|$|\b(?:and|or|who|that|in|on|at|during|from|since|by|are|were|is|was)\b))");
   re2::StringPiece phrase, lead, article, first, second;
   re2::StringPiece rest(road.lowered);
   while (RE2::FindAndConsume(&rest, kHaving, &phrase, &lead, &article, &first, &second)) {

@@ -30,6 +30,47 @@ const VColumn* PriceColumnOf(const VTable& table, std::string_view word, bool pa
 // after that restates the same condition is taken with it.
 void ReadFlagWords(Road& road, const VTable* table, const std::vector<Hit>& values);
 
+// The flag readers' shared steps (reader_flag_words.cc).
+
+// True when the reading holds a filter on the column other than `filter`: the column's words
+// cannot then also say this condition.
+bool FilteredOtherwise(const Road& road, const VColumn& column, const Filter& filter);
+
+// True when the column's name at [start, end) was read as the column to group by, to list or
+// to count the different values of, or left unread; with `start` npos, where it was so read
+// anywhere.
+bool FreeOrReadAsColumn(const Road& road, const VColumn& column, size_t start, size_t end);
+
+// Drops what the column's name said at [start, end) (anywhere with `start` npos) was read as: a
+// grouping, a column listed, or the different values counted, which become the rows counted.
+void ForgetColumnRead(Road& road, const VColumn& column, size_t start, size_t end);
+
+// Takes [start, end) as `filter` on `column`, said by the words there, with a hint that the
+// rows kept are those whose column `says`.
+void KeepCondition(Road& road, const VColumn& column, const Filter& filter, size_t start,
+                   size_t end, std::string_view says, bool read_anywhere = false);
+
+// True when some cells of the column may be blank: a negation of its flag cannot say whether
+// those are kept.
+bool HasBlanks(const VTable& table, const VColumn& column);
+
+// True when a filter keeps one of the words of `said` as a value: read as something else.
+bool WordKeptAsValue(const Road& road, std::string_view said);
+
+// "how many survived", "did not survive", "smokers", "non-smokers", "how many died" over a yes or
+// no column named by what befell the row (Survived, smoke, death): the verb's forms and its doer
+// keep the rows whose flag is yes; negated, or said by the opposite verb, those whose flag is no.
+void ReadFlagVerbs(Road& road, const VTable& table);
+
+// "how many children" over an Age column of Child and Adult: a plural that takes no "s" keeps
+// the rows of the one text column whose cell is its singular (reader_plural_cells.cc).
+void ReadIrregularPluralCells(Road& road, const VTable& table);
+
+// True when a count's question adds up a column named by one event in the singular ("death",
+// "birth") whose cells are dates or large whole numbers: they say when it was, which no sum
+// counts (reader_event_times.cc).
+bool SumsTimeOfEvent(const Road& road, const VTable* table);
+
 // "currently in beta": before a state kept as a value, "currently" says no more than the value;
 // "high (widely available)": plain words in brackets after a kept value gloss what it means.
 void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit>& values);
