@@ -1664,6 +1664,7 @@ void ReadTerms(Road& road) {
   TakeCountFillers(road);
   TakeTerritoriesBesidePlaces(road);
   ReadFigureHad(road, chosen.table);
+  ReadNounOfRowsNowCounted(road, chosen.table);
   ReadUnitPhrases(road, chosen.table);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);

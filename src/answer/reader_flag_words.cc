@@ -587,8 +587,11 @@ void ReadFlagWords(Road& road, const VTable* table, const std::vector<Hit>& valu
       CountColumn(*table) != nullptr) {
     road.counted_beside_counts = true;
   }
-  // A flag read in place of its sum ("how many patients have had asthma") leaves the rows
-  // counted, whose noun the readings of counted rows took no notice of while a figure was summed.
+  ReadNounOfRowsNowCounted(road, table);
+}
+
+void ReadNounOfRowsNowCounted(Road& road, const VTable* table) {
+  if (table == nullptr) return;
   static const RE2 kHowManyFree(R"(^\s*how\s+many\s+()[a-z])");
   const std::vector<Measure>& measures = road.out.choices.measures;
   re2::StringPiece noun_at;

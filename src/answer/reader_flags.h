@@ -71,6 +71,11 @@ void ReadIrregularPluralCells(Road& road, const VTable& table);
 // counts (reader_event_times.cc).
 bool SumsTimeOfEvent(const Road& road, const VTable* table);
 
+// "how many patients have had asthma", "how many rows have no ozone reading": a figure read in
+// place of a count of rows ("sum(asthma)") and then taken as a condition leaves the rows
+// counted, whose noun the readings of counted rows passed over while the figure was the measure.
+void ReadNounOfRowsNowCounted(Road& road, const VTable* table);
+
 // "currently in beta": before a state kept as a value, "currently" says no more than the value;
 // "high (widely available)": plain words in brackets after a kept value gloss what it means.
 void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit>& values);
