@@ -155,6 +155,25 @@ TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
   }
 }
 
+// A figure first read as its sum and then as a condition leaves the rows counted, said by
+// their noun.
+TEST(ReaderFlagVerbs, CountsTheRowsNamedOnceAFigureBecomesACondition) {
+  const Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 44,
+    "tables": [{"ref": "air_samples", "rows": 150, "columns": [
+      {"name": "month", "kind": "number", "distinct": 5, "filled": 150,
+       "samples": ["5", "6", "7", "8", "9"]},
+      {"name": "ozone", "kind": "number", "filled": 113, "samples": ["41", "36", "12"]},
+      {"name": "wind", "kind": "number", "filled": 150, "samples": ["7.4", "8"]}]}]})"));
+  testing::ExpectReadings(vocab, {
+                                     {"how many rows have no ozone reading?",
+                                      "air_samples",
+                                      {"count(*)"},
+                                      {},
+                                      {"ozone is_null "},
+                                      true},
+                                 });
+}
+
 // Rows that are tallies ("freq") are not the people a flag's verb counts.
 TEST(ReaderFlagVerbs, DeclinesCountingTallyRows) {
   const Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 42,
