@@ -115,6 +115,23 @@ bool SaidAsColumn(const Road& road, const VColumn& column, size_t end) {
          RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kCellWord);
 }
 
+// True when the word at [start, end) is a verb's plain form by where it stands: right after
+// "did", "do" or "does", negated or not ("did not survive"), or closing a question they open
+// ("did more men or women survive"), though not after a word that makes it a noun ("did not
+// have diabetes").
+bool PlainVerbAt(const Road& road, size_t start, size_t end) {
+  static const RE2 kRightAfterDo(R"(\b(?:did|do|does)(?:\s+not|\s+never|n['’]t)?\s+$)");
+  static const RE2 kDo(R"(\b(?:did|do|does)\b)");
+  static const RE2 kNounBefore(
+      R"(\b(?:have|has|had|having|get|got|be|a|an|the|any|no|with|without|of|their|his|her)\s+$)");
+  static const RE2 kClose(R"(^\s*[?.!]?\s*$)");
+  const re2::StringPiece before(road.lowered.data(), start);
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  if (RE2::PartialMatch(before, kRightAfterDo)) return true;
+  return RE2::PartialMatch(before, kDo) && !RE2::PartialMatch(before, kNounBefore) &&
+         RE2::FullMatch(re2::StringPiece(after.data(), after.size()), kClose);
+}
+
 // True when the reading counts the rows: a doer's noun may have been taken as what they are.
 bool CountsRows(const Road& road) {
   const std::vector<Measure>& measures = road.out.choices.measures;
@@ -144,7 +161,7 @@ bool FlagWordHere(const Road& road, const VColumn& flag, const re2::StringPiece&
 // Reads the flag over the words [start, end) in place of what they were read as: a grouping by a
 // figure named in them, or the flag's own sum, which counted the rows it marks.
 void KeepFlagInPlaceOfReadings(Road& road, const VColumn& flag, const Filter& filter, size_t start,
-                               size_t end) {
+                               size_t end, std::string_view says) {
   Choices& choices = road.out.choices;
   const auto named_here = [&](const std::string& name) {
     const auto at = road.out.group_at.find(name);
@@ -159,7 +176,7 @@ void KeepFlagInPlaceOfReadings(Road& road, const VColumn& flag, const Filter& fi
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
     std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == flag.name; });
   }
-  KeepCondition(road, flag, filter, start, end, "is yes");
+  KeepCondition(road, flag, filter, start, end, says);
 }
 
 // "had a low birth weight", "with a high blood pressure": a flag named by an adjective, said
@@ -187,7 +204,7 @@ void ReadFlagBeforeFigure(Road& road, const VTable& table) {
     if (!road.Free(figure_at, end) && !grouped_here) continue;
     const std::optional<Filter> filter = YesNoCondition(*flag, true);
     if (!filter || FilteredOtherwise(road, *flag, *filter)) continue;
-    KeepFlagInPlaceOfReadings(road, *flag, *filter, start, end);
+    KeepFlagInPlaceOfReadings(road, *flag, *filter, start, end, "is yes");
   }
 }
 
@@ -216,7 +233,6 @@ void TakeTimeOfFlag(Road& road, const VTable& table, size_t verb_end) {
 void ReadFlagVerbs(Road& road, const VTable& table) {
   ReadFlagBeforeFigure(road, table);
   static const RE2 kWord(R"(\b([a-z]+)\b)");
-  static const RE2 kDo(R"(\b(?:did|do|does)\b)");
   // "did not survive", "have never smoked", "didn't smoke", "are not smokers".
   static const RE2 kNegated(
       R"(((?:\b(?:did|do|does|have|has|had|was|were|are|is)\s+)?(?:\bnot|\bnever)\s+|\b[a-z]+n['’]t\s+(?:ever\s+)?)$)");
@@ -241,7 +257,7 @@ void ReadFlagVerbs(Road& road, const VTable& table) {
     const size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     const re2::StringPiece before(road.lowered.data(), start);
-    if (said.form == Form::kPlain && !RE2::PartialMatch(before, kDo)) continue;
+    if (said.form == Form::kPlain && !PlainVerbAt(road, start, end)) continue;
     bool yes = said.yes;
     size_t from = start;
     re2::StringPiece negation;
@@ -253,12 +269,12 @@ void ReadFlagVerbs(Road& road, const VTable& table) {
       from = road.OffsetOf(negation);
     }
     const bool here =
-        FreeOrReadAsColumn(road, *column, start, end) ||
+        FlagWordHere(road, *column, word) ||
         (said.form == Form::kDoer && CountsRows(road) && !WordKeptAsValue(road, said_word));
     if (!here || !road.Free(from, start) || SaidAsColumn(road, *column, end)) continue;
     const std::optional<Filter> filter = YesNoCondition(*column, yes);
     if (!filter || FilteredOtherwise(road, *column, *filter)) continue;
-    KeepCondition(road, *column, *filter, from, end, yes ? "is yes" : "is no");
+    KeepFlagInPlaceOfReadings(road, *column, *filter, from, end, yes ? "is yes" : "is no");
     if (said.form != Form::kDoer) TakeTimeOfFlag(road, table, end);
     // "which deck had the most survivors": the doers are the rows counted for each.
     static const RE2 kRanked(R"(\b(?:most|fewest|least|more|fewer)\s+$)");

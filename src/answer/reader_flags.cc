@@ -333,21 +333,31 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                      std::string_view article, const std::vector<std::string>& words,
                      size_t words_at, size_t start, size_t end) {
   static const RE2 kNegated(R"((?:\bnot|\bnever|n't)\s+(?:[a-z]+\s+){0,1}$)");
+  // "did not have asthma", "never had asthma": the negation right before the verb of having.
+  static const RE2 kNegatedHaving(
+      R"(((?:\b(?:did|do|does|have|has|had)\s+)?(?:\bnot|\bnever)\s+|\b[a-z]+n['’]t\s+)$)");
   // A letter or two alone ("in y") names a column only by chance; before a second word it may
   // be a short name's ("a DB Lounge").
   constexpr size_t kShortest = 3;
   // "in" names a state ("in default"), never a thing had.
   if ((words.size() == 1 && words.front().size() < kShortest) ||
-      (lead == "in" && (!article.empty() || words.size() > 1)) ||
-      RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) {
+      (lead == "in" && (!article.empty() || words.size() > 1))) {
     return;
   }
+  const re2::StringPiece before(road.lowered.data(), start);
+  re2::StringPiece negation;
+  const bool negated = RE2::PartialMatch(before, kNegatedHaving, &negation) && lead != "without" &&
+                       lead != "with" && lead != "in" && article != "no";
+  if (!negated && RE2::PartialMatch(before, kNegated)) return;
   const VColumn* column = YesNoColumnNamed(table, words);
   if (column == nullptr || NamesAFigure(table, words, *column) || WordsReadAsValue(road, words) ||
       SaidElsewhere(road, words, start, end)) {
     return;
   }
-  const bool yes = lead != "without" && article != "no";
+  // A blank cell of a flag said not had may be a no or not known.
+  if (negated && (HasBlanks(table, *column) || !road.Free(road.OffsetOf(negation), start))) return;
+  if (negated) start = road.OffsetOf(negation);
+  const bool yes = !negated && lead != "without" && article != "no";
   const std::optional<Filter> filter = YesNoCondition(*column, yes);
   if (!filter) return;
   // The phrase's words may have been read as the columns they name: they say the condition.

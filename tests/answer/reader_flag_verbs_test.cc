@@ -4,6 +4,7 @@
 // take no "s" ("children"), and the columns of one event in the singular that hold when it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ Vocab FlagVerbPeople() {
         {"name": "asthma", "kind": "number", "distinct": 2, "filled": 300, "samples": ["1", "0"]},
         {"name": "low", "kind": "number", "distinct": 2, "filled": 300, "samples": ["0", "1"]},
         {"name": "treated", "kind": "text", "distinct": 2, "filled": 240,
+         "samples": ["Yes", "No"]},
+        {"name": "diabetes", "kind": "text", "distinct": 2, "filled": 250,
          "samples": ["Yes", "No"]}]}]})"));
 }
 
@@ -95,32 +98,48 @@ TEST(ReaderFlagVerbs, ReadsTheVerbOfAFlag) {
 }
 
 TEST(ReaderFlagVerbs, ReadsAFlagHadOrQualifyingAFigure) {
-  testing::ExpectReadings(FlagVerbPeople(), {
-                                                {"how many patients have had asthma?",
-                                                 "patients",
-                                                 {"count(*)"},
-                                                 {},
-                                                 {"asthma = 1"},
-                                                 true},
-                                                {"how many patients with asthma are there?",
-                                                 "patients",
-                                                 {"count(*)"},
-                                                 {},
-                                                 {"asthma = 1"},
-                                                 true},
-                                                {"how many patients without asthma are there?",
-                                                 "patients",
-                                                 {"count(*)"},
-                                                 {},
-                                                 {"asthma = 0"},
-                                                 true},
-                                                {"how many patients had a low birth weight?",
-                                                 "patients",
-                                                 {"count(*)"},
-                                                 {},
-                                                 {"low = 1"},
-                                                 true},
-                                            });
+  testing::ExpectReadings(
+      FlagVerbPeople(),
+      {
+          {"how many patients have had asthma?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"asthma = 1"},
+           true},
+          {"how many patients with asthma are there?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"asthma = 1"},
+           true},
+          {"how many patients without asthma are there?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"asthma = 0"},
+           true},
+          {"how many patients did not have asthma?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"asthma = 0"},
+           true},
+          {"how many patients in hull never had asthma?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"asthma = 0", "city = Hull"},
+           true},
+          // The plain form after "did" is the flag's own name, read first as its sum.
+          {"how many patients did not smoke?", "patients", {"count(*)"}, {}, {"smoke = 0"}, true},
+          {"how many patients had a low birth weight?",
+           "patients",
+           {"count(*)"},
+           {},
+           {"low = 1"},
+           true},
+      });
 }
 
 TEST(ReaderFlagVerbs, ReadsACellSaidAsAPluralWithoutS) {
@@ -145,13 +164,18 @@ TEST(ReaderFlagVerbs, ReadsACellSaidAsAPluralWithoutS) {
 TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
   const Vocab vocab = FlagVerbPeople();
   const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
-  for (const char* question :
-       {"how many patients were not treated?", "how many patients have a lower weight?"}) {
-    const Parsed parsed = Parse(vocab, question, calendar);
-    for (const std::string& filter : testing::FilterTexts(parsed.choices)) {
-      EXPECT_EQ(filter.find("treated"), std::string::npos) << question;
-      EXPECT_EQ(filter.find("low"), std::string::npos) << question;
-    }
+  const struct {
+    const char* question;
+    const char* not_read;
+  } cases[] = {
+      {"how many patients were not treated?", "treated = No"},
+      {"how many patients did not have diabetes?", "diabetes = No"},
+      {"how many patients have a lower weight?", "low = 1"},
+  };
+  for (const auto& [question, not_read] : cases) {
+    const std::vector<std::string> filters =
+        testing::FilterTexts(Parse(vocab, question, calendar).choices);
+    EXPECT_EQ(std::find(filters.begin(), filters.end(), not_read), filters.end()) << question;
   }
 }
 
