@@ -54,7 +54,9 @@ std::vector<std::string> VerbsOfName(std::string_view name) {
     if (name == noun) verbs.emplace_back(verb);
   }
   if (name.ends_with("ied")) {
+    // "married" of marry, "died" of die.
     verbs.push_back(StrCat(name.substr(0, name.size() - 3), "y"));
+    verbs.emplace_back(name.substr(0, name.size() - 1));
   } else if (name.ends_with("ed")) {
     verbs.emplace_back(name.substr(0, name.size() - 1));
     verbs.emplace_back(name.substr(0, name.size() - 2));

@@ -97,6 +97,20 @@ TEST(ReaderFlagVerbs, ReadsTheVerbOfAFlag) {
       });
 }
 
+// A flag named by the opposite verb's past form keeps its no rows for the verb.
+TEST(ReaderFlagVerbs, ReadsTheOppositeOfAFlagNamedByItsPastForm) {
+  const Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 45,
+    "tables": [{"ref": "patients", "rows": 120, "columns": [
+      {"name": "ward", "kind": "text", "distinct": 3, "filled": 120,
+       "samples": ["East", "West", "North"]},
+      {"name": "died", "kind": "number", "distinct": 2, "filled": 120, "samples": ["0", "1"]}]}]})"));
+  testing::ExpectReadings(
+      vocab, {
+                 {"how many patients died?", "patients", {"count(*)"}, {}, {"died = 1"}, true},
+                 {"how many patients survived?", "patients", {"count(*)"}, {}, {"died = 0"}, true},
+             });
+}
+
 TEST(ReaderFlagVerbs, ReadsAFlagHadOrQualifyingAFigure) {
   testing::ExpectReadings(
       FlagVerbPeople(),
