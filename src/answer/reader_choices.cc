@@ -20,6 +20,7 @@
 #include "answer/place_names.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
+#include "answer/reader_combination_counts.h"
 #include "answer/reader_company_tickers.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
@@ -1753,6 +1754,7 @@ void ReadTerms(Road& road) {
   TakeButBeforeNegation(road);
   TakeWordsOfAddingUp(road);
   ReadAverageOverRowsNoun(road, chosen.table);
+  ReadCountsOfCombinations(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

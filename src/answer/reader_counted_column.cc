@@ -82,6 +82,14 @@ std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
   return word;
 }
 
+// True when the word right after the count words names the rows ("how many rows have outcome
+// failed"): a row noun read elsewhere in the question is then no thing counted.
+bool RowsSaidAfterCountWords(const Road& road) {
+  static const RE2 kCounted(R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?([a-z]+))");
+  std::string word;
+  return RE2::PartialMatch(road.lowered, kCounted, &word) && RowWord(word);
+}
+
 // True when the noun counted is, in the singular, the one value a condition keeps of a text
 // column ("blacksmiths" kept as job = 'Blacksmith'): the rows counted are of that kind, so the
 // count column counts those very things.
@@ -130,7 +138,7 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     return;
   }
   const std::string noun = CountedNoun(road, nouns);
-  if (noun.empty() || RowWord(noun) || PeriodWord(noun) ||
+  if (noun.empty() || RowWord(noun) || PeriodWord(noun) || RowsSaidAfterCountWords(road) ||
       OccasionsOfCountCondition(road, *table, noun)) {
     return;
   }

@@ -1,0 +1,28 @@
+// File: answer/reader_combination_counts.h
+//
+// Tables whose rows are combinations of a few categories, each with how many things share them
+// (class, sex, age, survived, freq; district, group, age, holders, claims). A count of things over
+// such a table is the sum of its count column, never the number of rows.
+//
+// Plain functions over the reading in progress; safe from any thread for different roads.
+#pragma once
+
+#include <vector>
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// The whole-number columns counting what each row stands for ("freq", "n", "claims",
+// "ncases"), when every other shown column is a category whose values repeat across the rows
+// and there are at least two such categories; empty otherwise.
+std::vector<const VColumn*> CombinationCountColumns(const VTable& table);
+
+// Reads a count of rows over a table of combinations as the sum of the count column the noun
+// counted names ("how many claims", "policy holders" for holders), else of its one column
+// named only as a count ("how many men were rejected", "how many people"). The rows named as
+// rows, spans of time or a category's values ("how many groups", "how many departments") are
+// still counted as rows. With several count columns and none named, the reading is unsure.
+void ReadCountsOfCombinations(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal
