@@ -1558,6 +1558,7 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
+  ReadPeopleOfShareOfCombinations(road, chosen.table);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadRateOfFlag(road, chosen.table);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);

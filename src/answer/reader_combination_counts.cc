@@ -284,4 +284,30 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
                                   count->name, ", added up"));
 }
 
+void ReadPeopleOfShareOfCombinations(Road& road, const VTable* table) {
+  // The share word and its "of", then the words of the whole: a condition read already may
+  // stand before the noun ("of 1st class passengers").
+  static const RE2 kShareOf(
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?)");
+  static const RE2 kWord(R"(^([a-z0-9]+)\s*)");
+  constexpr int kMaxWordsBefore = 2;
+  if (table == nullptr) return;
+  const std::vector<const VColumn*> counts = CombinationCountColumns(*table);
+  if (counts.size() != 1 || !NamedOnlyAsCount(*counts.front())) return;
+  re2::StringPiece rest(road.lowered);
+  if (!RE2::FindAndConsume(&rest, kShareOf)) return;
+  re2::StringPiece word;
+  for (int before = 0; before <= kMaxWordsBefore && RE2::Consume(&rest, kWord, &word); ++before) {
+    const ByteSpan span = road.SpanOf(word);
+    if (!road.Free(span.start, span.end)) continue;
+    const std::string_view noun(word.data(), word.size());
+    if (!PeopleNoun(noun) || MaySayAValue(*table, counts, noun)) return;
+    road.Take(span.start, span.end);
+    road.row_nouns.emplace_back(span.start, span.end);
+    road.out.hints.push_back(StrCat("“", noun, "” are what each row of ", table->ref, " counts in ",
+                                    counts.front()->name));
+    return;
+  }
+}
+
 }  // namespace ks::answer::internal

@@ -70,6 +70,21 @@ TEST(CombinationCounts, CountOfThingsAddsUpTheCountColumn) {
                  });
 }
 
+// A share of people over such a table is a share of the count column, not of the rows.
+TEST(CombinationCounts, ShareOfPeopleAddsUpTheCountColumn) {
+  for (const char* question :
+       {"what percentage of students failed?", "what share of female students failed?"}) {
+    const Parsed parsed =
+        Parse(CourseOutcomes(), question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_EQ(parsed.choices.output, "share") << question;
+    EXPECT_EQ(testing::MeasureTexts(parsed.choices), std::vector<std::string>{"sum(count)"})
+        << question;
+    ASSERT_EQ(parsed.choices.share_of.size(), 1u) << question;
+    EXPECT_EQ(parsed.choices.share_of.front().column, "outcome") << question;
+    EXPECT_TRUE(parsed.complete) << question;
+  }
+}
+
 // A count named only as a count is taken to count people; other things said may be something
 // else entirely.
 TEST(CombinationCounts, ThingsOtherThanPeopleLeaveTheReadingUnsure) {
