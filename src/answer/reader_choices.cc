@@ -1755,6 +1755,7 @@ void ReadTerms(Road& road) {
   TakeButBeforeNegation(road);
   TakeWordsOfAddingUp(road);
   ReadAverageOverRowsNoun(road, chosen.table);
+  ReadNoneCounted(road, chosen.table);
   ReadCountsOfCombinations(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);

@@ -284,6 +284,37 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
                                   count->name, ", added up"));
 }
 
+void ReadNoneCounted(Road& road, const VTable* table) {
+  static const RE2 kNone(
+      R"(\b(?:had|have|has|with|recorded|reported)\s+(no)\s+([a-z]+)(\s+at\s+all)?\b)");
+  if (table == nullptr) return;
+  re2::StringPiece no, noun, at_all;
+  if (!RE2::PartialMatch(road.lowered, kNone, &no, &noun, &at_all)) return;
+  const ByteSpan no_span = road.SpanOf(no);
+  const ByteSpan noun_span = road.SpanOf(noun);
+  // The noun may have been read as the rows' when the table is named for it ("site cases"):
+  // after "no" it names the count.
+  const auto row_noun = std::find(road.row_nouns.begin(), road.row_nouns.end(),
+                                  std::pair{noun_span.start, noun_span.end});
+  if (!road.Free(no_span.start, no_span.end) ||
+      (!road.Free(noun_span.start, noun_span.end) && row_noun == road.row_nouns.end())) {
+    return;
+  }
+  const VColumn* count =
+      CountColumnNamed(CombinationCountColumns(*table), std::string_view(noun.data(), noun.size()));
+  if (count == nullptr) return;
+  std::vector<Filter>& filters = road.out.choices.filters;
+  const auto on_count = [&](const Filter& filter) { return EqualFold(filter.column, count->name); };
+  if (std::any_of(filters.begin(), filters.end(), on_count)) return;
+  if (row_noun != road.row_nouns.end()) road.row_nouns.erase(row_noun);
+  road.Take(no_span.start, no_span.end);
+  road.Take(noun_span.start, noun_span.end);
+  if (!at_all.empty()) road.TakeIfFree(at_all);
+  filters.push_back(Filter{.column = count->name, .op = "=", .values = {0}, .from = "user"});
+  road.out.hints.push_back(StrCat("“no ", std::string_view(noun.data(), noun.size()),
+                                  "” keeps the rows whose ", count->name, " is 0"));
+}
+
 void ReadPeopleOfShareOfCombinations(Road& road, const VTable* table) {
   // The share word and its "of", then the words of the whole: a condition read already may
   // stand before the noun ("of 1st class passengers").

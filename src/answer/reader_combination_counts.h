@@ -25,6 +25,10 @@ std::vector<const VColumn*> CombinationCountColumns(const VTable& table);
 // still counted as rows. With several count columns and none named, the reading is unsure.
 void ReadCountsOfCombinations(Road& road, const VTable* table);
 
+// Reads "had no cases", "with no claims (at all)" over a table of combinations as the rows whose
+// count column named by the noun is 0.
+void ReadNoneCounted(Road& road, const VTable* table);
+
 // Reads a word for people right after the words of a share over a table of combinations with
 // one count column named only as a count ("what percentage of applicants were rejected", "of
 // 1st class passengers") as the noun of its rows, which the count column then adds up.

@@ -2,6 +2,7 @@
 // much did each store sell" over sales, "who scored the most" over score. When the reading names
 // no figure and exactly one figure of the table shares the verb's stem, the verb names it. A verb
 // of dying names the deaths a figure counts even in a count ("how many people died in 1976").
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -105,6 +106,20 @@ bool GroupedByBuyers(const Road& road, const VTable& table) {
 // True for a verb of dying: the people it counts are the deaths a figure holds, so "how many
 // people died" asks for that figure, not for rows.
 bool DeathVerb(std::string_view verb) { return VerbStem(verb) == "death"; }
+
+// True when a figure's name says it counts things: a word of it in the plural ("deaths",
+// "fatalities") or a word of counting ("death toll", "number of dead"). A lone "death" beside
+// "diagnosis" is when it happened.
+bool NamedAsCountOfThings(const VColumn& column) {
+  static const RE2 kCounting(R"(\b(?:toll|count|number|total|n|no|num)\b)");
+  const std::string words = Words(column.name);
+  if (RE2::PartialMatch(words, kCounting)) return true;
+  for (absl::string_view word : absl::StrSplit(words, ' ')) {
+    const std::string_view said(word.data(), word.size());
+    if (!said.empty() && Singular(said) != said) return true;
+  }
+  return false;
+}
 
 // The one visible figure whose name has a word beginning with `stem`; null when none or several.
 // Places and ranks are no amounts: "top ranked" asks for the smallest rank, which the readings
@@ -420,7 +435,10 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
       figure = pay;
       TakeAverageWords(road);
     }
-    if (figure == nullptr) continue;
+    // A count of those who died is a figure of deaths, not the day a death is kept at.
+    if (figure == nullptr || (counts && DeathVerb(said) && !NamedAsCountOfThings(*figure))) {
+      continue;
+    }
     TakeVerbFigure(road, *figure, pay, start, verb.size());
     re2::StringPiece people;
     if (DeathVerb(said) &&

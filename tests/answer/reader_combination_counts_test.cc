@@ -208,6 +208,17 @@ TEST(CombinationCounts, CountPrefixRunIntoTheNoun) {
                                    .table = "site_cases",
                                    .measures = {"sum(ncontrols)"},
                                    .complete = true},
+                                  // "no" before a count's noun keeps the rows where it is 0.
+                                  {.question = "how many groups had no cases at all?",
+                                   .table = "site_cases",
+                                   .measures = {"count(*)"},
+                                   .filters = {"ncases = 0"},
+                                   .complete = true},
+                                  {.question = "how many rows in york have no controls?",
+                                   .table = "site_cases",
+                                   .measures = {"count(*)"},
+                                   .filters = {"ncontrols = 0", "site = York"},
+                                   .complete = true},
                               });
 }
 
@@ -246,6 +257,31 @@ TEST(CombinationCounts, RowsOfOneThingEachAreNoCombinations) {
     const Parsed parsed =
         Parse(PlayerGoals(), question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
     EXPECT_NE(testing::MeasureTexts(parsed.choices), std::vector<std::string>{"sum(count)"})
+        << question;
+  }
+}
+
+// One row per patient, the days of diagnosis and of death kept as day numbers.
+const Vocab& PatientDays() {
+  static const Vocab kPatients = CombinationCountsTable(R"({"ref": "patient_days", "rows": 900,
+      "columns": [
+      {"name": "region", "kind": "text", "db_type": "VARCHAR", "distinct": 3,
+       "samples": ["East", "West", "North"]},
+      {"name": "diagnosis", "kind": "number", "db_type": "BIGINT", "distinct": 700},
+      {"name": "death", "kind": "number", "db_type": "BIGINT", "distinct": 650},
+      {"name": "outcome", "kind": "text", "db_type": "VARCHAR", "distinct": 2,
+       "samples": ["A", "D"]}]})");
+  return kPatients;
+}
+
+// A figure named by a lone "death" is the day it happened: a count of those who died never adds
+// it up.
+TEST(CombinationCounts, DayOfDeathIsNoCountOfDeaths) {
+  for (const char* question :
+       {"how many patients died?", "how many patients from the east died?"}) {
+    const Parsed parsed =
+        Parse(PatientDays(), question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_NE(testing::MeasureTexts(parsed.choices), std::vector<std::string>{"sum(death)"})
         << question;
   }
 }
