@@ -75,6 +75,9 @@ bool DerivedEnding(std::string_view rest) {
 // question says of the name; `whole_part` when the piece is the part entire.
 Piece PieceOf(std::string_view piece, const SaidWord& word, bool alone, bool whole_part) {
   const std::string_view text = word.text;
+  // A negation keeps rows out ("have no controls"); it never stands for the "n" of a count's
+  // name (ncontrols) nor for any other piece.
+  if (text == "no" || text == "not" || text == "none" || text == "nor") return Piece::kNone;
   if (piece == text || piece == word.singular) {
     // A stop word is said as a part of its own ("rev per mile"), never inside a run.
     return whole_part || !IsStopWord(text) ? Piece::kWhole : Piece::kNone;

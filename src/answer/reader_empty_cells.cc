@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_combination_counts.h"
 #include "answer/reader_road.h"
 #include "answer/unit_names.h"
 #include "answer/unit_words.h"
@@ -688,17 +689,26 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
       RE2::PartialMatch(re2::StringPiece(road.lowered.data() + figure->end, end - figure->end),
                         kSaidBlank);
   const std::string name = column->name;
+  // Over a table of tallies "no controls" is a tally of 0: each row of it has a figure.
+  const std::vector<const VColumn*> tallies = CombinationCountColumns(table);
+  const bool tally = std::find(tallies.begin(), tallies.end(), column) != tallies.end();
+  if (tally && !negated) return;
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == name; });
   choices.output = "number";
   choices.output_from = "user";
-  choices.filters.push_back(
-      Filter{.column = name, .op = negated ? "is_null" : "not_null", .from = "user"});
+  if (tally) {
+    choices.filters.push_back(Filter{.column = name, .op = "=", .values = {0}, .from = "user"});
+  } else {
+    choices.filters.push_back(
+        Filter{.column = name, .op = negated ? "is_null" : "not_null", .from = "user"});
+  }
   road.Take(start, figure->start);
   road.Take(figure->end, end);
-  road.out.hints.push_back(
-      StrCat("the rows whose ", name, negated ? " is empty" : " is filled in", " are counted"));
+  road.out.hints.push_back(tally ? StrCat("the rows whose ", name, " is 0 are counted")
+                                 : StrCat("the rows whose ", name,
+                                          negated ? " is empty" : " is filled in", " are counted"));
 }
 
 // The words that say none of a counted thing at the close of a question: "have not won a single

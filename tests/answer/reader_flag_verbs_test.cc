@@ -231,16 +231,18 @@ TEST(ReaderFlagVerbs, DeclinesCountingTallyRows) {
 }
 
 // A column of one event in the singular holding day numbers says when it befell each row: no
-// sum of it counts the rows it befell. One holding small tallies may be added up.
+// sum of it counts the rows it befell. One named in the plural, holding small tallies, may be
+// added up.
 TEST(ReaderFlagVerbs, DeclinesSummingWhenAnEventWas) {
-  const auto cohort = [](const char* death_samples) {
+  const auto cohort = [](const char* death_samples, const char* death_name = "death") {
     return reader::VocabFromJson(nlohmann::json::parse(StrCat(R"({"source_id": 43,
       "tables": [{"ref": "patients", "rows": 2800, "columns": [
         {"name": "region", "kind": "text", "distinct": 4, "filled": 2800,
          "samples": ["North", "South", "East", "West"]},
         {"name": "diag", "kind": "number", "distinct": 1700, "filled": 2800},
-        {"name": "death", "kind": "number", "distinct": 1100, "filled": 2800,
-         "samples": )",
+        {"name": ")",
+                                                              death_name, R"(", "kind": "number",
+         "distinct": 1100, "filled": 2800, "samples": )",
                                                               death_samples, R"(},
         {"name": "status", "kind": "text", "distinct": 2, "filled": 2800,
          "samples": ["D", "A"]}]}]})")));
@@ -253,8 +255,9 @@ TEST(ReaderFlagVerbs, DeclinesSummingWhenAnEventWas) {
       EXPECT_FALSE(Parse(vocab, question, calendar).complete) << question << " " << samples;
     }
   }
-  const Parsed tallies = Parse(cohort(R"(["3", "12", "0"])"), "how many patients died?", calendar);
-  EXPECT_EQ(testing::MeasureTexts(tallies.choices), std::vector<std::string>{"sum(death)"});
+  const Parsed tallies =
+      Parse(cohort(R"(["3", "12", "0"])", "deaths"), "how many patients died?", calendar);
+  EXPECT_EQ(testing::MeasureTexts(tallies.choices), std::vector<std::string>{"sum(deaths)"});
   EXPECT_TRUE(tallies.complete);
 }
 
