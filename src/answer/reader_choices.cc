@@ -1449,7 +1449,10 @@ void ReadTerms(Road& road) {
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
+  ReadSettingNumbers(road, chosen.table, measures);
+  ReadSettingNumbers(road, chosen.table, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
+  ReadAmountOfNounBound(road, chosen.table, measures, columns);
   ReadComparativeBound(road, chosen.table);
   ReadHeatBound(road, chosen.table);
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);
@@ -1533,6 +1536,7 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
+  ReadMonthNumbers(road, chosen.table);
   ReadWeekdaysOfEveryWeek(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
   ReadFlagNoun(road, chosen.table);

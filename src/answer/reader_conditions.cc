@@ -1220,10 +1220,12 @@ struct FigureComparative {
   bool more = true;
 };
 
-constexpr std::array<FigureComparative, 10> kFigureComparatives = {{
+constexpr std::array<FigureComparative, 12> kFigureComparatives = {{
     {"taller", {"height", "elevation"}, true},
     {"deeper", {"depth", ""}, true},
     {"shallower", {"depth", ""}, false},
+    {"wider", {"width", ""}, true},
+    {"narrower", {"width", ""}, false},
     {"longer", {"length", ""}, true},
     {"heavier", {"weight", ""}, true},
     {"lighter", {"weight", ""}, false},

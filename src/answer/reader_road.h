@@ -190,6 +190,9 @@ struct Road {
     size_t end = 0;
   };
   std::vector<ValueSaid> values_said;
+  // The column of month numbers whose two months were said "M1 or M2" ("in May or in August"),
+  // which may be offered as the answer as two years are; empty when none.
+  std::string months_offered;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
@@ -1231,6 +1234,10 @@ bool WrittenAsCodes(const VColumn& column);
 // 90,000", "at least one point") as a filter on that column, and drops its hit from
 // `column_hits` so that it is not also read as the measure.
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
+// Reads a number said after a column that sets up the rows, one of few values each standing on
+// many rows ("the average length at a dose of 2", "at level 3"), as the rows of that value;
+// taking the column's hits it reads.
+void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits);
 // Drops the hits of a column that are only a scale word said after a number ("1000 million" of
 // revenue_millions): the word scales the number; the column is named elsewhere or not at all.
 void DropScaleWordsOfNumbers(const Road& road, std::vector<Hit>& hits);
@@ -1249,6 +1256,11 @@ void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measure
 // Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
 // measures what the comparative names, in the unit said where one is.
 void ReadComparativeBound(Road& road, const VTable* table);
+// Reads "more than 10 grams of sugar" as a bound on the one number column the noun after "of"
+// names, itself or in the plural ("sugars"), where that column's name carries no unit.
+// Takes the hits of that noun it reads.
+void ReadAmountOfNounBound(Road& road, const VTable* table, std::vector<Hit>& measures,
+                           std::vector<Hit>& columns);
 // Reads "a higher capacity than 7000" as a bound on the number column named whole between the
 // comparative and "than", and drops its hits as a measure or a column. Never on a place.
 void ReadComparativeAroundFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
@@ -1808,6 +1820,10 @@ void ReadDayOfYearlessDays(Road& road, const VTable* table);
 // Reads a month said without its year ("in July", "during May") over a table with one date as
 // a condition on the month of that date, in every year the data spans.
 void ReadMonthOfEveryYear(Road& road, const VTable* table);
+// Reads months said over a table without a date that numbers its months (Month of 1 to 12):
+// "in July" keeps month 7, "in May or August" months 5 and 8, and "on June 15" month 6 and,
+// on its column of days of the month, day 15.
+void ReadMonthNumbers(Road& road, const VTable* table);
 // Reads days of the week said as the days every week holds ("on Saturdays", "every Monday",
 // "at weekends") over a table with one date as a condition on the weekday of that date.
 void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);

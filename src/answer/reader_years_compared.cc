@@ -176,9 +176,16 @@ const Filter* TwoYearsFilter(const Road& road, const VTable& table) {
   const Filter* found = nullptr;
   for (const Filter& filter : road.out.choices.filters) {
     const VColumn* column = table.Column(filter.column);
-    const bool two_years = filter.from == "user" && filter.op == "in" &&
-                           filter.values.size() == 2 && filter.values[0].is_number() &&
-                           filter.values[1].is_number() && column != nullptr && YearNumber(*column);
+    const bool two_numbers = filter.from == "user" && filter.op == "in" &&
+                             filter.values.size() == 2 && filter.values[0].is_number() &&
+                             filter.values[1].is_number() && column != nullptr;
+    // Two months said "M1 or M2" over a column of month numbers are offered the same way.
+    if (two_numbers && !road.months_offered.empty() && filter.column == road.months_offered) {
+      if (found != nullptr) return nullptr;
+      found = &filter;
+      continue;
+    }
+    const bool two_years = two_numbers && YearNumber(*column);
     // Another list of values could be the options instead.
     if (found != nullptr || (!two_years && (filter.op == "in" || filter.op == "not_in"))) {
       return nullptr;
@@ -186,6 +193,7 @@ const Filter* TwoYearsFilter(const Road& road, const VTable& table) {
     if (two_years) found = &filter;
   }
   if (found == nullptr) return nullptr;
+  if (found->column == road.months_offered) return found;
   const std::string first = StrCat(static_cast<int64_t>(found->values[0].get<double>()));
   const std::string second = StrCat(static_cast<int64_t>(found->values[1].get<double>()));
   const size_t first_at = road.lowered.find(first);

@@ -43,8 +43,9 @@ PivotRow NewRow(const Query& query, const plugin::Row& raw, size_t first, size_t
   row.keys.assign(raw.begin() + static_cast<ptrdiff_t>(first),
                   raw.begin() + static_cast<ptrdiff_t>(first + count));
   for (size_t position = 0; position < count; ++position) {
-    const std::string_view grain =
+    std::string_view grain =
         position < query.keys.size() ? std::string_view(query.keys[position].grain) : "";
+    if (position < query.keys.size() && query.keys[position].month_numbers) grain = kMonthOfYear;
     row.labels.push_back(KeyLabel(CellOf(row.keys[position]), grain, calendar));
   }
   return row;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "answer/ascii.h"
+#include "answer/month_numbers.h"
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -380,7 +381,10 @@ Query Writer::Write(const DistributionWriter& distribution) {
       }
       const std::string alias = Alias(base);
       keys_.push_back({dialect_.KeyExpr(grouping, fy_start_), alias});
-      query.keys.push_back({alias, grouping.column, grouping.grain});
+      const VColumn* column = table_.Column(grouping.column);
+      query.keys.push_back({alias, grouping.column, grouping.grain,
+                            grouping.grain.empty() && column != nullptr &&
+                                HoldsMonthNumbers(*column) && table_.DateColumns().empty()});
     }
     for (size_t index = 0; index < c.measures.size(); ++index) {
       const Measure& measure = c.measures[index];

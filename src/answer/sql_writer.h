@@ -37,6 +37,8 @@ struct Key {
   std::string alias;
   std::string column;  // as the choices name it
   std::string grain;   // "" for a plain grouping
+  // The key numbers the months of the year (Month of 1 to 12): its values are shown by name.
+  bool month_numbers = false;
 };
 
 struct Query {

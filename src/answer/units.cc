@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "answer/month_numbers.h"
 #include "answer/text_duration_forms.h"
 #include "base/strings.h"
 
@@ -251,6 +252,9 @@ std::string KeyLabel(const Cell& key, std::string_view grain, const Calendar& ca
     static constexpr std::array<std::string_view, 7> kDays = {
         "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     return std::string(kDays[static_cast<size_t>(n - 1)]);
+  }
+  if (grain == kMonthOfYear && number && *number == static_cast<double>(n)) {
+    if (const std::optional<std::string> name = MonthNameOf(static_cast<int>(n))) return *name;
   }
   if (grain == "month" && number) {
     const int month = static_cast<int>(n % 100);

@@ -75,8 +75,12 @@ std::string Sig3(double value);
 // A signed percentage change: "+13%", "−3.2%" (U+2212 for the minus).
 std::string Pct(double change);
 
+// The label grain of a key that numbers the months of the year: 8 is shown as "August".
+inline constexpr std::string_view kMonthOfYear = "month of year";
+
 // The label of a grouping key of a result row under a time grain ("day", "week", "month",
-// "quarter", "fy", "year" or empty): "Mar 2024", "Q1 FY 2024-25", "Week of 4 Mar 2024".
+// "quarter", "fy", "year", kMonthOfYear or empty): "Mar 2024", "Q1 FY 2024-25", "Week of 4 Mar
+// 2024".
 std::string KeyLabel(const Cell& key, std::string_view grain, const Calendar& calendar);
 
 }  // namespace ks::answer

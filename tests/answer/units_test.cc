@@ -242,3 +242,26 @@ TEST(KeyLabel, ByGrain) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Keys that number the months of the year are shown by the month's name; a number no month
+// has stays a number.
+TEST(KeyLabel, MonthNumbersByName) {
+  const Calendar calendar{.today = absl::CivilDay(2025, 6, 15)};
+  struct Case {
+    Cell key;
+    std::string want;
+  } const cases[] = {
+      {Cell{int64_t{8}}, "August"},        {Cell{1.0}, "January"},  {Cell{int64_t{12}}, "December"},
+      {Cell{int64_t{13}}, "13"},           {Cell{int64_t{0}}, "0"}, {Cell{2.5}, "2.5"},
+      {Cell{std::monostate{}}, "(blank)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyLabel(c.key, kMonthOfYear, calendar), c.want) << c.want;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -121,6 +121,8 @@ class Server:
         return reply["source"]["id"]
 
 
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August",
+          "September", "October", "November", "December"]
 WEEKDAYS = ("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday")
 
 
@@ -218,13 +220,24 @@ def answers_from_card(card):
     timed = figures_only and len(units) == len(card.get("columns") or []) and bool(units) and \
         (units[-1] or {}).get("kind") == "duration"
 
-    def cell(row, index):
+    # A key of month numbers (Month of 1 to 12) is shown named in the card's table ("August").
+    shown = ((card.get("table") or {}).get("rows") or [])
+
+    def month_shown(position, value):
+        if not isinstance(value, int) or not 1 <= value <= 12 or position >= len(shown):
+            return None
+        named = shown[position][0] if isinstance(shown[position], list) and shown[position] else None
+        return named if named == MONTHS[value - 1] else None
+
+    def cell(position, row, index):
         values = list(row.values()) if isinstance(row, dict) else list(row)
         if values and timed and isinstance(values[index], (int, float)):
             return duration_text(values[index])
+        if values and index == 0 and month_shown(position, values[0]):
+            return month_shown(position, values[0])
         return cell_text(label(values[index]) if index == 0 else values[index]) if values else ""
 
-    return [cell(row, -1 if figures_only else 0) for row in rows]
+    return [cell(position, row, -1 if figures_only else 0) for position, row in enumerate(rows)]
 
 
 def sample_questions(data, size, seed, kind):

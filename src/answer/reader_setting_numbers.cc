@@ -1,0 +1,73 @@
+// A number said as the setting of a column that sets up the rows rather than measures them:
+// "the average length at a dose of 2", "the uptake at a concentration of 1000", "at level 3".
+// A column of few values, each standing on many rows (the doses of a trial, the levels of a
+// test), is what such a phrase names; the number is then the one value its rows hold. A figure
+// measured on each row (a weight, a length) has too many values to be set so, and is left to
+// the readings of bounds.
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Rows each value of a setting stands on at least, on average; and the most values it has.
+constexpr int64_t kRowsPerSetting = 4;
+constexpr int64_t kMostSettings = 100;
+
+bool SetsUpRows(const VColumn& column, const VTable& table) {
+  return column.kind == "number" && !column.hidden && column.role != "id" && column.distinct > 0 &&
+         column.distinct <= kMostSettings && table.rows > 0 &&
+         column.distinct * kRowsPerSetting <= table.rows;
+}
+
+}  // namespace
+
+void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits) {
+  if (table == nullptr) return;
+  // "at a dose of", "with a concentration of", "on level": the preposition that sets the rows.
+  static const RE2 kBefore(R"(\b(?:at|on|in|for|with|under|given)\s+(?:an?\s+|the\s+)?$)");
+  static const RE2 kAfter(R"(^\s+(?:of\s+)?(\d{1,3}(?:,\d{3})+|\d+(?:\.\d+)?)\b)");
+  static const RE2 kPercentAfter(R"(^\s*(?:%|percent\b|per\s+cent\b))");
+  std::erase_if(column_hits, [&](const Hit& hit) {
+    const VColumn* column = hit.term->col;
+    if (column == nullptr || !SetsUpRows(*column, *table)) return false;
+    re2::StringPiece number;
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore) ||
+        !RE2::PartialMatch(
+            re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b), kAfter,
+            &number)) {
+      return false;
+    }
+    const size_t end = road.OffsetOf(number) + number.size();
+    const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+    std::string digits(number.data(), number.size());
+    std::erase(digits, ',');
+    double value = 0;
+    if (!road.Free(hit.b, end) || RE2::PartialMatch(rest, NotOneValueAfter()) ||
+        RE2::PartialMatch(rest, kPercentAfter) || !absl::SimpleAtod(digits, &value)) {
+      return false;
+    }
+    // Two settings of one column ("at a dose of 2 than at a dose of 0.5") set rows apart,
+    // which one condition does not: the second is left unread.
+    if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                    [&](const Filter& filter) { return filter.column == column->name; })) {
+      return false;
+    }
+    road.Take(hit.a, end);
+    road.out.choices.filters.push_back(
+        Filter{.column = column->name, .op = "=", .values = {JsonNumber(value)}, .from = "user"});
+    road.out.hints.push_back(StrCat("“", road.question.substr(hit.a, end - hit.a),
+                                    "” keeps the rows set at that ", column->name));
+    return true;
+  });
+}
+
+}  // namespace ks::answer::internal
