@@ -194,8 +194,8 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
   if (const VColumn* label = RowsNamedByNoun(road, table, nouns, noun->first, noun->second)) {
     return label;
   }
-  // "which car" over a table named fleetcars: the table's own noun, where no column is headed as the rows'
-  // names, names them by the first column, which alone names each row.
+  // "which car" over a table named fleetcars: the table's own noun, where no column is headed as
+  // the rows' names, names them by the first column, which alone names each row.
   const auto [start, end] = *noun;
   const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
   // The noun may close a name run together ("car" of fleetcars).
