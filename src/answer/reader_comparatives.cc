@@ -159,6 +159,26 @@ void TakeFreeWords(Road& road, size_t start, size_t end) {
   }
 }
 
+// True when the one figure read was named by a term holding a word the comparative measures
+// ("the average length" read as a column len, "heart weight" as hwt): the reading has said
+// already which column that word is.
+bool FigureSaidAs(const Road& road, const Comparative& comparative) {
+  const std::string& figure = road.out.choices.measures.front().column;
+  for (const Road::Figure& said : road.figures) {
+    if (!EqualFold(said.column, figure) || said.end > road.lowered.size()) continue;
+    const std::string_view term =
+        std::string_view(road.lowered).substr(said.start, said.end - said.start);
+    for (const absl::string_view word :
+         absl::StrSplit(ToAbsl(term), absl::ByAnyChar(" -"), absl::SkipEmpty())) {
+      if (std::find(comparative.names.begin(), comparative.names.end(), ToStd(word)) !=
+          comparative.names.end()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool HoldsTimes(const VColumn& column) {
@@ -173,13 +193,16 @@ std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& ta
   const auto said = ComparativeSaid(road);
   const std::vector<Measure>& measures = road.out.choices.measures;
   if (!said || measures.size() != 1) return std::nullopt;
+  const Comparative& comparative = Comparatives()[said->first];
   const std::optional<Compared> compared =
-      FigureCompared(table, Comparatives()[said->first], table.Column(measures.front().column));
-  if (!compared || !EqualFold(compared->figure->name, measures.front().column)) {
-    return std::nullopt;
-  }
+      FigureCompared(table, comparative, table.Column(measures.front().column));
   Direction direction = said->second;
-  direction.fewer = compared->fewer;
+  if (compared && EqualFold(compared->figure->name, measures.front().column)) {
+    direction.fewer = compared->fewer;
+    return direction;
+  }
+  if (!FigureSaidAs(road, comparative)) return std::nullopt;
+  direction.fewer = comparative.fewer;
   return direction;
 }
 

@@ -986,6 +986,12 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   }
   if (joined) road.Take(joined->first, joined->second);
   if (on_average) road.Take(on_average->first, on_average->second);
+  // The adjective that asked for the gap names the figure read ("longer" of the length).
+  if (said == GapAsked::kNone) {
+    if (const std::optional<Direction> adjective = ComparativeAdjective(road, *table)) {
+      if (road.Free(adjective->start, adjective->end)) road.Take(adjective->start, adjective->end);
+    }
+  }
   TakeGapWords(road);
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = names->name, .from = "user"}};
