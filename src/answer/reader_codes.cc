@@ -126,8 +126,14 @@ std::optional<std::string> LowerCaseCode(const Road& road, const VColumn& column
   if (sample == column.samples.end()) return std::nullopt;
   if (IsStopWord(literal) || literal.size() == 1) {
     static const RE2 kClosing(R"(^\s*(?:[?.!,;]|$|(?:and|with|or|but)\b))");
+    // No article is followed by a verb of having or being or by a preposition, so "a" before
+    // one is the code ("did wool a have more than wool b").
+    static const RE2 kNoNounAfter(
+        R"(^\s+(?:have|has|had|is|are|was|were|did|does|do|than|versus|vs\.?|in|at|on|to|for|from|of|get|gets|got|compared)\b)");
     const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-    if (!RE2::PartialMatch(rest, kClosing)) return std::nullopt;
+    if (!RE2::PartialMatch(rest, kClosing) && !RE2::PartialMatch(rest, kNoNounAfter)) {
+      return std::nullopt;
+    }
   }
   return std::string(TrimSpace(*sample));
 }

@@ -1,7 +1,9 @@
 // A thing said by its number where the table names it by a "<thing> id" column: "the base stat
 // of pokemon 25 for stat 6" over pokemon_id and stat_id keeps the rows of pokemon 25 and stat 6.
 // Only for a whole number right after the word, and only where exactly one whole-number column
-// is called so and holds no figure; the word then names no rows to count or group.
+// is called so and holds no figure; the word then names no rows to count or group. Without such
+// a column, the number after the rows' noun is the row's identifier: "chick 10" over a Chick
+// column of numbers, "respondent 1001" over the table's one column called "id".
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -16,6 +18,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -36,6 +39,75 @@ const VColumn* NumberedBy(const VTable& table, std::string_view word) {
   return digits ? id : nullptr;
 }
 
+// Nouns of the one thing each row of a table of records or observations stands for: "patient
+// 17" names a row by its number where the table's only identifier is called "id".
+bool RecordNoun(std::string_view word) {
+  static constexpr std::string_view kNouns[] = {
+      "respondent", "patient", "participant", "subject", "person",   "individual", "customer",
+      "client",     "member",  "employee",    "student", "user",     "household",  "record",
+      "entry",      "row",     "case",        "order",   "specimen", "observation"};
+  return std::find(std::begin(kNouns), std::end(kNouns), word) != std::end(kNouns);
+}
+
+// True when a whole-number column could hold `number` as an identifier: a sample is it, or every
+// sample is written with as many digits, so the number is one of the cells not sampled. A
+// number column without samples is taken at its name.
+bool MayHoldId(const VColumn& column, int64_t number) {
+  if (column.kind == "number" && column.samples.empty()) return true;
+  const std::string digits = std::to_string(number);
+  bool any = false;
+  for (const std::string& sample : column.samples) {
+    const std::string_view cell = TrimSpace(sample);
+    if (cell == digits) return true;
+    if (!PlainWholeNumber(cell) || cell.size() != digits.size()) return false;
+    any = true;
+  }
+  return any && !column.looked_up;
+}
+
+// An identifier column: whole numbers of one row each, or plain whole numbers kept as text
+// (a number that names a thing, never counts it).
+bool IdLike(const VTable& table, const VColumn& column) {
+  if (column.hidden || column.personal || column.role == "measure") return false;
+  if (column.kind == "number") {
+    return column.role == "id" && !YearNumber(column) &&
+           (column.distinct < 0 || column.distinct >= table.rows);
+  }
+  return column.kind == "text" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+           return cell.size() <= kMostDigits && PlainWholeNumber(cell);
+         });
+}
+
+// The column a row's noun names by its number where no "<noun> id" column does: the one
+// identifier column named as the noun ("chick 10" over Chick), else, for a noun of records or
+// the table's own, the one identifier column called "id" when no column names the noun. Null
+// when unsure or when the column cannot hold `number`.
+const VColumn* IdAfterRowNoun(const VTable& table, std::string_view word, int64_t number) {
+  const VColumn* named = nullptr;
+  const VColumn* bare_id = nullptr;
+  int ids = 0;
+  bool noun_named = false;
+  for (const VColumn& column : table.Columns()) {
+    const std::string words = Words(column.name);
+    const bool names_word = words == word || words == StrCat(word, "s");
+    if (Contains(StrCat(" ", words, " "), StrCat(" ", word, " "))) noun_named = true;
+    if (names_word && IdLike(table, column)) {
+      if (named != nullptr) return nullptr;
+      named = &column;
+    }
+    if (words == "id") {
+      ++ids;
+      bare_id = &column;
+    }
+  }
+  if (named == nullptr && !noun_named && ids == 1 &&
+      (RecordNoun(word) || word == TableNoun(table)) && IdLike(table, *bare_id)) {
+    named = bare_id;
+  }
+  return named != nullptr && MayHoldId(*named, number) ? named : nullptr;
+}
+
 }  // namespace
 
 void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits) {
@@ -54,7 +126,9 @@ void ReadIdNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hit
         !absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &number)) {
       continue;
     }
-    const VColumn* id = NumberedBy(*table, std::string_view(word.data(), word.size()));
+    const std::string_view noun(word.data(), word.size());
+    const VColumn* id = NumberedBy(*table, noun);
+    if (id == nullptr) id = IdAfterRowNoun(*table, noun, number);
     if (id == nullptr) continue;
     road.Take(start, end);
     road.numbered_words.emplace_back(start, end);

@@ -3,7 +3,9 @@
 // or a state of the United States said by its full name over a column of codes ("in Texas"
 // over TX, CA, ...) or by its code over a column of names ("USA" over "United States").
 // A form that two columns could mean is left alone: the reading then stays unsure.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 
 #include <algorithm>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -73,13 +76,67 @@ bool CodeAt(std::string_view question, size_t at, std::string_view code) {
   return question.substr(0, at).find_first_not_of(" \t\"'“") != std::string_view::npos;
 }
 
-// The codes written in capitals that stand free in the question as a whole sample of `column`.
+// Words of two or three letters that a question says as English, abbreviations of units and
+// figures among them: a code spelled so is never read from its lower-case form alone.
+bool ShortEnglishWord(std::string_view word) {
+  static const absl::flat_hash_set<std::string> kWords = [] {
+    constexpr std::string_view kSaid =
+        "act add age dam err ad ago ah aid aim air all am and ant any ape app arc are arm art as "
+        "ash ask at ate awe "
+        "axe aye bad bag ban bar bat bay be bed bee beg bet bid big bin bit bob bow box boy bud "
+        "bug bum bun bus but buy by bye cab can cap car cat cow cry cub cup cut dad day den dew "
+        "did die dig dim dip do doe dog dot dry due dug dye ear eat egg ego elf elm end era eve "
+        "eye fad fan far fat fax fed fee few fig fin fir fit fix flu fly foe fog for fox fry fun "
+        "fur gap gas gay gel gem get gig gin go god got gum gun gut guy gym had ham has hat he "
+        "hen her hey hi hid him hip his hit hog hop hot how hub hue hug hut ice icy if ill in ink "
+        "inn ion is it its ivy jam jar jaw jet job jog joy jug key kid kin kit lab lad lag lap "
+        "law lay led leg let lid lie lip lit log lot low mad man map mat max may me men met mid "
+        "min mix mob mom mop mud mug mum my nap net new nil nip no nod nor not now nun nut oak "
+        "oar odd of off oh oil ok old on one or orb ore our out owe owl own ox pad pal pan par "
+        "pat paw pay pea peg pen per pet pie pig pin pit ply pod pop pot pro pry pub pun pup put "
+        "rag ram ran rap rat raw ray red rib rid rig rim rip rob rod rot row rub rug rum run rye "
+        "sad sag sat saw say sea see set sew sex she shy sin sip sir sit six ski sky sly so sob "
+        "sod son sow soy spa spy sub sue sum sun tab tag tan tap tar tax tea ten the thy tie tin "
+        "tip to toe ton too top tot tow toy try tub tug two up us use van vat vet via vow war was "
+        "wax way we web wed wet who why wig win wit woe won wow yak yam yes yet you zip zoo "
+        // Abbreviations said as words in questions.
+        "avg amt cm ft kg km lb lbs mg ml mm mph mpg no num oz pct pts qty tot vs yr yrs hrs hr "
+        "st nd rd th etc eg ie mr mrs ms dr jr sr pm id "
+        // Words of names in other languages ("la", "de").
+        "la le el de del des der du da di ";
+    absl::flat_hash_set<std::string> words;
+    for (absl::string_view one : absl::StrSplit(ToAbsl(kSaid), ' ', absl::SkipEmpty())) {
+      words.emplace(one);
+    }
+    return words;
+  }();
+  return kWords.contains(ToAbsl(word)) || IsStopWord(word);
+}
+
+// True for a short code of capitals, two or three letters and no English word ("OJ", "QLD"):
+// people type it in lower case and still mean the code.
+bool LowerCaseSayable(std::string_view code) {
+  if (code.size() < 2 || code.size() > 3) return false;
+  if (!std::all_of(code.begin(), code.end(),
+                   [](char c) { return absl::ascii_isupper(static_cast<unsigned char>(c)); })) {
+    return false;
+  }
+  return !ShortEnglishWord(absl::AsciiStrToLower(ToAbsl(code)));
+}
+
+// The codes written in capitals that stand free in the question as a whole sample of `column`,
+// and the short codes that are no words typed in lower case.
 void AddCodesAsWritten(const Road& road, const VColumn& column, std::vector<Said>& said) {
   for (const std::string& sample : column.samples) {
     const std::string_view code = TrimSpace(sample);
     if (!LooksLikeCode(code)) continue;
     for (size_t at : WholeWordPlaces(road.question, code)) {
       if (CodeAt(road.question, at, code)) said.push_back({at, at + code.size(), &column, sample});
+    }
+    if (!LowerCaseSayable(code)) continue;
+    const std::string lower = absl::AsciiStrToLower(ToAbsl(code));
+    for (size_t at : WholeWordPlaces(road.question, lower)) {
+      said.push_back({at, at + code.size(), &column, sample});
     }
   }
 }
