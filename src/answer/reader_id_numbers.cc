@@ -40,12 +40,13 @@ const VColumn* NumberedBy(const VTable& table, std::string_view word) {
 }
 
 // Nouns of the one thing each row of a table of records or observations stands for: "patient
-// 17" names a row by its number where the table's only identifier is called "id".
+// 17" names a row by its number where the table's only identifier is called "id". "Row 3" is no
+// such noun: it is the third row, whatever its identifier.
 bool RecordNoun(std::string_view word) {
   static constexpr std::string_view kNouns[] = {
-      "respondent", "patient", "participant", "subject", "person",   "individual", "customer",
-      "client",     "member",  "employee",    "student", "user",     "household",  "record",
-      "entry",      "row",     "case",        "order",   "specimen", "observation"};
+      "respondent", "patient", "participant", "subject",  "person",   "individual",
+      "customer",   "client",  "member",      "employee", "student",  "user",
+      "household",  "record",  "case",        "order",    "specimen", "observation"};
   return std::find(std::begin(kNouns), std::end(kNouns), word) != std::end(kNouns);
 }
 

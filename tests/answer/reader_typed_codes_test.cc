@@ -131,6 +131,7 @@ TEST(TypedCodes, ANumberAfterTheRowsNounIsTheRowsIdentifier) {
       {DietSurvey(one_each), "how old is patient 17?", {"id = 17"}},
       // A number after a word that names no record is no identifier.
       {DietSurvey(one_each), "what was the kcal on page 3?", {}},
+      {DietSurvey(one_each), "what was the kcal in row 3?", {}},
       // Nor where a column names the noun.
       {DietSurvey(one_each,
                   R"(, {"name": "respondent group", "kind": "text", "distinct": 3,
