@@ -25,9 +25,9 @@ struct MeasureKind {
   std::initializer_list<std::string_view> said;
 };
 
-// Only kinds whose everyday words name one kind of figure: "how big" or "richer" may mean many,
-// and "mileage" the miles a car has run as often as its fuel economy. Each superlative and
-// comparative is read where its shape is.
+// Only kinds whose everyday words name one kind of figure: "how big" or "richer" may mean many.
+// "Mileage" of a figure headed in miles per gallon is its fuel economy, unless the table keeps
+// the miles run too (MilesRunKept). Each superlative and comparative is read where its shape is.
 const std::array<MeasureKind, 13>& Kinds() {
   static const std::array<MeasureKind, 13> kKinds = {{
       {.heads = {"wind"sv, "windspeed"sv},
@@ -49,7 +49,7 @@ const std::array<MeasureKind, 13>& Kinds() {
                 "min temperature"sv, "daily low"sv}},
       {.heads = {"mpg"sv, "miles per gallon"sv, "fuel economy"sv, "fuel efficiency"sv},
        .units = {},
-       .said = {"fuel economy"sv, "fuel efficiency"sv, "gas mileage"sv, "mpg"sv,
+       .said = {"fuel economy"sv, "fuel efficiency"sv, "gas mileage"sv, "mileage"sv, "mpg"sv,
                 "miles per gallon"sv}},
       {.heads = {"debt"sv, "debts"sv},
        .units = {},
@@ -97,6 +97,21 @@ bool HeadsHold(const MeasureKind& kind, std::string_view word) {
   });
 }
 
+// True when a column of `table` may keep the distance a thing has run ("miles", "odometer"),
+// which "mileage" says as often as fuel economy.
+bool MilesRunKept(const VTable& table) {
+  return std::ranges::any_of(
+      std::initializer_list<std::string_view>{"mileage"sv, "miles"sv, "odometer"sv, "km"sv, "kms"sv,
+                                              "kilometers"sv, "kilometres"sv},
+      [&](std::string_view word) { return AnyColumnHoldsWord(table, word); });
+}
+
+// True when `said` holds "mileage" and the table may mean the miles run by it.
+bool MileageOfDistance(const VTable& table, std::string_view said) {
+  const std::vector<std::string_view> words = SplitOnBlanks(said);
+  return std::ranges::find(words, "mileage"sv) != words.end() && MilesRunKept(table);
+}
+
 bool IsFigure(const VColumn& column) {
   return column.kind == "number" && !column.hidden && column.role != "id";
 }
@@ -112,7 +127,7 @@ void AddSaid(const VTable& table, const VColumn& column, std::string_view words,
              const MeasureKind& kind, std::vector<std::string>& names) {
   for (std::string_view said : kind.said) {
     if (said == words || std::ranges::find(names, said) != names.end() ||
-        AnyColumnIs(table, column, said)) {
+        AnyColumnIs(table, column, said) || MileageOfDistance(table, said)) {
       continue;
     }
     // Words another column's name holds all of ("weight" beside "net weight") may be meant of
@@ -144,28 +159,40 @@ struct Swap {
   std::string_view said;
 };
 
-constexpr std::array<Swap, 3> kSwaps = {{
+constexpr std::array<Swap, 7> kSwaps = {{
     {"gross", "box office"},
     {"disbursements", "spending"},
     {"disbursements", "expenses"},
+    {"mpg", "mileage"},
+    {"mpg", "gas mileage"},
+    {"mpg", "fuel economy"},
+    {"mpg", "fuel efficiency"},
 }};
 
-// "the us box office" of US Gross beside Worldwide Gross: each header's word said the everyday
-// way, its other words kept, where no column is called so already.
+// "the us box office" of US Gross beside Worldwide Gross, "the city mileage" of MPG.city beside
+// MPG.highway: each header's word said the everyday way, its other words kept, where no column is
+// called so already. A word that leads the header ("mpg city") is said after the others too.
 void AddSwappedNames(const VTable& table, const VColumn& column, std::string_view words,
                      std::vector<std::string>& names) {
   const std::vector<std::string_view> held = SplitOnBlanks(words);
+  const auto add = [&](std::string name) {
+    if (std::ranges::find(names, name) == names.end() && !AnyColumnIs(table, column, name)) {
+      names.push_back(std::move(name));
+    }
+  };
   for (const Swap& swap : kSwaps) {
     const auto at = std::ranges::find(held, swap.written);
-    if (at == held.end() || held.size() == 1) continue;
+    if (at == held.end() || held.size() == 1 || MileageOfDistance(table, swap.said)) continue;
     std::string name;
     for (auto word = held.begin(); word != held.end(); ++word) {
       if (!name.empty()) name += ' ';
       name += word == at ? swap.said : *word;
     }
-    if (std::ranges::find(names, name) == names.end() && !AnyColumnIs(table, column, name)) {
-      names.push_back(std::move(name));
-    }
+    add(std::move(name));
+    if (at != held.begin()) continue;
+    std::string after;
+    for (auto word = held.begin() + 1; word != held.end(); ++word) StrAppend(&after, *word, " ");
+    add(StrCat(after, swap.said));
   }
 }
 

@@ -618,11 +618,20 @@ void ReadFilledFigure(Road& road, const VTable& table) {
 // added up or averaged, ungrouped, or the figure is named some other way. `start` is where the
 // verb begins, `said_end` where a figure word after the name ends, `end` where the words of the
 // figure's cell end.
-const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& said_end,
-                                    size_t& end) {
+// True when the rows of `table` are days told by number columns ("Month" 5, "Day" 1) with no
+// date column: "how many days" counts its rows.
+bool RowsAreNumberedDays(const VTable& table) {
+  if (!table.DateColumns().empty()) return false;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && column.kind == "number" && column.words == "day";
+  });
+}
+
+const Road::Figure* FigureHadByRows(const Road& road, const VTable& table, size_t& start,
+                                    size_t& said_end, size_t& end) {
   static const RE2 kAsked(R"(^\s*(?:how\s+many|count\s+(?:the|all)?)\b)");
   // "How many dates have a USEU value": the dates are what is counted, which CountDatesAsked
-  // reads.
+  // reads; where the rows are days numbered without a date, the days are the rows.
   static const RE2 kDatesAsked(R"(^\s*how\s+many\s+(?:dates|days)\b)");
   static const RE2 kBefore(
       R"(\b((?:(?:have|has|had|report|reports|give|gives|list|lists)\s+(?:an?|any)|)"
@@ -637,7 +646,8 @@ const Road::Figure* FigureHadByRows(const Road& road, size_t& start, size_t& sai
       R"(reported|shown|(?:left\s+)?(?:blank|empty|missing)))?)"
       R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?\s*[?.!]*\s*$)");
   const Choices& choices = road.out.choices;
-  if (!RE2::PartialMatch(road.lowered, kAsked) || RE2::PartialMatch(road.lowered, kDatesAsked) ||
+  if (!RE2::PartialMatch(road.lowered, kAsked) ||
+      (RE2::PartialMatch(road.lowered, kDatesAsked) && !RowsAreNumberedDays(table)) ||
       choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
       choices.compare) {
     return nullptr;
@@ -676,7 +686,7 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
   size_t start = 0;
   size_t said_end = 0;
   size_t end = 0;
-  const Road::Figure* figure = FigureHadByRows(road, start, said_end, end);
+  const Road::Figure* figure = FigureHadByRows(road, table, start, said_end, end);
   if (figure == nullptr) return;
   const VColumn* column = table.Column(figure->column);
   if (column == nullptr || !road.Free(start, figure->start) || !road.Free(said_end, end)) {

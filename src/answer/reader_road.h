@@ -310,7 +310,8 @@ const VColumn* EntityColumn(const VTable& table);
 // Reads "which <rows' noun>" before a ranked figure as a grouping by EntityColumn.
 void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // The column that names each row to a person: NameColumns' one, else one text column called
-// identifier or label that tells the rows apart; null otherwise.
+// identifier or label that tells the rows apart, else of two text columns that each name every
+// row the one whose cells hold the other's ("Volta Zip" beside "Zip"); null otherwise.
 const VColumn* RowLabelColumn(const VTable& table);
 // The one text column whose name is a noun of the rows said in the question ("city" over a
 // table of cities with a column city); null when none or several.

@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/abbreviated_names.h"
 #include "answer/check.h"
 #include "answer/quantity_names.h"
 #include "answer/question_words.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
+#include "answer/unit_words.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -161,16 +164,39 @@ const VColumn* OnlyFigureOfTableNamedFor(const VTable& table, const Compiled& na
   return only;
 }
 
+// True when the name of `column`, written tersely ("mag", "len", "wt"), is cut from the words of
+// one of the alternatives `names` ranks by (magnitude, length, weight).
+bool TerseNameOfAlternative(const VTable& table, const VColumn& column, const Compiled& names) {
+  const std::vector<VColumn>& columns = table.Columns();
+  const std::vector<AbbreviatedName>& terse = table.Terms().abbreviated;
+  if (&column < columns.data() || &column >= columns.data() + columns.size()) return false;
+  const size_t index = static_cast<size_t>(&column - columns.data());
+  if (index >= terse.size() || terse[index].parts.empty()) return false;
+  return std::ranges::any_of(names.alternative_words, [&](const std::string& alternative) {
+    // Anchored alternatives ("^power$") name the column as written only.
+    if (alternative.find_first_of("^$\\") != std::string::npos) return false;
+    std::vector<SaidWord> said;
+    for (const std::string_view word : SplitOnBlanks(alternative)) {
+      said.push_back(SaidWord{.text = word, .singular = Singular(word)});
+    }
+    return SaysAbbreviated(terse[index].parts, said);
+  });
+}
+
 // The one visible number column named by `names` (alternatives of words, in the order they are
-// preferred); where several are, the one whose name holds the first alternative alone, else the
-// one whose name says the extreme asked ("temp_max" for the warmest, "temp_min" for the
-// coldest); null otherwise.
+// preferred), its name written in full or tersely ("mag"); where several are, the one whose name
+// holds the first alternative alone, else the one named by an alternative alone ("price" beside
+// "min price"), else the one whose name says the extreme asked ("temp_max" for the warmest,
+// "temp_min" for the coldest); null otherwise.
 const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
                            std::span<const std::string_view> quantities) {
   std::vector<const VColumn*> found;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id") continue;
-    if (RE2::PartialMatch(Words(column.name), *names.columns)) found.push_back(&column);
+    if (RE2::PartialMatch(Words(column.name), *names.columns) ||
+        TerseNameOfAlternative(table, column, names)) {
+      found.push_back(&column);
+    }
   }
   if (found.size() == 1) return found.front();
   if (found.empty()) {
@@ -190,6 +216,21 @@ const VColumn* FigureNamed(const VTable& table, const Compiled& names, bool low,
   if (const VColumn* preferred = FirstNamedAlternative(found, names.alternatives)) {
     return preferred;
   }
+  // "the cheapest car" beside Min.Price, Price and Max.Price: the figure itself, named by the
+  // word alone, not a bound of its range.
+  const VColumn* bare = nullptr;
+  for (const VColumn* column : found) {
+    const std::string words = Words(column->name);
+    if (std::ranges::find(names.alternative_words, words) == names.alternative_words.end()) {
+      continue;
+    }
+    if (bare != nullptr) {
+      bare = nullptr;
+      break;
+    }
+    bare = column;
+  }
+  if (bare != nullptr) return bare;
   static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
   static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
   const VColumn* extreme = nullptr;

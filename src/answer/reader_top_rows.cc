@@ -137,6 +137,52 @@ const VColumn* IdentifierColumn(const VTable& table) {
   return found;
 }
 
+// True when `cell` holds `part` as whole words and more besides ("Volta Zip" holds "Zip").
+bool HoldsAsWords(std::string_view cell, std::string_view part) {
+  if (part.empty() || cell.size() <= part.size()) return false;
+  const std::string lower = Lower(cell);
+  const std::string piece = Lower(part);
+  for (size_t at = lower.find(piece); at != std::string::npos; at = lower.find(piece, at + 1)) {
+    const size_t end = at + piece.size();
+    const bool starts = at == 0 || lower[at - 1] == ' ';
+    const bool ends = end == lower.size() || lower[end] == ' ';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The fewest sampled cells that show one column's names inside another's.
+constexpr size_t kFewestHeldSamples = 3;
+
+// True when each sampled cell of `part` stands inside a sampled cell of `whole`, as the model
+// of a car stands in its full name ("Zip" in "Volta Zip").
+bool CellsHeldIn(const VColumn& part, const VColumn& whole) {
+  if (part.samples.size() < kFewestHeldSamples) return false;
+  return std::ranges::all_of(part.samples, [&](const std::string& cell) {
+    return std::ranges::any_of(whole.samples,
+                               [&](const std::string& full) { return HoldsAsWords(full, cell); });
+  });
+}
+
+// Of two text columns that each name every row ("Make" = "Volta Zip" beside "Model" = "Zip"),
+// the one whose cells hold the other's: the fuller name is the one a person is shown. Null when
+// the table has no two such columns, or neither holds the other.
+const VColumn* FullerOfTwoNamingColumns(const VTable& table) {
+  std::vector<const VColumn*> naming;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal || column.role == "id" ||
+        !column.text_date.empty() || !EachOnItsOwnRow(table, column)) {
+      continue;
+    }
+    naming.push_back(&column);
+  }
+  if (naming.size() != 2) return nullptr;
+  const bool first_fuller = CellsHeldIn(*naming[1], *naming[0]);
+  const bool second_fuller = CellsHeldIn(*naming[0], *naming[1]);
+  if (first_fuller == second_fuller) return nullptr;
+  return first_fuller ? naming[0] : naming[1];
+}
+
 // The noun right after the opening "which" (or "which 3"), where it is one word: its bytes.
 std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
   static const RE2 kWhich(R"(^\s*(?:which|what)\s+(?:\d+\s+)?([a-z]{3,})\b)");
@@ -185,7 +231,8 @@ const VColumn* RowLabelColumn(const VTable& table) {
   if (names.size() == 1) return names.front();
   if (!names.empty()) return nullptr;
   if (const VColumn* naming = NamingColumn(table)) return naming;
-  return IdentifierColumn(table);
+  if (const VColumn* identifier = IdentifierColumn(table)) return identifier;
+  return FullerOfTwoNamingColumns(table);
 }
 
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
@@ -207,7 +254,9 @@ const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::v
         return Singular(part).ends_with(singular);
       });
   if (!NounHitAt(nouns, start) && !closes_name) return nullptr;
+  // Of two columns that name each row, the one whose cells hold the other's.
   const VColumn* label = FirstColumnNamingEachRow(table);
+  if (label == nullptr) label = FullerOfTwoNamingColumns(table);
   if (label == nullptr || !TotalRowsSurelyLeftOut(table)) return nullptr;
   if (road.Free(start, end)) road.Take(start, end);
   return label;

@@ -75,7 +75,7 @@ constexpr std::string_view kAutos = R"({"ref": "cars", "rows": 6, "columns": [
     {"name": "price", "kind": "number", "samples": ["12000", "30500"]},
     {"name": "min_price", "kind": "number", "samples": ["11000", "28000"]}]})";
 
-// Two text columns name each row: which one "which car" means is open.
+// Two text columns name each row, the listing's cells holding the model's.
 constexpr std::string_view kAutosTwoNames = R"({"ref": "cars", "rows": 6, "columns": [
     {"name": "model", "kind": "text", "distinct": 6, "filled": 6,
      "samples": ["Orla 2", "Brant GT", "Kite 4", "Vela", "Nomad S", "Pica"]},
@@ -191,8 +191,8 @@ TEST(MeasureAdjectives, TheRowsNounAfterWhichIsNamedByTheFirstColumnOfNames) {
        "which car gets the best mpg?",
        {"max(mpg)"},
        {"model"}},
-      // Two names of each row: either may be the one asked.
-      {kAutosTwoNames, "which car gets the best mpg?", {}},
+      // Two names of each row, the listing holding the model: the fuller one names the rows.
+      {kAutosTwoNames, "which car gets the best mpg?", {"max(mpg)"}, {"listing"}},
   });
 }
 
