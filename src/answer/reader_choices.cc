@@ -1639,6 +1639,7 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   ReadWhoWon(road, chosen.table);
   TakeWhenOfTimeShown(road, chosen.table);
+  JoinNumbersSaidWithOr(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);

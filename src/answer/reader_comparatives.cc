@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/short_names.h"
 #include "answer/text_duration_forms.h"
 #include "base/strings.h"
 
@@ -92,23 +93,36 @@ std::optional<std::pair<size_t, Direction>> ComparativeSaid(const Road& road) {
   return found;
 }
 
-// True when one word of the column's name is one of `names`.
-bool NamedFor(const VColumn& column, const std::array<std::string_view, 3>& names) {
+// True when one word of the column's name, or the everyday word its short form stands for ("wt"
+// of weight), is one of `names`; with `whole`, when the name is that one word and nothing else.
+bool NamedFor(const VColumn& column, const std::array<std::string_view, 3>& names,
+              bool whole = false) {
   const std::string words = Words(column.name);
-  for (const absl::string_view word : absl::StrSplit(words, ' ', absl::SkipEmpty())) {
-    if (std::find(names.begin(), names.end(), ToStd(word)) != names.end()) return true;
+  const std::vector<absl::string_view> parts = absl::StrSplit(words, ' ', absl::SkipEmpty());
+  if (whole && parts.size() != 1) return false;
+  for (const absl::string_view part : parts) {
+    const std::string_view word(part.data(), part.size());
+    const std::string_view said = SpelledOutWord(word);
+    if (std::find(names.begin(), names.end(), word) != names.end() ||
+        std::find(names.begin(), names.end(), said) != names.end()) {
+      return true;
+    }
   }
   return false;
 }
 
 // The one number column named for what the comparative measures; null when none or several.
+// Of several, the one named by the word alone ("Price" beside "Min Price" and "Max Price"),
+// which the others only qualify.
 const VColumn* FigureNamed(const VTable& table, const Comparative& comparative) {
-  return OnlyColumnWhere(table, [&](const VColumn& column) {
-    if (column.kind != "number" || column.hidden || !NamedFor(column, comparative.names)) {
-      return false;
-    }
-    return true;
-  });
+  const auto named = [&](bool whole) {
+    return OnlyColumnWhere(table, [&](const VColumn& column) {
+      return column.kind == "number" && !column.hidden &&
+             NamedFor(column, comparative.names, whole);
+    });
+  };
+  if (const VColumn* only = named(false)) return only;
+  return named(true);
 }
 
 // The table's one visible column of times; null when none or several.

@@ -16,6 +16,13 @@ namespace ks::answer::internal {
 // and no word compares ("more", "before"): anything less certain is left as read.
 void ReadEitherValue(Road& road, const VTable* table);
 
+// Joins "district 1 or district 4", the column's word said before each number, into one
+// condition on the two numbers of that column, in the order said: the second was read as a
+// condition of its own and the first left over. Only where one condition of the column named by
+// that word holds the second number, and the first is free; years are left to the readings of
+// years.
+void JoinNumbersSaidWithOr(Road& road, const VTable* table);
+
 // Reads "did A win more or less Y than B", "is A above or below B", "did A finish before or
 // after B" as the figures of the two rows A and B pick set against each other, answered with one
 // of the two options (the outputs of EitherWords), under the same certainty as ReadWhichOfTwo.

@@ -23,6 +23,7 @@
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/ordinal_words.h"
+#include "answer/reader_combination_counts.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_either_counts.h"
@@ -184,8 +185,14 @@ bool WrittenAsAOrB(const Road& road, const Filter& filter,
                    const std::vector<Hit>* accepted = nullptr) {
   static const RE2 kOrOnly(
       R"(^\s*,?\s*or\s+(?:(?:in|for|at|on|from|to|of|by|with|among|during)\s+)?(?:the\s+)?$)");
+  // "District 1 or district 4": the column's noun said again before the second only says what
+  // kind of thing it is.
+  static const RE2 kOrNoun(R"(^\s*,?\s*or\s+(?:the\s+)?([a-z]+(?:\s+[a-z]+)?)\s+$)");
   const std::optional<Written> written = WrittenPair(road, filter, accepted);
-  return written && RE2::FullMatch(written->between, kOrOnly);
+  if (!written) return false;
+  if (RE2::FullMatch(written->between, kOrOnly)) return true;
+  std::string noun;
+  return RE2::FullMatch(written->between, kOrNoun, &noun) && noun == Words(filter.column);
 }
 
 // True when the two values of the filter are written "between A and B" (or "of A and B"), or with
@@ -437,7 +444,11 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
                                                     : nullptr;
   }
   if (measure.agg != "sum") return nullptr;
-  const bool over_rows = BuildsUpOverRows(*figure) || TotalAsked(road, measure, table);
+  // Each row of a table of combinations counts its own things: a value's figure is its rows'
+  // counts added up.
+  const std::vector<const VColumn*> tallies = CombinationCountColumns(table);
+  const bool over_rows = BuildsUpOverRows(*figure) || TotalAsked(road, measure, table) ||
+                         std::find(tallies.begin(), tallies.end(), figure) != tallies.end();
   if (choices.period && !over_rows) return nullptr;
   return TwoRowsColumn(choices, table, nullptr, over_rows);
 }
@@ -538,6 +549,8 @@ struct Pair {
   // No figure was named, and a finishing verb asks about the table's one place column ("who
   // placed higher, A or B").
   bool implied = false;
+  // The figure is the table's tally column, counting the options themselves.
+  bool tallied = false;
   // The figure is a place (null when the rows are counted).
   bool OnPlaces() const { return figure != nullptr && CountsPlaces(*figure); }
 };
@@ -557,22 +570,25 @@ bool CountsRowsNamed(const Road& road) {
 
 // True when the direction word stands right before the first of the two options, which are
 // what is counted ("were there more homicides or shootings"): each option's rows are its count.
-bool CountsOptionsNamed(const Road& road) {
+// With `accepted`, an option may be said by a term of its value ("men" for Male).
+bool CountsOptionsNamed(const Road& road, const std::vector<Hit>* accepted) {
   const std::optional<Direction> direction = DirectionWord(road);
   const Filter* pair = PairFilter(road.out.choices);
   if (!direction || pair == nullptr) return false;
-  const std::optional<Written> written = WrittenPair(road, *pair);
+  const std::optional<Written> written = WrittenPair(road, *pair, accepted);
   if (!written || written->before.size() < direction->end) return false;
   return TrimAsciiSpace(written->before.substr(direction->end)).empty();
 }
 
-std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool each_held = false) {
+std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool each_held = false,
+                                 const std::vector<Hit>* accepted = nullptr) {
   // The options themselves counted: over a table whose rows are tallies ("count", "n") they
   // are that column added up, since each row stands for that many things.
-  if (road.out.choices.measures.empty() && CountsOptionsNamed(road)) {
+  if (road.out.choices.measures.empty() && CountsOptionsNamed(road, accepted)) {
     const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
     if (names == nullptr || OneRowPerOption(table, *names)) return std::nullopt;
-    return Pair{.names = names, .figure = CountColumn(table), .implied = true};
+    const VColumn* tally = CountColumn(table);
+    return Pair{.names = names, .figure = tally, .implied = true, .tallied = tally != nullptr};
   }
   if (road.out.choices.measures.empty() && CountsRowsNamed(road)) {
     const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
@@ -630,6 +646,9 @@ void TakeFigure(Road& road, const Pair& pair) {
             : Measure{.column = pair.figure->name, .agg = "sum", .from = "user"}};
     road.identifiers_named.clear();
   }
+  // The options the tally column counts are what each row stands for: the rows the conditions
+  // keep are not what is counted.
+  if (pair.tallied) road.counted_beside_counts = false;
   if (!pair.OnPlaces()) return;
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
     road.Take(verb->first, verb->second);
@@ -1012,7 +1031,7 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
 
 void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr) return;
-  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  const std::optional<Pair> pair = PairOnFigure(road, *table, false, &accepted);
   if (!pair || !AsksYesOrNo(road, pair->OnPlaces())) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction ||
@@ -1043,7 +1062,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
   if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening)) return;
   re2::StringPiece said, first, second;
   if (!RE2::PartialMatch(road.lowered, kEither, &said, &first, &second)) return;
-  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  const std::optional<Pair> pair = PairOnFigure(road, *table, false, &accepted);
   if (!pair || !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted))
     return;
   const bool place = pair->OnPlaces();
@@ -1082,7 +1101,7 @@ bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
 
 void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr || !AsksWhichOfTwo(road, &accepted)) return;
-  const std::optional<Pair> pair = PairOnFigure(road, *table, true);
+  const std::optional<Pair> pair = PairOnFigure(road, *table, true, &accepted);
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction || FewestMayHaveNoRows(road.out.choices, *direction)) return;
