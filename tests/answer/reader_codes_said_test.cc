@@ -11,17 +11,13 @@
 #include "answer/reader.h"
 #include "answer/reader_text.h"
 #include "base/strings.h"
-#include "reader/vocab_json.h"
 
 namespace ks::answer {
 namespace {
 
 using testing::FilterTexts;
 
-Vocab CodesSaidFile(std::string_view table) {
-  return reader::VocabFromJson(nlohmann::json::parse(
-      StrCat(R"({"source_id": 3, "kind": "file", "engine": "duckdb", "tables": [)", table, "]}")));
-}
+Vocab CodesSaidFile(std::string_view table) { return testing::FileVocab(table, 3); }
 
 Parsed ReadCodesSaid(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});

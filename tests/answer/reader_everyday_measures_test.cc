@@ -11,7 +11,6 @@
 #include "answer/reader.h"
 #include "answer/reader_text.h"
 #include "base/strings.h"
-#include "reader/vocab_json.h"
 
 namespace ks::answer {
 namespace {
@@ -19,10 +18,7 @@ namespace {
 using testing::FilterTexts;
 using testing::MeasureTexts;
 
-Vocab EverydayMeasuresFile(std::string_view table) {
-  return reader::VocabFromJson(nlohmann::json::parse(
-      StrCat(R"({"source_id": 3, "kind": "file", "engine": "duckdb", "tables": [)", table, "]}")));
-}
+Vocab EverydayMeasuresFile(std::string_view table) { return testing::FileVocab(table, 3); }
 
 Parsed ReadEverydayMeasures(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});

@@ -9,8 +9,6 @@
 
 #include "answer/reader.h"
 #include "answer/reader_text.h"
-#include "base/strings.h"
-#include "reader/vocab_json.h"
 
 namespace ks::answer {
 namespace {
@@ -20,10 +18,7 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-Vocab GroupGapTable(std::string_view table) {
-  return reader::VocabFromJson(nlohmann::json::parse(
-      StrCat(R"({"source_id": 4, "kind": "file", "engine": "duckdb", "tables": [)", table, "]}")));
-}
+Vocab GroupGapTable(std::string_view table) { return testing::FileVocab(table, 4); }
 
 Parsed ReadGroupGap(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});

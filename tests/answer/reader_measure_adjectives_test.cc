@@ -10,8 +10,6 @@
 
 #include "answer/reader.h"
 #include "answer/reader_text.h"
-#include "base/strings.h"
-#include "reader/vocab_json.h"
 
 namespace ks::answer {
 namespace {
@@ -21,10 +19,7 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-Vocab AdjectiveFile(std::string_view table) {
-  return reader::VocabFromJson(nlohmann::json::parse(
-      StrCat(R"({"source_id": 4, "kind": "file", "engine": "duckdb", "tables": [)", table, "]}")));
-}
+Vocab AdjectiveFile(std::string_view table) { return testing::FileVocab(table, 4); }
 
 Parsed ReadAdjective(std::string_view table, std::string_view question) {
   return Parse(AdjectiveFile(table), question, Calendar{.today = absl::CivilDay(2025, 6, 15)});

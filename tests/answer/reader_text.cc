@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "answer/reader.h"
+#include "base/strings.h"
+#include "reader/vocab_json.h"
 
 namespace ks::answer::testing {
 
@@ -81,6 +83,12 @@ void ExpectReadings(const Vocab& vocab, const std::vector<ReadingCase>& cases) {
     }
     EXPECT_EQ(parsed.complete, c.complete) << c.question;
   }
+}
+
+Vocab FileVocab(std::string_view tables_json, int64_t source_id) {
+  return reader::VocabFromJson(nlohmann::json::parse(
+      StrCat(R"({"source_id": )", source_id, R"(, "kind": "file", "engine": "duckdb", "tables": [)",
+             tables_json, "]}")));
 }
 
 }  // namespace ks::answer::testing

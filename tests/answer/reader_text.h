@@ -5,8 +5,10 @@
 // such readings checked at once.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/choices.h"
@@ -25,6 +27,10 @@ std::string RowPlaceText(const Choices& choices);
 std::string HavingText(const Choices& choices);
 // "start..end", or "" for none.
 std::string PeriodText(const std::optional<Period>& period);
+
+// The vocabulary of one loaded file (DuckDB) whose tables are `tables_json`, the JSON of its
+// tables joined by commas.
+Vocab FileVocab(std::string_view tables_json, int64_t source_id);
 
 // One expected reading of a question: its table, measures, groupings, filters and completeness,
 // and its top (TopText) when one is given.

@@ -10,17 +10,13 @@
 #include "answer/reader.h"
 #include "answer/reader_text.h"
 #include "base/strings.h"
-#include "reader/vocab_json.h"
 
 namespace ks::answer {
 namespace {
 
 using testing::FilterTexts;
 
-Vocab TypedCodesFile(std::string_view table) {
-  return reader::VocabFromJson(nlohmann::json::parse(
-      StrCat(R"({"source_id": 5, "kind": "file", "engine": "duckdb", "tables": [)", table, "]}")));
-}
+Vocab TypedCodesFile(std::string_view table) { return testing::FileVocab(table, 5); }
 
 std::vector<std::string> TypedCodeFilters(std::string_view table, std::string_view question) {
   const Parsed parsed =
