@@ -1449,6 +1449,7 @@ void ReadTerms(Road& road) {
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
+  DropShareOfPercentBounds(road);
   ReadSettingNumbers(road, chosen.table, measures);
   ReadSettingNumbers(road, chosen.table, columns);
   ReadConditionOnVerbFigure(road, chosen.table);

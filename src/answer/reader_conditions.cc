@@ -17,6 +17,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
+#include "answer/percent_bounds.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_everyday_words.h"
 #include "answer/reader_road.h"
@@ -83,9 +84,10 @@ bool NounOfColumnOnly(const Hit& hit, std::string_view noun) {
 // The comparison and number right before a column ("at least one point").
 const RE2& BeforeColumn() {
   // A unit of measure may stand between the number and the column: "more than 20 mm of
-  // precipitation", "over 5 kg of weight".
-  static const RE2 kPattern(
-      StrCat(kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure, R"(\s+of)?\s+$)"));
+  // precipitation", "over 5 kg of weight"; a percent alone names what the rows are ("more than
+  // 50% urban").
+  static const RE2 kPattern(StrCat(kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure,
+                                   R"(\s+of|\s*%|\s+percent|\s+per\s+cent)?\s+$)"));
   return kPattern;
 }
 
@@ -340,12 +342,28 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> bound_after;
   // True when the value is in seconds read from a length of time said with the number.
   bool in_time_unit = false;
+  // The bytes of the percent said with the number, when the span of the cells read it.
+  std::optional<std::pair<size_t, size_t>> percent;
 };
 
 // True when a percent sign or word follows the number ending at `end` ("15%", "20 percent").
 bool PercentAfter(const Road& road, size_t end) {
   static const RE2 kPercent(R"(^\s*(?:%|percent\b|per\s+cent\b))");
   return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kPercent);
+}
+
+// The end of the percent sign or word right after `end`; `end` when none stands there.
+size_t PercentEnd(const Road& road, size_t end) {
+  static const RE2 kPercent(R"(^(\s*(?:%|percent\b|per\s+cent\b)))");
+  re2::StringPiece said;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kPercent, &said)) return end;
+  return end + said.size();
+}
+
+// True when "of" follows the words ending at `end` ("10% of the votes").
+bool OfAfter(const Road& road, size_t end) {
+  static const RE2 kOf(R"(^\s+of\b)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kOf);
 }
 
 // The one value said next to a column that places or numbers rows: an ordinal before a place
@@ -575,9 +593,21 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   if (value) value = BoundInColumnScale(number_said, *value, *hit.term->col);
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
   condition.unchecked_scale = UncheckedScale(number_said, *hit.term->col);
-  // "a rate below 15%" may be over fractions (0.15) or over percents (15): the cells alone say
-  // which, so the bound is left unread rather than compared with the wrong one.
-  if (PercentAfter(road, road.OffsetOf(number) + number.size())) return std::nullopt;
+  // "a rate below 15%" may be over fractions (0.15) or over percents (15): the span of the cells
+  // says which, and where it is unknown the bound is left unread rather than compared with the
+  // wrong one. A percent said after a verb of change ("rose more than 5%") or before "of" ("over
+  // 10% of the votes") is no bound on the cells as they stand.
+  if (const size_t said_end = road.OffsetOf(number) + number.size(); PercentAfter(road, said_end)) {
+    const size_t percent_end = PercentEnd(road, said_end);
+    std::optional<double> bound = PercentBoundIn(*hit.term->col, *value);
+    if (!bound || condition.verb || OfAfter(road, percent_end) ||
+        !road.Free(said_end, percent_end)) {
+      return std::nullopt;
+    }
+    *value = *bound;
+    condition.end = std::max(condition.end, percent_end);
+    condition.percent = {said_end, percent_end};
+  }
   // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
   // number says what the figure counts.
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
@@ -685,6 +715,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
                                      .from = "user"});
+    if (condition->percent) road.percent_bounds.push_back(*condition->percent);
     if (condition->in_time_unit) {
       road.time_bounds_in_units.emplace_back(column->name, condition->value);
     }

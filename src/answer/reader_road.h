@@ -154,6 +154,9 @@ struct Road {
   // The bounds read on a column of times from a number with its unit ("over 2 hours" is over
   // 7200 seconds), by column and seconds: these are no bare numbers.
   std::vector<std::pair<std::string, double>> time_bounds_in_units;
+  // The bytes of percent signs and words read as part of a bound on a column's cells ("above 80
+  // percent" over percents kept as 0 to 100): these ask for no share.
+  std::vector<std::pair<size_t, size_t>> percent_bounds;
   // "Consecutive" (or "in a row") was taken before the count was read, and no run of rows
   // replaced that count yet: the reading then answers nothing (reader_consecutive.cc).
   bool run_unread = false;
@@ -2008,5 +2011,10 @@ void ReadFigureHeldAsPercent(Road& road, const VTable* table);
 // text column is so ("model" of fleetcars, "city" of a table of cities): what a free noun of the
 // rows ("which car") names them by; null otherwise (reader_row_nouns.cc).
 const VColumn* FirstColumnNamingEachRow(const VTable& table);
+
+// Asks for no share when every share word of the question is a percent read as part of a bound
+// on a column's cells ("how many states have an urban population above 80 percent")
+// (reader_percent_bounds.cc).
+void DropShareOfPercentBounds(Road& road);
 
 }  // namespace ks::answer::internal

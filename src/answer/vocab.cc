@@ -386,6 +386,8 @@ Vocab BuildVocab(const VocabInputs& in) {
       column.heading = source_column.heading;
       column.distinct = source_column.distinct_estimate;
       column.filled = source_column.filled_estimate;
+      column.least = source_column.least;
+      column.most = source_column.most;
       if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {
         column.from_dict = true;
         column.chat = entry->chat_name;

@@ -89,6 +89,10 @@ struct VColumn {
   bool one_row_each = false;
   int64_t distinct = -1;  // negative when unknown
   int64_t filled = -1;    // rows with a value; negative when unknown
+  // A number column's smallest and largest value, when the source measured them; unknown for
+  // most live databases.
+  std::optional<double> least;
+  std::optional<double> most;
   bool from_dict = false;
   bool guessed = false;
   std::string semantic;

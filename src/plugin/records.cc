@@ -75,6 +75,10 @@ ordered_json ToJsonValue(const Column& v) {
   PutText(out, "heading", v.heading);
   out["distinct_estimate"] = v.distinct_estimate;
   if (v.filled_estimate >= 0) out["filled_estimate"] = v.filled_estimate;
+  if (v.least && v.most) {
+    out["least"] = *v.least;
+    out["most"] = *v.most;
+  }
   PutBool(out, "personal", v.personal);
   PutList(out, "total_row_labels", v.total_row_labels);
   return out;
@@ -150,6 +154,11 @@ Catalog CatalogFromJson(const json& object) {
       column.heading = Member<std::string>(c, "heading", "");
       column.distinct_estimate = Member<int64_t>(c, "distinct_estimate", -1);
       column.filled_estimate = Member<int64_t>(c, "filled_estimate", -1);
+      if (auto least = c.find("least"), most = c.find("most");
+          least != c.end() && most != c.end() && least->is_number() && most->is_number()) {
+        column.least = least->get<double>();
+        column.most = most->get<double>();
+      }
       column.personal = Member<bool>(c, "personal", false);
       for (const json& label : ListMember(c, "total_row_labels")) {
         if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());

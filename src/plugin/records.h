@@ -135,6 +135,10 @@ struct Column {
   std::string heading;
   int64_t distinct_estimate = -1;  // -1 when unknown
   int64_t filled_estimate = -1;    // rows with a value; -1 when unknown
+  // A number column's smallest and largest value, when the source measured them (loaded files
+  // do; live databases leave them unknown).
+  std::optional<double> least;
+  std::optional<double> most;
   bool personal = false;
   // A loaded file's cells of this column that label rows whose figures add up the other rows
   // (a closing row named after the whole, such as a country under its districts); empty when

@@ -66,7 +66,12 @@ TEST(Records, SnapshotRoundTrip) {
   table.name = "ds_1_sales";
   table.kind = "dataset";
   table.row_estimate = 12;
-  table.columns = {email};
+  Column share;
+  share.name = "share";
+  share.kind = "number";
+  share.least = 0.25;
+  share.most = 97.5;
+  table.columns = {email, share};
   snapshot.catalog.tables.push_back(table);
   snapshot.read_only = true;
   snapshot.tested_at = absl::FromUnixNanos(1767225600123456789);
@@ -82,9 +87,12 @@ TEST(Records, SnapshotRoundTrip) {
   EXPECT_EQ(back.tested_at, snapshot.tested_at);
   ASSERT_EQ(back.catalog.tables.size(), 1u);
   EXPECT_EQ(back.catalog.tables[0].row_estimate, 12);
-  ASSERT_EQ(back.catalog.tables[0].columns.size(), 1u);
+  ASSERT_EQ(back.catalog.tables[0].columns.size(), 2u);
   EXPECT_TRUE(back.catalog.tables[0].columns[0].personal);
   EXPECT_EQ(back.catalog.tables[0].columns[0].distinct_estimate, 4);
+  EXPECT_FALSE(back.catalog.tables[0].columns[0].least.has_value());
+  EXPECT_EQ(back.catalog.tables[0].columns[1].least, 0.25);
+  EXPECT_EQ(back.catalog.tables[0].columns[1].most, 97.5);
 
   snapshot.server = "DuckDB";
   snapshot.extra = {{"datasets", {1, 2}}};

@@ -36,6 +36,9 @@ answer::VColumn ColumnFromJson(const json& in) {
   if (in.contains("text_number")) column.text_number = in.at("text_number").get<std::string>();
   column.distinct = in.value("distinct", int64_t{-1});
   column.filled = in.value("filled", int64_t{-1});
+  // The smallest and largest value of a number column, when measured.
+  if (in.contains("least")) column.least = in.at("least").get<double>();
+  if (in.contains("most")) column.most = in.at("most").get<double>();
   // What the engine's look-up of unsampled cells leaves on a column for one question.
   column.looked_up = in.value("looked_up", false);
   column.one_row_each = in.value("one_row_each", false);

@@ -10,6 +10,8 @@
 #include <absl/time/clock.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "base/number_text.h"
 #include "base/strings.h"
@@ -317,8 +319,10 @@ class FilesSource : public plugin::Source {
   }
 
   // The numbers of different values and of filled cells of each column, for the snapshot: how
-  // many rows a value covers tells a name from a kind, and a code from a counter. One query a
-  // table; a table DuckDB fails to count keeps its columns' counts unknown.
+  // many rows a value covers tells a name from a kind, and a code from a counter. A number
+  // column's smallest and largest value come with them: they tell a percent held as 0..100 from
+  // a fraction. One query a table; a table DuckDB fails to count keeps its columns' counts
+  // unknown.
   static void CountValues(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
     for (plugin::Table& table : catalog.tables) {
       if (table.columns.empty()) continue;
@@ -329,28 +333,50 @@ class FilesSource : public plugin::Source {
                                              ? "COUNT(DISTINCT %s), COUNT(%s)"
                                              : "approx_count_distinct(%s), COUNT(%s)",
                                          quoted, quoted));
+        if (column.kind == plugin::kColumnNumber) {
+          counts.push_back(
+              absl::StrFormat("CAST(MIN(%s) AS DOUBLE), CAST(MAX(%s) AS DOUBLE)", quoted, quoted));
+        }
       }
       try {
         store::Result result = engine.St().Query(
             ctx,
             absl::StrCat("SELECT ", absl::StrJoin(counts, ", "), " FROM ", store::Q(table.name)));
-        if (result.rows.empty() || result.rows.front().size() != 2 * table.columns.size()) {
-          continue;
-        }
+        if (result.rows.empty()) continue;
         const auto& cells = result.rows.front();
-        for (size_t i = 0; i < table.columns.size(); ++i) {
-          const json& distinct = cells[2 * i];
-          const json& filled = cells[2 * i + 1];
-          if (!distinct.is_number() || !filled.is_number()) continue;
-          table.columns[i].filled_estimate = filled.get<int64_t>();
-          // An estimate may pass the count of values; no column has more different ones.
-          table.columns[i].distinct_estimate =
-              std::min(distinct.get<int64_t>(), table.columns[i].filled_estimate);
+        size_t cell = 0;
+        for (plugin::Column& column : table.columns) {
+          const size_t width = column.kind == plugin::kColumnNumber ? 4 : 2;
+          if (cell + width > cells.size()) break;
+          const json& distinct = cells[cell];
+          const json& filled = cells[cell + 1];
+          if (distinct.is_number() && filled.is_number()) {
+            column.filled_estimate = filled.get<int64_t>();
+            // An estimate may pass the count of values; no column has more different ones.
+            column.distinct_estimate = std::min(distinct.get<int64_t>(), column.filled_estimate);
+          }
+          if (width == 4) {
+            std::optional<double> least = FiniteNumber(cells[cell + 2]);
+            std::optional<double> most = FiniteNumber(cells[cell + 3]);
+            if (least && most) {
+              column.least = least;
+              column.most = most;
+            }
+          }
+          cell += width;
         }
       } catch (const store::DatabaseError&) {
         // The counts are a hint for reading questions: the test stands without them.
       }
     }
+  }
+
+  // A statistics cell as a finite number; nullopt for NULL (no values) or anything else.
+  static std::optional<double> FiniteNumber(const json& cell) {
+    if (!cell.is_number()) return std::nullopt;
+    const double value = cell.get<double>();
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
   }
 
   const plugin::Config config_;

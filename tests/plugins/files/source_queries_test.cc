@@ -67,6 +67,11 @@ TEST_F(SourceQueryTest, SmallCsvBecomesADatasetThatAnswersQueries) {
   }
   EXPECT_EQ(distinct, (std::vector<int64_t>{2, 3, 3}));
   EXPECT_EQ(filled, (std::vector<int64_t>{3, 3, 3}));
+  // A number column carries the span of its values; a text column none.
+  const std::vector<plugin::Column>& columns = tested.snapshot->catalog.tables[0].columns;
+  EXPECT_FALSE(columns[0].least.has_value());
+  EXPECT_EQ(columns[1].least, 5);
+  EXPECT_EQ(columns[1].most, 20);
 
   EXPECT_THROW(FilesPlugin().Open(config)->Query(ctx_, "SELECT 1", {}), plugin::NotTestedError);
   config.snapshot = tested.snapshot;
