@@ -64,6 +64,18 @@ TEST(PercentBounds, PercentBoundsReadByTheCellsSpan) {
   }
 }
 
+// The percent of a bound only says how its number reads: a count of the rows within it is
+// asked, no share of them.
+TEST(PercentBounds, PercentOfABoundAsksForNoShare) {
+  const Parsed bound =
+      ReadPercentBound(Districts(), "how many districts have farmland above 80 percent?");
+  EXPECT_FALSE(bound.wants_share);
+  EXPECT_TRUE(bound.complete);
+  const Parsed share =
+      ReadPercentBound(Districts(), "what percentage of districts have farmland above 80 percent?");
+  EXPECT_TRUE(share.wants_share);
+}
+
 // A percent over a column whose span is unknown, passes 100 or is never reached, said after a
 // verb of change or before "of", is no bound on the cells as they stand.
 TEST(PercentBounds, PercentBoundsLeftUnread) {
