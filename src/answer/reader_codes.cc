@@ -130,8 +130,16 @@ std::optional<std::string> LowerCaseCode(const Road& road, const VColumn& column
     // one is the code ("did wool a have more than wool b").
     static const RE2 kNoNounAfter(
         R"(^\s+(?:have|has|had|is|are|was|were|did|does|do|than|versus|vs\.?|in|at|on|to|for|from|of|get|gets|got|compared)\b)");
+    // Nor by a plural noun: "school a painters" names the painters of school A.
+    static const RE2 kPluralAfter(R"(^\s+([a-z]{2,}s)\b)");
     const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-    if (!RE2::PartialMatch(rest, kClosing) && !RE2::PartialMatch(rest, kNoNounAfter)) {
+    std::string next;
+    const bool plural_after = RE2::PartialMatch(rest, kPluralAfter, &next) &&
+                              !next.ends_with("ss") && !next.ends_with("us") &&
+                              !next.ends_with("is") && next != "series" && next != "species" &&
+                              next != "means" && next != "news" && !IsStopWord(next);
+    if (!RE2::PartialMatch(rest, kClosing) && !RE2::PartialMatch(rest, kNoNounAfter) &&
+        !plural_after) {
       return std::nullopt;
     }
   }

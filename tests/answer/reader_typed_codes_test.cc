@@ -35,7 +35,7 @@ std::string LoomTrials(std::string_view yarn, std::string_view more = "") {
                 more, R"(]})");
 }
 
-TEST(TypedCodes, AOneLetterCodeRightAfterItsColumnBeforeAVerbOrPreposition) {
+TEST(TypedCodes, AOneLetterCodeRightAfterItsColumnBeforeAVerbPrepositionOrPlural) {
   const std::string yarn = R"("distinct": 2, "samples": ["A", "B"])";
   struct Case {
     const char* question;
@@ -45,8 +45,11 @@ TEST(TypedCodes, AOneLetterCodeRightAfterItsColumnBeforeAVerbOrPreposition) {
       {"how many snaps did yarn a have?", {"yarn = A"}},
       {"what was the total of snaps for yarn a in the trials?", {"yarn = A"}},
       {"did yarn b get more snaps at load h?", {"load = H", "yarn = B"}},
-      // "a" before a noun is the article.
+      // No article stands before a plural: "yarn a looms" are the looms of yarn A.
+      {"what is the average of snaps of yarn a looms?", {"yarn = A"}},
+      // "a" before a noun is the article, before a plural one too when it is one thing.
       {"how many snaps does yarn a loom take?", {}},
+      {"how many snaps does yarn a series take?", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TypedCodeFilters(LoomTrials(yarn), c.question), c.filters) << c.question;
