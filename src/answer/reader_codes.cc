@@ -134,7 +134,7 @@ std::optional<std::string> LowerCaseCode(const Road& road, const VColumn& column
     static const RE2 kPluralAfter(R"(^\s+([a-z]{2,}s)\b)");
     const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
     std::string next;
-    const bool plural_after = RE2::PartialMatch(rest, kPluralAfter, &next) &&
+    const bool plural_after = literal == "a" && RE2::PartialMatch(rest, kPluralAfter, &next) &&
                               !next.ends_with("ss") && !next.ends_with("us") &&
                               !next.ends_with("is") && next != "series" && next != "species" &&
                               next != "means" && next != "news" && !IsStopWord(next);
