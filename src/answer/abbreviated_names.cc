@@ -28,7 +28,7 @@ bool AllLetters(std::string_view text) {
 // Superlatives, comparatives and adverbs describe, never name: "lowest" holds the letters of
 // "lwt" in order, and "only" those of "oy".
 bool DescribingForm(std::string_view word) {
-  static constexpr std::array<std::string_view, 4> kEndings = {"est", "ier", "ly", "iest"};
+  static constexpr std::array<std::string_view, 3> kEndings = {"est", "ier", "ly"};
   return std::any_of(kEndings.begin(), kEndings.end(),
                      [&](std::string_view ending) { return word.ends_with(ending); });
 }

@@ -37,17 +37,22 @@ bool WholeNumbers(const VColumn& column) {
   return column.kind == "number" && Contains(AsciiLower(column.db_type), "int");
 }
 
+// The words of a column's name: its own words when it has them, else those of its name.
+std::string NameWords(const VColumn& column) {
+  return column.words.empty() ? Words(column.name) : column.words;
+}
+
 // A name that says only "how many" of whatever the row stands for.
 bool NamedOnlyAsCount(const VColumn& column) {
   static const absl::flat_hash_set<std::string_view> kCountNames = {
       "count", "counts", "n", "cnt", "freq", "frequency", "tally", "number", "total"};
-  return kCountNames.contains(column.words.empty() ? Words(column.name) : column.words);
+  return kCountNames.contains(NameWords(column));
 }
 
 // A name that is a plural noun, with a count's prefix run into it or not: "claims", "holders",
 // "ncases".
 bool NamedAsThingsCounted(const VColumn& column) {
-  const std::string words = column.words.empty() ? Words(column.name) : column.words;
+  const std::string words = NameWords(column);
   return !words.empty() && words.find(' ') == std::string::npos && Singular(words) != words;
 }
 
@@ -87,7 +92,7 @@ const VColumn* CountColumnNamed(const std::vector<const VColumn*>& counts, std::
   if (said.empty()) return nullptr;
   const VColumn* found = nullptr;
   for (const VColumn* column : counts) {
-    const std::string named = Joined(column->words.empty() ? Words(column->name) : column->words);
+    const std::string named = Joined(NameWords(*column));
     // A count's prefix may be run into the noun ("ncases", "numclaims").
     const bool names = named == said || named == StrCat("n", said) || named == StrCat("num", said);
     if (!names) continue;
@@ -104,7 +109,7 @@ bool NamesCategory(const VTable& table, const std::vector<const VColumn*>& count
   const std::string said = Joined(head);
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return !column.hidden && std::find(counts.begin(), counts.end(), &column) == counts.end() &&
-           Joined(column.words.empty() ? Words(column.name) : column.words) == said;
+           Joined(NameWords(column)) == said;
   });
 }
 
@@ -176,9 +181,8 @@ bool PeopleNoun(std::string_view word) {
 // Takes the free words of the noun counted ("applicants", "policy" of "policy holders") when
 // none may say a value, and its head, where it is not the count column's own noun, names
 // people; else leaves them all unread, for the reading to stay unsure. False when left unread.
-bool TakeNounCounted(Road& road, const VTable& table, std::string_view noun,
-                     bool head_names_count) {
-  const std::vector<const VColumn*> counts = CombinationCountColumns(table);
+bool TakeNounCounted(Road& road, const VTable& table, const std::vector<const VColumn*>& counts,
+                     std::string_view noun, bool head_names_count) {
   const size_t at = road.lowered.find(noun);
   if (at == std::string::npos) return false;
   const size_t head_at = noun.rfind(' ') == std::string_view::npos ? 0 : noun.rfind(' ') + 1;
@@ -257,7 +261,7 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
     // Already added up by another step ("which department had the most applicants"): only the
     // noun is left to read.
     if (count != nullptr && EqualFold(measure.column, count->name) && noun) {
-      TakeNounCounted(road, *table, *noun, head_names_count);
+      TakeNounCounted(road, *table, counts, *noun, head_names_count);
     }
     return;
   }
@@ -268,7 +272,7 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
                                     " counts several things; which one is asked is not said"));
     return;
   }
-  const bool noun_read = noun && TakeNounCounted(road, *table, *noun, head_names_count);
+  const bool noun_read = noun && TakeNounCounted(road, *table, counts, *noun, head_names_count);
   // The card names the sum for the things counted ("Number of applicants"), as a row count is.
   choices.measures = {Measure{.name = noun_read ? StrCat("Number of ", *noun) : std::string(),
                               .column = count->name,

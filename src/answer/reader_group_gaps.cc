@@ -33,14 +33,13 @@ std::optional<nlohmann::json> NumberValue(std::string_view digits) {
   if (!absl::SimpleAtod(absl::string_view(digits.data(), digits.size()), &number) ||
       !std::isfinite(number))
     return std::nullopt;
-  if (number == std::trunc(number) && std::fabs(number) < 1e15) {
-    return nlohmann::json(static_cast<int64_t>(number));
-  }
-  return nlohmann::json(number);
+  return JsonNumber(number);
 }
 
 // Each number said right after the column's words ("dose of 2", "dose 0.5", "dose = 1").
 std::vector<NumberSaid> NumbersAfter(const Road& road, const VColumn& column) {
+  // The pattern holds the words literally: a question without them needs none compiled.
+  if (column.words.empty() || road.lowered.find(column.words) == std::string::npos) return {};
   const RE2 pattern(StrCat(R"(\b)", RE2::QuoteMeta(column.words),
                            R"(\s+(?:of\s+|=\s*|is\s+|at\s+)?(\d+(?:\.\d+)?|\.\d+)\b)"));
   std::vector<NumberSaid> found;

@@ -21,6 +21,7 @@
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/reader_road.h"
+#include "answer/unit_words.h"
 #include "answer/vocab.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -80,16 +81,18 @@ std::vector<const VColumn*> PartsOf(const VTable& table, std::string_view noun) 
 // True when the question says a word of a part's kind ("gold", "home"): it asks for that part.
 bool KindSaid(const Road& road, const std::vector<const VColumn*>& parts, std::string_view noun) {
   const std::string one(noun.substr(0, noun.size() - 1));
+  std::vector<std::string> kinds;
   for (const VColumn* part : parts) {
     const std::string words = Words(part->name);
-    for (const std::string& token :
-         std::vector<std::string>(absl::StrSplit(words, ' ', absl::SkipEmpty()))) {
+    for (const std::string_view token : SplitOnBlanks(words)) {
       if (token == noun || token == one || token == "medal") continue;
-      const RE2 said(StrCat(R"(\b)", RE2::QuoteMeta(token), R"(\b)"));
-      if (RE2::PartialMatch(road.lowered, said)) return true;
+      kinds.push_back(RE2::QuoteMeta(re2::StringPiece(token.data(), token.size())));
     }
   }
-  return false;
+  if (kinds.empty()) return false;
+  // One pattern for every kind word: compiled once per question that reaches here.
+  const RE2 said(StrCat(R"(\b(?:)", absl::StrJoin(kinds, "|"), R"()\b)"));
+  return RE2::PartialMatch(road.lowered, said);
 }
 
 // Takes the free getting verbs of the parts ("won", "scored"): they only say how the figure

@@ -155,13 +155,9 @@ const VColumn* OnlyFigureOfTableNamedFor(const VTable& table, const Compiled& na
            });
   });
   if (!named) return nullptr;
-  const VColumn* only = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id") continue;
-    if (only != nullptr) return nullptr;
-    only = &column;
-  }
-  return only;
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    return column.kind == "number" && !column.hidden && column.role != "id";
+  });
 }
 
 // True when the name of `column`, written tersely ("mag", "len", "wt"), is cut from the words of

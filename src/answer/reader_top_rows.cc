@@ -137,11 +137,10 @@ const VColumn* IdentifierColumn(const VTable& table) {
   return found;
 }
 
-// True when `cell` holds `part` as whole words and more besides ("Volta Zip" holds "Zip").
-bool HoldsAsWords(std::string_view cell, std::string_view part) {
-  if (part.empty() || cell.size() <= part.size()) return false;
-  const std::string lower = Lower(cell);
-  const std::string piece = Lower(part);
+// True when the lowered `lower` holds the lowered `piece` as whole words and more besides
+// ("volta zip" holds "zip").
+bool HoldsAsWords(std::string_view lower, std::string_view piece) {
+  if (piece.empty() || lower.size() <= piece.size()) return false;
   for (size_t at = lower.find(piece); at != std::string::npos; at = lower.find(piece, at + 1)) {
     const size_t end = at + piece.size();
     const bool starts = at == 0 || lower[at - 1] == ' ';
@@ -158,9 +157,13 @@ constexpr size_t kFewestHeldSamples = 3;
 // of a car stands in its full name ("Zip" in "Volta Zip").
 bool CellsHeldIn(const VColumn& part, const VColumn& whole) {
   if (part.samples.size() < kFewestHeldSamples) return false;
+  std::vector<std::string> fulls;
+  fulls.reserve(whole.samples.size());
+  for (const std::string& full : whole.samples) fulls.push_back(Lower(full));
   return std::ranges::all_of(part.samples, [&](const std::string& cell) {
-    return std::ranges::any_of(whole.samples,
-                               [&](const std::string& full) { return HoldsAsWords(full, cell); });
+    const std::string piece = Lower(cell);
+    return std::ranges::any_of(fulls,
+                               [&](const std::string& full) { return HoldsAsWords(full, piece); });
   });
 }
 
