@@ -106,13 +106,16 @@ struct Taken {
   bool long_piece = false;    // a piece of two letters or more
   bool initial = false;       // a piece was one word's initial
   bool last_initial = false;  // the piece before, in the same part, was an initial
+  bool noun_initial = false;  // a piece was the initial of the rows' noun
 };
 
 // True when words from `word` on say the parts from `part` on, `pos` letters of it said.
 bool SaysFrom(const std::vector<std::string>& parts, const std::vector<SaidWord>& words,
               size_t part, size_t pos, size_t word, Taken taken) {
   if (word == words.size()) {
-    return part == parts.size() && taken.cut && (!taken.initial || taken.long_piece);
+    // Initials alone say too little ("hs" is any two words), save beside the table's own noun.
+    return part == parts.size() && taken.cut &&
+           (!taken.initial || taken.long_piece || taken.noun_initial);
   }
   if (part == parts.size()) return false;
   const std::string& name = parts[part];
@@ -131,6 +134,7 @@ bool SaysFrom(const std::vector<std::string>& parts, const std::vector<SaidWord>
     next.cut = next.cut || met != Piece::kWhole;
     next.long_piece = next.long_piece || length >= 2;
     next.initial = next.initial || met == Piece::kInitial;
+    next.noun_initial = next.noun_initial || (met == Piece::kInitial && words[word].rows_noun);
     const bool part_done = pos + length == name.size();
     next.last_initial = met == Piece::kInitial && !part_done;
     if (SaysFrom(parts, words, part_done ? part + 1 : part, part_done ? 0 : pos + length, word + 1,

@@ -41,6 +41,9 @@ AbbreviatedName AbbreviatedNameOf(const NameForms& forms);
 struct SaidWord {
   std::string_view text;
   std::string singular;
+  // The word names the table's rows (a word of its name): beside it a column's name may be all
+  // initials, as "sr" is the savings rate in a table of savings.
+  bool rows_noun = false;
 };
 
 // True when `words` (lower case, in question order, adjacent) say every part of a name, in
@@ -48,10 +51,10 @@ struct SaidWord {
 // word (the name as written is matched elsewhere). One word alone says only a name of one
 // part, and only by its beginning (three letters or more, the word three letters longer) or by
 // its letters in order from its first to its last. Initials lead a part and stand only beside
-// a piece of two letters or more; after them in the same part come letters in order, not a
-// word's beginning. A word whose rest makes another word ("powerful" of power), superlatives
-// and adverbs ("lowest", "only") and, said alone, verb forms ("clapping") and words for a kind
-// of cell ("group") are never read as a name.
+// a piece of two letters or more, or beside the initial of the rows' noun; after them in the same
+// part come letters in order, not a word's beginning. A word whose rest makes another word
+// ("powerful" of power), superlatives and adverbs ("lowest", "only") and, said alone, verb forms
+// ("clapping") and words for a kind of cell ("group") are never read as a name.
 bool SaysAbbreviated(const std::vector<std::string>& parts, const std::vector<SaidWord>& words);
 
 }  // namespace ks::answer

@@ -112,17 +112,28 @@ bool Overlap(const SaidName& x, const SaidName& y) {
   return x.first <= y.last && y.first <= x.last;
 }
 
+// Marks the words that name the rows of `table`: the words of its name, in the singular too.
+void MarkRowsNoun(const VTable& table, std::vector<QuestionWord>& words) {
+  const std::vector<std::string> names = TableNameWords(table);
+  for (QuestionWord& word : words) {
+    word.said.rows_noun = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name == word.said.text || Singular(name) == word.said.singular;
+    });
+  }
+}
+
 }  // namespace
 
 std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
   std::vector<Term> terms;
-  const std::vector<QuestionWord> words = QuestionWordsOf(road.question, road.lowered, taken);
+  std::vector<QuestionWord> words = QuestionWordsOf(road.question, road.lowered, taken);
   if (std::none_of(words.begin(), words.end(), [](const QuestionWord& w) { return w.free; })) {
     return terms;
   }
   std::vector<SaidName> said;
   for (const VTable& table : road.vocab.Tables()) {
     said.clear();
+    MarkRowsNoun(table, words);
     const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
     for (size_t column_idx = 0; column_idx < names.size(); ++column_idx) {
       const AbbreviatedName& name = names[column_idx];

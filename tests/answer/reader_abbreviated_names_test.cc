@@ -233,3 +233,46 @@ TEST(AbbreviatedNames, NamesOfPeopleAndPlacesAreNoColumns) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+TEST(AbbreviatedNamesBesideRowsNoun, InitialsSayANameBesideTheTablesNoun) {
+  struct Case {
+    std::vector<std::string> parts;
+    std::vector<SaidWord> words;
+    bool says;
+  };
+  const std::vector<Case> cases = {
+      // "loan rate" in a table of loans: the rows' noun gives one initial.
+      {{"lr"}, {{"loan", "loan", true}, {"rate", "rate"}}, true},
+      {{"lr"}, {{"loans", "loan", true}, {"rate", "rate"}}, true},
+      // Two initials of words neither of which names the rows still say nothing.
+      {{"lr"}, {{"loan", "loan"}, {"rate", "rate"}}, false},
+      // The noun's initial must be where the name puts it.
+      {{"rl"}, {{"loan", "loan", true}, {"rate", "rate"}}, false},
+      // Said alone, the noun is the rows, never a name.
+      {{"lr"}, {{"loan", "loan", true}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SaysAbbreviated(c.parts, c.words), c.says)
+        << c.parts.front() << " of " << c.words.size() << " words";
+  }
+}
+
+TEST(AbbreviatedNamesBesideRowsNoun, QuestionsSayTheRateOfTheRowsNoun) {
+  static const Vocab kLoans = AbbreviatedNamesVocab(R"({"ref": "loans", "rows": 40,
+      "columns": [
+      {"name": "branch", "kind": "text", "samples": ["Oakley", "Marsh"]},
+      {"name": "lr", "kind": "number", "db_type": "DOUBLE"},
+      {"name": "term", "kind": "number", "db_type": "BIGINT"}]})");
+  ExpectReadings(
+      kLoans,
+      {
+          {"what is the loan rate at Oakley?", "loans", {"sum(lr)"}, {}, {"branch = Oakley"}, true},
+          {"how many loans are there?", "loans", {"count(*)"}, {}, {}, true},
+      });
+}
+
+}  // namespace
+}  // namespace ks::answer
