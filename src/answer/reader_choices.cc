@@ -184,6 +184,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : WinCountTerms(road)) place(term);
   for (Term& term : WinShareTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
+  for (Term& term : VerbFormTerms(road)) place(term);
   // A tersely written name is read only from words that no column or cell term holds.
   Marks taken(road.lowered.size(), 0);
   for (const Place& place : places) {

@@ -699,6 +699,9 @@ std::vector<Term> InnerWordTerms(const Vocab& vocab, const QuestionText& in_ques
 // for the event of a date column said before a grain ("order" in "by order month")
 // (reader_name_parts.cc).
 std::vector<Term> NamePartTerms(const Road& road, const QuestionText& in_question);
+// Terms for a text column named by a verb, said in its irregular past form right before one of
+// its cells ("fed soybean" for feed) (reader_verb_forms.cc).
+std::vector<Term> VerbFormTerms(const Road& road);
 // Reads the grain of "by order month", "which ship year": a date column's event word between
 // the grouping word and the grain, when no grain was read.
 void ReadGrainOfNamedEvent(Road& road);
