@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "answer/check.h"
 #include "answer/text_date_forms.h"
 
 namespace ks::answer {
@@ -32,6 +33,18 @@ bool NumbersUpTo(const VColumn& column, int64_t most) {
   });
 }
 
+// The one column of `table` that `passes`; null when none or several do.
+template <class Test>
+const VColumn* OnlyColumn(const VTable& table, Test passes) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!passes(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 }  // namespace
 
 bool HoldsMonthNumbers(const VColumn& column) {
@@ -41,17 +54,25 @@ bool HoldsMonthNumbers(const VColumn& column) {
 }
 
 bool HoldsDayOfMonthNumbers(const VColumn& column) {
-  return (column.words == "day" || column.words == "dy") && NumbersUpTo(column, kMostDaysInMonth);
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "day", "dy", "dom", "day of month", "date of month", "day of the month"};
+  return std::find(kNames.begin(), kNames.end(), column.words) != kNames.end() &&
+         NumbersUpTo(column, kMostDaysInMonth);
 }
 
 const VColumn* MonthNumberColumn(const VTable& table) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!HoldsMonthNumbers(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumn(table, HoldsMonthNumbers);
+}
+
+const VColumn* DayOfMonthNumberColumn(const VTable& table) {
+  return OnlyColumn(table, HoldsDayOfMonthNumbers);
+}
+
+const VColumn* YearNumberColumn(const VTable& table) {
+  return OnlyColumn(table, [](const VColumn& column) {
+    return (column.words == "year" || column.words == "yr") && WholeNumbers(column) &&
+           YearNumber(column);
+  });
 }
 
 std::optional<std::string> MonthNameOf(int month) {

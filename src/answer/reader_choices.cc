@@ -1535,6 +1535,7 @@ void ReadTerms(Road& road) {
   ReadTwoYearsOfGap(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearSaidAfterFrom(road, chosen.table);
+  ReadPeriodOnDateParts(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);

@@ -5,6 +5,7 @@
 // it is one condition on the month of the date.
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
+#include <absl/time/civil_time.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/month_numbers.h"
 #include "answer/reader_date_part_of.h"
 #include "answer/reader_road.h"
@@ -270,6 +272,56 @@ void ReadMonthNumbers(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                   "” keeps the rows of those numbers of ", months->name,
                                   days != nullptr ? StrCat(" and ", days->name) : ""));
+}
+
+}  // namespace ks::answer::internal
+
+// A day or a month of one year said ("on July 4, 2000", "on Christmas Day 1995", "in March
+// 2001") over a table that keeps its dates as whole numbers in columns of their own (a year, a
+// month of 1 to 12 and, for a day, a day of the month) and has no date: the period is one
+// condition on each part it fixes. A whole year is read on the year alone by the year reading.
+namespace ks::answer::internal {
+namespace {
+
+// The day a period's edge "YYYY-MM-DD" names; nullopt for an empty or other edge.
+std::optional<absl::CivilDay> DayOfEdge(const std::string& edge) {
+  absl::CivilDay day;
+  if (edge.size() != 10 || !absl::ParseCivilTime(edge, &day)) return std::nullopt;
+  return day;
+}
+
+}  // namespace
+
+void ReadPeriodOnDateParts(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.period || choices.period->relative || choices.compare ||
+      !choices.date_column.empty() || !table->DateColumns().empty() ||
+      DefaultDate(road.vocab, *table) != nullptr) {
+    return;
+  }
+  const Period& period = *choices.period;
+  const std::optional<absl::CivilDay> first = DayOfEdge(period.start);
+  const std::optional<absl::CivilDay> after = DayOfEdge(period.end);
+  if (!first || !after) return;
+  const bool one_day = *after == *first + 1;
+  const bool one_month =
+      first->day() == 1 && *after == absl::CivilDay(absl::CivilMonth(*first) + 1);
+  if (!one_day && !one_month) return;
+  const VColumn* year = YearNumberColumn(*table);
+  const VColumn* month = MonthNumberColumn(*table);
+  const VColumn* day = one_day ? DayOfMonthNumberColumn(*table) : nullptr;
+  // Without every part the period fixes, the rows of other days or years would be kept too.
+  if (year == nullptr || month == nullptr || (one_day && day == nullptr)) return;
+  const auto equal = [](const VColumn& column, int64_t value) {
+    return Filter{.column = column.name, .op = "=", .values = {value}, .from = "user"};
+  };
+  choices.filters.push_back(equal(*year, first->year()));
+  choices.filters.push_back(equal(*month, first->month()));
+  if (day != nullptr) choices.filters.push_back(equal(*day, first->day()));
+  road.out.hints.push_back(StrCat("“", period.phrase.empty() ? period.label : period.phrase,
+                                  "” is read on ", year->name, ", ", month->name,
+                                  day != nullptr ? StrCat(" and ", day->name) : ""));
+  choices.period.reset();
 }
 
 }  // namespace ks::answer::internal

@@ -1831,6 +1831,10 @@ void ReadMonthOfEveryYear(Road& road, const VTable* table);
 // "in July" keeps month 7, "in May or August" months 5 and 8, and "on June 15" month 6 and,
 // on its column of days of the month, day 15.
 void ReadMonthNumbers(Road& road, const VTable* table);
+// Reads a period of one day or one month of a year ("on July 4, 2000", "in March 2001") over a
+// table without a date that keeps its year, month and day of the month as numbers, as a
+// condition on each of those parts.
+void ReadPeriodOnDateParts(Road& road, const VTable* table);
 // Reads days of the week said as the days every week holds ("on Saturdays", "every Monday",
 // "at weekends") over a table with one date as a condition on the weekday of that date.
 void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);
