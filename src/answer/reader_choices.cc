@@ -1483,6 +1483,7 @@ void ReadTerms(Road& road) {
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }
   ReadDateAsked(road, chosen.table);
+  ReadDayGrainOfDayRows(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);

@@ -325,3 +325,32 @@ void ReadPeriodOnDateParts(Road& road, const VTable* table) {
 }
 
 }  // namespace ks::answer::internal
+
+// "The average births per day" over a table whose rows are days kept in parts (a year, a month
+// and a day of the month, no date): each row is already one day, so the grain groups nothing
+// and the average of the rows is the average per day. Only an average is read so: a total or a
+// count "per day" over such rows would still ask for something else.
+namespace ks::answer::internal {
+
+void ReadDayGrainOfDayRows(Road& road, const VTable* table) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || road.grain != "day" || !choices.date_column.empty() ||
+      !table->DateColumns().empty() || DefaultDate(road.vocab, *table) != nullptr) {
+    return;
+  }
+  if (YearNumberColumn(*table) == nullptr || MonthNumberColumn(*table) == nullptr ||
+      DayOfMonthNumberColumn(*table) == nullptr) {
+    return;
+  }
+  if (choices.measures.size() != 1 || choices.measures.front().agg != "avg" ||
+      choices.measures.front().column == "*") {
+    return;
+  }
+  road.out.hints.push_back(
+      StrCat("“", road.lowered.substr(road.grain_at, road.grain_end - road.grain_at),
+             "” is each row of ", table->ref, ", whose rows are days"));
+  road.grain.clear();
+  road.out.wants_trend = AsksForTrend(road);
+}
+
+}  // namespace ks::answer::internal

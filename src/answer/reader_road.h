@@ -1835,6 +1835,9 @@ void ReadMonthNumbers(Road& road, const VTable* table);
 // table without a date that keeps its year, month and day of the month as numbers, as a
 // condition on each of those parts.
 void ReadPeriodOnDateParts(Road& road, const VTable* table);
+// Reads the grain "per day" of an average over a table whose rows are days kept in parts (year,
+// month, day of the month) as each row, grouping nothing.
+void ReadDayGrainOfDayRows(Road& road, const VTable* table);
 // Reads days of the week said as the days every week holds ("on Saturdays", "every Monday",
 // "at weekends") over a table with one date as a condition on the weekday of that date.
 void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);

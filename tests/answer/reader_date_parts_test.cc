@@ -106,5 +106,25 @@ TEST(DateParts, PeriodNeedingAMissingPartIsLeftUnread) {
   }
 }
 
+// Over rows that are days, "per day" of an average is each row; a total per day, or days over
+// a table of months, are asked of something the rows do not hold.
+TEST(DateParts, DayGrainOfAnAverageOverDayRowsIsEachRow) {
+  const Parsed average =
+      ReadOverDateParts(DailyArrivals(), "what was the average arrivals per day in 1999?");
+  EXPECT_TRUE(average.complete);
+  EXPECT_TRUE(average.choices.groupings.empty());
+  EXPECT_EQ(FilterTexts(average.choices), std::vector<std::string>{"year = 1999"});
+  const struct {
+    const Vocab& vocab;
+    const char* question;
+  } unread[] = {
+      {DailyArrivals(), "what was the total arrivals per day in 1999?"},
+      {MonthlySales(), "what were the average sales per day in 2002?"},
+  };
+  for (const auto& c : unread) {
+    EXPECT_FALSE(ReadOverDateParts(c.vocab, c.question).complete) << c.question;
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
