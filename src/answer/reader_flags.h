@@ -62,6 +62,11 @@ bool WordKeptAsValue(const Road& road, std::string_view said);
 // keep the rows whose flag is yes; negated, or said by the opposite verb, those whose flag is no.
 void ReadFlagVerbs(Road& road, const VTable& table);
 
+// "how many live in the south", "are not in a union", "the average pay in the north": a yes or
+// no column named by one word said as the place or kind the rows are in, after "in", "along" or
+// "on", keeps the rows whose flag is yes, or no when negated (reader_flag_places.cc).
+void ReadFlagAsPlace(Road& road, const VTable& table);
+
 // "how many children" over an Age column of Child and Adult: a plural that takes no "s" keeps
 // the rows of the one text column whose cell is its singular (reader_plural_cells.cc).
 void ReadIrregularPluralCells(Road& road, const VTable& table);
