@@ -1,17 +1,21 @@
 // Yes or no columns named by a place or a kind the rows are in: "live in the south", "are in a
 // union", "workers in the south", "do not work in the city". The cells say whether the row is
-// there, so the place's word keeps the rows whose flag is yes, or no when negated.
+// there, so the place's word keeps the rows whose flag is yes, or no when negated. A verb of
+// working or dwelling before a value kept ("work in sales") says no more than the value.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -30,6 +34,56 @@ bool PlaceWordHere(const Road& road, const VColumn& flag, size_t start, size_t e
   return FreeOrReadAsColumn(road, flag, start, end) ||
          (measures.size() == 1 && measures.front().column == flag.name &&
           measures.front().agg == "sum");
+}
+
+// True when the question, from `at`, opens with a text value a filter keeps, read there.
+bool KeptValueOpensAt(const Road& road, size_t at) {
+  if (road.Free(at, at + 1)) return false;
+  const std::string_view from = std::string_view(road.lowered).substr(at);
+  return std::any_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        return std::any_of(filter.values.begin(), filter.values.end(), [&](const auto& value) {
+          if (!value.is_string()) return false;
+          const std::string kept = Lower(value.template get<std::string>());
+          if (kept.empty() || from.substr(0, kept.size()) != kept) return false;
+          return from.size() == kept.size() ||
+                 !std::isalnum(static_cast<unsigned char>(from[kept.size()]));
+        });
+      });
+}
+
+// True when the word ending at `end`, blanks aside, is the rows' noun or a value kept: who
+// works or lives there are the rows ("how many people live in Canada" over cities are not).
+bool RowsSaidBefore(const Road& road, size_t end) {
+  while (end > 0 && road.lowered[end - 1] == ' ') --end;
+  size_t start = end;
+  while (start > 0 && std::isalpha(static_cast<unsigned char>(road.lowered[start - 1]))) --start;
+  if (start == end) return false;
+  if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                  [&](const auto& noun) { return noun.second == end; })) {
+    return true;
+  }
+  return !road.Free(start, end) &&
+         WordKeptAsValue(road, std::string_view(road.lowered).substr(start, end - start));
+}
+
+// "women work in sales", "people living in Leeds": a verb of working or dwelling and its
+// preposition, said of the rows before a value the reading keeps, say no more than the value.
+void PassOverVerbBeforeValue(Road& road) {
+  static const RE2 kVerb(
+      R"(\b((?:live|lives|lived|living|work|works|worked|working|reside|resides|resided|employed)\s+(?:in|at)\s+(?:the\s+|an?\s+)?)([a-z0-9]))");
+  re2::StringPiece rest(road.lowered), verb, first;
+  while (RE2::FindAndConsume(&rest, kVerb, &verb, &first)) {
+    const size_t start = road.OffsetOf(verb);
+    const size_t value_at = road.OffsetOf(first);
+    if (!road.Free(start, value_at) || !KeptValueOpensAt(road, value_at) ||
+        !RowsSaidBefore(road, start)) {
+      continue;
+    }
+    road.Take(start, value_at);
+    road.out.hints.push_back(StrCat("“", TrimSpace(road.question.substr(start, value_at - start)),
+                                    "” says no more than the value after it"));
+  }
 }
 
 }  // namespace
@@ -60,6 +114,7 @@ void ReadFlagAsPlace(Road& road, const VTable& table) {
     }
     KeepCondition(road, *flag, *filter, from, end, yes ? "is yes" : "is no");
   }
+  PassOverVerbBeforeValue(road);
 }
 
 }  // namespace ks::answer::internal

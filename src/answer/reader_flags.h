@@ -64,7 +64,8 @@ void ReadFlagVerbs(Road& road, const VTable& table);
 
 // "how many live in the south", "are not in a union", "the average pay in the north": a yes or
 // no column named by one word said as the place or kind the rows are in, after "in", "along" or
-// "on", keeps the rows whose flag is yes, or no when negated (reader_flag_places.cc).
+// "on", keeps the rows whose flag is yes, or no when negated. "work in" or "live in" before a
+// value kept ("work in sales") says no more than the value (reader_flag_places.cc).
 void ReadFlagAsPlace(Road& road, const VTable& table);
 
 // "how many children" over an Age column of Child and Adult: a plural that takes no "s" keeps
