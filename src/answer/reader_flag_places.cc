@@ -54,22 +54,20 @@ bool KeptValueOpensAt(const Road& road, size_t at) {
 
 // True when the word ending at `end`, blanks aside, is the rows' noun or a value kept: who
 // works or lives there are the rows ("how many people live in Canada" over cities are not).
-bool RowsSaidBefore(const Road& road, size_t end) {
+bool RowsSaidBefore(const Road& road, const std::vector<Hit>& values, size_t end) {
   while (end > 0 && road.lowered[end - 1] == ' ') --end;
-  size_t start = end;
-  while (start > 0 && std::isalpha(static_cast<unsigned char>(road.lowered[start - 1]))) --start;
-  if (start == end) return false;
   if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const auto& noun) { return noun.second == end; })) {
     return true;
   }
-  return !road.Free(start, end) &&
-         WordKeptAsValue(road, std::string_view(road.lowered).substr(start, end - start));
+  return std::any_of(values.begin(), values.end(), [&](const Hit& value) {
+    return value.b == end && value.a < end && !road.Free(value.a, value.b);
+  });
 }
 
 // "women work in sales", "people living in Leeds": a verb of working or dwelling and its
 // preposition, said of the rows before a value the reading keeps, say no more than the value.
-void PassOverVerbBeforeValue(Road& road) {
+void PassOverVerbBeforeValue(Road& road, const std::vector<Hit>& values) {
   static const RE2 kVerb(
       R"(\b((?:live|lives|lived|living|work|works|worked|working|reside|resides|resided|employed)\s+(?:in|at)\s+(?:the\s+|an?\s+)?)([a-z0-9]))");
   re2::StringPiece rest(road.lowered), verb, first;
@@ -77,7 +75,7 @@ void PassOverVerbBeforeValue(Road& road) {
     const size_t start = road.OffsetOf(verb);
     const size_t value_at = road.OffsetOf(first);
     if (!road.Free(start, value_at) || !KeptValueOpensAt(road, value_at) ||
-        !RowsSaidBefore(road, start)) {
+        !RowsSaidBefore(road, values, start)) {
       continue;
     }
     road.Take(start, value_at);
@@ -88,7 +86,7 @@ void PassOverVerbBeforeValue(Road& road) {
 
 }  // namespace
 
-void ReadFlagAsPlace(Road& road, const VTable& table) {
+void ReadFlagAsPlace(Road& road, const VTable& table, const std::vector<Hit>& values) {
   // An optional negation, a verb of being or dwelling (or none), a preposition of place and an
   // article, then the flag's one word closing the phrase.
   static const RE2 kPlace(
@@ -114,7 +112,7 @@ void ReadFlagAsPlace(Road& road, const VTable& table) {
     }
     KeepCondition(road, *flag, *filter, from, end, yes ? "is yes" : "is no");
   }
-  PassOverVerbBeforeValue(road);
+  PassOverVerbBeforeValue(road, values);
 }
 
 }  // namespace ks::answer::internal

@@ -576,7 +576,7 @@ void ReadFlagWords(Road& road, const VTable* table, const std::vector<Hit>& valu
   ReadSingleOfCount(road, *table, values);
   ReadPriced(road, *table);
   const size_t filters_before = road.out.choices.filters.size();
-  ReadFlagAsPlace(road, *table);
+  ReadFlagAsPlace(road, *table, values);
   ReadFlagVerbs(road, *table);
   ReadIrregularPluralCells(road, *table);
   // Over a table whose rows are tallies ("freq"), the rows these conditions keep are not the

@@ -66,7 +66,7 @@ void ReadFlagVerbs(Road& road, const VTable& table);
 // no column named by one word said as the place or kind the rows are in, after "in", "along" or
 // "on", keeps the rows whose flag is yes, or no when negated. "work in" or "live in" before a
 // value kept ("work in sales") says no more than the value (reader_flag_places.cc).
-void ReadFlagAsPlace(Road& road, const VTable& table);
+void ReadFlagAsPlace(Road& road, const VTable& table, const std::vector<Hit>& values);
 
 // "how many children" over an Age column of Child and Adult: a plural that takes no "s" keeps
 // the rows of the one text column whose cell is its singular (reader_plural_cells.cc).

@@ -10,7 +10,7 @@ namespace ks::answer {
 namespace {
 
 // One row per worker: flags of 0 and 1 for where they live and whether they belong to a union,
-// one flag with blanks, and text columns of departments and grades.
+// one flag with blanks, and text columns of sexes, departments and grades.
 Vocab PlaceFlagWorkers() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 43, "tables": [
       {"ref": "staff", "rows": 500, "columns": [
@@ -18,6 +18,8 @@ Vocab PlaceFlagWorkers() {
         {"name": "north", "kind": "number", "distinct": 2, "filled": 500, "samples": ["0", "1"]},
         {"name": "union", "kind": "number", "distinct": 2, "filled": 500, "samples": ["1", "0"]},
         {"name": "city", "kind": "number", "distinct": 2, "filled": 430, "samples": ["0", "1"]},
+        {"name": "sex", "kind": "text", "distinct": 2, "filled": 500,
+         "samples": ["female", "male"]},
         {"name": "dept", "kind": "text", "distinct": 3, "filled": 500,
          "samples": ["Sales", "Support", "Finance"]},
         {"name": "grade", "kind": "text", "distinct": 3, "filled": 500,
@@ -57,6 +59,13 @@ TEST(ReaderFlagPlaces, PassesOverTheVerbBeforeAValue) {
       PlaceFlagWorkers(),
       {
           {"how many staff work in sales?", "staff", {"count(*)"}, {}, {"dept = Sales"}, true},
+          // The rows said as a value before the verb.
+          {"how many women work in sales?",
+           "staff",
+           {"count(*)"},
+           {},
+           {"dept = Sales", "sex = female"},
+           true},
           {"how many senior staff work in the finance department?",
            "staff",
            {"count(*)"},
