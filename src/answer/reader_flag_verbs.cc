@@ -142,13 +142,9 @@ bool CountsRows(const Road& road) {
 
 // The one visible yes or no column whose one-word name is `word`; null for none or several.
 const VColumn* FlagOfWord(const VTable& table, std::string_view word) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || FlagWords(column) != word || !YesNoCondition(column, true)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return !column.hidden && FlagWords(column) == word && YesNoCondition(column, true);
+  });
 }
 
 // True when the flag's word was left unread, read as its column or added up as a figure.
