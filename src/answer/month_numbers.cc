@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "answer/check.h"
+#include "answer/reader_road.h"
 #include "answer/text_date_forms.h"
 
 namespace ks::answer {
@@ -33,18 +34,6 @@ bool NumbersUpTo(const VColumn& column, int64_t most) {
   });
 }
 
-// The one column of `table` that `passes`; null when none or several do.
-template <class Test>
-const VColumn* OnlyColumn(const VTable& table, Test passes) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (!passes(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
-}
-
 }  // namespace
 
 bool HoldsMonthNumbers(const VColumn& column) {
@@ -61,15 +50,15 @@ bool HoldsDayOfMonthNumbers(const VColumn& column) {
 }
 
 const VColumn* MonthNumberColumn(const VTable& table) {
-  return OnlyColumn(table, HoldsMonthNumbers);
+  return internal::OnlyColumnWhere(table, HoldsMonthNumbers);
 }
 
 const VColumn* DayOfMonthNumberColumn(const VTable& table) {
-  return OnlyColumn(table, HoldsDayOfMonthNumbers);
+  return internal::OnlyColumnWhere(table, HoldsDayOfMonthNumbers);
 }
 
 const VColumn* YearNumberColumn(const VTable& table) {
-  return OnlyColumn(table, [](const VColumn& column) {
+  return internal::OnlyColumnWhere(table, [](const VColumn& column) {
     return (column.words == "year" || column.words == "yr") && WholeNumbers(column) &&
            YearNumber(column);
   });
