@@ -102,12 +102,9 @@ std::vector<std::string_view> TickersOfCompany(std::string_view lowered_name) {
 
 void ReadCompanyTickers(Road& road, const VTable* table) {
   if (table == nullptr || !HoldsPricesOverDates(*table)) return;
-  const VColumn* symbols = nullptr;
-  for (const VColumn& column : table->Columns()) {
-    if (!NamedAsTickers(column) || !AllSymbols(column)) continue;
-    if (symbols != nullptr) return;  // two columns of symbols: which one is meant is not known
-    symbols = &column;
-  }
+  // Two columns of symbols: which one is meant is not known.
+  const VColumn* symbols = OnlyColumnWhere(
+      *table, [](const VColumn& column) { return NamedAsTickers(column) && AllSymbols(column); });
   if (symbols == nullptr) return;
   static const RE2 kWord(R"(\b([a-z][a-z']+)\b)");
   re2::StringPiece rest(road.lowered);

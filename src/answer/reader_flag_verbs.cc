@@ -235,19 +235,26 @@ void ReadFlagVerbs(Road& road, const VTable& table) {
   static const RE2 kNegated(
       R"(((?:\b(?:did|do|does|have|has|had|was|were|are|is)\s+)?(?:\bnot|\bnever)\s+|\b[a-z]+n['’]t\s+(?:ever\s+)?)$)");
   static const RE2 kNon(R"((\bnon[- ]?)$)");
+  // The visible yes/no columns of one-word names, found once rather than for every word.
+  std::vector<std::pair<const VColumn*, std::string>> one_word_flags;
+  for (const VColumn& candidate : table.Columns()) {
+    if (candidate.hidden) continue;
+    std::string name = FlagWords(candidate);
+    if (name.find(' ') != std::string::npos || !YesNoCondition(candidate, true)) continue;
+    one_word_flags.emplace_back(&candidate, std::move(name));
+  }
+  if (one_word_flags.empty()) return;
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWord, &word)) {
     const std::string_view said_word(word.data(), word.size());
     const VColumn* column = nullptr;
     Said said;
     int flags = 0;
-    for (const VColumn& candidate : table.Columns()) {
-      const std::string name = FlagWords(candidate);
-      if (candidate.hidden || name.find(' ') != std::string::npos) continue;
+    for (const auto& [candidate, name] : one_word_flags) {
       const std::optional<Said> form = SaidOfFlag(name, said_word);
-      if (!form || !YesNoCondition(candidate, true)) continue;
+      if (!form) continue;
       ++flags;
-      column = &candidate;
+      column = candidate;
       said = *form;
     }
     // Two flags of the one verb ("smoke" and "smoked") leave it unsure which is meant.
