@@ -141,6 +141,18 @@ void BM_Parse(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
+// Each question alone: the reading time of the slowest one is what the tail latency above is
+// made of.
+void BM_ParseEach(benchmark::State& state) {
+  const Vocab& vocab = BigVocab();
+  const std::string question = Questions()[static_cast<size_t>(state.range(0))];
+  for (auto _ : state) {
+    Parsed parsed = Parse(vocab, question, June2025());
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetLabel(question);
+}
+BENCHMARK(BM_ParseEach)->DenseRange(0, 19)->Unit(benchmark::kMicrosecond);
 
 // The plain alternative: the whole term list, then every term searched in the question.
 void BM_TermListThenSearch(benchmark::State& state) {
