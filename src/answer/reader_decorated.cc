@@ -20,6 +20,7 @@
 #include "answer/ascii.h"
 #include "answer/footnote_marks.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -32,18 +33,7 @@ constexpr int kMarkedCellsForPrefix = 2;
 // A bare form shorter than this is too common a word to stand for a cell.
 constexpr size_t kShortestBare = 3;
 
-// The cell and the two bare forms it is known by: `bare` without every decoration, `same`
-// without only those that leave the thing it names as it is (marks, footnotes, home-or-away
-// words, a count in parentheses). Both in the normal form of phrases.
-struct Bare {
-  const VColumn* column = nullptr;
-  const std::string* cell = nullptr;
-  std::string bare;
-  std::string same;
-  // The words of a note in parentheses that tells the cell apart ("unanimous" of "Decision
-  // (unanimous)"), said with the bare form ("unanimous decision"); empty when none.
-  std::string note;
-};
+using Bare = DecoratedCell;
 
 // The leading words that say where a game was played ("at Auburn", "vs. Texas", "@ Iowa").
 const RE2& AwayWords() {
@@ -239,27 +229,38 @@ void AddDecorated(Bare bare, std::string_view lowered,
 // The cells of the table's visible text columns known by a bare form that some decorated cell
 // has and the question holds, by bare form: the decorated cells, and the plain cells that are
 // that form already ("Auburn" beside "at Auburn").
-std::map<std::string, std::vector<Bare>> BareForms(const VTable& table, std::string_view lowered) {
-  std::map<std::string, std::vector<Bare>> out;
-  const auto visible_text = [](const VColumn& column) {
-    return column.kind == "text" && !column.personal && !column.hidden;
-  };
-  for (const VColumn& column : table.Columns()) {
-    if (!visible_text(column)) continue;
-    const bool away_words = AwayWordsIn(column);
-    for (const std::string& cell : column.samples) {
-      if (!MayBeDecorated(TrimSpace(cell), away_words)) continue;
-      Bare bare = BareOf(column, cell, away_words);
-      if (UsableBare(bare.bare) && bare.bare != NormalPhrase(TrimSpace(cell))) {
-        AddDecorated(std::move(bare), lowered, out);
+bool VisibleText(const VColumn& column) {
+  return column.kind == "text" && !column.personal && !column.hidden;
+}
+
+// The decorated cells of the table's shown text columns whose bare forms may stand for them,
+// kept by the table: finding them looks through every sampled cell, whatever the question.
+const std::vector<Bare>& KeptDecoratedCells(const VTable& table) {
+  return table.Terms().decorated_cells.Get([&] {
+    std::vector<Bare> cells;
+    for (const VColumn& column : table.Columns()) {
+      if (!VisibleText(column)) continue;
+      const bool away_words = AwayWordsIn(column);
+      for (const std::string& cell : column.samples) {
+        if (!MayBeDecorated(TrimSpace(cell), away_words)) continue;
+        Bare bare = BareOf(column, cell, away_words);
+        if (UsableBare(bare.bare) && bare.bare != NormalPhrase(TrimSpace(cell))) {
+          cells.push_back(std::move(bare));
+        }
       }
     }
-  }
+    return cells;
+  });
+}
+
+std::map<std::string, std::vector<Bare>> BareForms(const VTable& table, std::string_view lowered) {
+  std::map<std::string, std::vector<Bare>> out;
+  for (const Bare& bare : KeptDecoratedCells(table)) AddDecorated(bare, lowered, out);
   if (out.empty()) return out;
   absl::flat_hash_set<size_t> sizes;
   for (const auto& [form, cells] : out) sizes.insert(form.size());
   for (const VColumn& column : table.Columns()) {
-    if (!visible_text(column)) continue;
+    if (!VisibleText(column)) continue;
     for (const std::string& cell : column.samples) {
       const std::string_view text = TrimSpace(cell);
       if (!sizes.contains(text.size())) continue;

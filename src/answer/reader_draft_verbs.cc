@@ -50,7 +50,10 @@ void ReadDraftVerbs(Road& road, const VTable* table) {
   static const RE2 kVerb(
       R"(\b(drafted|taken|picked|selected|chosen)\b(\s+(?:from|before|after|ahead|behind|next|)"
       R"(right|just|immediately)\b)?)");
-  if (table == nullptr || !ListsDraftPicks(*table)) return;
+  // The question is looked at first: most say no such verb, and the table's names cost more.
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kVerb) || !ListsDraftPicks(*table)) {
+    return;
+  }
   re2::StringPiece rest(road.lowered), verb, said_after;
   while (RE2::FindAndConsume(&rest, kVerb, &verb, &said_after)) {
     const size_t start = road.OffsetOf(verb);

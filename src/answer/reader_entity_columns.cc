@@ -25,6 +25,7 @@
 #include "answer/place_names.h"
 #include "answer/quantity_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -257,18 +258,36 @@ bool NameHoldsAFigureWord(const VColumn& column) {
   return false;
 }
 
+namespace {
+
+// The indexes of ThingColumns, before the table is found dated: the table alone decides them.
+std::vector<size_t> WorkOutThingColumns(const VTable& table) {
+  std::vector<size_t> things;
+  for (size_t index = 0; index < table.Columns().size(); ++index) {
+    const VColumn& column = table.Columns()[index];
+    if (column.kind != "number" || column.hidden || YearNumber(column)) continue;
+    if (!NamesAThing(table, column)) return {};
+    things.push_back(index);
+  }
+  if (things.size() < kFewestThings) return {};
+  return things;
+}
+
+}  // namespace
+
 std::vector<const VColumn*> ThingColumns(const Vocab& vocab, const VTable& table) {
+  const std::vector<size_t>& kept =
+      table.Terms().thing_columns.Get([&] { return WorkOutThingColumns(table); });
+  // Whether the table is dated hangs on the vocabulary's rules too; asked only of the few
+  // tables whose figures name things.
+  if (kept.empty()) return {};
   const bool dated = DefaultDate(vocab, table) != nullptr ||
                      std::any_of(table.Columns().begin(), table.Columns().end(),
                                  [](const VColumn& column) { return YearNumber(column); });
   if (!dated) return {};
   std::vector<const VColumn*> things;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || YearNumber(column)) continue;
-    if (!NamesAThing(table, column)) return {};
-    things.push_back(&column);
-  }
-  if (things.size() < kFewestThings) return {};
+  things.reserve(kept.size());
+  for (const size_t index : kept) things.push_back(&table.Columns()[index]);
   return things;
 }
 

@@ -10,6 +10,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -96,10 +97,7 @@ const VColumn* NameColumn(const VTable& table) {
   return OneColumn(table, kEndsInName, shown_text);
 }
 
-}  // namespace
-
-// A first name and a last name shown side by side, where the table names people so.
-std::vector<const VColumn*> NameColumns(const VTable& table) {
+std::vector<const VColumn*> WorkOutNameColumns(const VTable& table) {
   if (const VColumn* name = NameColumn(table)) return {name};
   static const RE2 kFirst(R"(^(?:first|given|fore) ?name$)");
   static const RE2 kLast(R"(^(?:(?:last|family|sur) ?name|surname)$)");
@@ -110,6 +108,23 @@ std::vector<const VColumn*> NameColumns(const VTable& table) {
   const VColumn* last = OneColumn(table, kLast, shown_text);
   if (first == nullptr || last == nullptr) return {};
   return {first, last};
+}
+
+}  // namespace
+
+// A first name and a last name shown side by side, where the table names people so.
+std::vector<const VColumn*> NameColumns(const VTable& table) {
+  const std::vector<size_t>& kept = table.Terms().name_columns.Get([&] {
+    std::vector<size_t> indexes;
+    for (const VColumn* column : WorkOutNameColumns(table)) {
+      indexes.push_back(static_cast<size_t>(KeptIndexOf(table, column)));
+    }
+    return indexes;
+  });
+  std::vector<const VColumn*> columns;
+  columns.reserve(kept.size());
+  for (const size_t index : kept) columns.push_back(&table.Columns()[index]);
+  return columns;
 }
 
 namespace {

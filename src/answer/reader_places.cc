@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/place_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -229,6 +230,22 @@ std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
   return std::nullopt;
 }
 
+// PlaceKindOf(column) of a shown text column that is not personal, kept by the table: it
+// weighs every sample of every such column.
+std::optional<PlaceKind> KeptPlaceKindOf(const VTable& table, const VColumn& column) {
+  const std::vector<std::optional<PlaceKind>>& kinds = table.Terms().place_kinds.Get([&] {
+    std::vector<std::optional<PlaceKind>> of_each;
+    of_each.reserve(table.Columns().size());
+    // The columns ReadPlaceValues passes over are never weighed.
+    for (const VColumn& one : table.Columns()) {
+      const bool weighed = one.kind == "text" && !one.personal && !one.hidden;
+      of_each.push_back(weighed ? PlaceKindOf(one) : std::nullopt);
+    }
+    return of_each;
+  });
+  return kinds[static_cast<size_t>(KeptIndexOf(table, &column))];
+}
+
 // The short names of a country that are also everyday words ("us") or are written in lower
 // case ("the uk"), read only right after "the": there "us" cannot be the pronoun ("tell us",
 // "show us the total" keep theirs).
@@ -297,7 +314,7 @@ void ReadPlaceValues(Road& road, const VTable* table) {
   for (const VColumn& column : table->Columns()) {
     if (column.kind != "text" || column.personal || column.hidden) continue;
     if (has_lower) AddCodesAsWritten(road, column, said);
-    if (const std::optional<PlaceKind> kind = PlaceKindOf(column)) {
+    if (const std::optional<PlaceKind> kind = KeptPlaceKindOf(*table, column)) {
       AddOtherForms(road, column, *kind, said);
     }
   }

@@ -14,11 +14,40 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/total_rows.h"
 #include "base/strings.h"
 #include "base/text.h"
 
 namespace ks::answer::internal {
+namespace {
+
+// The columns of `table` whose rows of all a reading leaves out, kept by the table: which cells
+// label such rows hangs on the column alone, and weighing them looks through all its samples.
+const std::vector<RowsOfAllLabels>& KeptRowsOfAll(const VTable& table) {
+  return table.Terms().rows_of_all.Get([&] {
+    std::vector<RowsOfAllLabels> kept;
+    for (size_t index = 0; index < table.Columns().size(); ++index) {
+      const VColumn& column = table.Columns()[index];
+      if (column.kind != "text" || column.hidden || column.personal) continue;
+      // A column that also holds a label of totals not surely one is left whole, to the
+      // doubts: leaving out some of its total rows would keep the others in unseen.
+      if (std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+            return LabelsTotalRowOf(column, cell) && !SurelyLabelsTotalRow(column, cell);
+          })) {
+        continue;
+      }
+      std::vector<std::string> labels = SureTotalRowLabels(column);
+      // A column of one cell besides the row of all is no breakdown.
+      if (labels.empty() || column.samples.size() < labels.size() + 2) continue;
+      kept.push_back({.column = index, .labels = std::move(labels)});
+    }
+    return kept;
+  });
+}
+
+}  // namespace
+
 void LeaveOutRowsOfAll(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   // Rows sifted by a figure ("the nations with more than 4 silver") would keep it as well.
@@ -41,25 +70,15 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table) {
                            });
       });
   if (picks_all) return;
-  for (const VColumn& column : table->Columns()) {
-    if (column.kind != "text" || column.hidden || column.personal) continue;
-    // A column that also holds a label of totals not surely one is left whole, to the doubts:
-    // leaving out some of its total rows would keep the others in unseen.
-    if (std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
-          return LabelsTotalRowOf(column, cell) && !SurelyLabelsTotalRow(column, cell);
-        })) {
-      continue;
-    }
-    // A not_in filter on these cells also tells the doubts about total rows that the row is
-    // left out.
-    std::vector<nlohmann::json> cells;
-    for (const std::string& label : SureTotalRowLabels(column)) cells.emplace_back(label);
-    // A column of one cell besides the row of all is no breakdown.
-    if (cells.empty() || column.samples.size() < cells.size() + 2) continue;
+  for (const RowsOfAllLabels& rows_of_all : KeptRowsOfAll(*table)) {
+    const VColumn& column = table->Columns()[rows_of_all.column];
     const bool named =
         std::any_of(choices.filters.begin(), choices.filters.end(),
                     [&](const Filter& filter) { return filter.column == column.name; });
     if (named) continue;
+    // A not_in filter on these cells also tells the doubts about total rows that the row is
+    // left out.
+    const std::vector<nlohmann::json> cells(rows_of_all.labels.begin(), rows_of_all.labels.end());
     std::string said;
     for (const nlohmann::json& cell : cells) {
       said += said.empty() ? "" : ", ";

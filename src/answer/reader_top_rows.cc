@@ -17,6 +17,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/table_terms.h"
 #include "answer/total_rows.h"
 #include "base/strings.h"
 
@@ -229,13 +230,22 @@ bool TwoColumnsMayBeCounted(const Road& road, const VTable& table, std::string_v
   });
 }
 
-const VColumn* RowLabelColumn(const VTable& table) {
+namespace {
+
+const VColumn* WorkOutRowLabelColumn(const VTable& table) {
   const std::vector<const VColumn*> names = NameColumns(table);
   if (names.size() == 1) return names.front();
   if (!names.empty()) return nullptr;
   if (const VColumn* naming = NamingColumn(table)) return naming;
   if (const VColumn* identifier = IdentifierColumn(table)) return identifier;
   return FullerOfTwoNamingColumns(table);
+}
+
+}  // namespace
+
+const VColumn* RowLabelColumn(const VTable& table) {
+  return KeptColumnAt(table, table.Terms().row_label_column.Get(
+                                 [&] { return KeptIndexOf(table, WorkOutRowLabelColumn(table)); }));
 }
 
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns) {

@@ -17,6 +17,7 @@
 
 #include "answer/heading_asides.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 
 namespace ks::answer::internal {
@@ -38,8 +39,7 @@ bool HeadsLossesOrDraws(std::string_view head) {
   return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kOther);
 }
 
-// The one number column of the table that counts wins; null when none or several.
-const VColumn* WinCountColumn(const VTable& table) {
+const VColumn* WorkOutWinCountColumn(const VTable& table) {
   const std::vector<VColumn>& columns = table.Columns();
   bool beside_losses = false;
   for (size_t index = 0; index < columns.size(); ++index) {
@@ -57,6 +57,12 @@ const VColumn* WinCountColumn(const VTable& table) {
     found = &column;
   }
   return found;
+}
+
+// The one number column of the table that counts wins; null when none or several.
+const VColumn* WinCountColumn(const VTable& table) {
+  return KeptColumnAt(table, table.Terms().win_count_column.Get(
+                                 [&] { return KeptIndexOf(table, WorkOutWinCountColumn(table)); }));
 }
 
 // True when the reading counts wins: the column of wins added up, or rows kept to those won

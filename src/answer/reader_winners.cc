@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/heading_asides.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -85,9 +86,7 @@ bool WinVerbSaidOnce(const Road& road) {
   return verbs == 1;
 }
 
-}  // namespace
-
-const VColumn* WinnerColumn(const VTable& table) {
+const VColumn* WorkOutWinnerColumn(const VTable& table) {
   const std::vector<VColumn>& columns = table.Columns();
   const VColumn* found = nullptr;
   for (size_t index = 0; index < columns.size(); ++index) {
@@ -100,6 +99,13 @@ const VColumn* WinnerColumn(const VTable& table) {
     found = &column;
   }
   return found;
+}
+
+}  // namespace
+
+const VColumn* WinnerColumn(const VTable& table) {
+  return KeptColumnAt(table, table.Terms().winner_column.Get(
+                                 [&] { return KeptIndexOf(table, WorkOutWinnerColumn(table)); }));
 }
 
 void ReadWhoWon(Road& road, const VTable* table) {

@@ -144,6 +144,14 @@ size_t IndexOf(const VTable& table, const VColumn& column) {
 
 }  // namespace
 
+const VColumn* KeptColumnAt(const VTable& table, int index) {
+  return index < 0 ? nullptr : &table.Columns()[static_cast<size_t>(index)];
+}
+
+int KeptIndexOf(const VTable& table, const VColumn* column) {
+  return column == nullptr ? -1 : static_cast<int>(IndexOf(table, *column));
+}
+
 const NameForms& KeptNameForms(const VTable& table, const VColumn& column) {
   return table.Terms().name_forms[IndexOf(table, column)];
 }

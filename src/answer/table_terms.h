@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "answer/name_parts.h"
 #include "answer/reader_slips.h"
 #include "answer/vocab.h"
+#include "base/place_names.h"
 
 namespace ks::answer {
 
@@ -84,6 +86,28 @@ struct SpelledCodeColumn {
   std::vector<std::string> words;  // all the words of the name
 };
 
+// A text column whose sampled cells surely label rows that stand for all the others
+// (SureTotalRowLabels) beside two other cells at least, and whose cells hold no label of totals
+// that is less sure.
+struct RowsOfAllLabels {
+  size_t column = 0;                // its index among the table's columns
+  std::vector<std::string> labels;  // those cells, in the samples' order
+};
+
+// A cell written with decorations ("Gold*", "at Auburn", "Decision (unanimous)") and the two
+// bare forms it is known by: `bare` without every decoration, `same` without only those that
+// leave the thing it names as it is (marks, footnotes, home-or-away words, a count in
+// parentheses). Both in the normal form of phrases.
+struct DecoratedCell {
+  const VColumn* column = nullptr;
+  const std::string* cell = nullptr;
+  std::string bare;
+  std::string same;
+  // The words of a note in parentheses that tells the cell apart ("unanimous" of "Decision
+  // (unanimous)"), said with the bare form ("unanimous decision"); empty when none.
+  std::string note;
+};
+
 namespace internal {
 KnownTableWords WorkOutKnownWords(const VTable& table);
 // The spelled columns of the table, in column order (reader_status_initials.cc).
@@ -140,6 +164,20 @@ struct TableTerms {
   LaterTerm<std::vector<std::vector<std::string>>> form_words;
   // Whether a column may hold languages (KeptMayHoldLanguages).
   LaterTerm<bool> may_hold_languages;
+  // What the reading steps look for over the table whatever the question asks: each step used
+  // to look through every column again on every question. A column is kept as its index among
+  // the table's columns, -1 for none (KeptColumnAt).
+  LaterTerm<int> winner_column;                  // WinnerColumn
+  LaterTerm<int> win_count_column;               // WinCountColumn
+  LaterTerm<int> row_label_column;               // RowLabelColumn
+  LaterTerm<std::vector<size_t>> name_columns;   // NameColumns
+  LaterTerm<std::vector<size_t>> thing_columns;  // ThingColumns before the table is found dated
+  // Of each column, in column order: the kind of place it holds (reader_places.cc).
+  LaterTerm<std::vector<std::optional<PlaceKind>>> place_kinds;
+  // The columns of rows that stand for all the others, with their labels (reader_rows_of_all.cc).
+  LaterTerm<std::vector<RowsOfAllLabels>> rows_of_all;
+  // The decorated cells whose bare forms may stand for them (reader_decorated.cc).
+  LaterTerm<std::vector<DecoratedCell>> decorated_cells;
   // Of each column, in column order: how its name may be said in full (AbbreviatedName).
   std::vector<AbbreviatedName> abbreviated;
 };
@@ -149,6 +187,13 @@ TableTerms WorkOutTableTerms(const VTable& table);
 
 // The forms of the name of `column`, one of the columns of `table`.
 const NameForms& KeptNameForms(const VTable& table, const VColumn& column);
+
+// The column kept at `index` by a slot above: null for -1.
+const VColumn* KeptColumnAt(const VTable& table, int index);
+
+// The index `column` is kept as: -1 for null.
+// REQUIRES: `column` is null or one of the columns of `table`.
+int KeptIndexOf(const VTable& table, const VColumn* column);
 
 // YearNumber(column), kept by the table when the column is one of its own.
 bool KeptYearNumber(const VTable& table, const VColumn& column);
