@@ -89,6 +89,10 @@ bool MayBeNear(std::string_view vocabulary_word, std::string_view typed) {
   return first == typed[0] || second == typed[1] || first == typed[1] || second == typed[0];
 }
 
+// The place of a lower-case letter in the alphabet; the words weighed are made of such letters
+// alone (AddWords, MendSlips).
+size_t LetterIndex(char letter) { return static_cast<size_t>(letter - 'a'); }
+
 // True when a table of the vocabulary has the word `lower` in a name or a sampled cell.
 bool VocabularyHolds(const Vocab& vocab, const std::string& lower) {
   return std::any_of(vocab.Tables().begin(), vocab.Tables().end(),
@@ -101,11 +105,33 @@ bool VocabularyHolds(const Vocab& vocab, const std::string& lower) {
 std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
   absl::flat_hash_map<std::string_view, Take> near;
   for (const VTable& table : vocab.Tables()) {
-    for (const auto& [word, take] : table.Terms().slip_words) {
-      if (!MayBeNear(word, typed) || !OneSlipApart(typed, word)) continue;
-      Take& entry = near.try_emplace(word, Take::kNo).first->second;
-      entry = std::max(entry, take);
+    const TableTerms& terms = table.Terms();
+    const SlipNeighbours& neighbours =
+        terms.slip_neighbours.Get([&] { return WorkOutSlipNeighbours(terms.slip_words); });
+    // The words MayBeNear may pass: within one letter of the typed length, their first or
+    // second letter one of the typed word's first two. A word whose first letter is one of
+    // those is weighed by its first letter alone.
+    const auto weigh = [&](const SlipNeighbours::Words& words, bool by_second) {
+      for (const auto& [word, take] : words) {
+        if (by_second && (word[0] == typed[0] || word[0] == typed[1])) continue;
+        if (!MayBeNear(word, typed) || !OneSlipApart(typed, word)) continue;
+        Take& entry = near.try_emplace(word, Take::kNo).first->second;
+        entry = std::max(entry, take);
+      }
+    };
+    const size_t first = LetterIndex(typed[0]);
+    const size_t second = LetterIndex(typed[1]);
+    for (size_t length = typed.size() - 1;
+         length <= typed.size() + 1 && length < neighbours.by_first.size(); ++length) {
+      for (const bool by_second : {false, true}) {
+        const auto& letters =
+            by_second ? neighbours.by_second[length] : neighbours.by_first[length];
+        weigh(letters[first], by_second);
+        if (second != first) weigh(letters[second], by_second);
+      }
     }
+    // Two words as close leave none the one meant, whatever the other tables hold.
+    if (near.size() > 1) return {};
   }
   if (near.size() != 1 || near.begin()->second == Take::kNo) return {};
   const std::string meant(near.begin()->first);
@@ -164,6 +190,25 @@ SlipWords WorkOutSlipWords(const VTable& table) {
     for (const std::string& sample : column.samples) AddWords(sample, take, seen, lowered);
   }
   return seen;
+}
+
+SlipNeighbours WorkOutSlipNeighbours(const SlipWords& words) {
+  SlipNeighbours neighbours;
+  for (const auto& [word, take] : words) {
+    // A typed word is mended only when kShortestTyped letters long, to a word one shorter at
+    // the least.
+    if (word.size() + 1 < kShortestTyped || !absl::ascii_islower(word[0]) ||
+        !absl::ascii_islower(word[1])) {
+      continue;
+    }
+    if (word.size() >= neighbours.by_first.size()) {
+      neighbours.by_first.resize(word.size() + 1);
+      neighbours.by_second.resize(word.size() + 1);
+    }
+    neighbours.by_first[word.size()][LetterIndex(word[0])].emplace_back(word, take);
+    neighbours.by_second[word.size()][LetterIndex(word[1])].emplace_back(word, take);
+  }
+  return neighbours;
 }
 
 bool OneSlipApart(std::string_view a, std::string_view b) {

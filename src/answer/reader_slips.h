@@ -21,9 +21,11 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/vocab.h"
@@ -43,6 +45,21 @@ enum class SlipTake : uint8_t { kNo, kCell, kColumn };
 // (TableTerms::slip_words), as every question with a long unread word weighs every word.
 using SlipWords = absl::flat_hash_map<std::string, SlipTake>;
 SlipWords WorkOutSlipWords(const VTable& table);
+
+// The words of a table's SlipWords long enough to be mended to, by their length and by their
+// first letter, and again by their second; each a view of the word the SlipWords hold. A word
+// one slip from a typed word is within one letter of its length, and keeps its first letter or
+// its second, or swaps them: a typed word is weighed against those few words, not all.
+struct SlipNeighbours {
+  static constexpr size_t kLetters = 26;
+  using Words = std::vector<std::pair<std::string_view, SlipTake>>;
+  // by_first[n][l]: the words n letters long whose first letter is 'a' + l.
+  std::vector<std::array<Words, kLetters>> by_first;
+  // by_second[n][l]: the words n letters long whose second letter is 'a' + l.
+  std::vector<std::array<Words, kLetters>> by_second;
+};
+// REQUIRES: `words` outlives the result.
+SlipNeighbours WorkOutSlipNeighbours(const SlipWords& words);
 
 // Writes into `fixed` the question with each of its `leftover` words mended as the header says,
 // and a note for each; false, `fixed` untouched, when none is. A cell's word is taken only from

@@ -178,6 +178,8 @@ struct TableTerms {
   LaterTerm<std::vector<RowsOfAllLabels>> rows_of_all;
   // The decorated cells whose bare forms may stand for them (reader_decorated.cc).
   LaterTerm<std::vector<DecoratedCell>> decorated_cells;
+  // The words of `slip_words` by their forms with a letter left out (internal::SlipNeighbours).
+  LaterTerm<internal::SlipNeighbours> slip_neighbours;
   // Of each column, in column order: how its name may be said in full (AbbreviatedName).
   std::vector<AbbreviatedName> abbreviated;
 };
