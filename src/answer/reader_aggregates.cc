@@ -16,6 +16,7 @@
 #include "answer/check.h"
 #include "answer/quantity_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
 
@@ -229,14 +230,34 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
 // salary): the word names the figure. A number column so named that is no such figure may
 // count the rows' things (a season number beside seasons); a sum of money does only when the
 // question counts ("how many payments" of payments counts them, "average payment" does not).
-bool NamesAFigureOfItsName(const VTable& table, std::string_view name, bool counts) {
+bool NamesAFigureOfItsName(const RowNounTableTerms& kept, std::string_view name, bool counts) {
   const std::string singular = Singular(name);
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return column.kind == "number" &&
-           (column.role == "measure" || GenericFigureHead(column) ||
-            (!counts && column.ColumnFormat().format == "money")) &&
-           Singular(column.words) == singular;
-  });
+  return kept.figure_names.contains(singular) || (!counts && kept.money_names.contains(singular));
+}
+
+// What RowNounTerms checks a table's nouns against, from the table alone.
+RowNounTableTerms WorkOutRowNounTableTerms(const VTable& table) {
+  RowNounTableTerms kept;
+  kept.words = Words(table.name);
+  // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
+  // figure of the table has that name ("hurricanes" for states_hurricanes and its column
+  // hurricanes): the word then names the figure.
+  // What a preposition puts after it ("unemployment across industries") is no head noun.
+  const std::vector<std::string>& said = table.Terms().name_words;
+  const size_t last = kept.words.rfind(' ');
+  if (last != std::string::npos && !said.empty() && said.back() == kept.words.substr(last + 1) &&
+      !NamesAFigure(table, std::string_view(kept.words).substr(last + 1))) {
+    kept.head = kept.words.substr(last + 1);
+  }
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number") continue;
+    if (column.role == "measure" || GenericFigureHead(column)) {
+      kept.figure_names.insert(Singular(column.words));
+    } else if (column.ColumnFormat().format == "money") {
+      kept.money_names.insert(Singular(column.words));
+    }
+  }
+  return kept;
 }
 
 }  // namespace
@@ -252,20 +273,11 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
   const bool counts =
       in_question.Holds("how many") || in_question.Holds("number of") || in_question.Holds("count");
   for (const VTable& table : vocab.Tables()) {
-    const std::string words = Words(table.name);
+    const RowNounTableTerms& kept =
+        table.Terms().row_noun_terms.Get([&] { return WorkOutRowNounTableTerms(table); });
     const size_t first_of_table = terms.size();
-    if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, words, terms);
-    // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
-    // figure of the table has that name ("hurricanes" for states_hurricanes and its column
-    // hurricanes): the word then names the figure.
-    // What a preposition puts after it ("unemployment across industries") is no head noun.
-    const std::vector<std::string> said = TableNameWords(table);
-    const size_t last = words.rfind(' ');
-    if (last != std::string::npos && !said.empty() && said.back() == words.substr(last + 1) &&
-        in_question.MayHold(words.substr(last + 1)) &&
-        !NamesAFigure(table, std::string_view(words).substr(last + 1))) {
-      AddNoun(table, std::string_view(words).substr(last + 1), terms);
-    }
+    if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, kept.words, terms);
+    if (!kept.head.empty() && in_question.MayHold(kept.head)) AddNoun(table, kept.head, terms);
     if (!table.label.empty() && in_question.MayHold(table.label)) {
       AddNoun(table, table.label, terms);
     }
@@ -277,7 +289,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     terms.erase(
         std::remove_if(
             terms.begin() + static_cast<std::ptrdiff_t>(first_of_table), terms.end(),
-            [&](const Term& term) { return NamesAFigureOfItsName(table, term.words, counts); }),
+            [&](const Term& term) { return NamesAFigureOfItsName(kept, term.words, counts); }),
         terms.end());
   }
   for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));

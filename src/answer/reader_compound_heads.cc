@@ -8,6 +8,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,20 +33,34 @@ bool NamesAnotherColumn(const VTable& table, const VColumn& head, std::string_vi
   return false;
 }
 
+// The visible columns of time whose name is one common word, in column order. A time only:
+// "mass number" is no number of the masses, and a code or count called "number" may be any of
+// several things.
+std::vector<uint32_t> WorkOutCompoundHeads(const VTable& table) {
+  std::vector<uint32_t> heads;
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const VColumn& head = table.Columns()[column_idx];
+    const bool time = head.kind == "date" || KeptYearNumber(table, head);
+    const std::string_view head_word = head.words;
+    if (!time || head.hidden || head_word.empty() ||
+        head_word.find(' ') != std::string_view::npos || !IsStopWord(head_word)) {
+      continue;
+    }
+    heads.push_back(static_cast<uint32_t>(column_idx));
+  }
+  return heads;
+}
+
 }  // namespace
 
 std::vector<Term> CompoundHeadTerms(const Road& road) {
   std::vector<Term> terms;
   for (const VTable& table : road.vocab.Tables()) {
-    for (const VColumn& head : table.Columns()) {
-      // A time only: "mass number" is no number of the masses, and a code or count called
-      // "number" may be any of several things. Tested first: this runs for every column.
-      const bool time = head.kind == "date" || KeptYearNumber(table, head);
+    const std::vector<uint32_t>& heads =
+        table.Terms().compound_heads.Get([&] { return WorkOutCompoundHeads(table); });
+    for (const uint32_t head_idx : heads) {
+      const VColumn& head = table.Columns()[head_idx];
       const std::string_view head_word = head.words;
-      if (!time || head.hidden || head_word.empty() ||
-          head_word.find(' ') != std::string_view::npos || !IsStopWord(head_word)) {
-        continue;
-      }
       for (const auto& [start, end] : WordIndex(road.lowered, head_word)) {
         // The word right before the head, joined to it by one blank.
         if (start < 2 || road.lowered[start - 1] != ' ') continue;

@@ -6,11 +6,13 @@
 #include <absl/strings/str_split.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -44,19 +46,29 @@ bool OtherColumnSays(const VTable& table, const VColumn& column, std::string_vie
   });
 }
 
-void AddInnerWords(const VTable& table, const VColumn& column, const QuestionText& in_question,
-                   std::vector<Term>& terms) {
-  const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
-  if (words.size() < kMinNameWords) return;
-  for (size_t at = 1; at + 1 < words.size(); ++at) {
-    const std::string& word = words[at];
-    if (word.size() < kMinWordBytes || IsStopWord(word) || KindWord(word) ||
-        !in_question.Holds(word) || OtherColumnSays(table, column, word)) {
+// The words between the first and the last of each long name of a text column that may name
+// it, whatever the question, in column order.
+std::vector<InnerNameWord> WorkOutInnerNameWords(const VTable& table) {
+  std::vector<InnerNameWord> found;
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const VColumn& column = table.Columns()[column_idx];
+    if (column.kind != "text" || column.hidden || column.personal ||
+        !MayHaveInnerWords(column.name)) {
       continue;
     }
-    terms.push_back(
-        Term{.words = word, .kind = "column", .table = &table, .col = &column, .from = "user"});
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    if (words.size() < kMinNameWords) continue;
+    for (size_t at = 1; at + 1 < words.size(); ++at) {
+      const std::string& word = words[at];
+      if (word.size() < kMinWordBytes || IsStopWord(word) || KindWord(word) ||
+          OtherColumnSays(table, column, word)) {
+        continue;
+      }
+      found.push_back({static_cast<uint32_t>(column_idx), word});
+    }
   }
+  return found;
 }
 
 }  // namespace
@@ -64,12 +76,17 @@ void AddInnerWords(const VTable& table, const VColumn& column, const QuestionTex
 std::vector<Term> InnerWordTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
-    for (const VColumn& column : table.Columns()) {
-      if (column.kind != "text" || column.hidden || column.personal ||
-          !MayHaveInnerWords(column.name)) {
-        continue;
-      }
-      AddInnerWords(table, column, in_question, terms);
+    // Which words may name a column depends on the table alone: only whether the question
+    // holds them is asked here.
+    const std::vector<InnerNameWord>& inner =
+        table.Terms().inner_name_words.Get([&] { return WorkOutInnerNameWords(table); });
+    for (const InnerNameWord& word : inner) {
+      if (!in_question.Holds(word.word)) continue;
+      terms.push_back(Term{.words = word.word,
+                           .kind = "column",
+                           .table = &table,
+                           .col = &table.Columns()[word.column],
+                           .from = "user"});
     }
   }
   return terms;

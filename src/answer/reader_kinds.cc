@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "answer/ascii.h"
 #include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -105,23 +107,23 @@ std::vector<std::string> AllNameWords(const VTable& table) {
 
 // "life expectancy" over the column expectancy of country-by-life-expectancy.csv: the words the
 // table's name sets right before a column's own name, one or two of them, are part of what the
-// column is called.
-void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
-                           std::vector<Term>& terms) {
+// column is called. The phrases depend on the table alone, in column order.
+std::vector<NamedBeforePhrases> WorkOutNamedBefore(const VTable& table) {
   constexpr size_t kMostWordsBefore = 2;
+  std::vector<NamedBeforePhrases> found;
   const std::string table_words = Words(table.name);
-  if (table_words.find(' ') == std::string::npos) return;
+  if (table_words.find(' ') == std::string::npos) return found;
   const std::vector<std::string> name = AllNameWords(table);
-  for (const VColumn& column : table.Columns()) {
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const VColumn& column = table.Columns()[column_idx];
     if (column.hidden || column.role == "id" || column.personal) continue;
-    // Cheap tests first: most columns are not said in the table's name, nor in the question.
     const std::string& column_words = column.words;
-    if (!in_question.MayHold(column_words) ||
-        table_words.find(column_words.substr(0, column_words.size() - 1)) == std::string::npos) {
+    if (table_words.find(column_words.substr(0, column_words.size() - 1)) == std::string::npos) {
       continue;
     }
     const std::vector<std::string> own = absl::StrSplit(column_words, ' ', absl::SkipEmpty());
     if (own.empty() || own.size() >= name.size()) continue;
+    NamedBeforePhrases named{.column = static_cast<uint32_t>(column_idx)};
     for (size_t at = 1; at + own.size() <= name.size(); ++at) {
       // The name may say the column's word in the plural ("rate" of sales_tax_rates).
       const auto same = [](const std::string& a, const std::string& b) {
@@ -137,15 +139,29 @@ void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
         std::vector<std::string> phrase(name.begin() + static_cast<std::ptrdiff_t>(at - before),
                                         name.begin() + static_cast<std::ptrdiff_t>(at));
         phrase.insert(phrase.end(), own.begin(), own.end());
-        const std::string words = absl::StrJoin(phrase, " ");
-        if (!in_question.Holds(words)) continue;
-        terms.push_back(Term{
-            .words = words,
-            .kind = column.kind == "number" && column.role != "grouping" ? "measure" : "column",
-            .table = &table,
-            .col = &column,
-            .from = "user"});
+        named.phrases.push_back(absl::StrJoin(phrase, " "));
       }
+    }
+    if (!named.phrases.empty()) found.push_back(std::move(named));
+  }
+  return found;
+}
+
+void AddNamedBeforeColumns(const VTable& table, const QuestionText& in_question,
+                           std::vector<Term>& terms) {
+  const std::vector<NamedBeforePhrases>& named =
+      table.Terms().named_before.Get([&] { return WorkOutNamedBefore(table); });
+  for (const NamedBeforePhrases& said : named) {
+    const VColumn& column = table.Columns()[said.column];
+    if (!in_question.MayHold(column.words)) continue;
+    for (const std::string& words : said.phrases) {
+      if (!in_question.Holds(words)) continue;
+      terms.push_back(
+          Term{.words = words,
+               .kind = column.kind == "number" && column.role != "grouping" ? "measure" : "column",
+               .table = &table,
+               .col = &column,
+               .from = "user"});
     }
   }
 }

@@ -5,6 +5,7 @@
 // way too: a name of two words ("AirBags", "zip_code") answers to them run together where the
 // question runs them so ("cars with no airbags", "how many zipcodes"), as people often type them.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,17 @@ Term ColumnTerm(const VTable& table, const VColumn& column, const std::string& w
               .from = column.from_dict ? "dictionary" : "user"};
 }
 
+// True when the column's name is one word in small letters, long enough for two parts.
+bool MaySayApart(const VColumn& column) {
+  return !column.hidden && !column.personal && column.name.size() >= 2 * kShortestPart &&
+         AllLetters(column.name);
+}
+
 void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
                     std::vector<Term>& terms) {
-  // Cheap tests first: this runs for every column on every question. A name of one word in small
-  // letters whose two ends stand in the question.
+  // A name of one word in small letters (MaySayApart) whose two ends stand in the question.
   const std::string_view name = column.name;
-  if (column.hidden || column.personal || name.size() < 2 * kShortestPart || !AllLetters(name) ||
-      !in_question.Holds(name.substr(0, kShortestPart)) ||
+  if (!in_question.Holds(name.substr(0, kShortestPart)) ||
       !in_question.Holds(name.substr(name.size() - kShortestPart))) {
     return;
   }
@@ -52,15 +57,16 @@ void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionTe
   }
 }
 
+// True when the column's name is two words that may be said run together.
+bool MaySayJoined(const VColumn& column, const NameForms& forms) {
+  // Not a date: "week end" run together is the weekend, a time of the week, not the column.
+  return !column.hidden && !column.personal && column.name.size() >= 2 * kShortestPart &&
+         (column.kind == "text" || column.kind == "number") && !forms.run_together.empty();
+}
+
 void AddJoinedTerms(const VTable& table, const VColumn& column, const NameForms& forms,
                     const QuestionText& in_question, std::vector<Term>& terms) {
-  // Not a date: "week end" run together is the weekend, a time of the week, not the column.
-  if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart ||
-      (column.kind != "text" && column.kind != "number")) {
-    return;
-  }
   const std::string& joined = forms.run_together;
-  if (joined.empty()) return;
   // The plural is said as written ("zipcodes"): a name run together has no plural of its own.
   for (const std::string& said : {joined, StrCat(joined, "s")}) {
     if (!in_question.Holds(said) || AnyColumnIs(table, column, said)) continue;
@@ -82,14 +88,35 @@ std::string RunTogetherName(std::string_view words) {
   return AllLetters(joined) ? joined : "";
 }
 
+namespace {
+
+// The columns of the table said apart or run together, in column order.
+std::vector<RunTogetherColumn> WorkOutRunTogetherColumns(const VTable& table) {
+  std::vector<RunTogetherColumn> columns;
+  const std::vector<NameForms>& name_forms = table.Terms().name_forms;
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const VColumn& column = table.Columns()[column_idx];
+    const RunTogetherColumn said{.column = static_cast<uint32_t>(column_idx),
+                                 .apart = MaySayApart(column),
+                                 .joined = MaySayJoined(column, name_forms[column_idx])};
+    if (said.apart || said.joined) columns.push_back(said);
+  }
+  return columns;
+}
+
+}  // namespace
+
 std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
+    // Most columns are said neither way whatever the question: the table keeps the few that are.
+    const std::vector<RunTogetherColumn>& columns =
+        table.Terms().run_together_columns.Get([&] { return WorkOutRunTogetherColumns(table); });
     const std::vector<NameForms>& name_forms = table.Terms().name_forms;
-    for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
-      const VColumn& column = table.Columns()[column_idx];
-      AddColumnTerms(table, column, in_question, terms);
-      AddJoinedTerms(table, column, name_forms[column_idx], in_question, terms);
+    for (const RunTogetherColumn& said : columns) {
+      const VColumn& column = table.Columns()[said.column];
+      if (said.apart) AddColumnTerms(table, column, in_question, terms);
+      if (said.joined) AddJoinedTerms(table, column, name_forms[said.column], in_question, terms);
     }
   }
   return terms;

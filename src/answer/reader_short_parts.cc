@@ -339,6 +339,37 @@ void AddLongestRun(const Road& road, const VTable& table, const std::vector<Spok
                        .from = column.from_dict ? "dictionary" : "user"});
 }
 
+// The part lists of the table's columns that may be said by their parts, by the byte they
+// begin with.
+ShortPartStarts WorkOutShortPartStarts(const VTable& table) {
+  ShortPartStarts starts;
+  const std::vector<NameForms>& name_forms = table.Terms().name_forms;
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const NameForms& forms = name_forms[column_idx];
+    // A name of one part has no parts to say apart.
+    if (!IsNamed(table.Columns()[column_idx]) || forms.parts.size() < 2) continue;
+    const PartLists lists = SaidParts(forms);
+    for (const std::vector<std::string>* list : lists) {
+      starts.lists.push_back(
+          {static_cast<uint32_t>(column_idx), list == &forms.parts_without_unit});
+    }
+  }
+  const auto first_byte = [&](const ShortPartList& list) {
+    const NameForms& forms = name_forms[list.column];
+    return static_cast<unsigned char>(
+        (list.without_unit ? forms.parts_without_unit : forms.parts).front().front());
+  };
+  std::stable_sort(starts.lists.begin(), starts.lists.end(),
+                   [&](const ShortPartList& x, const ShortPartList& y) {
+                     return first_byte(x) < first_byte(y);
+                   });
+  constexpr size_t kBytes = 256;
+  starts.from.assign(kBytes + 1, 0);
+  for (const ShortPartList& list : starts.lists) ++starts.from[first_byte(list) + 1];
+  for (size_t byte = 1; byte <= kBytes; ++byte) starts.from[byte] += starts.from[byte - 1];
+  return starts;
+}
+
 }  // namespace
 
 std::vector<Term> ShortPartTerms(const Road& road) {
@@ -346,40 +377,39 @@ std::vector<Term> ShortPartTerms(const Road& road) {
   const std::vector<Spoken> words = SpokenWords(road.lowered);
   if (words.empty()) return terms;
   // The letters the question's words begin with: a name whose first part begins with none of
-  // them cannot be said, and most names are passed over so before their parts are worked out.
+  // them cannot be said.
   uint32_t first_letters = 0;
   for (const Spoken& word : words) {
     const char letter = word.text.empty() ? '\0' : word.text.front();
     if (letter >= 'a' && letter <= 'z') first_letters |= 1u << (letter - 'a');
   }
   const auto may_be_said = [&](const NameForms& forms) {
-    // A name of one part has no parts to say apart.
-    if (forms.parts.size() < 2) return false;
     const char letter = forms.parts.front().front();
     return letter < 'a' || letter > 'z' || (first_letters & (1u << (letter - 'a'))) != 0;
   };
-  std::vector<std::pair<const VColumn*, PartLists>> said;
+  std::vector<NamedRun> runs;
   for (const VTable& table : road.vocab.Tables()) {
-    said.clear();
+    // Which columns may be said by their parts, and by the word of which first byte, depends on
+    // the table alone: a word of the question walks only the lists that begin as it does, in
+    // column order.
+    const ShortPartStarts& starts =
+        table.Terms().short_part_starts.Get([&] { return WorkOutShortPartStarts(table); });
+    if (starts.lists.empty()) continue;
     const std::vector<NameForms>& name_forms = table.Terms().name_forms;
-    for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
-      const VColumn& column = table.Columns()[column_idx];
-      const NameForms& forms = name_forms[column_idx];
-      if (IsNamed(column) && may_be_said(forms)) said.emplace_back(&column, SaidParts(forms));
-    }
-    if (said.empty()) continue;
     for (size_t first = 0; first < words.size(); ++first) {
-      std::vector<NamedRun> runs;
-      for (const auto& [column, lists] : said) {
-        for (const std::vector<std::string>* list : lists) {
-          const std::vector<std::string>& parts = *list;
-          // Cheap test first: the name's first letter begins the word.
-          if (parts.front().front() != words[first].text.front()) continue;
-          PartMatcher matcher(table, *column, parts, words, road.lowered);
-          const std::optional<Match> match = matcher.From(first);
-          if (!match || !WrittenWordsFree(table, *column, words, *match)) continue;
-          runs.push_back({column, match->last});
-        }
+      runs.clear();
+      const auto byte = static_cast<unsigned char>(words[first].text.front());
+      for (uint32_t at = starts.from[byte]; at < starts.from[byte + 1]; ++at) {
+        const ShortPartList& list = starts.lists[at];
+        const NameForms& forms = name_forms[list.column];
+        if (!may_be_said(forms)) continue;
+        const std::vector<std::string>& parts =
+            list.without_unit ? forms.parts_without_unit : forms.parts;
+        const VColumn& column = table.Columns()[list.column];
+        PartMatcher matcher(table, column, parts, words, road.lowered);
+        const std::optional<Match> match = matcher.From(first);
+        if (!match || !WrittenWordsFree(table, column, words, *match)) continue;
+        runs.push_back({&column, match->last});
       }
       AddLongestRun(road, table, words, first, runs, terms);
     }

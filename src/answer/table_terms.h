@@ -135,6 +135,48 @@ class LaterTerm {
   mutable T value_{};
 };
 
+// What the term finders run beside the column visit look for in a table, worked out from the
+// table alone: a question then walks only the few columns that may be named so, instead of
+// testing every column of every table again.
+//
+// A part list a column is said by (its name's parts, or those before a unit at its end), by the
+// byte its first part begins with.
+struct ShortPartList {
+  uint32_t column = 0;
+  bool without_unit = false;
+};
+struct ShortPartStarts {
+  // The lists of the columns that may be said by their parts, ordered by their first byte, in
+  // column order within it; those beginning with byte b are [from[b], from[b + 1]).
+  std::vector<ShortPartList> lists;
+  std::vector<uint32_t> from;
+};
+// A column whose name may be said apart or run together (reader_run_together.cc).
+struct RunTogetherColumn {
+  uint32_t column = 0;
+  bool apart = false;   // a name of one word that may be said as two
+  bool joined = false;  // a name of two words that may be said as one
+};
+// A word inside a column's long name that no other column's name holds.
+struct InnerNameWord {
+  uint32_t column = 0;
+  std::string word;
+};
+// The phrases of the table's name and a column's own words that name the column.
+struct NamedBeforePhrases {
+  uint32_t column = 0;
+  std::vector<std::string> phrases;
+};
+// What the nouns of a table's rows are checked against.
+struct RowNounTableTerms {
+  std::string words;  // the table's name as words
+  std::string head;   // its last word, where that may name the rows; empty otherwise
+  // The singular names of the number columns a noun of the rows may be instead: figures that
+  // add up or are said as a price or a rate, and figures of money.
+  absl::flat_hash_set<std::string> figure_names;
+  absl::flat_hash_set<std::string> money_names;
+};
+
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
   std::vector<EverydayNameParts> everyday;
@@ -182,6 +224,15 @@ struct TableTerms {
   LaterTerm<internal::SlipNeighbours> slip_neighbours;
   // Of each column, in column order: how its name may be said in full (AbbreviatedName).
   std::vector<AbbreviatedName> abbreviated;
+  // What the term finders beside the column visit look for, worked out on first use by the
+  // finder that needs it (reader_short_parts.cc, reader_run_together.cc,
+  // reader_inner_words.cc, reader_compound_heads.cc, reader_kinds.cc, reader_aggregates.cc).
+  LaterTerm<ShortPartStarts> short_part_starts;
+  LaterTerm<std::vector<RunTogetherColumn>> run_together_columns;
+  LaterTerm<std::vector<InnerNameWord>> inner_name_words;
+  LaterTerm<std::vector<uint32_t>> compound_heads;  // columns of time named by a stop word
+  LaterTerm<std::vector<NamedBeforePhrases>> named_before;
+  LaterTerm<RowNounTableTerms> row_noun_terms;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
