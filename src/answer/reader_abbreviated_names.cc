@@ -6,6 +6,7 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,13 +114,34 @@ bool Overlap(const SaidName& x, const SaidName& y) {
 }
 
 // Marks the words that name the rows of `table`: the words of its name, in the singular too.
-void MarkRowsNoun(const VTable& table, std::vector<QuestionWord>& words) {
-  const std::vector<std::string> names = TableNameWords(table);
+void MarkRowsNoun(const VTable& table, const AbbreviatedColumns& kept,
+                  std::vector<QuestionWord>& words) {
+  const std::vector<std::string>& names = table.Terms().name_words;
   for (QuestionWord& word : words) {
-    word.said.rows_noun = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-      return name == word.said.text || Singular(name) == word.said.singular;
-    });
+    word.said.rows_noun = false;
+    for (size_t at = 0; at < names.size() && !word.said.rows_noun; ++at) {
+      word.said.rows_noun =
+          names[at] == word.said.text || kept.name_singulars[at] == word.said.singular;
+    }
   }
+}
+
+AbbreviatedColumns WorkOutAbbreviatedColumns(const VTable& table) {
+  AbbreviatedColumns kept;
+  const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
+  for (size_t column_idx = 0; column_idx < names.size(); ++column_idx) {
+    const AbbreviatedName& name = names[column_idx];
+    const VColumn& column = table.Columns()[column_idx];
+    if ((name.parts.empty() && name.counted.empty()) || !IsNamed(column)) continue;
+    kept.columns.push_back(static_cast<uint32_t>(column_idx));
+    // Only a figure holds the number of things.
+    kept.counted.push_back(
+        name.counted.empty() || column.kind != "number" ? std::string() : Singular(name.counted));
+  }
+  for (const std::string& word : table.Terms().name_words) {
+    kept.name_singulars.push_back(Singular(word));
+  }
+  return kept;
 }
 
 }  // namespace
@@ -133,15 +155,16 @@ std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
   std::vector<SaidName> said;
   for (const VTable& table : road.vocab.Tables()) {
     said.clear();
-    MarkRowsNoun(table, words);
+    // The columns that may be said so and the singulars of the table's name depend on the
+    // table alone.
+    const AbbreviatedColumns& kept =
+        table.Terms().abbreviated_columns.Get([&] { return WorkOutAbbreviatedColumns(table); });
+    MarkRowsNoun(table, kept, words);
     const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
-    for (size_t column_idx = 0; column_idx < names.size(); ++column_idx) {
+    for (size_t listed = 0; listed < kept.columns.size(); ++listed) {
+      const size_t column_idx = kept.columns[listed];
       const AbbreviatedName& name = names[column_idx];
-      const VColumn& column = table.Columns()[column_idx];
-      if ((name.parts.empty() && name.counted.empty()) || !IsNamed(column)) continue;
-      // Only a figure holds the number of things.
-      const std::string counted =
-          name.counted.empty() || column.kind != "number" ? std::string() : Singular(name.counted);
+      const std::string& counted = kept.counted[listed];
       for (size_t first = 0; first < words.size(); ++first) {
         size_t last = 0;
         if (LongestRunFrom(road.lowered, words, name, counted, first, last)) {

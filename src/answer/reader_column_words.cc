@@ -16,6 +16,7 @@
 
 #include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -98,16 +99,11 @@ bool CodeMadeOf(std::string_view word) {
   return word == "letter" || word == "digit" || word == "character" || word == "char";
 }
 
-// A column's name as the words of a question are held against it, worked out once a question.
+// A column the question may name, with its name's forms as its table keeps them.
 struct ColumnName {
   const VTable* table = nullptr;
   const VColumn* column = nullptr;
-  std::string words;                // the name's words ("code postal")
-  std::vector<std::string> parts;   // split where letters meet digits too
-  std::vector<std::string> sorted;  // the parts in order, to compare in any order
-  std::string joined;               // the parts run together
-  bool digit = false;               // the name holds a digit
-  bool code = false;                // a part is "code"
+  const ColumnWordName* name = nullptr;
 };
 
 // A run of the question's words [first, last], worked out once for every column.
@@ -129,9 +125,9 @@ std::vector<std::string> Sorted(std::vector<std::string> parts) {
 // name with a digit, the same letters and digits cut elsewhere ("iso 639 3" for iso6393).
 bool NamesParts(const std::vector<std::string>& said, const std::vector<std::string>& said_sorted,
                 const std::string& said_joined, const ColumnName& name) {
-  if (said == name.parts) return false;  // as the name says it: the column's own term
-  if (name.parts.size() >= 2 && said_sorted == name.sorted) return true;
-  return name.digit && said_joined == name.joined;
+  if (said == name.name->parts) return false;  // as the name says it: the column's own term
+  if (name.name->parts.size() >= 2 && said_sorted == name.name->sorted) return true;
+  return name.name->digit && said_joined == name.name->joined;
 }
 
 // The first letters of the words [first, last] when each is a word of letters, no stop word,
@@ -166,7 +162,7 @@ bool FigureWord(std::string_view word) {
 // what is done with a figure ("median cost" is no mc where cost is a column).
 bool InitialsNameColumn(const Road& road, const std::vector<Spoken>& words, const Run& run,
                         const ColumnName& name) {
-  if (run.initials.empty() || run.initials != name.words) return false;
+  if (run.initials.empty() || run.initials != name.column->words) return false;
   static const RE2 kOfAfter(R"(^\s+(?:of|for)\s)");
   if (!RE2::PartialMatch(std::string_view(road.lowered).substr(words[run.last].end), kOfAfter)) {
     return false;
@@ -193,16 +189,17 @@ bool NamesColumn(const Road& road, const std::vector<Spoken>& words, const Run& 
   const size_t first = run.first;
   const size_t last = run.last;
   // "the name of stop A27" for stop_name, "date of birth" for birth_date.
-  if (last == first + 2 && name.parts.size() == 2 && word(first + 1) == "of" &&
-      name.parts[0] == word(last) && name.parts[1] == word(first)) {
+  const std::vector<std::string>& parts = name.name->parts;
+  if (last == first + 2 && parts.size() == 2 && word(first + 1) == "of" && parts[0] == word(last) &&
+      parts[1] == word(first)) {
     return true;
   }
   if (InitialsNameColumn(road, words, run, name)) return true;
   // "<name> code": the column is the code itself, when the name is written or made as one.
-  if (last == first || name.code || word(last) != "code") return false;
+  if (last == first || name.name->code || word(last) != "code") return false;
   std::vector<std::string> said = run.parts;
   said.pop_back();
-  if (said != name.parts) {
+  if (said != parts) {
     std::string joined;
     for (const std::string& part : said) joined += part;
     if (!NamesParts(said, Sorted(said), joined, name)) return false;
@@ -229,6 +226,33 @@ bool MayBeInitials(std::string_view words) {
   return words.size() >= 2 && words.size() <= kMostInitials &&
          std::all_of(words.begin(), words.end(),
                      [](char c) { return absl::ascii_islower(static_cast<unsigned char>(c)); });
+}
+
+// The forms of the names of the table's columns that may be named so, in column order.
+std::vector<ColumnWordName> WorkOutColumnWordNames(const VTable& table) {
+  std::vector<ColumnWordName> names;
+  for (size_t column_idx = 0; column_idx < table.Columns().size(); ++column_idx) {
+    const VColumn& column = table.Columns()[column_idx];
+    if (!Named(column)) continue;
+    ColumnWordName name{.column = static_cast<uint32_t>(column_idx)};
+    name.parts = PartsOf(column.words);
+    if (name.parts.empty()) continue;
+    const std::string_view words_of = column.words;
+    for (size_t start = 0; start < words_of.size();) {
+      const size_t blank = std::min(words_of.find(' ', start), words_of.size());
+      name.words.emplace_back(words_of.substr(start, blank - start));
+      start = blank + 1;
+    }
+    name.may_be_initials = MayBeInitials(words_of);
+    for (const std::string& part : name.parts) name.joined += part;
+    name.sorted = Sorted(name.parts);
+    name.digit = std::any_of(name.joined.begin(), name.joined.end(), [](char c) {
+      return absl::ascii_isdigit(static_cast<unsigned char>(c));
+    });
+    name.code = std::find(name.parts.begin(), name.parts.end(), "code") != name.parts.end();
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 // The names of the columns the question may name in one of these forms: every part of the name
@@ -265,36 +289,25 @@ std::vector<ColumnName> ColumnNames(const Road& road, const std::vector<Spoken>&
   };
   std::vector<ColumnName> names;
   for (const VTable& table : road.vocab.Tables()) {
-    for (const VColumn& column : table.Columns()) {
-      if (!Named(column)) continue;
+    // The forms of the names depend on the table alone; only whether the question may say them
+    // is asked here.
+    const std::vector<ColumnWordName>& kept =
+        table.Terms().column_word_names.Get([&] { return WorkOutColumnWordNames(table); });
+    for (const ColumnWordName& name : kept) {
       // Each word of the name stands in the question's letters in both forms: a cheap test that
-      // passes over most columns before their parts are worked out.
-      const std::string_view words_of = column.words;
-      bool in_letters = !words_of.empty();
-      for (size_t start = 0; in_letters && start < words_of.size();) {
-        const size_t blank = std::min(words_of.find(' ', start), words_of.size());
-        in_letters = in_compact(words_of.substr(start, blank - start));
-        start = blank + 1;
+      // passes over most columns.
+      bool in_letters = !name.words.empty();
+      for (size_t at = 0; in_letters && at < name.words.size(); ++at) {
+        in_letters = in_compact(name.words[at]);
       }
-      if (!in_letters && !MayBeInitials(words_of)) continue;
-      ColumnName name{.table = &table, .column = &column, .words = column.words};
-      name.parts = PartsOf(name.words);
-      if (name.parts.empty()) continue;
-      std::string joined;
-      for (const std::string& part : name.parts) joined += part;
+      if (!in_letters && !name.may_be_initials) continue;
       const bool all_said =
           std::all_of(name.parts.begin(), name.parts.end(),
                       [&](const std::string& part) { return said.contains(part); });
-      if (!all_said && compact.find(joined) == std::string::npos && !MayBeInitials(name.words)) {
+      if (!all_said && compact.find(name.joined) == std::string::npos && !name.may_be_initials) {
         continue;
       }
-      name.sorted = Sorted(name.parts);
-      name.joined = std::move(joined);
-      name.digit = std::any_of(name.joined.begin(), name.joined.end(), [](char c) {
-        return absl::ascii_isdigit(static_cast<unsigned char>(c));
-      });
-      name.code = std::find(name.parts.begin(), name.parts.end(), "code") != name.parts.end();
-      names.push_back(std::move(name));
+      names.push_back({&table, &table.Columns()[name.column], &name});
     }
   }
   return names;

@@ -59,29 +59,54 @@ bool ColumnOrValueSays(const VTable& table, std::string_view phrase) {
   return false;
 }
 
-void AddUnlessNamed(const VTable& table, std::string_view phrase, std::vector<Term>& terms) {
+// True when `phrase` may name the rows: long enough, no stop word, and said by no column or
+// cell of the table.
+bool FreeRowNoun(const VTable& table, std::string_view phrase) {
   if (phrase.size() < kMinPartBytes ||
       (phrase.find(' ') == std::string_view::npos && IsStopWord(phrase))) {
-    return;
+    return false;
   }
-  if (!ColumnOrValueSays(table, phrase)) AddNoun(table, phrase, terms);
+  return !ColumnOrValueSays(table, phrase);
+}
+
+void AddUnlessNamed(const VTable& table, std::string_view phrase, std::vector<Term>& terms) {
+  if (FreeRowNoun(table, phrase)) AddNoun(table, phrase, terms);
+}
+
+NameNoun NameNounOf(const VTable& table, std::string phrase) {
+  const bool free = FreeRowNoun(table, phrase);
+  return NameNoun{.phrase = std::move(phrase), .free = free};
+}
+
+void AddIfFree(const VTable& table, const NameNoun& noun, std::vector<Term>& terms) {
+  if (noun.free) AddNoun(table, noun.phrase, terms);
 }
 
 // "birdstrikes" said as "bird strikes": each cut whose two parts stand apart in the question,
-// and the last part alone ("strikes") where the question says it.
-void AddRunTogetherParts(const VTable& table, std::string_view word,
-                         const QuestionText& in_question, std::vector<Term>& terms) {
+// and the last part alone ("strikes") where the question says it. The cuts whose head a column
+// or cell says are none.
+std::vector<NameNounTerms::Cut> RunTogetherCuts(const VTable& table, std::string_view word) {
+  std::vector<NameNounTerms::Cut> cuts;
   const std::string singular = Singular(word);
-  if (singular.size() < 2 * kMinPartBytes) return;
+  if (singular.size() < 2 * kMinPartBytes) return cuts;
   for (size_t cut = kMinPartBytes; cut + kMinPartBytes <= singular.size(); ++cut) {
     const std::string_view head = std::string_view(singular).substr(cut);
     // "car sales" over carsales and its column sales is that column's figure.
-    if (!in_question.MayHold(head) || !in_question.Holds(head) || ColumnOrValueSays(table, head)) {
-      continue;
-    }
-    const std::string parts = StrCat(singular.substr(0, cut), " ", head);
-    if (in_question.Holds(parts)) AddUnlessNamed(table, parts, terms);
-    if (head.size() >= kMinHeadBytes) AddUnlessNamed(table, head, terms);
+    if (ColumnOrValueSays(table, head)) continue;
+    NameNounTerms::Cut said{.head = std::string(head)};
+    said.parts = NameNounOf(table, StrCat(singular.substr(0, cut), " ", head));
+    if (head.size() >= kMinHeadBytes) said.head_noun = NameNounOf(table, std::string(head));
+    cuts.push_back(std::move(said));
+  }
+  return cuts;
+}
+
+void AddRunTogetherParts(const VTable& table, const std::vector<NameNounTerms::Cut>& cuts,
+                         const QuestionText& in_question, std::vector<Term>& terms) {
+  for (const NameNounTerms::Cut& cut : cuts) {
+    if (!in_question.MayHold(cut.head) || !in_question.Holds(cut.head)) continue;
+    if (in_question.Holds(cut.parts.phrase)) AddIfFree(table, cut.parts, terms);
+    if (!cut.head_noun.phrase.empty()) AddIfFree(table, cut.head_noun, terms);
   }
 }
 
@@ -226,19 +251,30 @@ const VColumn* FirstColumnNamingEachRow(const VTable& table) {
 }
 
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms) {
-  const std::vector<std::string> words = TableNameWords(table);
+  // Which of the name's nouns a column or cell says depends on the table alone.
+  const NameNounTerms& kept = table.Terms().name_nouns.Get([&] {
+    NameNounTerms nouns;
+    const std::vector<std::string>& words = table.Terms().name_words;
+    if (words.empty()) return nouns;
+    const std::string& last = words.back();
+    nouns.whole = NameNounOf(table, absl::StrJoin(words, " "));
+    nouns.last_said = ColumnOrValueSays(table, last);
+    nouns.last = NameNounOf(table, last);
+    nouns.last_singular = Singular(last);
+    nouns.cuts = RunTogetherCuts(table, last);
+    return nouns;
+  });
+  const std::vector<std::string>& words = table.Terms().name_words;
   if (words.empty()) return;
-  const std::string whole = absl::StrJoin(words, " ");
-  const std::string& last = words.back();
   // "store sales" over store_sales and its column sales is that column's figure too.
-  if (words.size() > 1 && in_question.Holds(whole) && !ColumnOrValueSays(table, last)) {
-    AddUnlessNamed(table, whole, terms);
+  if (words.size() > 1 && in_question.Holds(kept.whole.phrase) && !kept.last_said) {
+    AddIfFree(table, kept.whole, terms);
   }
   // "per flight" names the rows of flights as well as "all flights" does.
-  if (in_question.Holds(last) || in_question.Holds(Singular(last))) {
-    AddUnlessNamed(table, last, terms);
+  if (in_question.Holds(kept.last.phrase) || in_question.Holds(kept.last_singular)) {
+    AddIfFree(table, kept.last, terms);
   }
-  AddRunTogetherParts(table, last, in_question, terms);
+  AddRunTogetherParts(table, kept.cuts, in_question, terms);
   for (const std::string& noun : SubjectRowNouns(table, in_question)) {
     AddUnlessNamed(table, noun, terms);
   }

@@ -167,6 +167,47 @@ struct NamedBeforePhrases {
   uint32_t column = 0;
   std::vector<std::string> phrases;
 };
+// The columns a tersely written name may say (reader_abbreviated_names.cc), in column order.
+struct AbbreviatedColumns {
+  std::vector<uint32_t> columns;
+  // Of each of those columns: the singular of what a figure named "n" and a plural counts, or
+  // empty.
+  std::vector<std::string> counted;
+  // The words of the table's name (TableTerms::name_words) in the singular, in their order.
+  std::vector<std::string> name_singulars;
+};
+// The nouns a table's own name gives its rows, each with whether a column or cell says it
+// instead (reader_row_nouns.cc).
+struct NameNoun {
+  std::string phrase;
+  bool free = false;  // long enough, no stop word, and said by no column nor cell
+};
+struct NameNounTerms {
+  NameNoun whole;             // the name's words, where it has two or more
+  bool last_said = false;     // a column or cell says the last word
+  NameNoun last;              // the last word
+  std::string last_singular;  // it in the singular
+  // Each cut of the last word run together ("bird strike" of birdstrikes) whose head
+  // ("strike") no column nor cell says: the cut and the head.
+  struct Cut {
+    std::string head;
+    NameNoun parts;
+    NameNoun head_noun;  // `phrase` empty where the head is too short to name the rows alone
+  };
+  std::vector<Cut> cuts;
+};
+// A column's name as the words of a question are held against it in another order or form
+// (reader_column_words.cc).
+struct ColumnWordName {
+  uint32_t column = 0;
+  std::vector<std::string> words;   // the name's words, split at blanks
+  bool may_be_initials = false;     // the name may be the initials of words said
+  std::vector<std::string> parts;   // the words split where letters meet digits too
+  std::vector<std::string> sorted;  // the parts in order, to compare in any order
+  std::string joined;               // the parts run together
+  bool digit = false;               // the name holds a digit
+  bool code = false;                // a part is "code"
+};
 // What the nouns of a table's rows are checked against.
 struct RowNounTableTerms {
   std::string words;  // the table's name as words
@@ -233,6 +274,9 @@ struct TableTerms {
   LaterTerm<std::vector<uint32_t>> compound_heads;  // columns of time named by a stop word
   LaterTerm<std::vector<NamedBeforePhrases>> named_before;
   LaterTerm<RowNounTableTerms> row_noun_terms;
+  LaterTerm<AbbreviatedColumns> abbreviated_columns;
+  LaterTerm<NameNounTerms> name_nouns;
+  LaterTerm<std::vector<ColumnWordName>> column_word_names;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
