@@ -148,13 +148,14 @@ bool OtherColumnSaysMore(const VTable& table, const VColumn& column, std::string
   return false;
 }
 
+// `spelled` is SpelledOutWord(part).
 Met PartMeets(const VTable& table, const VColumn& column, std::string_view part,
-              std::string_view word) {
+              std::string_view spelled, std::string_view word) {
   if (part == word) return Met::kSame;
   if (!AllLetters(word)) return Met::kNot;
   if (SameNoun(word, part)) return Met::kSame;
   // A short form may stand for a word the reader otherwise passes over ("wk" for "week").
-  if (SameNoun(word, SpelledOutWord(part))) return Met::kWritten;
+  if (SameNoun(word, spelled)) return Met::kWritten;
   for (const auto& [short_form, full] : kMoreShortForms) {
     if (short_form == part && SameNoun(word, full)) return Met::kWritten;
   }
@@ -179,9 +180,16 @@ struct Match {
 // name in order.
 class PartMatcher {
  public:
+  // `spelled` holds what each part is the short form of, empty where it is none.
   PartMatcher(const VTable& table, const VColumn& column, const std::vector<std::string>& parts,
-              const std::vector<Spoken>& words, std::string_view lowered)
-      : table_(table), column_(column), parts_(parts), words_(words), lowered_(lowered) {}
+              const std::vector<std::string_view>& spelled, const std::vector<Spoken>& words,
+              std::string_view lowered)
+      : table_(table),
+        column_(column),
+        parts_(parts),
+        spelled_(spelled),
+        words_(words),
+        lowered_(lowered) {}
 
   // The longest match that begins at word `first`; nullopt when none does, or when every part
   // is said as written (the column's own name).
@@ -227,13 +235,15 @@ class PartMatcher {
       Step(part, word + 1, fillers + 1);
     }
     const std::string_view whole = parts_[part];
-    const Met met = PartMeets(table_, column_, whole, text);
+    const std::string_view spelled = spelled_[part].empty() ? whole : spelled_[part];
+    const Met met = PartMeets(table_, column_, whole, spelled, text);
     if (met != Met::kNot) Take(word, met == Met::kWritten, part + 1, fillers);
     // A part that holds two words: "percap" said "per capita".
     if (word + 1 < words_.size() && whole.size() > text.size() + 1 && text.size() >= 2 &&
         whole.starts_with(text) && Joined(word)) {
       const std::string rest(whole.substr(text.size()));
-      if (PartMeets(table_, column_, rest, words_[word + 1].text) != Met::kNot) {
+      if (PartMeets(table_, column_, rest, SpelledOutWord(rest), words_[word + 1].text) !=
+          Met::kNot) {
         current_.written.push_back(word);
         Take(word + 1, true, part + 1, fillers);
         current_.written.pop_back();
@@ -256,6 +266,7 @@ class PartMatcher {
   const VTable& table_;
   const VColumn& column_;
   const std::vector<std::string>& parts_;
+  const std::vector<std::string_view>& spelled_;
   const std::vector<Spoken>& words_;
   std::string_view lowered_;
   size_t first_ = 0;
@@ -350,8 +361,15 @@ ShortPartStarts WorkOutShortPartStarts(const VTable& table) {
     if (!IsNamed(table.Columns()[column_idx]) || forms.parts.size() < 2) continue;
     const PartLists lists = SaidParts(forms);
     for (const std::vector<std::string>* list : lists) {
-      starts.lists.push_back(
-          {static_cast<uint32_t>(column_idx), list == &forms.parts_without_unit});
+      ShortPartList kept{.column = static_cast<uint32_t>(column_idx),
+                         .without_unit = list == &forms.parts_without_unit};
+      // Only the views into the short forms' own table are kept: a part's own text is its
+      // list's.
+      for (const std::string& part : *list) {
+        const std::string_view spelled = SpelledOutWord(part);
+        kept.spelled.push_back(spelled.data() == part.data() ? std::string_view() : spelled);
+      }
+      starts.lists.push_back(std::move(kept));
     }
   }
   const auto first_byte = [&](const ShortPartList& list) {
@@ -406,7 +424,7 @@ std::vector<Term> ShortPartTerms(const Road& road) {
         const std::vector<std::string>& parts =
             list.without_unit ? forms.parts_without_unit : forms.parts;
         const VColumn& column = table.Columns()[list.column];
-        PartMatcher matcher(table, column, parts, words, road.lowered);
+        PartMatcher matcher(table, column, parts, list.spelled, words, road.lowered);
         const std::optional<Match> match = matcher.From(first);
         if (!match || !WrittenWordsFree(table, column, words, *match)) continue;
         runs.push_back({&column, match->last});

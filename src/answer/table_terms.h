@@ -144,6 +144,8 @@ class LaterTerm {
 struct ShortPartList {
   uint32_t column = 0;
   bool without_unit = false;
+  // Of each part, what it is the short form of (SpelledOutWord); empty where it is none.
+  std::vector<std::string_view> spelled;
 };
 struct ShortPartStarts {
   // The lists of the columns that may be said by their parts, ordered by their first byte, in
