@@ -201,7 +201,7 @@ std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& 
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
     AddNamedBeforeColumns(table, in_question, terms);
-    const std::vector<std::string> said = TableNameWords(table);
+    const std::vector<std::string>& said = table.Terms().name_words;
     for (size_t first = 0; first < said.size(); ++first) {
       const std::string& word = said[first];
       if (word.size() < 4 || IsStopWord(word) || !in_question.MayHold(word)) continue;

@@ -161,13 +161,13 @@ std::vector<std::string> SpelledAsLabelled(const VTable& table, std::vector<std:
 
 void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
                             const QuestionText& in_question, std::vector<Term>& terms) {
-  std::vector<std::string> words = TableNameWords(table);
-  const size_t said = words.size();
-  while (!words.empty() && FileWord(words.back())) words.pop_back();
+  const std::vector<std::string>& words = table.Terms().name_words;
+  size_t before_file_words = words.size();
+  while (before_file_words > 0 && FileWord(words[before_file_words - 1])) --before_file_words;
   // Only a name that ends in words about the file ("stock data", "cards extra") has its head
   // noun before them: in "countries currencies" the first word is no noun of the rows.
-  if (words.empty() || words.size() == said) return;
-  const std::string& head = words.back();
+  if (before_file_words == 0 || before_file_words == words.size()) return;
+  const std::string& head = words[before_file_words - 1];
   if (AllDigits(head)) return;
   const std::string singular = Singular(head);
   if (!in_question.MayHold(singular) || !in_question.Holds(singular) ||

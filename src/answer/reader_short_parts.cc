@@ -51,6 +51,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kMoreShor
     {"cap", "capita"},
 }};
 
+// The longest of those short forms: a longer part is none of them.
+constexpr size_t kLongestMoreShortForm = [] {
+  size_t longest = 0;
+  for (const auto& [short_form, full] : kMoreShortForms) {
+    longest = std::max(longest, short_form.size());
+  }
+  return longest;
+}();
+
 // Parts a name may hold that the question may leave out ("gdp_per_cap" said "gdp capita" is
 // rare, but "years_of_educ" said "years education" is not).
 bool Connector(std::string_view part) { return part == "of" || part == "per" || part == "in"; }
@@ -154,10 +163,13 @@ Met PartMeets(const VTable& table, const VColumn& column, std::string_view part,
   if (part == word) return Met::kSame;
   if (!AllLetters(word)) return Met::kNot;
   if (SameNoun(word, part)) return Met::kSame;
-  // A short form may stand for a word the reader otherwise passes over ("wk" for "week").
-  if (SameNoun(word, spelled)) return Met::kWritten;
-  for (const auto& [short_form, full] : kMoreShortForms) {
-    if (short_form == part && SameNoun(word, full)) return Met::kWritten;
+  // A short form may stand for a word the reader otherwise passes over ("wk" for "week"). A
+  // part that is none was just asked as itself.
+  if (spelled != part && SameNoun(word, spelled)) return Met::kWritten;
+  if (part.size() <= kLongestMoreShortForm) {
+    for (const auto& [short_form, full] : kMoreShortForms) {
+      if (short_form == part && SameNoun(word, full)) return Met::kWritten;
+    }
   }
   // A part of one letter is an initial ("b" of "bwt", body weight) where the name has one
   // other part to say.
