@@ -7,6 +7,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/place_names.h"
+#include "answer/reader_cells_in_full.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
 #include "answer/reader_combination_counts.h"
@@ -1446,6 +1448,8 @@ void ReadTerms(Road& road) {
   ReadDensityBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
   ReadStatusWordsOfColumns(road, chosen.table, columns);
+  std::deque<Term> cells_in_full;
+  ReadCellsInFull(road, chosen.table, chosen.accepted, columns, values, cells_in_full);
   ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);

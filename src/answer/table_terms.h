@@ -108,6 +108,26 @@ struct DecoratedCell {
   std::string note;
 };
 
+// A text column of few cells, each sampled, that a question may say in full: short codes ("FT",
+// "Cont", "trt2") or names of several words ("Urban Female") (reader_cells_in_full.cc).
+struct CellInFull {
+  size_t sample = 0;  // its index among the column's samples
+  // A code's letters, lower-cased, the digits after them, and whether its letters are capitals.
+  std::string letters;
+  std::string digits;
+  bool capitals = false;
+  // A name of several words: its words, lower-cased, and whether each is said in other forms
+  // than its plural (a sex, a place's people).
+  std::vector<std::string> words;
+  std::vector<char> other_forms;
+};
+
+struct CellsInFullColumn {
+  size_t column = 0;   // its index among the table's columns
+  bool codes = false;  // every cell is a short code
+  std::vector<CellInFull> cells;
+};
+
 namespace internal {
 KnownTableWords WorkOutKnownWords(const VTable& table);
 // The spelled columns of the table, in column order (reader_status_initials.cc).
@@ -279,6 +299,8 @@ struct TableTerms {
   LaterTerm<AbbreviatedColumns> abbreviated_columns;
   LaterTerm<NameNounTerms> name_nouns;
   LaterTerm<std::vector<ColumnWordName>> column_word_names;
+  // The columns whose cells a question may say in full (internal::KeptCellsInFullColumns).
+  LaterTerm<std::vector<CellsInFullColumn>> cells_in_full;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
