@@ -137,23 +137,19 @@ bool InflectionOf(std::string_view word, std::string_view stem) {
 
 bool Vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
-enum class Shortening { kNone, kCut, kConsonants };
-
-// How `letters` may shorten `word`: they begin with its first letter, hold the rest in order,
-// and are fewer. A word is shortened by keeping its consonants ("ctrl", "trt") or by cutting it
-// ("cont" of control); letters with a vowel after the first that are no beginning of the word
-// are another word's ("cont" is not of cognitive).
-Shortening ShorteningOf(std::string_view letters, std::string_view word) {
-  if (letters.empty() || word.size() <= letters.size() || word[0] != letters[0]) {
-    return Shortening::kNone;
-  }
+// True when `letters` may shorten `word`: they begin with its first letter, hold the rest in
+// order, and are fewer. A word is shortened by keeping its consonants ("ctrl", "trt") or by
+// cutting it ("cont" of control); letters with a vowel after the first that are no beginning of
+// the word are another word's ("cont" is not of cognitive), and a word that adds an ending to
+// them is their inflection ("lower" of low).
+bool Shortens(std::string_view letters, std::string_view word) {
+  if (letters.empty() || word.size() <= letters.size() || word[0] != letters[0]) return false;
   size_t next = 1;
   for (size_t at = 1; at < word.size() && next < letters.size(); ++at) {
     if (word[at] == letters[next]) ++next;
   }
-  if (next != letters.size() || InflectionOf(word, letters)) return Shortening::kNone;
-  if (std::none_of(letters.begin() + 1, letters.end(), Vowel)) return Shortening::kConsonants;
-  return word.starts_with(letters) ? Shortening::kCut : Shortening::kNone;
+  if (next != letters.size() || InflectionOf(word, letters)) return false;
+  return std::none_of(letters.begin() + 1, letters.end(), Vowel) || word.starts_with(letters);
 }
 
 // The words for one sex that a cell of several words may hold ("Urban Female").
@@ -228,17 +224,17 @@ void CandidatesAt(const VColumn& column, const CellsInFullColumn& held,
     }
     // One word shortened. Capitals without digits are initials or standard codes (GER, CAN),
     // whose letters too many words hold in order.
-    const Shortening shortening = ShorteningOf(parts.letters, word.text);
-    if (shortening == Shortening::kNone) continue;
+    if (!Shortens(parts.letters, word.text)) continue;
     if (!parts.digits.empty()) {
       if (first + 1 >= words.size()) continue;
       const QuestionWord& number = words[first + 1];
       if (number.text != parts.digits || number.a != word.b + 1) continue;
       out.push_back({&column, &sample, word.a, number.b});
     } else if (!parts.capitals && count >= kFewestShortenedLetters) {
-      // A cut word may be a word of its own that the question's word begins ("Young" of
-      // youngsters, "Dem" of democrats): only beside the column's name is it surely the cell.
-      out.push_back({&column, &sample, word.a, word.b, shortening == Shortening::kCut});
+      // A word may hold a code's letters and still be a word of its own ("represented" of Rep,
+      // "members" of Mrs): without a number, only beside the column's name is it surely the
+      // cell ("the control group").
+      out.push_back({&column, &sample, word.a, word.b, true});
     }
   }
 }

@@ -96,8 +96,8 @@ TEST(ReaderCellsInFull, ReadsCodesSaidInFull) {
 }
 
 // Words a code's letters fit by chance name no cell: a shortened word with no number where the
-// codes differ by theirs, a comparative of an everyday cell, initials of particles, a word cut
-// short with no column's name beside it, one word of a cell of two.
+// codes differ by theirs, a comparative of an everyday cell, initials of particles, a word
+// shortened with no number nor the column's name beside it, one word of a cell of two.
 TEST(ReaderCellsInFull, LeavesWordsThatNameNoCellSurely) {
   const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
   const struct {
@@ -113,6 +113,7 @@ TEST(ReaderCellsInFull, LeavesWordsThatNameNoCellSurely) {
       {InFullTherapyTrial(), "how many patients were seen for treatment?", "arm"},
       // A cut word away from the column's name may be a word of its own.
       {InFullTherapyTrial(), "how many patients were under control?", "arm"},
+      {InFullFeedPots(), "how many pots were under control?", "feed"},
       {InFullDeathRates(), "what is the rate for women aged 65-69?", "people"},
   };
   for (const auto& test : cases) {
