@@ -1,11 +1,11 @@
 // Tables often keep a category short while people say it in full. Over a text column of few
 // cells, each sampled, whose cells are all short codes, a run of question words names a code
 // when the code is their initials in order ("family treatment" for FT), or when it shortens one
-// word, holding its first letter and the rest of its letters in order ("control" for ctrl), with
-// the code's number said after the word ("treatment 2" for trt2). A cell of several words is
-// named by its words each said as a one-word cell may be ("urban women" for Urban Female).
-// Every cell of the column is seen, so no unseen code may be the one meant; a run that would
-// name two cells names none.
+// word, holding its first letter and the rest of its letters in order, said with the code's
+// number after it ("treatment 2" for trt2) or beside the column's name ("the control group" for
+// ctrl). A cell of several words is named by its words each said as a one-word cell may be
+// ("urban women" for Urban Female). Every cell of the column is seen, so no unseen code may be
+// the one meant; a run that would name two cells names none.
 #include "answer/reader_cells_in_full.h"
 
 #include <absl/strings/ascii.h>
