@@ -195,6 +195,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
               taken.begin() + static_cast<std::ptrdiff_t>(place.b), 1);
   }
   for (Term& term : AbbreviatedNameTerms(road, taken)) place(term);
+  for (Term& term : KindAfterColumnTerms(road, found.terms)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -1163,7 +1164,8 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
     }
     const VColumn* column = table->Column(measure.column);
     if (column == nullptr || column->kind != "number" ||
-        (FiguresAddUp(*column) && !(choices.period && CalledALevel(road, measure)))) {
+        (FiguresAddUp(*column) && !(choices.period && CalledALevel(road, measure)) &&
+         !CalledALevelByItsNoun(road, *column, measure))) {
       continue;
     }
     const auto at = std::find_if(road.measure_at.begin(), road.measure_at.end(),

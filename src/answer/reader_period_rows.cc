@@ -1,7 +1,8 @@
 // A count of periods over a table kept by period without a date: "how many years are there"
 // over rows of year and month counts the different years, never the rows, and "how many months"
 // over the same rows is a count of year-and-month pairs that one column cannot give, so it is
-// left unread rather than answered with the twelve month names.
+// left unread rather than answered with the twelve month names; where each row is one such pair
+// ("year", "quarter" rows, each quarter of each year once), the rows are the pairs counted.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -31,6 +32,19 @@ const VColumn* OnlyYearColumn(const VTable& table) {
 bool PartOfYearColumn(const VColumn& column, std::string_view unit) {
   const std::string words = Words(column.name);
   return words == unit || words.ends_with(StrCat(" ", unit)) || words == StrCat(unit, " name");
+}
+
+// True when each row is one period of the unit in one year: the table has a column of the unit
+// beside its year, and each year holds each of its values once ("year", "quarter" rows of Q1 to
+// Q4), so that the rows are as many as the pairs. Counting the periods then counts the rows.
+bool RowsArePeriodsOfYears(const VTable& table, const VColumn& year, std::string_view unit) {
+  if (year.distinct <= 0 || table.rows <= 0) return false;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& part) {
+    return &part != &year && PartOfYearColumn(part, unit) && part.distinct > 0 &&
+           year.distinct * part.distinct == table.rows &&
+           (year.filled < 0 || year.filled == table.rows) &&
+           (part.filled < 0 || part.filled == table.rows);
+  });
 }
 
 void LeaveUnread(Road& road, size_t start, size_t end, std::string_view why) {
@@ -67,12 +81,19 @@ void ReadPeriodsOverPeriodRows(Road& road, const VTable* table) {
     }
     // Rows are often one a day, so a count of days over them is left to the rows.
     if (unit == "day") return;
+    if (year != nullptr && RowsArePeriodsOfYears(*table, *year, unit)) return;
     LeaveUnread(road, start, end, "counts periods that no column of the rows holds alone");
     return;
   }
   if (measure.agg != "count_distinct" || unit == "year" || year == nullptr) return;
   const VColumn* counted = table->Column(measure.column);
   if (counted == nullptr || counted == year || !PartOfYearColumn(*counted, unit)) return;
+  if (RowsArePeriodsOfYears(*table, *year, unit)) {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    road.out.hints.push_back(StrCat("each row of ", table->ref, " is one ", unit, " of one ",
+                                    year->name, ": the rows are counted"));
+    return;
+  }
   // "how many months" over rows of several years: the months are pairs of year and month.
   LeaveUnread(road, start, end,
               StrCat("counts ", unit, "s of several years, not ", unit, " names"));

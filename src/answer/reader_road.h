@@ -1711,6 +1711,15 @@ void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
 void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // Takes what everyday speech adds to a column's name: "trading" days, an age "group".
 void ReadEverydayHeads(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// Terms for a column of `found` (the terms standing in the question) said with a general noun
+// after its name that says what kind of thing it holds ("the approval rating", "the hair
+// colour", "the manure class"), where the table gives the noun no sense of its own
+// (reader_kind_after_column.cc).
+std::vector<Term> KindAfterColumnTerms(const Road& road, const std::vector<Term>& found);
+// True when the measure's figure, of `column`, was called a rating, a score or a level that its
+// name does not hold ("the approval rating in 1968"): each row's figure then stands alone, never
+// added up.
+bool CalledALevelByItsNoun(const Road& road, const VColumn& column, const Measure& measure);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
 bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
