@@ -79,6 +79,12 @@ TEST(ReaderKindAfterColumn, AFigureCalledARatingIsThatFigure) {
       });
 }
 
+// One row per person, with tersely named columns said in full words ("exercise", "weight").
+constexpr std::string_view kTerseStudy = R"({"ref": "study", "rows": 30, "columns": [
+    {"name": "exer", "kind": "text", "distinct": 3, "filled": 30,
+     "samples": ["Freq", "Some", "None"]},
+    {"name": "wt", "kind": "number", "distinct": 25, "filled": 30, "samples": ["52", "67", "88"]}]})";
+
 TEST(ReaderKindAfterColumn, AColumnOfKindsCalledByItsKind) {
   testing::ExpectReadings(KindAfterColumnFile(kPeopleCounts),
                           {
@@ -116,6 +122,24 @@ TEST(ReaderKindAfterColumn, AColumnOfKindsCalledByItsKind) {
           {"how many patients are in each arm group?", "patients", {"count(*)"}, {"arm"}, {}, true},
           {"what is the highest risk score?", "patients", {"max(risk)"}, {}, {}, true},
       });
+  // The noun follows a form of the name the reader knows already.
+  testing::ExpectReadings(KindAfterColumnFile(kTerseStudy),
+                          {
+                              {"what is the most common exercise level?",
+                               "study",
+                               {"count(*)"},
+                               {"exer"},
+                               {},
+                               true,
+                               "1"},
+                              {"which exercise category has the highest average weight?",
+                               "study",
+                               {"avg(wt)"},
+                               {"exer"},
+                               {},
+                               true,
+                               "1"},
+                          });
 }
 
 TEST(ReaderKindAfterColumn, LeavesANounTheTableGivesAnotherSense) {
