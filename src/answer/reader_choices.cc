@@ -1736,7 +1736,7 @@ void ReadTerms(Road& road) {
   PassOverPlaceOfJourneySide(road, chosen.table);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);
-  ReadValueVerbs(road, chosen.table);
+  ReadValueVerbs(road, chosen.table, values);
   ReadVerbOfValueColumn(road, chosen.table);
   ReadWhoByColumnVerb(road, chosen.table);
   ReadVerbNamingReadColumn(road, chosen.table);

@@ -34,7 +34,7 @@ struct ValueVerb {
 };
 
 // Said before the value: "use the bank code DEUT", "belong to COMMERZBANK AG", "are called East
-// District", "registered in Mumbai".
+// District", "registered in Mumbai", "patients who received CBT".
 constexpr ValueVerb kVerbsBeforeValue[] = {
     {"use|uses|used|using", ""},
     {"carry|carries|carried|carrying", ""},
@@ -43,6 +43,10 @@ constexpr ValueVerb kVerbsBeforeValue[] = {
     {"called|named", ""},
     {"registered|based|located|headquartered|situated", "in|at"},
     {"apply|applies|applied", "to"},
+    // A treatment, a plan or a grade the rows were given.
+    {"receive|receives|received|receiving|get|gets|got|getting|given|underwent|undergo|undergoes|"
+     "undergoing",
+     ""},
 };
 
 // Closing the question after the value: "in which city is the SWIFT code X registered", "which
@@ -99,9 +103,21 @@ bool TakenOrBlank(const Road& road, size_t start, size_t end) {
 }
 
 // The filter whose value the question says at `at`, alone or after the words of its column's
-// name ("the bank code DEUT"), every byte of it read; null when none.
+// name ("the bank code DEUT"), every byte of it read, or in a form of its own that a value hit
+// read there ("family treatment" of FT); null when none.
 const Filter* FilterSaidAt(const Road& road, const VTable& table,
-                           const std::vector<const Filter*>& kept, size_t at) {
+                           const std::vector<const Filter*>& kept, const std::vector<Hit>& values,
+                           size_t at) {
+  for (const Hit& hit : values) {
+    if (hit.a != at || hit.term->col == nullptr) continue;
+    for (const Filter* filter : kept) {
+      if (!EqualFold(hit.term->col->name, filter->column)) continue;
+      const auto kept_value = [&](const nlohmann::json& value) {
+        return value.is_string() && value.get<std::string>() == hit.term->value;
+      };
+      if (std::any_of(filter->values.begin(), filter->values.end(), kept_value)) return filter;
+    }
+  }
   const std::string_view rest = std::string_view(road.lowered).substr(at);
   for (const Filter* filter : kept) {
     const std::string column_words = StrCat(Words(table.Column(filter->column)->name), " ");
@@ -193,14 +209,15 @@ bool SubjectIsRows(const Road& road, size_t start) {
   return !road.Free(subject->start, subject->end) || QuestionWord(word);
 }
 
-void TakeVerbsBeforeValue(Road& road, const VTable& table, const std::vector<const Filter*>& kept) {
+void TakeVerbsBeforeValue(Road& road, const VTable& table, const std::vector<const Filter*>& kept,
+                          const std::vector<Hit>& values) {
   for (const std::unique_ptr<RE2>& pattern : PatternsBeforeValue()) {
     re2::StringPiece rest(road.lowered), verb;
     while (RE2::FindAndConsume(&rest, *pattern, &verb)) {
       const size_t start = road.OffsetOf(verb);
       const size_t end = road.OffsetOf(rest);
       if (!road.Free(start, start + verb.size())) continue;
-      const Filter* filter = FilterSaidAt(road, table, kept, end);
+      const Filter* filter = FilterSaidAt(road, table, kept, values, end);
       if (filter == nullptr || !SubjectIsRows(road, start) ||
           VerbNamesAnotherColumn(road, table, *filter,
                                  std::string_view(verb.data(), verb.size()))) {
@@ -232,11 +249,11 @@ void TakeVerbClosing(Road& road, const VTable& table, const std::vector<const Fi
 
 }  // namespace
 
-void ReadValueVerbs(Road& road, const VTable* table) {
+void ReadValueVerbs(Road& road, const VTable* table, const std::vector<Hit>& values) {
   if (table == nullptr) return;
   const std::vector<const Filter*> kept = KeptTextFilters(road, *table);
   if (kept.empty()) return;
-  TakeVerbsBeforeValue(road, *table, kept);
+  TakeVerbsBeforeValue(road, *table, kept, values);
   TakeVerbClosing(road, *table, kept);
 }
 
