@@ -195,6 +195,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
               taken.begin() + static_cast<std::ptrdiff_t>(place.b), 1);
   }
   for (Term& term : AbbreviatedNameTerms(road, taken)) place(term);
+  for (Term& term : BeforeAfterTerms(road)) place(term);
   for (Term& term : KindAfterColumnTerms(road, found.terms)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});

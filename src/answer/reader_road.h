@@ -1639,6 +1639,11 @@ std::vector<Term> ShortPartTerms(const Road& road);
 // where no other reading takes those words (`taken`, one flag per byte of the lowered
 // question) and no other column of its table is said by them (reader_abbreviated_names.cc).
 std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken);
+
+// A figure measured before and after something, kept as "pre" and "post" columns (Prewt,
+// post_score), said "the weight before the study", "the pre-treatment score"
+// (reader_before_after.cc).
+std::vector<Term> BeforeAfterTerms(const Road& road);
 // Value terms for a country's names, codes and adjectives said of a column that holds that
 // country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
 // (reader_place_of_all_rows.cc).
