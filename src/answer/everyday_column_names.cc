@@ -223,18 +223,17 @@ void AddSplitForms(const VColumn& column, std::string_view words, EverydayNamePa
 
 // The names of the first form the question says apart, as above.
 void AddSplitNames(const VTable& table, const VColumn& column, const EverydayNameParts& parts,
-                   const std::function<bool(std::string_view)>& said,
-                   std::vector<std::string>& names) {
+                   const std::function<bool(std::string_view)>& said, const NameVisit& names) {
   const auto form = std::find_if(parts.split_forms.begin(), parts.split_forms.end(),
                                  [&](const SplitForm& form) { return said(form.apart); });
   if (form == parts.split_forms.end()) return;
   for (const std::string& base :
        {StrCat(form->apart, " ", form->other), StrCat(form->other, " ", form->apart)}) {
     if (AnyColumnIs(table, column, base)) continue;
-    names.push_back(base);
+    names(base);
     if (!parts.split_percent) continue;
     for (std::string_view share : {" share"sv, " shares"sv, " percentage"sv, " percent"sv}) {
-      names.push_back(StrCat(base, share));
+      names(StrCat(base, share));
     }
   }
 }
@@ -505,8 +504,7 @@ void AddWeighVerbs(const VTable& table, const VColumn& column, std::string_view 
 // said right before the column, only says whose figure it is. The name's words may run together
 // ("windvectors"), so each beginning of a word of it is tried, never a word another column holds.
 void AddTableWordNames(const VTable& table, const VColumn& column, std::string_view words,
-                       const std::function<bool(std::string_view)>& said,
-                       std::vector<std::string>& names) {
+                       const std::function<bool(std::string_view)>& said, const NameVisit& names) {
   constexpr size_t kShortestWord = 3;
   // Cheap test first: this runs for every column on every question.
   if (!said(words)) return;
@@ -529,7 +527,7 @@ void AddTableWordNames(const VTable& table, const VColumn& column, std::string_v
           AnyColumnIs(table, column, name)) {
         continue;
       }
-      names.push_back(std::move(name));
+      names(name);
       return;
     }
   }
@@ -587,15 +585,15 @@ const EverydayNameParts* KeptParts(const VTable& table, const VColumn& column,
   return &table.Terms().everyday[static_cast<size_t>(&column - columns.data())];
 }
 
-void Append(const std::vector<std::string>& more, std::vector<std::string>& names) {
-  names.insert(names.end(), more.begin(), more.end());
+void Append(const std::vector<std::string>& more, const NameVisit& names) {
+  for (const std::string& name : more) names(name);
 }
 
 }  // namespace
 
-std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
-                                             std::string_view words,
-                                             const std::function<bool(std::string_view)>* said) {
+void VisitEverydayColumnNames(const VTable& table, const VColumn& column, std::string_view words,
+                              const std::function<bool(std::string_view)>* said,
+                              const NameVisit& names) {
   std::optional<EverydayNameParts> fresh;
   const EverydayNameParts* parts = KeptParts(table, column, words);
   if (parts == nullptr) parts = &fresh.emplace(EverydayNamePartsOf(table, column, words));
@@ -603,23 +601,31 @@ std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn&
   const auto says_either = [&](std::string_view one, std::string_view other) {
     return said != nullptr && ((*said)(one) || (*said)(other));
   };
-  std::vector<std::string> names = parts->first;
+  Append(parts->first, names);
   // Only a question that says a code asks for one by its length.
   if (!parts->code_lengths.empty() && says_either("code", "codes")) {
     Append(parts->code_lengths, names);
   }
   if (said != nullptr && !words.empty()) AddTableWordNames(table, column, words, *said, names);
   if (said != nullptr && !parts->hyphened.empty() && (*said)(parts->hyphened)) {
-    names.push_back(parts->hyphened);
+    names(parts->hyphened);
   }
   Append(parts->kinds, names);
-  if (!parts->figure) return names;
+  if (!parts->figure) return;
   if (parts->price_table || (!parts->prices.empty() && says_either("price", "prices"))) {
     Append(parts->prices, names);
   }
   Append(parts->last, names);
-  if (parts->payroll && (said == nullptr || (*said)("payroll"))) names.emplace_back("payroll");
+  if (parts->payroll && (said == nullptr || (*said)("payroll"))) names("payroll");
   if (said != nullptr) AddSplitNames(table, column, *parts, *said, names);
+}
+
+std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
+                                             std::string_view words,
+                                             const std::function<bool(std::string_view)>* said) {
+  std::vector<std::string> names;
+  VisitEverydayColumnNames(table, column, words, said,
+                           [&](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 

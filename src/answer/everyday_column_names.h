@@ -9,6 +9,8 @@
 //   EverydayColumnNames(prices, close, "close", nullptr);  // {"closing price", "close price", ...}
 #pragma once
 
+#include <absl/functional/function_ref.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,15 @@ namespace ks::answer {
 std::vector<std::string> EverydayColumnNames(const VTable& table, const VColumn& column,
                                              std::string_view words,
                                              const std::function<bool(std::string_view)>* said);
+
+// Hands on each name as it is found.
+using NameVisit = absl::FunctionRef<void(std::string_view)>;
+
+// The names above handed to `names` one by one, in the same order, with no list built: every
+// column of every question passes here.
+void VisitEverydayColumnNames(const VTable& table, const VColumn& column, std::string_view words,
+                              const std::function<bool(std::string_view)>* said,
+                              const NameVisit& names);
 
 // One way a question may say a figure's two words with one of them said apart: "year-round"
 // and "habitat" of habitat_yearround.

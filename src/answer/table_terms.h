@@ -23,6 +23,7 @@
 
 #include "answer/abbreviated_names.h"
 #include "answer/everyday_column_names.h"
+#include "answer/field_tail_names.h"
 #include "answer/name_parts.h"
 #include "answer/reader_slips.h"
 #include "answer/vocab.h"
@@ -240,6 +241,26 @@ struct RowNounTableTerms {
   absl::flat_hash_set<std::string> money_names;
 };
 
+// What a question's visit of a column's terms needs of the table alone (words.cc): worked out
+// once per table, as every question visits every column.
+struct ColumnVisitTerms {
+  bool named_by_twin = false;              // LeavesNameToWordTwin
+  std::vector<std::string> written_forms;  // WrittenFormNames
+  bool may_hold_slugs = false;             // its cells may be slugs (MayHoldSlugs)
+  // The initials it answers to where the question says them, else empty.
+  std::string initials;
+  // Whether any cell may be a product named with its size last, or a person's name written
+  // surname first: only then are those forms of its cells looked for. Kept for `samples` cells.
+  bool sized_cells = false;
+  bool surname_first_cells = false;
+  size_t samples = 0;
+};
+
+struct TableVisitTerms {
+  std::vector<ColumnVisitTerms> columns;  // in column order
+  std::vector<FieldTailName> tails;       // FieldTailNames whatever the question
+};
+
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
   std::vector<EverydayNameParts> everyday;
@@ -301,6 +322,9 @@ struct TableTerms {
   LaterTerm<std::vector<ColumnWordName>> column_word_names;
   // The columns whose cells a question may say in full (internal::KeptCellsInFullColumns).
   LaterTerm<std::vector<CellsInFullColumn>> cells_in_full;
+  // What each question's visit of the columns' terms needs of the table alone
+  // (KeptVisitTerms, words.cc).
+  LaterTerm<TableVisitTerms> visit_terms;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

@@ -530,9 +530,10 @@ void VisitSpelledOut(const VTable& table, const VColumn& column, const ColumnNam
 }
 
 // A figure named by several words also answers to their initials ("mpg" for Miles_per_Gallon),
-// unless another column's name has the same initials or holds them as a word.
-void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
+// unless another column's name has the same initials or holds them as a word. Empty when it
+// does not.
+std::string InitialsNamingAlone(const VTable& table, const VColumn& column) {
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return "";
   // Cheap test first: a name of three words has two breaks between them.
   int breaks = 0;
   for (size_t at = 1; at < column.name.size(); ++at) {
@@ -541,9 +542,9 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
       ++breaks;
     }
   }
-  if (breaks < 2) return;
-  const std::string initials = NameInitials(FormsOf(table, column).words);
-  if (initials.empty() || sink.Normal(initials) == nullptr) return;
+  if (breaks < 2) return "";
+  std::string initials = NameInitials(FormsOf(table, column).words);
+  if (initials.empty()) return "";
   const bool shared =
       std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
         if (&other == &column) return false;
@@ -551,7 +552,14 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
         return NameInitials(words) == initials ||
                (" " + words + " ").find(" " + initials + " ") != std::string::npos;
       });
-  if (!shared) VisitName(table, column, initials, sink);
+  return shared ? "" : initials;
+}
+
+void VisitInitials(const VTable& table, const VColumn& column, const std::string& initials,
+                   TermSink& sink) {
+  if (!initials.empty() && sink.Normal(initials) != nullptr) {
+    VisitName(table, column, initials, sink);
+  }
 }
 
 // A figure also answers to its head words and its business terms said short or in full.
@@ -652,6 +660,8 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
     // "pop" is pop music as often as it is population: only a figure's "pop" is population.
     const bool population = part == "pop" && column.kind == "number"sv;
     if (part.size() < kShortest && !population) continue;
+    // A question that holds the part holds its first two bytes.
+    if (!sink.MayHold(part)) continue;
     const std::string_view longer = sink.WordExtending(part, kCutAtLeast);
     if (longer.empty() || (population && longer != "population") || InflectionOf(part, longer)) {
       continue;
@@ -818,13 +828,18 @@ void VisitSingularValue(const VTable& table, const VColumn& column, const std::s
 // A person's name written surname first ("BARR, BOB", "Lee, Ann J.") is said given name first
 // ("bob barr", "ann j. lee", "ann lee"), in a column of names only: elsewhere a comma parts a
 // place from its region ("Paris, Texas") or a title from its subtitle.
+bool MayBeSurnameFirst(const VColumn& column, const std::string& sample) {
+  const size_t comma = sample.find(',');
+  if (comma == std::string::npos || sample.find(',', comma + 1) != std::string::npos) return false;
+  static const RE2 kNameColumn(R"((?:^|\s)(?:name|names|candidate|person|people|author|player)$)");
+  return column.personal || RE2::PartialMatch(Words(column.name), kNameColumn);
+}
+
 void VisitNameGivenFirst(const VTable& table, const VColumn& column, const std::string& sample,
                          TermSink& sink) {
   constexpr size_t kMostNameWords = 3;
+  if (!MayBeSurnameFirst(column, sample)) return;
   const size_t comma = sample.find(',');
-  if (comma == std::string::npos || sample.find(',', comma + 1) != std::string::npos) return;
-  static const RE2 kNameColumn(R"((?:^|\s)(?:name|names|candidate|person|people|author|player)$)");
-  if (!column.personal && !RE2::PartialMatch(Words(column.name), kNameColumn)) return;
   static const RE2 kPart(R"(^\s*([A-Za-z][A-Za-z.'-]*(?:\s+[A-Za-z][A-Za-z.'-]*){0,2})\s*$)");
   std::string surname, given;
   if (!RE2::FullMatch(sample.substr(0, comma), kPart, &surname) ||
@@ -860,21 +875,34 @@ bool LookedUpDigitCode(const VColumn& column, std::string_view sample) {
 
 // A product named with its size last ("Hawaiian Pizza Large", "Latte Extra Large") is said with
 // the size first ("a large hawaiian pizza").
-void VisitSizeFirst(const VTable& table, const VColumn& column, const std::string& sample,
-                    TermSink& sink) {
+const RE2& SizeLast() {
+  static const RE2 kSizeLast(
+      R"((?i)^(\S.*?\S)\s+((?:extra\s+|x-)?(?:small|large)|medium|regular|mini|jumbo)$)");
+  return kSizeLast;
+}
+
+// The thing and its size of a product named with its size last; false when it is not one.
+bool SizedLast(const std::string& sample, std::string& thing, std::string& size) {
   // The longest product name read so; longer cells are text.
   constexpr size_t kLongestSizedName = 60;
   static constexpr std::string_view kSizes[] = {"small", "large", "medium",  "regular",
                                                 "mini",  "jumbo", "x-small", "x-large"};
-  // Cheap test first: this runs for most cells on every question.
   const size_t space = sample.rfind(' ');
-  if (sample.size() > kLongestSizedName || space == std::string::npos || space == 0) return;
+  if (sample.size() > kLongestSizedName || space == std::string::npos || space == 0) return false;
   const std::string last = AsciiLower(std::string_view(sample).substr(space + 1));
-  if (std::find(std::begin(kSizes), std::end(kSizes), last) == std::end(kSizes)) return;
-  static const RE2 kSizeLast(
-      R"((?i)^(\S.*?\S)\s+((?:extra\s+|x-)?(?:small|large)|medium|regular|mini|jumbo)$)");
+  if (std::find(std::begin(kSizes), std::end(kSizes), last) == std::end(kSizes)) return false;
+  return RE2::FullMatch(sample, SizeLast(), &thing, &size);
+}
+
+bool MayBeSizedLast(const std::string& sample) {
   std::string thing, size;
-  if (!RE2::FullMatch(sample, kSizeLast, &thing, &size)) return;
+  return SizedLast(sample, thing, size);
+}
+
+void VisitSizeFirst(const VTable& table, const VColumn& column, const std::string& sample,
+                    TermSink& sink) {
+  std::string thing, size;
+  if (!SizedLast(sample, thing, size)) return;
   const std::string* words = sink.Normal(StrCat(size, " ", thing));
   if (words != nullptr) EmitValue(table, column, sample, *words, sink);
 }
@@ -917,15 +945,11 @@ void VisitSlugWords(const VTable& table, const VColumn& column, const std::strin
 }
 
 // The names a column is given in everyday words (see EverydayColumnNames).
+// `said` tells whether the question holds a phrase; null when no question is given.
 void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_view words,
-                        TermSink& sink) {
-  const std::function<bool(std::string_view)> said = [&](std::string_view phrase) {
-    return sink.Normal(phrase) != nullptr;
-  };
-  for (const std::string& name :
-       EverydayColumnNames(table, column, words, sink.ForQuestion() ? &said : nullptr)) {
-    VisitName(table, column, name, sink);
-  }
+                        const std::function<bool(std::string_view)>* said, TermSink& sink) {
+  VisitEverydayColumnNames(table, column, words, said,
+                           [&](std::string_view name) { VisitName(table, column, name, sink); });
 }
 
 // The letters and digits of a cell, lower-cased, when it holds nothing else ("nodejs" of
@@ -1077,22 +1101,54 @@ std::vector<int32_t> PlainSamplePairs(const VColumn& column) {
   return plain;
 }
 
+TableVisitTerms WorkOutVisitTerms(const VTable& table) {
+  TableVisitTerms terms;
+  terms.columns.reserve(table.Columns().size());
+  for (const VColumn& column : table.Columns()) {
+    ColumnVisitTerms& kept = terms.columns.emplace_back();
+    kept.named_by_twin = LeavesNameToWordTwin(table, column);
+    kept.written_forms = WrittenFormNames(table, column);
+    kept.may_hold_slugs = MayHoldSlugs(column);
+    kept.initials = InitialsNamingAlone(table, column);
+    kept.sized_cells = std::any_of(column.samples.begin(), column.samples.end(), MayBeSizedLast);
+    kept.surname_first_cells =
+        std::any_of(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& sample) { return MayBeSurnameFirst(column, sample); });
+    kept.samples = column.samples.size();
+  }
+  terms.tails = FieldTailNames(table, "");
+  return terms;
+}
+
+const TableVisitTerms& KeptVisitTerms(const VTable& table) {
+  return table.Terms().visit_terms.Get([&] { return WorkOutVisitTerms(table); });
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   // Worked out once per table: the phrase is weighed against all its figures.
   const std::vector<FigurePhraseName> phrase_names = sink.Phrases().NamesIn(table);
-  const std::vector<FieldTailName> tail_names = FieldTailNames(table, sink.Question());
   const TableTerms& table_terms = table.Terms();
+  const TableVisitTerms& visit_terms = KeptVisitTerms(table);
+  const std::string_view question = sink.Question();
+  const std::function<bool(std::string_view)> said = [&](std::string_view phrase) {
+    return sink.Normal(phrase) != nullptr;
+  };
   for (size_t index = 0; index < table.Columns().size(); ++index) {
     const VColumn& column = table.Columns()[index];
     if (column.hidden) continue;
     const ColumnNameTerms& name_terms = table_terms.name_terms[index];
+    const ColumnVisitTerms& kept = visit_terms.columns[index];
     for (const FigurePhraseName& name : phrase_names) {
       if (name.column == &column) VisitName(table, column, name.words, sink);
     }
-    for (const FieldTailName& name : tail_names) {
-      if (name.column == &column) VisitName(table, column, name.words, sink);
+    // A tail names its column only where the question holds it.
+    for (const FieldTailName& name : visit_terms.tails) {
+      if (name.column != &column) continue;
+      if (question.empty() || question.find(name.words) != std::string_view::npos) {
+        VisitName(table, column, name.words, sink);
+      }
     }
-    const bool named_by_twin = LeavesNameToWordTwin(table, column);
+    const bool named_by_twin = kept.named_by_twin;
     if (!named_by_twin) VisitName(table, column, column.chat, sink);
     const NameForms& forms = table_terms.name_forms[index];
     const std::string_view as_words =
@@ -1105,7 +1161,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitWithoutUnit(table, column, as_words, sink);
     VisitWithoutValueWord(table, column, as_words, sink);
     VisitSpelledOut(table, column, name_terms, sink);
-    VisitInitials(table, column, sink);
+    VisitInitials(table, column, kept.initials, sink);
     VisitHeadWords(table, column, forms, as_words, sink);
     VisitSpokenUnits(table, column, name_terms, sink);
     if (sink.HoldsTradeWord()) {
@@ -1117,8 +1173,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     VisitLastPartNames(table, column, name_terms, sink);
-    VisitEverydayNames(table, column, forms.words, sink);
-    for (const std::string& name : WrittenFormNames(table, column)) {
+    VisitEverydayNames(table, column, forms.words, sink.ForQuestion() ? &said : nullptr, sink);
+    for (const std::string& name : kept.written_forms) {
       VisitName(table, column, name, sink);
     }
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
@@ -1144,10 +1200,13 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text"sv || (column.personal && !column.looked_up)) continue;
-    const bool slugs = MayHoldSlugs(column);
     // Kept for the cells as they were when the terms were worked out.
     const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
     const bool pairs_kept = pairs.size() == column.samples.size();
+    const bool cells_kept = kept.samples == column.samples.size();
+    const bool slugs = cells_kept ? kept.may_hold_slugs : MayHoldSlugs(column);
+    const bool sized = !cells_kept || kept.sized_cells;
+    const bool surname_first = !cells_kept || kept.surname_first_cells;
     const bool punctuated = sink.HoldsPunctuatedWord();
     std::optional<std::string> short_value_name;
     for (size_t at = 0; at < column.samples.size(); ++at) {
@@ -1165,8 +1224,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       if (words == nullptr) {
         VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
-        VisitNameGivenFirst(table, column, sample, sink);
-        VisitSizeFirst(table, column, sample, sink);
+        if (surname_first) VisitNameGivenFirst(table, column, sample, sink);
+        if (sized) VisitSizeFirst(table, column, sample, sink);
         if (slugs) VisitSlugWords(table, column, sample, sink);
         continue;
       }
