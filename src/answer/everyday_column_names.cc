@@ -594,9 +594,18 @@ void Append(const std::vector<std::string>& more, const NameVisit& names) {
 void VisitEverydayColumnNames(const VTable& table, const VColumn& column, std::string_view words,
                               const std::function<bool(std::string_view)>* said,
                               const NameVisit& names) {
-  std::optional<EverydayNameParts> fresh;
-  const EverydayNameParts* parts = KeptParts(table, column, words);
-  if (parts == nullptr) parts = &fresh.emplace(EverydayNamePartsOf(table, column, words));
+  if (const EverydayNameParts* parts = KeptParts(table, column, words)) {
+    VisitEverydayNamesOf(table, column, *parts, words, said, names);
+    return;
+  }
+  VisitEverydayNamesOf(table, column, EverydayNamePartsOf(table, column, words), words, said,
+                       names);
+}
+
+void VisitEverydayNamesOf(const VTable& table, const VColumn& column, const EverydayNameParts& kept,
+                          std::string_view words, const std::function<bool(std::string_view)>* said,
+                          const NameVisit& names) {
+  const EverydayNameParts* parts = &kept;
   // The words a question must say are asked only of a column that has names to give for them.
   const auto says_either = [&](std::string_view one, std::string_view other) {
     return said != nullptr && ((*said)(one) || (*said)(other));

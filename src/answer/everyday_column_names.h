@@ -62,6 +62,13 @@ struct EverydayNameParts {
   bool split_percent = false;
 };
 
+// VisitEverydayColumnNames with the column's parts already at hand, as its table keeps them
+// (TableTerms::everyday) when `words` are the column's words.
+void VisitEverydayNamesOf(const VTable& table, const VColumn& column,
+                          const EverydayNameParts& parts, std::string_view words,
+                          const std::function<bool(std::string_view)>* said,
+                          const NameVisit& names);
+
 // Works out the parts above for `column` of `table`, whose name as words is `words`.
 EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column,
                                       std::string_view words);

@@ -245,6 +245,11 @@ struct RowNounTableTerms {
 // once per table, as every question visits every column.
 struct ColumnVisitTerms {
   bool named_by_twin = false;              // LeavesNameToWordTwin
+  bool words_are_chat = false;             // its name as words is its chat name but for case
+  std::string without_unit;                // the name without its unit that names it alone
+  std::string without_value_word;          // the name without "value" that names it alone
+  bool may_be_written_out = false;         // a name cut short may be written out in full
+  bool may_have_word_forms = false;        // a word of its name may be said in another form
   std::vector<std::string> written_forms;  // WrittenFormNames
   bool may_hold_slugs = false;             // its cells may be slugs (MayHoldSlugs)
   // The initials it answers to where the question says them, else empty.

@@ -431,33 +431,33 @@ void VisitSameThing(const VTable& table, const VColumn& column, const ColumnName
 
 // A figure named with its unit ("viewers m") also answers to the name without it, unless
 // another column of the table answers to that name too ("distance km" beside "distance mi").
-void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_view as_words,
-                      TermSink& sink) {
-  if (column.kind != "number"sv) return;
-  if (as_words.empty()) return;
+// Empty when it does not.
+std::string WithoutUnitName(const VTable& table, const VColumn& column) {
+  if (column.kind != "number"sv) return "";
   const std::string& bare = FormsOf(table, column).without_unit;
-  if (bare.empty()) return;
+  if (bare.empty()) return "";
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
     const std::string& other_words = FormsOf(table, other).words;
     if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
         other_words.starts_with(bare + " ")) {
-      return;
+      return "";
     }
   }
-  VisitName(table, column, bare, sink);
+  return bare;
 }
 
 // A figure named "<thing> value", as nested records flatten it beside the text of its unit
 // ("carbonIntensity.value" and "carbonIntensity.unit"), also answers to "<thing>", unless another
 // figure of the table answers to that name too.
-void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::string_view as_words,
-                           TermSink& sink) {
+// Empty when it does not; `as_words` is its name as words.
+std::string WithoutValueWordName(const VTable& table, const VColumn& column,
+                                 std::string_view as_words) {
   constexpr std::string_view kValue = " value";
   constexpr size_t kShortestThing = 3;
   if (column.kind != "number"sv || !as_words.ends_with(kValue) ||
       as_words.size() < kValue.size() + kShortestThing) {
-    return;
+    return "";
   }
   const std::string bare(as_words.substr(0, as_words.size() - kValue.size()));
   for (const VColumn& other : table.Columns()) {
@@ -465,10 +465,10 @@ void VisitWithoutValueWord(const VTable& table, const VColumn& column, std::stri
     const std::string& other_words = FormsOf(table, other).words;
     if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
         other_words.starts_with(bare + " ")) {
-      return;
+      return "";
     }
   }
-  VisitName(table, column, bare, sink);
+  return bare;
 }
 
 // A figure kept as the day's highest and lowest of one thing in two columns ("temp_max" and
@@ -945,11 +945,17 @@ void VisitSlugWords(const VTable& table, const VColumn& column, const std::strin
 }
 
 // The names a column is given in everyday words (see EverydayColumnNames).
-// `said` tells whether the question holds a phrase; null when no question is given.
+// `said` tells whether the question holds a phrase; null when no question is given. `kept` are
+// the column's parts its table keeps for `words`, null when it keeps none for them.
 void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_view words,
+                        const EverydayNameParts* kept,
                         const std::function<bool(std::string_view)>* said, TermSink& sink) {
-  VisitEverydayColumnNames(table, column, words, said,
-                           [&](std::string_view name) { VisitName(table, column, name, sink); });
+  const auto visit = [&](std::string_view name) { VisitName(table, column, name, sink); };
+  if (kept != nullptr) {
+    VisitEverydayNamesOf(table, column, *kept, words, said, visit);
+  } else {
+    VisitEverydayColumnNames(table, column, words, said, visit);
+  }
 }
 
 // The letters and digits of a cell, lower-cased, when it holds nothing else ("nodejs" of
@@ -1106,7 +1112,14 @@ TableVisitTerms WorkOutVisitTerms(const VTable& table) {
   terms.columns.reserve(table.Columns().size());
   for (const VColumn& column : table.Columns()) {
     ColumnVisitTerms& kept = terms.columns.emplace_back();
+    const NameForms& forms = KeptNameForms(table, column);
     kept.named_by_twin = LeavesNameToWordTwin(table, column);
+    kept.words_are_chat = EqualFold(forms.words, column.chat);
+    kept.without_unit = WithoutUnitName(table, column);
+    kept.without_value_word = WithoutValueWordName(table, column, forms.words);
+    kept.may_be_written_out =
+        (column.kind == "number"sv || column.kind == "text"sv) && !column.personal;
+    kept.may_have_word_forms = column.kind == "number"sv && !column.personal;
     kept.written_forms = WrittenFormNames(table, column);
     kept.may_hold_slugs = MayHoldSlugs(column);
     kept.initials = InitialsNamingAlone(table, column);
@@ -1153,13 +1166,19 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const NameForms& forms = table_terms.name_forms[index];
     const std::string_view as_words =
         sink.MayHoldWordsOf(column.name) ? std::string_view(forms.words) : std::string_view();
-    if (!named_by_twin && !EqualFold(as_words, column.chat)) {
+    // As words, the name is its chat name but for case (kept), or is empty.
+    const bool same_as_chat = as_words.empty() ? column.chat.empty() : kept.words_are_chat;
+    if (!named_by_twin && !same_as_chat) {
       VisitName(table, column, as_words, sink);
     }
     if (!name_terms.aside_free.empty()) VisitName(table, column, name_terms.aside_free, sink);
     VisitSameThing(table, column, name_terms, sink);
-    VisitWithoutUnit(table, column, as_words, sink);
-    VisitWithoutValueWord(table, column, as_words, sink);
+    if (!as_words.empty() && !kept.without_unit.empty()) {
+      VisitName(table, column, kept.without_unit, sink);
+    }
+    if (!as_words.empty() && !kept.without_value_word.empty()) {
+      VisitName(table, column, kept.without_value_word, sink);
+    }
     VisitSpelledOut(table, column, name_terms, sink);
     VisitInitials(table, column, kept.initials, sink);
     VisitHeadWords(table, column, forms, as_words, sink);
@@ -1173,12 +1192,17 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     VisitLastPartNames(table, column, name_terms, sink);
-    VisitEverydayNames(table, column, forms.words, sink.ForQuestion() ? &said : nullptr, sink);
+    // The table keeps the parts for the column's own words (EverydayColumnNames).
+    VisitEverydayNames(table, column, forms.words,
+                       column.words == forms.words ? &table_terms.everyday[index] : nullptr,
+                       sink.ForQuestion() ? &said : nullptr, sink);
     for (const std::string& name : kept.written_forms) {
       VisitName(table, column, name, sink);
     }
-    if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
-    if (!as_words.empty() && sink.ForQuestion()) {
+    if (!as_words.empty() && kept.may_be_written_out) {
+      VisitWrittenOut(table, column, as_words, sink);
+    }
+    if (!as_words.empty() && kept.may_have_word_forms && sink.ForQuestion()) {
       for (const std::string& name : WordFormNames(table, column, as_words, sink.Question())) {
         VisitName(table, column, name, sink);
       }
