@@ -243,12 +243,19 @@ struct RowNounTableTerms {
 
 // What a question's visit of a column's terms needs of the table alone (words.cc): worked out
 // once per table, as every question visits every column.
+// The words of a column's name as words, and which of them may have been cut short ("expect" of
+// life_expect); none when the column is no figure nor text.
+struct CutWords {
+  std::vector<std::string_view> parts;  // into the words the table keeps (NameForms::words)
+  std::vector<size_t> cut;              // the parts that may be cut short, in order
+};
+
 struct ColumnVisitTerms {
   bool named_by_twin = false;              // LeavesNameToWordTwin
   bool words_are_chat = false;             // its name as words is its chat name but for case
   std::string without_unit;                // the name without its unit that names it alone
   std::string without_value_word;          // the name without "value" that names it alone
-  bool may_be_written_out = false;         // a name cut short may be written out in full
+  CutWords cut_words;                      // its words a question may write out in full
   bool may_have_word_forms = false;        // a word of its name may be said in another form
   std::vector<std::string> written_forms;  // WrittenFormNames
   bool may_hold_slugs = false;             // its cells may be slugs (MayHoldSlugs)
@@ -258,6 +265,10 @@ struct ColumnVisitTerms {
   // surname first: only then are those forms of its cells looked for. Kept for `samples` cells.
   bool sized_cells = false;
   bool surname_first_cells = false;
+  bool short_cells = false;  // a cell of one or two letters, said after the column's name
+  // Of each cell: its normal form, and whether the cell is plain ASCII.
+  std::vector<std::string> normal_cells;
+  std::vector<char> ascii_cells;
   size_t samples = 0;
 };
 

@@ -135,15 +135,19 @@ void NormalUnicodeInto(std::string_view text, std::string& out, bool fold_accent
 }
 
 // The normal form into `out`, reusing its storage. Every term of a vocabulary passes here for
-// every question, so plain ASCII takes a single pass without allocating.
-void NormalInto(std::string_view text, std::string& out) {
+// every question, so plain ASCII takes a single pass without allocating. True when the text is
+// plain ASCII.
+bool NormalInto(std::string_view text, std::string& out) {
   out.resize(text.size());
   char* write = out.data();
   size_t length = 0;
   bool pending_blank = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) return NormalUnicodeInto(text, out);
+    if (byte >= 0x80) {
+      NormalUnicodeInto(text, out);
+      return false;
+    }
     if (byte <= ' ' && Space(byte)) {
       pending_blank = length != 0;
       continue;
@@ -153,6 +157,7 @@ void NormalInto(std::string_view text, std::string& out) {
     write[length++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
   }
   out.resize(length);
+  return true;
 }
 
 // The words people count a sex or gender column's cells by: "how many women" over a Sex column
@@ -177,6 +182,14 @@ class TermSink {
     NormalInto(phrase, words_);
     if (only_in_ != nullptr && !only_in_->Holds(words_)) return nullptr;
     return &words_;
+  }
+
+  // Normal(cell) of a cell whose normal form `normal` was kept; `ascii` when the cell is plain
+  // ASCII. Then every test of Normal is one of the pairs of that form, which Holds makes.
+  const std::string* NormalOfCell(const std::string& cell, const std::string& normal, bool ascii) {
+    if (!ascii) return Normal(cell);
+    if (only_in_ != nullptr && !only_in_->Holds(normal)) return nullptr;
+    return &normal;
   }
 
   void Emit(Term& term) { visit_(term); }
@@ -643,23 +656,33 @@ bool InflectionOf(std::string_view part, std::string_view longer) {
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
-void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_view as_words,
-                     TermSink& sink) {
-  if ((column.kind != "number"sv && column.kind != "text"sv) || column.personal) return;
+// The words of `as_words`, a column's name as words, as VisitWrittenOut looks at them.
+CutWords CutWordsOf(const VColumn& column, std::string_view as_words) {
+  CutWords words;
+  if ((column.kind != "number"sv && column.kind != "text"sv) || column.personal) return words;
   constexpr size_t kShortest = 4;
-  constexpr size_t kCutAtLeast = 3;
-  // Kept on the stack: this runs for every named column on every question.
-  absl::InlinedVector<std::string_view, 8> parts;
   for (size_t start = 0; start < as_words.size();) {
     const size_t space = std::min(as_words.find(' ', start), as_words.size());
-    if (space > start) parts.push_back(as_words.substr(start, space - start));
+    if (space > start) words.parts.push_back(as_words.substr(start, space - start));
     start = space + 1;
   }
-  for (size_t at = 0; at < parts.size(); ++at) {
-    const std::string_view part = parts[at];
+  for (size_t at = 0; at < words.parts.size(); ++at) {
+    const std::string_view part = words.parts[at];
     // "pop" is pop music as often as it is population: only a figure's "pop" is population.
     const bool population = part == "pop" && column.kind == "number"sv;
-    if (part.size() < kShortest && !population) continue;
+    if (part.size() >= kShortest || population) words.cut.push_back(at);
+  }
+  if (words.cut.empty()) words.parts.clear();
+  return words;
+}
+
+void VisitWrittenOut(const VTable& table, const VColumn& column, const CutWords& words,
+                     TermSink& sink) {
+  constexpr size_t kCutAtLeast = 3;
+  const std::vector<std::string_view>& parts = words.parts;
+  for (const size_t at : words.cut) {
+    const std::string_view part = parts[at];
+    const bool population = part == "pop" && column.kind == "number"sv;
     // A question that holds the part holds its first two bytes.
     if (!sink.MayHold(part)) continue;
     const std::string_view longer = sink.WordExtending(part, kCutAtLeast);
@@ -1060,15 +1083,17 @@ void VisitNumberAfterName(const VTable& table, const VColumn& column, const std:
 // too short to stand alone as a value, it is one when the name says what it is. `name` keeps the
 // column's lower-case name once a short cell needed it (empty when it cannot name a cell so):
 // most columns hold no such cell, and are spared the work.
+bool MayBeShortValue(const std::string& sample) {
+  constexpr size_t kLongestShortCell = 2;
+  return !sample.empty() && sample.size() <= kLongestShortCell &&
+         std::all_of(sample.begin(), sample.end(),
+                     [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); });
+}
+
 void VisitShortValueAfterName(const VTable& table, const VColumn& column,
                               std::optional<std::string>& name, const std::string& sample,
                               TermSink& sink) {
-  constexpr size_t kLongestShortCell = 2;
-  if (sample.empty() || sample.size() > kLongestShortCell || sink.Question().empty() ||
-      !std::all_of(sample.begin(), sample.end(),
-                   [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); })) {
-    return;
-  }
+  if (!MayBeShortValue(sample) || sink.Question().empty()) return;
   if (!name) {
     name = AsciiLower(column.words);
     if (IsStopWord(*name)) name->clear();
@@ -1117,8 +1142,8 @@ TableVisitTerms WorkOutVisitTerms(const VTable& table) {
     kept.words_are_chat = EqualFold(forms.words, column.chat);
     kept.without_unit = WithoutUnitName(table, column);
     kept.without_value_word = WithoutValueWordName(table, column, forms.words);
-    kept.may_be_written_out =
-        (column.kind == "number"sv || column.kind == "text"sv) && !column.personal;
+    kept.cut_words = CutWordsOf(column, forms.words);
+    kept.short_cells = std::any_of(column.samples.begin(), column.samples.end(), MayBeShortValue);
     kept.may_have_word_forms = column.kind == "number"sv && !column.personal;
     kept.written_forms = WrittenFormNames(table, column);
     kept.may_hold_slugs = MayHoldSlugs(column);
@@ -1127,6 +1152,13 @@ TableVisitTerms WorkOutVisitTerms(const VTable& table) {
     kept.surname_first_cells =
         std::any_of(column.samples.begin(), column.samples.end(),
                     [&](const std::string& sample) { return MayBeSurnameFirst(column, sample); });
+    kept.normal_cells.reserve(column.samples.size());
+    kept.ascii_cells.reserve(column.samples.size());
+    for (const std::string& sample : column.samples) {
+      std::string normal;
+      kept.ascii_cells.push_back(NormalInto(sample, normal));
+      kept.normal_cells.push_back(std::move(normal));
+    }
     kept.samples = column.samples.size();
   }
   terms.tails = FieldTailNames(table, "");
@@ -1199,8 +1231,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& name : kept.written_forms) {
       VisitName(table, column, name, sink);
     }
-    if (!as_words.empty() && kept.may_be_written_out) {
-      VisitWrittenOut(table, column, as_words, sink);
+    if (!as_words.empty() && !kept.cut_words.cut.empty()) {
+      VisitWrittenOut(table, column, kept.cut_words, sink);
     }
     if (!as_words.empty() && kept.may_have_word_forms && sink.ForQuestion()) {
       for (const std::string& name : WordFormNames(table, column, as_words, sink.Question())) {
@@ -1231,20 +1263,23 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const bool slugs = cells_kept ? kept.may_hold_slugs : MayHoldSlugs(column);
     const bool sized = !cells_kept || kept.sized_cells;
     const bool surname_first = !cells_kept || kept.surname_first_cells;
+    const bool short_cells = !cells_kept || kept.short_cells;
     const bool punctuated = sink.HoldsPunctuatedWord();
     std::optional<std::string> short_value_name;
     for (size_t at = 0; at < column.samples.size(); ++at) {
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
-      VisitShortValueAfterName(table, column, short_value_name, sample, sink);
+      if (short_cells) VisitShortValueAfterName(table, column, short_value_name, sample, sink);
       if (pair != kOtherForms && !punctuated && !sink.MayHoldPair(pair)) continue;
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
       VisitDemonyms(table, column, sample, sink);
       VisitWeatherAdjective(table, column, sample, sink);
       VisitCompassAdjective(table, column, sample, sink);
-      const std::string* words = sink.Normal(sample);
+      const std::string* words =
+          cells_kept ? sink.NormalOfCell(sample, kept.normal_cells[at], kept.ascii_cells[at] != 0)
+                     : sink.Normal(sample);
       if (words == nullptr) {
         VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
