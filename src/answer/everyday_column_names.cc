@@ -595,15 +595,16 @@ void VisitEverydayColumnNames(const VTable& table, const VColumn& column, std::s
                               const std::function<bool(std::string_view)>* said,
                               const NameVisit& names) {
   if (const EverydayNameParts* parts = KeptParts(table, column, words)) {
-    VisitEverydayNamesOf(table, column, *parts, words, said, names);
+    VisitEverydayNamesOf(table, column, *parts, words, std::nullopt, said, names);
     return;
   }
-  VisitEverydayNamesOf(table, column, EverydayNamePartsOf(table, column, words), words, said,
-                       names);
+  VisitEverydayNamesOf(table, column, EverydayNamePartsOf(table, column, words), words,
+                       std::nullopt, said, names);
 }
 
 void VisitEverydayNamesOf(const VTable& table, const VColumn& column, const EverydayNameParts& kept,
-                          std::string_view words, const std::function<bool(std::string_view)>* said,
+                          std::string_view words, std::optional<bool> words_said,
+                          const std::function<bool(std::string_view)>* said,
                           const NameVisit& names) {
   const EverydayNameParts* parts = &kept;
   // The words a question must say are asked only of a column that has names to give for them.
@@ -615,7 +616,10 @@ void VisitEverydayNamesOf(const VTable& table, const VColumn& column, const Ever
   if (!parts->code_lengths.empty() && says_either("code", "codes")) {
     Append(parts->code_lengths, names);
   }
-  if (said != nullptr && !words.empty()) AddTableWordNames(table, column, words, *said, names);
+  // Cheap test first: the names below all end in the words.
+  if (said != nullptr && !words.empty() && words_said.value_or(true)) {
+    AddTableWordNames(table, column, words, *said, names);
+  }
   if (said != nullptr && !parts->hyphened.empty() && (*said)(parts->hyphened)) {
     names(parts->hyphened);
   }

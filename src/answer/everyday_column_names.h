@@ -12,6 +12,7 @@
 #include <absl/functional/function_ref.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,11 @@ struct EverydayNameParts {
 };
 
 // VisitEverydayColumnNames with the column's parts already at hand, as its table keeps them
-// (TableTerms::everyday) when `words` are the column's words.
+// (TableTerms::everyday) when `words` are the column's words; `words_said`, when known, is
+// whether the question holds `words` (said(words)).
 void VisitEverydayNamesOf(const VTable& table, const VColumn& column,
                           const EverydayNameParts& parts, std::string_view words,
+                          std::optional<bool> words_said,
                           const std::function<bool(std::string_view)>* said,
                           const NameVisit& names);
 

@@ -576,11 +576,12 @@ void VisitInitials(const VTable& table, const VColumn& column, const std::string
 }
 
 // A figure also answers to its head words and its business terms said short or in full.
+// `words_held` tells whether the question holds `forms.words`, when known.
 void VisitHeadWords(const VTable& table, const VColumn& column, const NameForms& forms,
-                    std::string_view as_words, TermSink& sink) {
+                    std::string_view as_words, std::optional<bool> words_held, TermSink& sink) {
   // Cheap tests first: an event is said before a figure the question names.
-  if (!forms.may_have_head_words &&
-      (column.kind != "number"sv || as_words.empty() || sink.Normal(as_words) == nullptr)) {
+  if (!forms.may_have_head_words && (column.kind != "number"sv || as_words.empty() ||
+                                     !words_held.value_or(sink.Normal(as_words) != nullptr))) {
     return;
   }
   VisitHeadWordNamesSaid(
@@ -971,11 +972,11 @@ void VisitSlugWords(const VTable& table, const VColumn& column, const std::strin
 // `said` tells whether the question holds a phrase; null when no question is given. `kept` are
 // the column's parts its table keeps for `words`, null when it keeps none for them.
 void VisitEverydayNames(const VTable& table, const VColumn& column, std::string_view words,
-                        const EverydayNameParts* kept,
+                        const EverydayNameParts* kept, std::optional<bool> words_held,
                         const std::function<bool(std::string_view)>* said, TermSink& sink) {
   const auto visit = [&](std::string_view name) { VisitName(table, column, name, sink); };
   if (kept != nullptr) {
-    VisitEverydayNamesOf(table, column, *kept, words, said, visit);
+    VisitEverydayNamesOf(table, column, *kept, words, words_held, said, visit);
   } else {
     VisitEverydayColumnNames(table, column, words, said, visit);
   }
@@ -1194,7 +1195,14 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     const bool named_by_twin = kept.named_by_twin;
-    if (!named_by_twin) VisitName(table, column, column.chat, sink);
+    // Whether the question holds the name as words, when known: it is mostly the chat name but
+    // for case, whose normal form is then the same.
+    std::optional<bool> words_held;
+    if (!named_by_twin) {
+      const bool chat_held = sink.Normal(column.chat) != nullptr;
+      if (kept.words_are_chat) words_held = chat_held;
+      if (chat_held) VisitName(table, column, column.chat, sink);
+    }
     const NameForms& forms = table_terms.name_forms[index];
     const std::string_view as_words =
         sink.MayHoldWordsOf(column.name) ? std::string_view(forms.words) : std::string_view();
@@ -1213,7 +1221,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     }
     VisitSpelledOut(table, column, name_terms, sink);
     VisitInitials(table, column, kept.initials, sink);
-    VisitHeadWords(table, column, forms, as_words, sink);
+    VisitHeadWords(table, column, forms, as_words, words_held, sink);
     VisitSpokenUnits(table, column, name_terms, sink);
     if (sink.HoldsTradeWord()) {
       for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
@@ -1227,7 +1235,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     // The table keeps the parts for the column's own words (EverydayColumnNames).
     VisitEverydayNames(table, column, forms.words,
                        column.words == forms.words ? &table_terms.everyday[index] : nullptr,
-                       sink.ForQuestion() ? &said : nullptr, sink);
+                       words_held, sink.ForQuestion() ? &said : nullptr, sink);
     for (const std::string& name : kept.written_forms) {
       VisitName(table, column, name, sink);
     }
