@@ -1462,6 +1462,8 @@ void ReadTerms(Road& road) {
   ReadSettingNumbers(road, chosen.table, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadAmountOfNounBound(road, chosen.table, measures, columns);
+  ReadNamedFigureComparative(road, chosen.table, measures, columns);
+  ReadBoundInUnit(road, chosen.table, measures, columns, values);
   ReadComparativeBound(road, chosen.table);
   ReadHeatBound(road, chosen.table);
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);

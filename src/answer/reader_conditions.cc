@@ -17,6 +17,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
+#include "answer/measure_comparatives.h"
 #include "answer/percent_bounds.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_everyday_words.h"
@@ -193,6 +194,8 @@ std::optional<double> OrdinalOf(std::string_view text) {
   return value;
 }
 
+}  // namespace
+
 std::string OperatorOf(std::string_view words) {
   const std::string said = StrCat(words);
   if (said.starts_with("no") || said.starts_with("not") || said.starts_with("at most")) {
@@ -234,8 +237,6 @@ std::optional<double> NumberOf(std::string_view text) {
   if (!absl::SimpleAtod(digits, &value) || !std::isfinite(value)) return std::nullopt;
   return value * scale;
 }
-
-}  // namespace
 
 nlohmann::json JsonNumber(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {
@@ -1088,6 +1089,8 @@ const VColumn* OnlyFigure(const VTable& table, const Named& named) {
   });
 }
 
+}  // namespace
+
 // Takes the words from `start` to `end` (and a negation before them, which turns the bound round)
 // as the bound `op` `value` on `figure`.
 void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
@@ -1111,6 +1114,8 @@ void TakeBound(Road& road, const VColumn& figure, std::string op, double value, 
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, end - start), "” is a condition on ", figure.name));
 }
+
+namespace {
 
 // Whether the column is the figure that `verb` and `noun` name together: its name is the noun
 // and the verb ("played 2000 minutes" over "Minutes Played"), or the verb is "attended" (or
@@ -1242,30 +1247,6 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table) {
 
 namespace {
 
-// A comparative that names its figure by itself ("taller" the height, or of a peak the
-// elevation), and whether the rows asked for have the larger figure. One that names no figure
-// ("higher") bounds only a figure picked out by the unit said with the number.
-struct FigureComparative {
-  std::string_view word;
-  std::array<std::string_view, 2> figures;
-  bool more = true;
-};
-
-constexpr std::array<FigureComparative, 12> kFigureComparatives = {{
-    {"taller", {"height", "elevation"}, true},
-    {"deeper", {"depth", ""}, true},
-    {"shallower", {"depth", ""}, false},
-    {"wider", {"width", ""}, true},
-    {"narrower", {"width", ""}, false},
-    {"longer", {"length", ""}, true},
-    {"heavier", {"weight", ""}, true},
-    {"lighter", {"weight", ""}, false},
-    {"older", {"age", ""}, true},
-    {"younger", {"age", ""}, false},
-    {"higher", {"", ""}, true},
-    {"lower", {"", ""}, false},
-}};
-
 // The short names a unit said after a number goes by in a column's name ("feet" as ft).
 std::vector<std::string_view> UnitNames(std::string_view unit) {
   if (unit == "ft" || unit == "feet") return {"ft", "feet"};
@@ -1299,6 +1280,13 @@ bool MeasuresIn(const VColumn& column, std::string_view figure, std::string_view
   }
   const std::vector<std::string_view> names = UnitNames(unit);
   return !kept.empty() && std::ranges::find(names, kept) != names.end();
+}
+
+// True when neither the column's name nor its cells say what unit its figures are in.
+bool StatesNoUnit(const VColumn& column) {
+  const std::vector<std::string> words = NameWords(column);
+  return std::ranges::none_of(words, IsUnitName) && NameUnits(column.words).empty() &&
+         !column.text_number;
 }
 
 // "finalists who are 23 years old", "members over 30 years old": an age said in years is a
@@ -1369,28 +1357,42 @@ const VColumn* DensityIn(const VTable& table, std::string_view unit) {
 void ReadComparativeBound(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadYearsOldBound(road, *table);
-  static const RE2 kPattern(
-      StrCat(R"(\b([a-z]+)\s+than\s+)", kNumber, R"((?:\s*()", kUnitOfMeasure, R"())?\b)"));
+  static const RE2 kPattern(StrCat(R"(\b([a-z]+)\s+than\s+)", kNumber, R"((?:\s*([a-z]+|%))?\b)"));
   re2::StringPiece word;
   re2::StringPiece number;
   re2::StringPiece unit;
   if (!RE2::PartialMatch(road.lowered, kPattern, &word, &number, &unit)) return;
-  const std::string_view said(word.data(), word.size());
-  const auto comparative = std::ranges::find(kFigureComparatives, said, &FigureComparative::word);
+  const MeasureComparative* comparative =
+      MeasureComparativeOf(std::string_view(word.data(), word.size()));
+  if (comparative == nullptr) return;
+  // A word after the number that is no unit names what the number counts, not its unit.
+  static const RE2 kUnit(StrCat("^", kUnitOfMeasure, "$"));
+  std::string_view unit_said =
+      unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
+  if (!unit_said.empty() && !RE2::FullMatch(unit_said, kUnit) && UnitSaid(unit_said).empty()) {
+    unit_said = {};
+  }
   const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
   const size_t start = road.OffsetOf(word);
-  const size_t end = unit.data() == nullptr ? road.OffsetOf(number) + number.size()
-                                            : road.OffsetOf(unit) + unit.size();
-  if (comparative == kFigureComparatives.end() || !value || !road.Free(start, end)) return;
-  const std::string_view unit_said =
-      unit.data() == nullptr ? std::string_view() : std::string_view(unit.data(), unit.size());
-  // A unit said that no column's name gives is left unread: the figures may be in another one.
-  if (!unit_said.empty() && UnitNames(unit_said).empty()) return;
-  // Of several figures the comparative may name, only one may be measured so.
+  const size_t end =
+      unit_said.empty() ? road.OffsetOf(number) + number.size() : road.OffsetOf(unit) + unit.size();
+  if (!value || !road.Free(start, end)) return;
+  const bool names_figure = !comparative->figures.front().empty();
+  // The unit said under its one spelling ("grams" g); a short one no spelling takes ("g") as
+  // said.
+  std::string_view unit_one = UnitSaid(unit_said);
+  if (unit_one.empty()) unit_one = unit_said;
+  // Of several figures the comparative may name, only one may be measured so. A figure the
+  // comparative names takes the unit its column says, or where it says none a unit of the
+  // figure's kind ("taller than 80 feet" of a plain Height); a unit said that no column gives is
+  // left unread, since the figures may be in another one.
   const VColumn* figure = OnlyFigure(*table, [&](const VColumn& column) {
     return std::ranges::any_of(comparative->figures, [&](std::string_view named) {
-      return (!named.empty() || comparative->figures.front().empty()) &&
-             MeasuresIn(column, named, unit_said);
+      if (named.empty() && names_figure) return false;
+      if (MeasuresIn(column, named, unit_said)) return true;
+      return names_figure && !unit_said.empty() && MeasuresIn(column, named, "") &&
+             (StatesNoUnit(column) || !UnitsOfColumn(column).empty()) &&
+             UnitFitsColumn(column, unit_one, *comparative, *value);
     });
   });
   if (figure == nullptr) return;

@@ -1260,9 +1260,27 @@ void ReadConditionOnVerbFigure(Road& road, const VTable* table);
 // and drops the hits said in it (the noun of people, the column's own name before it).
 void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measures,
                       std::vector<Hit>& columns);
-// Reads "taller than 700 feet", "older than 30" as a bound on the one number column that
-// measures what the comparative names, in the unit said where one is.
+// Reads "taller than 700 feet", "older than 30", "cheaper than $10" as a bound on the one number
+// column that measures what the comparative names, in the unit said where one is (or, where the
+// column says none, in any unit of the figure's kind).
 void ReadComparativeBound(Road& road, const VTable* table);
+// Reads "a frontal lobe bigger than 20 mm", "a height taller than 80" as a bound on the number
+// column read right before the comparative, and drops that column's reading as a figure asked
+// for. A unit said with the number must be the column's own where its name or cells give one.
+void ReadNamedFigureComparative(Road& road, const VTable* table, std::vector<Hit>& measures,
+                                std::vector<Hit>& columns);
+// Reads "over 80 feet tall", "more than 20 mm", "20 mm or more" as a bound on the figure the
+// plain adjective names in that unit, or with no adjective on the one figure whose own unit it is.
+void ReadBoundInUnit(Road& road, const VTable* table, std::vector<Hit>& measures,
+                     std::vector<Hit>& columns, std::vector<Hit>& values);
+// The operator a comparison said before a number stands for ("at least" >=, "under" <).
+std::string OperatorOf(std::string_view words);
+// The number said (digits, a number word, a scale word after it); nullopt when it is none.
+std::optional<double> NumberOf(std::string_view text);
+// Takes the words from `start` to `end` (and a negation before them, which turns the bound
+// round) as the bound `op` `value` on `figure`.
+void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,
+               size_t end);
 // Reads "more than 10 grams of sugar" as a bound on the one number column the noun after "of"
 // names, itself or in the plural ("sugars"), where that column's name carries no unit.
 // Takes the hits of that noun it reads.
