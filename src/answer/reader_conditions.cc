@@ -449,16 +449,22 @@ double UncheckedScale(std::string_view said, const VColumn& figure) {
 // Nullopt when the number goes on otherwise (a range, a percent, a part).
 std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
   static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:(?:an?|the)\s+)?$)");
+  // A unit may stand between the number and the bound ("of 20 mm or more").
   static const RE2 kOfNumber(StrCat(
       R"(^\s+(?:values?\s+)?(of\s+)?)", kNumber,
-      R"(\b(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|below|under))?)"));
+      R"(\b(?:\s*([a-z]+)(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|)"
+      R"(below|under))|(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|)"
+      R"(below|under)))?)"));
   re2::StringPiece of;
   re2::StringPiece number;
+  re2::StringPiece unit;
   re2::StringPiece bound;
+  re2::StringPiece bare_bound;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
-                         kOfNumber, &of, &number, &bound)) {
+                         kOfNumber, &of, &number, &unit, &bound, &bare_bound)) {
     return std::nullopt;
   }
+  if (bound.empty()) bound = bare_bound;
   if (of.empty() ? bound.empty()
                  : !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kHaving)) {
     return std::nullopt;
@@ -466,6 +472,18 @@ std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
   const std::string_view number_said(number.data(), number.size());
   std::optional<double> value = NumberOf(number_said);
   if (value) value = BoundInColumnScale(number_said, *value, *hit.term->col);
+  // The unit said must be one the column's figures may be in.
+  if (!unit.empty() && value) {
+    std::string_view unit_one = UnitSaid(std::string_view(unit.data(), unit.size()));
+    static const RE2 kShortUnit(StrCat("^", kUnitOfMeasure, "$"));
+    if (unit_one.empty() && RE2::FullMatch(unit, kShortUnit)) {
+      unit_one = std::string_view(unit.data(), unit.size());
+    }
+    const MeasureComparative* any_kind = MeasureComparativeOf("higher");
+    if (unit_one.empty() || !UnitFitsColumn(*hit.term->col, unit_one, *any_kind, *value)) {
+      return std::nullopt;
+    }
+  }
   const size_t number_end = road.OffsetOf(number) + number.size();
   const size_t end = bound.empty() ? number_end : road.OffsetOf(bound) + bound.size();
   const re2::StringPiece rest(road.lowered.data() + number_end, road.lowered.size() - number_end);
