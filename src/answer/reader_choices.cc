@@ -1546,6 +1546,7 @@ void ReadTerms(Road& road) {
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearSaidAfterFrom(road, chosen.table);
   ReadPeriodOnDateParts(road, chosen.table);
+  ReadQuarterParts(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);

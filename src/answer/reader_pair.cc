@@ -7,6 +7,7 @@
 // over rows (revenue, units sold), or an average or a median the question itself names
 // ("how much higher is the average salary of men than of women"). Anything less certain is left
 // as read.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
@@ -245,7 +246,9 @@ const Filter* PairFilter(const Choices& choices) {
 // sets neither against the other with "than" (a yes or no); with `accepted`, A or B may be a term
 // the reading took for the value.
 bool AsksWhichOfTwo(const Road& road, const std::vector<Hit>* accepted = nullptr) {
-  static const RE2 kWhich(R"(^\s*(which|who)\b)");
+  // A phrase may set the scene first: "at ages 55-59, who had ...", "in 2001, which ...".
+  static const RE2 kWhich(
+      R"(^\s*(?:(?:in|at|on|for|among|during|within)\b[^,]*,\s*)?(which|who)\b)");
   static const RE2 kBetweenWhich(R"(^\s*(?:between|of)\b[^,]*,\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
   static const RE2 kThan(R"(\bthan\b)");
@@ -404,6 +407,28 @@ std::optional<std::pair<size_t, size_t>> AverageSaidApart(const Road& road, cons
   return std::pair{start, start + said.size()};
 }
 
+// True when the reading keeps the two values of its pair and one value of one other column,
+// and the table holds each pair of values of those two columns on one row: its rows number the
+// two columns' values multiplied, every cell filled ("death rate at ages 55-59" over rows of
+// each age group and population). Each of the two then keeps one row, whose cell is the figure.
+bool OneRowOfEachUnderCondition(const Choices& choices, const VTable& table) {
+  const Filter* pair = PairFilter(choices);
+  if (pair == nullptr || choices.filters.size() != 2 || choices.period || table.rows <= 0) {
+    return false;
+  }
+  const Filter& other = &choices.filters[0] == pair ? choices.filters[1] : choices.filters[0];
+  const VColumn* names = table.Column(pair->column);
+  const VColumn* kept = table.Column(other.column);
+  if (other.op != "=" || other.values.size() != 1 || names == nullptr || kept == nullptr ||
+      names == kept) {
+    return false;
+  }
+  const auto whole = [&](const VColumn& column) {
+    return column.distinct > 1 && column.filled == table.rows;
+  };
+  return whole(*names) && whole(*kept) && names->distinct * kept->distinct == table.rows;
+}
+
 // The column whose two values the question names, when the reading is one figure of one
 // number column kept to exactly those two rows; null otherwise. With `top_of_one` the reading
 // may rank its one top row already: the word "more" of "how many more" read as a ranking.
@@ -442,6 +467,9 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   if (SaidOfEachValuesRows(road, measure)) {
     return choices.filters.size() == 1 || each_held ? TwoRowsColumn(choices, table, nullptr, true)
                                                     : nullptr;
+  }
+  if (measure.agg == "avg" && OneRowOfEachUnderCondition(choices, table)) {
+    return TwoRowsColumn(choices, table, nullptr, true);
   }
   if (measure.agg != "sum") return nullptr;
   // Each row of a table of combinations counts its own things: a value's figure is its rows'
@@ -1099,6 +1127,48 @@ bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
 
 }  // namespace
 
+namespace {
+
+// True for a plural that names the whole of those a study counts ("students", "patients"),
+// never a kind among them ("smokers" may be a condition the table cannot read), or a noun of
+// the table's own name.
+bool NamesThoseCounted(const VTable& table, std::string_view noun) {
+  static const absl::flat_hash_set<std::string_view> kPopulations = {
+      "people",    "persons",  "individuals", "students",    "pupils",       "patients",
+      "subjects",  "children", "adults",      "respondents", "participants", "animals",
+      "specimens", "members",  "passengers",  "cases"};
+  if (kPopulations.contains(noun)) return true;
+  const std::string_view singular = noun.substr(0, noun.size() - 1);
+  const std::vector<std::string> name_words = TableNameWords(table);
+  return std::any_of(name_words.begin(), name_words.end(),
+                     [&](const std::string& word) { return word == noun || word == singular; });
+}
+
+// "Are there more male or female students": the options counted are said as kinds of one
+// plural noun after them, which names the things each row tallies (or each row is). Only a free
+// plural word right after the second option is taken, and only one naming all those counted.
+void TakeNounOfOptionsCounted(Road& road, const VTable& table, const std::vector<Hit>& accepted) {
+  const Filter* pair = PairFilter(road.out.choices);
+  if (pair == nullptr) return;
+  const auto first = NamedSpan(road, &accepted, *pair, pair->values[0]);
+  const auto second = NamedSpan(road, &accepted, *pair, pair->values[1]);
+  if (!first || !second) return;
+  const size_t end = std::max(first->first + first->second, second->first + second->second);
+  static const RE2 kPluralNoun(R"(^\s+([a-z]{2,}s)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kPluralNoun, &noun)) return;
+  const size_t at = road.OffsetOf(noun);
+  if (!road.Free(at, at + noun.size()) ||
+      !NamesThoseCounted(table, std::string_view(noun.data(), noun.size()))) {
+    return;
+  }
+  road.Take(at, at + noun.size());
+  road.out.hints.push_back(
+      StrCat("“", std::string_view(noun.data(), noun.size()), "” are what the two options count"));
+}
+
+}  // namespace
+
 void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr || !AsksWhichOfTwo(road, &accepted)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table, true, &accepted);
@@ -1110,6 +1180,10 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeBetween(road);
+  if (pair->implied && (pair->figure == nullptr || pair->tallied) &&
+      CountsOptionsNamed(road, &accepted)) {
+    TakeNounOfOptionsCounted(road, *table, accepted);
+  }
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
   // A value with no rows has no average, and the other is no answer then.

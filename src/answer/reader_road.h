@@ -1867,6 +1867,10 @@ void ReadMonthNumbers(Road& road, const VTable* table);
 // table without a date that keeps its year, month and day of the month as numbers, as a
 // condition on each of those parts.
 void ReadPeriodOnDateParts(Road& road, const VTable* table);
+// Reads a quarter of a year ("the second quarter of 1960", "Q3 1950") over a table without a
+// date that keeps its year and quarter in columns of their own as a condition on each, and an
+// ordinal quarter said with no year ("the first quarter") as one on the quarter alone.
+void ReadQuarterParts(Road& road, const VTable* table);
 // Reads the grain "per day" of an average over a table whose rows are days kept in parts (year,
 // month, day of the month) as each row, grouping nothing.
 void ReadDayGrainOfDayRows(Road& road, const VTable* table);

@@ -277,6 +277,13 @@ struct TableVisitTerms {
   std::vector<FieldTailName> tails;       // FieldTailNames whatever the question
 };
 
+// The indices among a table's columns of its one year number and its one column of quarters
+// (Q1 to Q4, or 1 to 4); -1 for each when the table lacks either (reader_quarters.cc).
+struct YearAndQuarterColumns {
+  int year = -1;
+  int quarter = -1;
+};
+
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
   std::vector<EverydayNameParts> everyday;
@@ -341,6 +348,8 @@ struct TableTerms {
   // What each question's visit of the columns' terms needs of the table alone
   // (KeptVisitTerms, words.cc).
   LaterTerm<TableVisitTerms> visit_terms;
+  // Its year and quarter columns (KeptYearAndQuarterColumns).
+  LaterTerm<YearAndQuarterColumns> year_and_quarter;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
@@ -368,5 +377,9 @@ const std::vector<std::vector<std::string>>& KeptFormWords(const VTable& table);
 // True when a column's name says it may hold languages ("language", "tongue"), whose names are
 // the adjectives of countries too.
 bool KeptMayHoldLanguages(const VTable& table);
+
+// The table's year number and column of quarters, kept by the table; both -1 unless it has one
+// of each.
+YearAndQuarterColumns KeptYearAndQuarterColumns(const VTable& table);
 
 }  // namespace ks::answer
