@@ -1493,6 +1493,7 @@ void ReadTerms(Road& road) {
   }
   ReadDateAsked(road, chosen.table);
   ReadDayGrainOfDayRows(road, chosen.table);
+  ReadQuarterGrain(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
@@ -1548,6 +1549,7 @@ void ReadTerms(Road& road) {
   ReadPeriodOnDateParts(road, chosen.table);
   ReadQuarterParts(road, chosen.table);
   ReadYearFilter(road, chosen.table);
+  SettleQuarterGrain(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadMonthNumbers(road, chosen.table);

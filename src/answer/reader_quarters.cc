@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/month_numbers.h"
 #include "answer/reader_road.h"
@@ -182,6 +183,38 @@ void ReadQuarterParts(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("“", period.phrase.empty() ? period.label : period.phrase,
                                   "” is read on ", year->name, " and ", quarters->name));
   choices.period.reset();
+}
+
+void ReadQuarterGrain(Road& road, const VTable* table) {
+  if (table == nullptr || road.grain != "quarter") return;
+  const std::optional<std::pair<const VColumn*, const VColumn*>> parts = QuarterParts(road, *table);
+  if (!parts) return;
+  const VColumn& quarters = *parts->second;
+  road.out.choices.groupings.push_back(Grouping{.column = quarters.name, .from = "user"});
+  road.out.group_at.try_emplace(quarters.name, road.grain_at);
+  // Quarters are no dates a trend can follow: they are a breakdown.
+  road.out.wants_trend = false;
+  road.grain.clear();
+  road.quarters_grouped = true;
+  road.out.hints.push_back(StrCat("“quarter” is read as ", quarters.name));
+}
+
+void SettleQuarterGrain(Road& road, const VTable* table) {
+  if (!road.quarters_grouped || table == nullptr) return;
+  const YearAndQuarterColumns kept = KeptYearAndQuarterColumns(*table);
+  if (kept.year < 0) return;
+  const std::string& year = table->Columns()[kept.year].name;
+  const Choices& choices = road.out.choices;
+  const bool one_year =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, year) && filter.op == "=" && filter.values.size() == 1;
+      });
+  const bool averaged = !choices.measures.empty() &&
+                        std::all_of(choices.measures.begin(), choices.measures.end(),
+                                    [](const Measure& measure) { return measure.agg == "avg"; });
+  if (one_year || averaged) return;
+  road.period_unplaced = true;
+  road.out.hints.push_back("the quarters of every year would be added together");
 }
 
 }  // namespace internal

@@ -69,6 +69,8 @@ struct Road {
   bool measure_word_unread = false;
   // A period was read but the table has no date (nor year number) to apply it to.
   bool period_unplaced = false;
+  // The grain "quarter" was read as the table's column of quarters (ReadQuarterGrain).
+  bool quarters_grouped = false;
   // A column already counted or added up was named again without "by" ("how many publications
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
@@ -1871,6 +1873,12 @@ void ReadPeriodOnDateParts(Road& road, const VTable* table);
 // date that keeps its year and quarter in columns of their own as a condition on each, and an
 // ordinal quarter said with no year ("the first quarter") as one on the quarter alone.
 void ReadQuarterParts(Road& road, const VTable* table);
+// Reads the grain "quarter" ("which quarter of 1960 had ...") over a table without a date that
+// keeps its year and quarter in columns of their own as a grouping by the quarter column.
+void ReadQuarterGrain(Road& road, const VTable* table);
+// Once the year is read: the quarters of every year added together are no quarter's figure, so
+// a total by quarter with no one year kept is left unplaced.
+void SettleQuarterGrain(Road& road, const VTable* table);
 // Reads the grain "per day" of an average over a table whose rows are days kept in parts (year,
 // month, day of the month) as each row, grouping nothing.
 void ReadDayGrainOfDayRows(Road& road, const VTable* table);

@@ -130,5 +130,34 @@ TEST(QuarterParts, NoQuarterOfTheYearIsLeftUnread) {
   }
 }
 
+// "Which quarter" over such a table groups by its column of quarters: within one year, or as an
+// average over the years; the quarters of every year added together are no quarter's figure.
+TEST(QuarterParts, QuarterAskedGroupsByTheQuarterColumn) {
+  struct Case {
+    const Vocab& vocab;
+    const char* question;
+    const char* grouping;
+    std::vector<std::string> filters;
+    bool complete;
+  };
+  const Case cases[] = {
+      {QuarterlyPolls(),
+       "which quarter of 1972 had the highest support?",
+       "quarter",
+       {"year = 1972"},
+       true},
+      {QuarterlyUnits(), "which quarter had the most units in 2002?", "qtr", {"yr = 2002"}, true},
+      {QuarterlyPolls(), "which quarter had the highest average support?", "quarter", {}, true},
+      {QuarterlyUnits(), "which quarter had the most units?", "qtr", {}, false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadOverQuarters(c.vocab, c.question);
+    EXPECT_EQ(testing::GroupingTexts(parsed.choices), std::vector<std::string>{c.grouping})
+        << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
