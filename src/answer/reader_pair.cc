@@ -252,8 +252,13 @@ bool AsksWhichOfTwo(const Road& road, const std::vector<Hit>* accepted = nullptr
   static const RE2 kBetweenWhich(R"(^\s*(?:between|of)\b[^,]*,\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
   static const RE2 kThan(R"(\bthan\b)");
-  const bool which_first = RE2::PartialMatch(road.lowered, kWhich);
-  if (which_first && RE2::PartialMatch(road.lowered, kOr)) return true;
+  re2::StringPiece which;
+  const bool which_first = RE2::PartialMatch(road.lowered, kWhich, &which);
+  // The options come after "which": an "or" of the scene set before it offers nothing.
+  if (which_first &&
+      RE2::PartialMatch(re2::StringPiece(road.lowered).substr(road.OffsetOf(which)), kOr)) {
+    return true;
+  }
   const Filter* pair = PairFilter(road.out.choices);
   if (pair == nullptr) return false;
   if ((which_first || RE2::PartialMatch(road.lowered, kBetweenWhich)) &&
