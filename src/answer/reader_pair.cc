@@ -246,7 +246,7 @@ const Filter* PairFilter(const Choices& choices) {
 // sets neither against the other with "than" (a yes or no); with `accepted`, A or B may be a term
 // the reading took for the value.
 bool AsksWhichOfTwo(const Road& road, const std::vector<Hit>* accepted = nullptr) {
-  // A phrase may set the scene first: "at ages 55-59, who had ...", "in 2001, which ...".
+  // A phrase may set the scene first: "in the 30-39 age band, who had ...", "in 2001, which ...".
   static const RE2 kWhich(
       R"(^\s*(?:(?:in|at|on|for|among|during|within)\b[^,]*,\s*)?(which|who)\b)");
   static const RE2 kBetweenWhich(R"(^\s*(?:between|of)\b[^,]*,\s*(which|who)\b)");
@@ -414,8 +414,9 @@ std::optional<std::pair<size_t, size_t>> AverageSaidApart(const Road& road, cons
 
 // True when the reading keeps the two values of its pair and one value of one other column,
 // and the table holds each pair of values of those two columns on one row: its rows number the
-// two columns' values multiplied, every cell filled ("death rate at ages 55-59" over rows of
-// each age group and population). Each of the two then keeps one row, whose cell is the figure.
+// two columns' values multiplied, every cell filled ("the injury rate in the 30-39 age band" over
+// rows of each age group and population). Each of the two then keeps one row, whose cell is the
+// figure.
 bool OneRowOfEachUnderCondition(const Choices& choices, const VTable& table) {
   const Filter* pair = PairFilter(choices);
   if (pair == nullptr || choices.filters.size() != 2 || choices.period || table.rows <= 0) {

@@ -1,5 +1,5 @@
 // Quarters said over a table that keeps its quarters in a column of their own (Q1 to Q4, or 1 to
-// 4) beside a year number and has no date: "in the second quarter of 1960" and "in Q3 1950" keep
+// 4) beside a year number and has no date: "in the second quarter of 1972" and "in Q3 1971" keep
 // that year and that quarter; "in the first quarter" keeps the first quarter of every year. A
 // quarter read as a span of dates has nothing to apply to there, and would leave the question
 // unread.

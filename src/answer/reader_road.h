@@ -1869,11 +1869,11 @@ void ReadMonthNumbers(Road& road, const VTable* table);
 // table without a date that keeps its year, month and day of the month as numbers, as a
 // condition on each of those parts.
 void ReadPeriodOnDateParts(Road& road, const VTable* table);
-// Reads a quarter of a year ("the second quarter of 1960", "Q3 1950") over a table without a
+// Reads a quarter of a year ("the second quarter of 1972", "Q3 1971") over a table without a
 // date that keeps its year and quarter in columns of their own as a condition on each, and an
 // ordinal quarter said with no year ("the first quarter") as one on the quarter alone.
 void ReadQuarterParts(Road& road, const VTable* table);
-// Reads the grain "quarter" ("which quarter of 1960 had ...") over a table without a date that
+// Reads the grain "quarter" ("which quarter of 1972 had ...") over a table without a date that
 // keeps its year and quarter in columns of their own as a grouping by the quarter column.
 void ReadQuarterGrain(Road& road, const VTable* table);
 // Once the year is read: the quarters of every year added together are no quarter's figure, so
