@@ -735,6 +735,33 @@ bool RepeatsPeriodByPeriod(const VTable& table, const VColumn& column) {
 
 }  // namespace
 
+// True when each row of the table is one period: a year number beside a column of the periods
+// within a year (days, weeks, months or quarters), the two together naming every row once, and
+// no column naming things of its own. Counting such rows counts periods: a plural that is no
+// period ("how many accidents in 1962" over a day's count of them) asks for a figure instead.
+bool RowsArePeriods(const VTable& table) {
+  if (table.rows <= 0) return false;
+  const auto year = std::find_if(table.Columns().begin(), table.Columns().end(),
+                                 [](const VColumn& column) { return YearNumber(column); });
+  if (year == table.Columns().end() || year->distinct < 1) return false;
+  static const RE2 kWithinYear(
+      R"((?i)^(?:day|days|doy|day_of_year|week|wk|month|mon|quarter|qtr)$)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden || &column == &*year || column.distinct < 2 ||
+        !RE2::FullMatch(column.name, kWithinYear)) {
+      return false;
+    }
+    return column.distinct * year->distinct == table.rows;
+  });
+}
+
+// True when `said` names periods, or the rows as such.
+bool PeriodNoun(std::string_view said) {
+  static const RE2 kPeriods(
+      R"((?:day|week|month|quarter|year|period|observation|row|record|entr(?:y|ie))s?)");
+  return RE2::FullMatch(said, kPeriods);
+}
+
 bool GroupSaidByWord(const Road& road, size_t at) {
   const std::string prefix = PrefixBefore(road, at);
   return prefix.ends_with("by") || prefix.ends_with("per") || prefix.ends_with("each");
@@ -836,6 +863,9 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
                                  things->name, ", counted"));
       return;
     }
+  }
+  if (nouns.size() == 1 && RowsArePeriods(*table) && !PeriodNoun(TextOf(road, nouns.front()))) {
+    return;
   }
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")

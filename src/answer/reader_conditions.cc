@@ -946,6 +946,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
     if (!rows_themselves && PlacesNamed(*table, word) == nullptr && SortedByUnsampledKind(*table)) {
       return;
     }
+    // Where each row is a day of a year, "how many accidents" asks for a figure, not the days.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsArePeriods(*table) &&
+        !PeriodNoun(word)) {
+      return;
+    }
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

@@ -1664,6 +1664,13 @@ std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken);
 // post_score), said "the weight before the study", "the pre-treatment score"
 // (reader_before_after.cc).
 std::vector<Term> BeforeAfterTerms(const Road& road);
+
+// True when each row of the table is one period within a year (a year number beside its days,
+// weeks, months or quarters, together naming every row once); `said` names periods or the rows
+// as such (PeriodNoun). Counting such rows counts periods, never other things
+// (reader_aggregates.cc).
+bool RowsArePeriods(const VTable& table);
+bool PeriodNoun(std::string_view said);
 // Value terms for a country's names, codes and adjectives said of a column that holds that
 // country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
 // (reader_place_of_all_rows.cc).
