@@ -25,6 +25,7 @@
 #include "answer/reader_combination_counts.h"
 #include "answer/reader_company_tickers.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_counting_verbs.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
@@ -34,6 +35,7 @@
 #include "answer/reader_most_rows.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
+#include "answer/reader_participle_figures.h"
 #include "answer/reader_period_average.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
@@ -1778,6 +1780,8 @@ void ReadTerms(Road& road) {
   ReadAverageOverRowsNoun(road, chosen.table);
   ReadNoneCounted(road, chosen.table);
   ReadCountsOfCombinations(road, chosen.table);
+  TakeCountingVerbOfCombinations(road, chosen.table);
+  ReadFigureOfPeopleParticiple(road, chosen.table, chosen.accepted);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -30,10 +30,22 @@ constexpr std::string_view kValueVerbs =
     "listed|traded|belong|belongs|belonged|belonging|appear|appears|appeared|appearing|released|"
     "issued|quoted|registered";
 
-// Verbs said between the things ranked and the most of a figure each holds.
+// Verbs said between the things ranked and the most of a figure each holds: of listing and
+// starting, and of reaching, giving, producing, recording, achieving, showing, posting,
+// reporting and yielding, in every tense, which say only that the figure is the thing's own.
+// Scoring is not among them: over a table of games the one who scored may be the other side
+// ("which opponent scored the most points" beside the team's own points).
 constexpr std::string_view kFigureVerbs =
-    "report|reports|reported|post|posts|posted|record|records|recorded|trade|trades|traded|"
-    "hold|holds|held|list|lists|listed|start|starts|started|begin|begins|began";
+    "report|reports|reported|reporting|post|posts|posted|posting|record|records|recorded|"
+    "recording|trade|trades|traded|hold|holds|held|list|lists|listed|start|starts|started|begin|"
+    "begins|began|give|gives|gave|given|giving|produce|produces|produced|producing|achieve|"
+    "achieves|achieved|achieving|show|shows|showed|shown|showing|yield|yields|yielded|yielding|"
+    "reach|reaches|reached|reaching|attain|attains|attained|attaining";
+
+// Verbs of reaching: the figure ranked is the one the thing came to at its peak (or its
+// lowest), whatever its rows add up to.
+constexpr std::string_view kReachingVerbs =
+    "reach|reaches|reached|reaching|attain|attains|attained|attaining";
 
 // Verbs said between the things ranked and the most of the rows that belong to each.
 constexpr std::string_view kHoldingVerbs =
@@ -187,6 +199,23 @@ bool RanksByFigure(const Choices& choices) {
          choices.measures.front().column != "*";
 }
 
+// "which tree reached the largest circumference": the most of a figure a thing reached is its
+// greatest single value, not the sum of its rows, unless the question adds them up itself.
+void ReachedFigureIsPeak(Road& road, std::string_view verb, std::string_view after) {
+  static const RE2 kReaching(StrCat("(?:", kReachingVerbs, ")"));
+  static const RE2 kAddedUp(R"(\b(?:total|sum|combined|altogether|cumulative|overall|in\s+all)\b)");
+  static const RE2 kLowest(R"(\b(?:lowest|least|smallest|fewest)\s*$)");
+  Measure& measure = road.out.choices.measures.front();
+  if (!RE2::FullMatch(verb, kReaching) || measure.agg != "sum" ||
+      RE2::PartialMatch(road.lowered, kAddedUp)) {
+    return;
+  }
+  const size_t rank_end = road.lowered.size() - after.size();
+  const bool lowest =
+      RE2::PartialMatch(std::string_view(road.lowered).substr(0, rank_end), kLowest);
+  measure.agg = lowest ? "min" : "max";
+}
+
 // "which ticker reported the highest net income", "which hero starts with the most base
 // strength": the verb right before the rank word, the figure ranked right after it.
 void TakeVerbBeforeRankedFigure(Road& road, const VTable& table) {
@@ -209,6 +238,7 @@ void TakeVerbBeforeRankedFigure(Road& road, const VTable& table) {
       continue;
     }
     road.Take(start, start + word.size());
+    ReachedFigureIsPeak(road, word, std::string_view(rest.data(), rest.size()));
   }
 }
 
