@@ -522,6 +522,9 @@ std::vector<std::vector<std::string>> FigureWordsOf(const VTable& table) {
 struct FigurePhrases::Read {
   std::vector<Token> tokens;
   std::vector<Phrase> phrases;
+  // Of each phrase, the indices of its word tokens that may name a figure: neither a number nor
+  // a stop word ("3" of price_3, "of"). Asked once per question, not once per table.
+  std::vector<std::vector<size_t>> naming;
 };
 
 FigurePhrases::FigurePhrases(std::string_view lowered) : lowered_(lowered) {
@@ -536,7 +539,16 @@ FigurePhrases::FigurePhrases(std::string_view lowered) : lowered_(lowered) {
     }
   }
   if (phrases.empty()) return;
-  read_ = std::make_unique<const Read>(Read{std::move(tokens), std::move(phrases)});
+  std::vector<std::vector<size_t>> naming;
+  naming.reserve(phrases.size());
+  for (const Phrase& phrase : phrases) {
+    std::vector<size_t>& words = naming.emplace_back();
+    for (size_t at = phrase.first; at < phrase.words_end; ++at) {
+      if (!IsNumber(tokens[at].text) && !IsStopWord(tokens[at].text)) words.push_back(at);
+    }
+  }
+  read_ =
+      std::make_unique<const Read>(Read{std::move(tokens), std::move(phrases), std::move(naming)});
 }
 
 FigurePhrases::~FigurePhrases() = default;
@@ -545,24 +557,22 @@ std::vector<FigurePhraseName> FigurePhrases::NamesIn(const VTable& table) const 
   std::vector<FigurePhraseName> names;
   if (read_ == nullptr) return names;
   const std::vector<Token>& tokens = read_->tokens;
-  std::vector<Phrase> phrases = read_->phrases;
   const std::string_view lowered = lowered_;
   // A figure fits only a phrase that says a word of its name: the table's cells are looked
   // through only for a phrase that does, which most phrases over most tables do not.
   const std::vector<std::vector<std::string>>& figure_names = table.Terms().figure_words;
-  const auto says_a_figure = [&](const Phrase& phrase) {
-    for (size_t at = phrase.first; at < phrase.words_end; ++at) {
-      // A number or a stop word names no figure of its own ("3" of price_3, "of").
-      if (IsNumber(tokens[at].text) || IsStopWord(tokens[at].text)) continue;
+  const auto says_a_figure = [&](size_t index) {
+    for (const size_t at : read_->naming[index]) {
       for (const std::vector<std::string>& name : figure_names) {
         if (HoldsStem(name, tokens[at].text)) return true;
       }
     }
     return false;
   };
-  phrases.erase(std::remove_if(phrases.begin(), phrases.end(),
-                               [&](const Phrase& phrase) { return !says_a_figure(phrase); }),
-                phrases.end());
+  std::vector<Phrase> phrases;
+  for (size_t index = 0; index < read_->phrases.size(); ++index) {
+    if (says_a_figure(index)) phrases.push_back(read_->phrases[index]);
+  }
   if (phrases.empty()) return names;
   const TableWords words = WordsOf(table, tokens, phrases);
   for (Phrase phrase : phrases) {

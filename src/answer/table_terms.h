@@ -251,6 +251,9 @@ struct CutWords {
 };
 
 struct ColumnVisitTerms {
+  // Its kind and role as every question's visit asks them, kept instead of compared as text.
+  bool text_kind = false;
+  bool id_role = false;
   bool named_by_twin = false;              // LeavesNameToWordTwin
   bool words_are_chat = false;             // its name as words is its chat name but for case
   std::string without_unit;                // the name without its unit that names it alone

@@ -133,7 +133,10 @@ std::vector<std::string> WordFormNames(const VTable& table, const VColumn& colum
   }
   // "the change in nonfarm" of nonfarm_change, "the density of population" of
   // population_density: a name of two words said the other way round.
-  if (parts.size() == 2 && parts[0].size() >= 3 && parts[1].size() >= 3) {
+  // Cheap test first: the question holds neither turned name unless it holds both words.
+  if (parts.size() == 2 && parts[0].size() >= 3 && parts[1].size() >= 3 &&
+      lowered.find(parts[0]) != std::string_view::npos &&
+      lowered.find(parts[1]) != std::string_view::npos) {
     for (std::string_view link : {" in ", " of "}) {
       std::string turned = StrCat(parts[1], link, parts[0]);
       const size_t at = lowered.find(turned);

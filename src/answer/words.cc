@@ -654,11 +654,25 @@ bool InflectionOf(std::string_view part, std::string_view longer) {
   return std::find(std::begin(kEndings), std::end(kEndings), ending) != std::end(kEndings);
 }
 
+// The part `part` of a column's words is shared when another column's words hold a word that
+// begins with it: written out, it would name that column as well.
+bool PartSharedWithOtherColumn(const VTable& table, const VColumn& column, std::string_view part) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    if (&other == &column) return false;
+    const std::string_view words = FormsOf(table, other).words;
+    for (size_t at = words.find(part); at != std::string_view::npos;
+         at = words.find(part, at + 1)) {
+      if (at == 0 || words[at - 1] == ' ') return true;
+    }
+    return false;
+  });
+}
+
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
 // The words of `as_words`, a column's name as words, as VisitWrittenOut looks at them.
-CutWords CutWordsOf(const VColumn& column, std::string_view as_words) {
+CutWords CutWordsOf(const VTable& table, const VColumn& column, std::string_view as_words) {
   CutWords words;
   if ((column.kind != "number"sv && column.kind != "text"sv) || column.personal) return words;
   constexpr size_t kShortest = 4;
@@ -671,12 +685,18 @@ CutWords CutWordsOf(const VColumn& column, std::string_view as_words) {
     const std::string_view part = words.parts[at];
     // "pop" is pop music as often as it is population: only a figure's "pop" is population.
     const bool population = part == "pop" && column.kind == "number"sv;
-    if (part.size() >= kShortest || population) words.cut.push_back(at);
+    // Whether another column shares the part depends on the table alone: asked here once.
+    if ((part.size() >= kShortest || population) &&
+        !PartSharedWithOtherColumn(table, column, part)) {
+      words.cut.push_back(at);
+    }
   }
   if (words.cut.empty()) words.parts.clear();
   return words;
 }
 
+// The words cut short that `words` keeps are written out in full where the question holds a
+// longer word that begins with one; a part another column shares was left out of them.
 void VisitWrittenOut(const VTable& table, const VColumn& column, const CutWords& words,
                      TermSink& sink) {
   constexpr size_t kCutAtLeast = 3;
@@ -690,13 +710,6 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, const CutWords&
     if (longer.empty() || (population && longer != "population") || InflectionOf(part, longer)) {
       continue;
     }
-    const bool shared =
-        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
-          if (&other == &column) return false;
-          const std::string words = " " + FormsOf(table, other).words;
-          return words.find(" " + std::string(part)) != std::string::npos;
-        });
-    if (shared) continue;
     std::string written;
     for (size_t word = 0; word < parts.size(); ++word) {
       if (word > 0) written += ' ';
@@ -1139,11 +1152,13 @@ TableVisitTerms WorkOutVisitTerms(const VTable& table) {
   for (const VColumn& column : table.Columns()) {
     ColumnVisitTerms& kept = terms.columns.emplace_back();
     const NameForms& forms = KeptNameForms(table, column);
+    kept.text_kind = column.kind == "text"sv;
+    kept.id_role = column.role == "id"sv;
     kept.named_by_twin = LeavesNameToWordTwin(table, column);
     kept.words_are_chat = EqualFold(forms.words, column.chat);
     kept.without_unit = WithoutUnitName(table, column);
     kept.without_value_word = WithoutValueWordName(table, column, forms.words);
-    kept.cut_words = CutWordsOf(column, forms.words);
+    kept.cut_words = CutWordsOf(table, column, forms.words);
     kept.short_cells = std::any_of(column.samples.begin(), column.samples.end(), MayBeShortValue);
     kept.may_have_word_forms = column.kind == "number"sv && !column.personal;
     kept.written_forms = WrittenFormNames(table, column);
@@ -1249,10 +1264,10 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     }
     VisitHyphenated(table, column, forms.words, sink);
     constexpr std::string_view kNameEnding = " name";
-    if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {
+    if (kept.text_kind && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
     }
-    if (column.role == "id"sv) {
+    if (kept.id_role) {
       // An identifier also stands for what it identifies: "stores" for store_no.
       const std::string_view id_words = forms.words;
       for (std::string_view ending : {" id", " no", " nos", " number", " num", " code", " key"}) {
@@ -1263,7 +1278,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
-    if (column.kind != "text"sv || (column.personal && !column.looked_up)) continue;
+    if (!kept.text_kind || (column.personal && !column.looked_up)) continue;
     // Kept for the cells as they were when the terms were worked out.
     const std::vector<int32_t>& pairs = name_terms.plain_sample_pairs;
     const bool pairs_kept = pairs.size() == column.samples.size();
@@ -1280,16 +1295,20 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
       if (short_cells) VisitShortValueAfterName(table, column, short_value_name, sample, sink);
       if (pair != kOtherForms && !punctuated && !sink.MayHoldPair(pair)) continue;
-      VisitOtherForms(table, column, sample, kOutcomeForms, sink);
-      VisitSexForms(table, column, sample, sink);
-      VisitDemonyms(table, column, sample, sink);
-      VisitWeatherAdjective(table, column, sample, sink);
+      // A cell with a pair kept is plain (PlainSamplePairs): no outcome, sex, place or weather
+      // word, so those forms are looked for only in the others.
+      if (pair == kOtherForms) {
+        VisitOtherForms(table, column, sample, kOutcomeForms, sink);
+        VisitSexForms(table, column, sample, sink);
+        VisitDemonyms(table, column, sample, sink);
+        VisitWeatherAdjective(table, column, sample, sink);
+      }
       VisitCompassAdjective(table, column, sample, sink);
       const std::string* words =
           cells_kept ? sink.NormalOfCell(sample, kept.normal_cells[at], kept.ascii_cells[at] != 0)
                      : sink.Normal(sample);
       if (words == nullptr) {
-        VisitPunctuatedForm(table, column, sample, sink);
+        if (punctuated) VisitPunctuatedForm(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
         if (surname_first) VisitNameGivenFirst(table, column, sample, sink);
         if (sized) VisitSizeFirst(table, column, sample, sink);
