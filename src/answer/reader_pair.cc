@@ -920,12 +920,20 @@ GapAsked AsksForGap(const Road& road) {
   static const RE2 kExceed(
       R"(^\s*by\s+how\s+(?:many|much)\b.*\b(?:exceed|exceeds|exceeded|outnumber|outnumbers|)"
       R"(outnumbered)\b)");
-  if (RE2::PartialMatch(road.lowered, kDifference) || RE2::PartialMatch(road.lowered, kSeparated) ||
-      RE2::PartialMatch(road.lowered, kFromTo) ||
-      (RE2::PartialMatch(road.lowered, kDifferenceWord) &&
-       RE2::PartialMatch(road.lowered, kVersus))) {
+  // Cheap tests first: each reading needs a gap word or "how", which most questions lack.
+  const std::string_view lowered = road.lowered;
+  const bool says_how = lowered.find("how") != std::string_view::npos;
+  const bool says_gap = lowered.find("difference") != std::string_view::npos ||
+                        lowered.find("gap") != std::string_view::npos ||
+                        lowered.find("margin") != std::string_view::npos;
+  if ((says_gap && RE2::PartialMatch(road.lowered, kDifference)) ||
+      (says_how && RE2::PartialMatch(road.lowered, kSeparated)) ||
+      (says_gap && (RE2::PartialMatch(road.lowered, kFromTo) ||
+                    (RE2::PartialMatch(road.lowered, kDifferenceWord) &&
+                     RE2::PartialMatch(road.lowered, kVersus))))) {
     return GapAsked::kDifference;
   }
+  if (!says_how) return GapAsked::kNone;
   std::string way;
   if (RE2::PartialMatch(road.lowered, kHowMany, &way) ||
       RE2::PartialMatch(road.lowered, kHowManyOf, &way) ||

@@ -39,6 +39,13 @@ bool NamedForPlaces(std::string_view name) {
   static const RE2 kOther(
       R"(\b(previous|prev|last|change|changes|movement|diff|difference|grid|start|starting|seed|draw)\b)");
   const std::string words = Words(name);
+  // Cheap test first: every column of every question passes here, and few names end so.
+  constexpr std::string_view kEnds[] = {"rank",     "ranking", "place",    "placing", "placement",
+                                        "position", "pos",     "standing", "finish"};
+  if (std::none_of(std::begin(kEnds), std::end(kEnds),
+                   [&](std::string_view end) { return std::string_view(words).ends_with(end); })) {
+    return false;
+  }
   return RE2::FullMatch(words, kPlace) && !RE2::PartialMatch(words, kOther);
 }
 

@@ -580,8 +580,9 @@ void VisitInitials(const VTable& table, const VColumn& column, const std::string
 void VisitHeadWords(const VTable& table, const VColumn& column, const NameForms& forms,
                     std::string_view as_words, std::optional<bool> words_held, TermSink& sink) {
   // Cheap tests first: an event is said before a figure the question names.
-  if (!forms.may_have_head_words && (column.kind != "number"sv || as_words.empty() ||
-                                     !words_held.value_or(sink.Normal(as_words) != nullptr))) {
+  if (!forms.may_have_head_words &&
+      (column.kind != "number"sv || as_words.empty() ||
+       !(words_held ? *words_held : sink.Normal(as_words) != nullptr))) {
     return;
   }
   VisitHeadWordNamesSaid(
@@ -629,20 +630,30 @@ void VisitHyphenated(const VTable& table, const VColumn& column, std::string_vie
                      TermSink& sink) {
   if (!sink.HoldsHyphen() || words.find(' ') == std::string_view::npos) return;
   const std::string_view question = sink.Question();
-  std::string joined(words);
-  bool changed = false;
+  // Whether the question holds `before`, a hyphen and `after`, with no string built for them:
+  // every column with two words passes here on a question with a hyphen.
+  const auto holds_hyphened = [&](std::string_view before, std::string_view after) {
+    for (size_t at = question.find(before); at != std::string_view::npos;
+         at = question.find(before, at + 1)) {
+      const std::string_view rest = question.substr(at + before.size());
+      if (rest.starts_with('-') && rest.substr(1).starts_with(after)) return true;
+    }
+    return false;
+  };
+  std::string joined;  // the words with each pair the question hyphens joined; empty if none
   for (size_t space = words.find(' '); space != std::string_view::npos;
        space = words.find(' ', space + 1)) {
     const size_t left = words.rfind(' ', space - 1);
     const size_t from = left == std::string_view::npos || space == 0 ? 0 : left + 1;
     const size_t right = std::min(words.find(' ', space + 1), words.size());
-    std::string pair(words.substr(from, right - from));
-    pair[space - from] = '-';
-    if (question.find(pair) == std::string_view::npos) continue;
+    if (!holds_hyphened(words.substr(from, space - from),
+                        words.substr(space + 1, right - space - 1))) {
+      continue;
+    }
+    if (joined.empty()) joined = words;
     joined[space] = '-';
-    changed = true;
   }
-  if (changed) VisitName(table, column, joined, sink);
+  if (!joined.empty()) VisitName(table, column, joined, sink);
 }
 
 // True when `longer` is `part` with an ending of its own word rather than the rest of a
@@ -1289,7 +1300,15 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const bool short_cells = !cells_kept || kept.short_cells;
     const bool punctuated = sink.HoldsPunctuatedWord();
     std::optional<std::string> short_value_name;
-    for (size_t at = 0; at < column.samples.size(); ++at) {
+    // Where no cell needs a look before its pair is tested, the cells whose pair the question
+    // cannot hold are passed over in one tight run: most cells of most columns are.
+    const bool pass_over_plain = pairs_kept && !short_cells && !punctuated && sink.ForQuestion();
+    const size_t cells = column.samples.size();
+    for (size_t at = 0; at < cells; ++at) {
+      if (pass_over_plain) {
+        while (at < cells && pairs[at] != kOtherForms && !sink.MayHoldPair(pairs[at])) ++at;
+        if (at == cells) break;
+      }
       const std::string& sample = column.samples[at];
       // Most cells have no other form: only a question that may hold them as written looks on.
       const int32_t pair = pairs_kept ? pairs[at] : kOtherForms;
