@@ -350,6 +350,7 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                        lead != "with" && lead != "in" && article != "no";
   if (!negated && RE2::PartialMatch(before, kNegated)) return;
   const VColumn* column = YesNoColumnNamed(table, words);
+  if (column == nullptr) column = QualifiedFlagNamed(table, words);
   if (column == nullptr || NamesAFigure(table, words, *column) || WordsReadAsValue(road, words) ||
       SaidElsewhere(road, words, start, end)) {
     return;

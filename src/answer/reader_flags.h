@@ -86,4 +86,9 @@ void ReadNounOfRowsNowCounted(Road& road, const VTable* table);
 // "high (widely available)": plain words in brackets after a kept value gloss what it means.
 void PassOverValueGlosses(Road& road, const VTable* table, const std::vector<Hit>& values);
 
+// The one yes or no column named by the last of two words when the first qualifies it ("a speed
+// limit" over limit): the first names no column and no sampled cell, and picks out no which or
+// how much ("their", "more", "the highest"). Null otherwise (reader_flag_qualified.cc).
+const VColumn* QualifiedFlagNamed(const VTable& table, const std::vector<std::string>& words);
+
 }  // namespace ks::answer::internal
