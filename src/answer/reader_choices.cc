@@ -1462,6 +1462,8 @@ void ReadTerms(Road& road) {
   DropShareOfPercentBounds(road);
   ReadSettingNumbers(road, chosen.table, measures);
   ReadSettingNumbers(road, chosen.table, columns);
+  ReadNumberedLabels(road, chosen.table, measures);
+  ReadNumberedLabels(road, chosen.table, columns);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadAmountOfNounBound(road, chosen.table, measures, columns);
   ReadNamedFigureComparative(road, chosen.table, measures, columns);

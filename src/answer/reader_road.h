@@ -1247,6 +1247,10 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
 // many rows ("the average length at a dose of 2", "at level 3"), as the rows of that value;
 // taking the column's hits it reads.
 void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits);
+// Reads a whole number said right after the one-word name of a column that numbers its rows in
+// turn, from 0 or 1 with no gaps ("tree 3", "day 50"), as the rows of that number, taking the
+// hits it reads from `hits` (reader_numbered_labels.cc).
+void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits);
 // Drops the hits of a column that are only a scale word said after a number ("1000 million" of
 // revenue_millions): the word scales the number; the column is named elsewhere or not at all.
 void DropScaleWordsOfNumbers(const Road& road, std::vector<Hit>& hits);
