@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/abbreviated_names.h"
+#include "answer/initial_names.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
 #include "answer/words.h"
@@ -126,6 +127,34 @@ void MarkRowsNoun(const VTable& table, const AbbreviatedColumns& kept,
   }
 }
 
+// Adds to `said` the columns of `kept` named by initials that runs of free, joined words say,
+// one word for each initial; a run another pass took for the same column is left to it.
+void SayInitialNames(std::string_view lowered, const std::vector<QuestionWord>& words,
+                     const InitialNameColumns& kept, std::vector<SaidName>& said) {
+  std::vector<SaidWord> run;
+  for (size_t listed = 0; listed < kept.columns.size(); ++listed) {
+    const std::string& initials = kept.initials[listed];
+    const size_t count = initials.size();
+    for (size_t first = 0; first + count <= words.size(); ++first) {
+      if (!words[first].free || words[first].said.text.front() != initials.front()) continue;
+      bool joined = true;
+      for (size_t at = first + 1; at < first + count && joined; ++at) {
+        joined = words[at].free && Joined(lowered, words, at - 1);
+      }
+      if (!joined) continue;
+      run.clear();
+      for (size_t at = first; at < first + count; ++at) run.push_back(words[at].said);
+      if (!SaysInitials(initials, run, kept.throughout)) continue;
+      const SaidName name{kept.columns[listed], first, first + count - 1};
+      const bool known = std::any_of(said.begin(), said.end(), [&](const SaidName& other) {
+        return other.column == name.column && Overlap(other, name);
+      });
+      if (!known) said.push_back(name);
+      first += count - 1;
+    }
+  }
+}
+
 AbbreviatedColumns WorkOutAbbreviatedColumns(const VTable& table) {
   AbbreviatedColumns kept;
   const std::vector<AbbreviatedName>& names = table.Terms().abbreviated;
@@ -173,6 +202,9 @@ std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken) {
         }
       }
     }
+    SayInitialNames(road.lowered, words,
+                    table.Terms().initial_names.Get([&] { return InitialNameColumnsOf(table); }),
+                    said);
     for (const SaidName& name : said) {
       const bool shared = std::any_of(said.begin(), said.end(), [&](const SaidName& other) {
         return other.column != name.column && Overlap(other, name);

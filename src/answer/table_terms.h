@@ -24,6 +24,7 @@
 #include "answer/abbreviated_names.h"
 #include "answer/everyday_column_names.h"
 #include "answer/field_tail_names.h"
+#include "answer/initial_names.h"
 #include "answer/name_parts.h"
 #include "answer/reader_slips.h"
 #include "answer/vocab.h"
@@ -353,6 +354,8 @@ struct TableTerms {
   LaterTerm<TableVisitTerms> visit_terms;
   // Its year and quarter columns (KeptYearAndQuarterColumns).
   LaterTerm<YearAndQuarterColumns> year_and_quarter;
+  // Its columns named by initials alone (InitialNameColumnsOf).
+  LaterTerm<InitialNameColumns> initial_names;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
