@@ -18,6 +18,7 @@
 #include "answer/chart.h"
 #include "answer/check.h"
 #include "answer/code_column_names.h"
+#include "answer/numbered_things.h"
 #include "answer/place_names.h"
 #include "answer/reader_cells_in_full.h"
 #include "answer/reader_column_event_verbs.h"
@@ -189,6 +190,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : WinShareTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (Term& term : VerbFormTerms(road)) place(term);
+  for (Term& term : NumberedThingTerms(road)) place(term);
   // A tersely written name is read only from words that no column or cell term holds.
   Marks taken(road.lowered.size(), 0);
   for (const Place& place : places) {

@@ -26,6 +26,7 @@
 #include "answer/field_tail_names.h"
 #include "answer/initial_names.h"
 #include "answer/name_parts.h"
+#include "answer/numbered_things.h"
 #include "answer/reader_slips.h"
 #include "answer/vocab.h"
 #include "base/place_names.h"
@@ -356,6 +357,8 @@ struct TableTerms {
   LaterTerm<YearAndQuarterColumns> year_and_quarter;
   // Its columns named by initials alone (InitialNameColumnsOf).
   LaterTerm<InitialNameColumns> initial_names;
+  // Its columns that number its things (NumberedColumnsOf).
+  LaterTerm<std::vector<NumberedColumn>> numbered_things;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
