@@ -62,6 +62,9 @@ std::vector<NumberedColumn> NumberedColumnsOf(const VTable& table) {
     NumberedColumn numbered{.column = static_cast<uint32_t>(column_idx)};
     numbered.text = NumberedText(column);
     if (!numbered.text && !CountsUp(column, numbered.least, numbered.most)) continue;
+    // A figure numbering several rows each ("tree 3" of a tree measured many times) is read
+    // where the question also says how those rows are combined (ReadNumberedLabels).
+    if (!numbered.text && (table.rows <= 0 || column.distinct != table.rows)) continue;
     std::string words = absl::AsciiStrToLower(column.words);
     if (NamedAsNumber(words)) {
       // An index that starts again in each group ("crab 10" of each colour) names no one thing
