@@ -1491,6 +1491,15 @@ void ReadDensityBound(Road& road, const VTable* table, std::vector<Hit>& measure
   }
 }
 
+bool YearOfRowsSaid(const VTable& table, std::string_view number) {
+  static const RE2 kYearSaid(R"(^[12]\d{3}$)");
+  static const RE2 kYearName(R"(\b(?:year|years|season|seasons)\b)");
+  return RE2::FullMatch(number, kYearSaid) &&
+         std::ranges::any_of(table.Columns(), [](const VColumn& column) {
+           return column.kind == "date" || RE2::PartialMatch(Words(column.name), kYearName);
+         });
+}
+
 // "stadiums with a higher capacity than 7000": the comparative stands before the figure it
 // bounds and "than" after it. Only a number column read there by its whole name is bounded, and
 // its reading as a measure goes: the figure picks the rows, it is not asked for. A place is left
@@ -1514,14 +1523,7 @@ void ReadComparativeAroundFigure(Road& road, const VTable* table, std::vector<Hi
     return;
   }
   // "a bigger attendance than 2010" over seasons sets the rows against the row of that year.
-  static const RE2 kYearSaid(R"(^[12]\d{3}$)");
-  static const RE2 kYearName(R"(\b(?:year|years|season|seasons)\b)");
-  if (RE2::FullMatch(number, kYearSaid) &&
-      std::ranges::any_of(table->Columns(), [](const VColumn& column) {
-        return column.kind == "date" || RE2::PartialMatch(Words(column.name), kYearName);
-      })) {
-    return;
-  }
+  if (YearOfRowsSaid(*table, std::string_view(number.data(), number.size()))) return;
   const auto names_figure = [&](const Hit& hit) {
     return hit.a == figure_at && hit.b == figure_end && hit.term->col != nullptr;
   };

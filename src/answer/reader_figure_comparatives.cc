@@ -65,14 +65,7 @@ void ReadNamedFigureComparative(Road& road, const VTable* table, std::vector<Hit
       unit_said.empty() ? road.OffsetOf(number) + number.size() : road.OffsetOf(unit) + unit.size();
   if (!value || !road.Free(start, end)) return;
   // "an attendance bigger than 2010" over seasons sets the rows against the row of that year.
-  static const RE2 kYearSaid(R"(^[12]\d{3}$)");
-  static const RE2 kYearName(R"(\b(?:year|years|season|seasons)\b)");
-  if (RE2::FullMatch(number, kYearSaid) &&
-      std::ranges::any_of(table->Columns(), [](const VColumn& column) {
-        return column.kind == "date" || RE2::PartialMatch(Words(column.name), kYearName);
-      })) {
-    return;
-  }
+  if (YearOfRowsSaid(*table, std::string_view(number.data(), number.size()))) return;
   // The figure's name ends right before the comparative, or before "is" or "that is".
   static const RE2 kLink(R"(^\s+(?:(?:that|which)\s+)?(?:(?:is|are|was|were)\s+)?$)");
   const VColumn* figure = nullptr;

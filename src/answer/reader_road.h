@@ -1675,6 +1675,10 @@ std::vector<Term> BeforeAfterTerms(const Road& road);
 // (reader_aggregates.cc).
 bool RowsArePeriods(const VTable& table);
 bool PeriodNoun(std::string_view said);
+
+// True when `number` is a year and the table keeps its rows by date, year or season: a figure
+// set against it then names the row of that year, not a bound (reader_conditions.cc).
+bool YearOfRowsSaid(const VTable& table, std::string_view number);
 // Value terms for a country's names, codes and adjectives said of a column that holds that
 // country on every row ("UK SWIFT codes" where Country is United Kingdom throughout)
 // (reader_place_of_all_rows.cc).
