@@ -400,13 +400,6 @@ bool CountsThings(const VTable& table, const std::string& name) {
   return column->ColumnFormat().format == "money" || (last.size() > 3 && Singular(last) != last);
 }
 
-// True when the table holds a date or a year: its rows may be events of one thing over time.
-bool KeptOverTime(const VTable& table) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return !column.hidden && (column.kind == "date" || YearNumber(column));
-  });
-}
-
 // The rows asked for by their noun are ranked by the column of their names, `label`. A name
 // that stands on many rows (a pizza ordered day after day) adds its rows up; so does a figure
 // that counts things ("orders", "goals"), which a name's rows share out. Any other figure is
@@ -734,6 +727,13 @@ bool RepeatsPeriodByPeriod(const VTable& table, const VColumn& column) {
 }
 
 }  // namespace
+
+// True when the table holds a date or a year: its rows may be events of one thing over time.
+bool KeptOverTime(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && (column.kind == "date" || YearNumber(column));
+  });
+}
 
 // True when each row of the table is one period: a year number beside a column of the periods
 // within a year (days, weeks, months or quarters), the two together naming every row once, and

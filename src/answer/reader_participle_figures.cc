@@ -17,16 +17,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when the table keeps when each row was: a date column or a number column of years.
-bool HoldsTimeColumn(const VTable& table) {
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    if (column.hidden) return false;
-    const std::string words = Words(column.name);
-    return column.kind == "date" ||
-           (column.kind == "number" && (words == "year" || words == "yr" || words == "years"));
-  });
-}
-
 // The visible number column whose name, in words, is `word`; null when none or several.
 const VColumn* NumberColumnNamed(const VTable& table, std::string_view word) {
   const VColumn* found = nullptr;
@@ -61,7 +51,7 @@ void ReadFigureOfPeopleParticiple(Road& road, const VTable* table,
   const bool how_many = RE2::PartialMatch(road.lowered, kHowMany, &people, &word);
   if (!how_many && !RE2::PartialMatch(road.lowered, kNumber, &agg_word, &people, &word)) return;
   const VColumn* column = NumberColumnNamed(*table, std::string_view(word.data(), word.size()));
-  if (column == nullptr || !HoldsTimeColumn(*table)) return;
+  if (column == nullptr || !KeptOverTime(*table)) return;
 
   Choices& choices = road.out.choices;
   if (choices.top || choices.having || choices.measures.size() > 1 || choices.compare) return;

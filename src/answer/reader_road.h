@@ -1673,6 +1673,9 @@ std::vector<Term> BeforeAfterTerms(const Road& road);
 // weeks, months or quarters, together naming every row once); `said` names periods or the rows
 // as such (PeriodNoun). Counting such rows counts periods, never other things
 // (reader_aggregates.cc).
+// True when the table holds a date or a year: its rows may be events of one thing over time
+// (reader_aggregates.cc).
+bool KeptOverTime(const VTable& table);
 bool RowsArePeriods(const VTable& table);
 bool PeriodNoun(std::string_view said);
 
