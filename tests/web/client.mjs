@@ -65,10 +65,14 @@ export async function run(t) {
     await page.getByLabel("Your question").evaluate((el) => el === document.activeElement),
     "the question box has the focus",
   );
-  t.check(
-    (await page.getByLabel("Data source").locator("option").allInnerTexts()).includes("Regional sales"),
-    "the new source can be chosen when asking",
-  );
+  // The sources are filled in after the box is drawn: wait for the new one rather than read at once.
+  const choosable = await page
+    .getByLabel("Data source")
+    .locator("option", { hasText: "Regional sales" })
+    .waitFor({ state: "attached", timeout: 15000 })
+    .then(() => true)
+    .catch(() => false);
+  t.check(choosable, "the new source can be chosen when asking");
 
   // Themes: the choice is kept under the key the legal pages read.
   const before = await page.evaluate(() => document.documentElement.dataset.theme);
