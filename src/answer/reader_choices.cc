@@ -1786,6 +1786,7 @@ void ReadTerms(Road& road) {
   ReadCountsOfCombinations(road, chosen.table);
   TakeCountingVerbOfCombinations(road, chosen.table);
   ReadFigureOfPeopleParticiple(road, chosen.table, chosen.accepted);
+  ReadRankOfPeopleParticiple(road, chosen.table, chosen.accepted);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -104,4 +104,53 @@ void ReadFigureOfPeopleParticiple(Road& road, const VTable* table,
                                   "” is the figure of ", column->name, " for each period"));
 }
 
+void ReadRankOfPeopleParticiple(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  static const RE2 kMost(
+      R"(\b(?:most|fewest|least|(?:highest|lowest|largest|smallest|greatest)\s+number\s+of)\s+)"
+      R"((people|persons|individuals|workers)\s+(?:who\s+(?:were|was)\s+)?)"
+      R"(([a-z]+ed|employed|unemployed|alive|dead|homeless)\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.top || choices.having || choices.compare ||
+      choices.measures.size() != 1 || choices.groupings.size() != 2) {
+    return;
+  }
+  re2::StringPiece people, word;
+  if (!RE2::PartialMatch(road.lowered, kMost, &people, &word)) return;
+  const VColumn* column = NumberColumnNamed(*table, std::string_view(word.data(), word.size()));
+  if (column == nullptr || !KeptOverTime(*table)) return;
+  const auto ranked = std::find_if(
+      choices.groupings.begin(), choices.groupings.end(),
+      [&](const Grouping& grouping) { return EqualFold(grouping.column, column->name); });
+  if (ranked == choices.groupings.end()) return;
+  const bool filtered_on_it =
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return EqualFold(filter.column, column->name); });
+  if (filtered_on_it) return;
+  // The figure ranked came from the word for people alone (a population column, or the rows
+  // counted): the participle says which of the people are meant, and its column is the figure.
+  const Measure& measure = choices.measures.front();
+  if (measure.column != "*") {
+    const ByteSpan span = road.SpanOf(people);
+    bool from_people = false;
+    for (const Hit& hit : accepted) {
+      if (hit.term == nullptr || hit.term->col == nullptr ||
+          !EqualFold(hit.term->col->name, measure.column)) {
+        continue;
+      }
+      if (hit.a < span.start || hit.b > span.end) return;
+      from_people = true;
+    }
+    if (!from_people) return;
+    road.figure_heads.push_back(table->Column(measure.column));
+  } else if (measure.agg != "count") {
+    return;
+  }
+  road.out.group_at.erase(ranked->column);
+  choices.groupings.erase(ranked);
+  choices.measures = {Measure{.column = column->name, .agg = "sum", .from = "user"}};
+  road.TakeIfFree(word);
+  road.out.hints.push_back(StrCat("“", std::string_view(word.data(), word.size()),
+                                  "” is the figure of ", column->name, " for each period"));
+}
+
 }  // namespace ks::answer::internal

@@ -22,4 +22,9 @@ namespace ks::answer::internal {
 void ReadFigureOfPeopleParticiple(Road& road, const VTable* table,
                                   const std::vector<Hit>& accepted);
 
+// Reads "which year had the most people <word>" (fewest, the highest number of) as the ranking
+// of the periods by the number column named <word>, where the reading ranked the periods
+// together with that column by a figure read from the word for people alone.
+void ReadRankOfPeopleParticiple(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+
 }  // namespace ks::answer::internal

@@ -138,6 +138,22 @@ TEST(PeopleFigures, ParticipleColumnIsTheFigureOfEachPeriod) {
   });
 }
 
+// Ranked, the periods are ranked by the participle's column, not grouped with it.
+TEST(PeopleFigures, ParticipleColumnRanksThePeriods) {
+  ExpectPeopleFigureReadings({
+      {LabourYears(), "which year had the most people unemployed?", {"sum(Unemployed)"}, {"Year"}},
+      {LabourYears(), "which year had the fewest people employed?", {"sum(Employed)"}, {"Year"}},
+      {LabourYears(),
+       "in which year was the highest number of people unemployed?",
+       {"sum(Unemployed)"},
+       {"Year"}},
+  });
+  // Rows that are people: their department is ranked by a count, as before.
+  const Parsed staff =
+      ReadPeopleFigures(StaffRows(), "which department had the most people insured?");
+  EXPECT_EQ(testing::GroupingTexts(staff.choices), std::vector<std::string>{"department"});
+}
+
 TEST(PeopleFigures, CountingVerbOverCombinationsAddsUpTheCounts) {
   ExpectPeopleFigureReadings({
       {SurveyCounts(), "how many residents were surveyed in total?", {"sum(Freq)"}, {}},
