@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "answer/check.h"
+#include "answer/number_after_name.h"
 #include "answer/reader_road.h"
 #include "answer/vocab.h"
 #include "base/strings.h"
@@ -49,40 +51,20 @@ bool SaysHowRowsCombine(const Road& road) {
 void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits) {
   if (table == nullptr) return;
   static const RE2 kAfter(R"(^\s+(\d{1,6})\b)");
-  static const RE2 kPercentAfter(R"(^\s*(?:%|percent\b|per\s+cent\b|\.\d))");
   std::erase_if(hits, [&](const Hit& hit) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || !NumbersInTurn(*column)) return false;
     // The column's own one-word name, as said: a synonym or a plural names no single label.
     if (road.lowered.substr(hit.a, hit.b - hit.a) != Words(column->name)) return false;
     if (column->distinct < table->rows && !SaysHowRowsCombine(road)) return false;
-    re2::StringPiece number;
-    if (!RE2::PartialMatch(
-            re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b), kAfter,
-            &number)) {
-      return false;
-    }
-    const size_t end = road.OffsetOf(number) + number.size();
-    const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+    const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
     int64_t value = 0;
-    if (!road.Free(hit.b, end) || RE2::PartialMatch(rest, NotOneValueAfter()) ||
-        RE2::PartialMatch(rest, kPercentAfter) ||
-        !absl::SimpleAtoi(std::string(number.data(), number.size()), &value) ||
+    if (!number || !absl::SimpleAtoi(std::string(number->text), &value) ||
         static_cast<double>(value) < *column->least || static_cast<double>(value) > *column->most) {
       return false;
     }
-    // Two labels of one column ("tree 3 than tree 5") set rows apart, which one condition
-    // does not: the second is left unread.
-    if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
-                    [&](const Filter& filter) { return filter.column == column->name; })) {
-      return false;
-    }
-    road.Take(hit.a, end);
-    road.out.choices.filters.push_back(
-        Filter{.column = column->name, .op = "=", .values = {value}, .from = "user"});
-    road.out.hints.push_back(StrCat("“", road.question.substr(hit.a, end - hit.a),
-                                    "” keeps the rows numbered so in ", column->name));
-    return true;
+    return KeepRowsHolding(road, *column, hit.a, number->end, value,
+                           StrCat("keeps the rows numbered so in ", column->name));
   });
 }
 

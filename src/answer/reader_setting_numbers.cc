@@ -8,10 +8,12 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/number_after_name.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -35,38 +37,18 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
   // "at a dose of", "with a concentration of", "on level": the preposition that sets the rows.
   static const RE2 kBefore(R"(\b(?:at|on|in|for|with|under|given)\s+(?:an?\s+|the\s+)?$)");
   static const RE2 kAfter(R"(^\s+(?:of\s+)?(\d{1,3}(?:,\d{3})+|\d+(?:\.\d+)?)\b)");
-  static const RE2 kPercentAfter(R"(^\s*(?:%|percent\b|per\s+cent\b))");
   std::erase_if(column_hits, [&](const Hit& hit) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || !SetsUpRows(*column, *table)) return false;
-    re2::StringPiece number;
-    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore) ||
-        !RE2::PartialMatch(
-            re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b), kAfter,
-            &number)) {
-      return false;
-    }
-    const size_t end = road.OffsetOf(number) + number.size();
-    const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-    std::string digits(number.data(), number.size());
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore)) return false;
+    const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
+    if (!number) return false;
+    std::string digits(number->text);
     std::erase(digits, ',');
     double value = 0;
-    if (!road.Free(hit.b, end) || RE2::PartialMatch(rest, NotOneValueAfter()) ||
-        RE2::PartialMatch(rest, kPercentAfter) || !absl::SimpleAtod(digits, &value)) {
-      return false;
-    }
-    // Two settings of one column ("at a dose of 2 than at a dose of 0.5") set rows apart,
-    // which one condition does not: the second is left unread.
-    if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
-                    [&](const Filter& filter) { return filter.column == column->name; })) {
-      return false;
-    }
-    road.Take(hit.a, end);
-    road.out.choices.filters.push_back(
-        Filter{.column = column->name, .op = "=", .values = {JsonNumber(value)}, .from = "user"});
-    road.out.hints.push_back(StrCat("“", road.question.substr(hit.a, end - hit.a),
-                                    "” keeps the rows set at that ", column->name));
-    return true;
+    if (!absl::SimpleAtod(digits, &value)) return false;
+    return KeepRowsHolding(road, *column, hit.a, number->end, JsonNumber(value),
+                           StrCat("keeps the rows set at that ", column->name));
   });
 }
 
