@@ -1719,6 +1719,7 @@ void ReadTerms(Road& road) {
   ReadColumnWordBeforeValue(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);
   PassOverWordOfEveryRow(road, chosen.table);
+  PassOverTableNameNoun(road, chosen.table);
   ReadCountedRowPhrase(road, chosen.table);
   PassOverCollectionNames(road, chosen.table);
   ReadEventWords(road, chosen.table);

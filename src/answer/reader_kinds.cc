@@ -21,6 +21,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
+#include "answer/unit_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -173,6 +174,10 @@ void AddFiguresAfterName(const VTable& table, const std::vector<std::string>& sa
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id") continue;
     std::vector<std::string> names = {Words(column.name)};
+    // "the lake level" of a column level_ft: the unit is left out as in any other name.
+    if (std::string bare = WordsWithoutUnit(names.front()); !bare.empty()) {
+      names.push_back(std::move(bare));
+    }
     // "the Apple closing price" as well as "the Apple close".
     for (std::string& name : EverydayColumnNames(table, column, column.words, nullptr)) {
       names.push_back(std::move(name));

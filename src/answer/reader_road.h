@@ -571,6 +571,10 @@ void PassOverTableNameSaid(Road& road, const VTable* table);
 // "the monkeypox cases" where every value of a wholly sampled column says monkeypox: a free word
 // right before a word the reading took, said by every row, narrows nothing and is passed over.
 void PassOverWordOfEveryRow(Road& road, const VTable* table);
+// "the lake level" over lake-huron.csv, "the beaver's temperature": a word of the table's name
+// after "the", "this" or "that", or said as an owner, names what every row is about where no
+// column or cell says it (NameWordSaysOnlyTable), and is passed over.
+void PassOverTableNameNoun(Road& road, const VTable* table);
 // True when a word of the table's name is no word of another column's name nor of a sampled
 // cell, and no text column holds unsampled cells that might say it: said before a figure
 // ("the bitcoin price" of bitcoinPrice.csv) it names what every row is about, not a condition.

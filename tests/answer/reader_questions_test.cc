@@ -1575,11 +1575,15 @@ TEST(ReaderQuestions, FlagNounSetStaysAboveItsFloors) {
 // closing price"); a lone verb's figure said by its participle ("closing price" over close of
 // a stock file); "the sum of", "the median" or "the average daily prices" and "how many daily
 // prices" over a row a day.
+// The subject said on its own after "the" ("the level of the lake" over lake-levels.csv, "the
+// average temperature of the beaver") and before a figure named without its unit ("the lake
+// level" over level_ft) is passed over too.
 // Another subject, a figure the table lacks, a name word that a cell or a column says (the
-// gold of a metal column), and daily figures over many rows a day decline or stay conditions.
+// gold of a metal column, the lake of a lake column), and daily figures over many rows a day
+// decline or stay conditions.
 TEST(ReaderQuestions, TableSubjectsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_subjects.jsonl");
-  EXPECT_GE(figures.answerable, 16);
+  EXPECT_GE(figures.answerable, 19);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
