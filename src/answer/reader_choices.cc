@@ -1132,6 +1132,17 @@ void TakeCountFillers(Road& road) {
   while (RE2::FindAndConsume(&rest, kFillers, &words)) {
     road.TakeIfFree(words);
   }
+  // "how many trees were measured", "how many readings were taken": said in the passive of what
+  // the rows are, a verb of observing says how the table was made, not which rows count. Verbs
+  // of tallying people ("surveyed", "counted") are left to the tables of counts they describe.
+  static const RE2 kObserved(
+      R"(\b(?:were|was|are|is|been)\s+(measured|tested|observed|studied|examined|taken|)"
+      R"(collected|logged|registered|reported|included|entered|checked|monitored|weighed|timed|)"
+      R"(tracked)\b)");
+  rest = re2::StringPiece(road.lowered);
+  while (RE2::FindAndConsume(&rest, kObserved, &words)) {
+    road.TakeIfFree(words);
+  }
 }
 
 // True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
@@ -1717,6 +1728,7 @@ void ReadTerms(Road& road) {
   ReadOpenSpans(road, chosen.table);
   ReadCellsHeldOrLacking(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
+  TakeGroupWordAfterValue(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);
   PassOverWordOfEveryRow(road, chosen.table);
   PassOverTableNameNoun(road, chosen.table);

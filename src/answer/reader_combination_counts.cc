@@ -45,7 +45,7 @@ std::string NameWords(const VColumn& column) {
 // A name that says only "how many" of whatever the row stands for.
 bool NamedOnlyAsCount(const VColumn& column) {
   static const absl::flat_hash_set<std::string_view> kCountNames = {
-      "count", "counts", "n", "cnt", "freq", "frequency", "tally", "number", "total"};
+      "count", "counts", "n", "f", "cnt", "freq", "frequency", "tally", "number", "total"};
   return kCountNames.contains(NameWords(column));
 }
 

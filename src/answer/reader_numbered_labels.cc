@@ -25,18 +25,6 @@ namespace {
 // The fewest labels that make a numbering; two values may be a yes and a no.
 constexpr int64_t kFewestLabels = 3;
 
-// True when the column's cells are whole numbers from 0 or 1 up, each number in between held.
-bool NumbersInTurn(const VColumn& column) {
-  if (column.kind != "number" || column.hidden || column.distinct < kFewestLabels ||
-      !column.least || !column.most || YearNumber(column)) {
-    return false;
-  }
-  const double least = *column.least;
-  const double most = *column.most;
-  if ((least != 0 && least != 1) || std::floor(most) != most) return false;
-  return most - least + 1 == static_cast<double>(column.distinct);
-}
-
 // True when the question says how the rows' figures are taken together ("the average", "how
 // many", "the largest"): a label standing on many rows leaves that open otherwise ("the
 // circumference of tree 3" over a tree measured at several ages).
@@ -47,6 +35,17 @@ bool SaysHowRowsCombine(const Road& road) {
 }
 
 }  // namespace
+
+bool NumbersInTurn(const VColumn& column) {
+  if (column.kind != "number" || column.hidden || column.distinct < kFewestLabels ||
+      !column.least || !column.most || YearNumber(column)) {
+    return false;
+  }
+  const double least = *column.least;
+  const double most = *column.most;
+  if ((least != 0 && least != 1) || std::floor(most) != most) return false;
+  return most - least + 1 == static_cast<double>(column.distinct);
+}
 
 void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits) {
   if (table == nullptr) return;

@@ -17,10 +17,14 @@ constexpr int64_t kRowsPerRepeatedName = 2;
 // In a smaller table two short lists of values multiply to its rows by chance often enough (four
 // opponents, three results, twelve games) that the product says nothing of its layout.
 constexpr int64_t kFewestCrossedRows = 40;
+// The most columns of a table whose numbered columns are read as labels of its rows.
+constexpr size_t kMostColumnsOfNumberedPanel = 12;
 
 // The different values of a text column where the vocabulary knows them: its distinct count, or
-// its samples where they hold every value; -1 when unknown.
-int64_t DistinctValues(const VColumn& column) {
+// its samples where they hold every value; -1 when unknown. With `numbered_labels`, of a column
+// of whole numbers in turn too.
+int64_t DistinctValues(const VColumn& column, bool numbered_labels) {
+  if (numbered_labels && !column.hidden && NumbersInTurn(column)) return column.distinct;
   if (column.hidden || column.kind != "text") return -1;
   if (column.distinct > 0) return column.distinct;
   if (column.looked_up || column.samples.empty()) return -1;
@@ -33,15 +37,22 @@ int64_t DistinctValues(const VColumn& column) {
 bool CrossedColumns(const VTable& table) {
   const auto& columns = table.Columns();
   if (table.rows < kFewestCrossedRows) return false;
+  // Things numbered in turn (subject 1 to 59 in each of periods 1 to 4) label the rows of a narrow
+  // table of measurements; in a wide one (a survey's coded answers, 1 to 5) many columns are
+  // numbered so, and some product of two matches the rows by chance.
+  const bool numbered_labels = columns.size() <= kMostColumnsOfNumberedPanel;
+  const auto distinct = [&](const VColumn& column) {
+    return DistinctValues(column, numbered_labels);
+  };
   if (std::any_of(columns.begin(), columns.end(),
-                  [&](const VColumn& column) { return DistinctValues(column) == table.rows; })) {
+                  [&](const VColumn& column) { return distinct(column) == table.rows; })) {
     return false;
   }
   for (size_t first = 0; first < columns.size(); ++first) {
-    const int64_t across = DistinctValues(columns[first]);
+    const int64_t across = distinct(columns[first]);
     if (across < 2) continue;
     for (size_t second = first + 1; second < columns.size(); ++second) {
-      const int64_t down = DistinctValues(columns[second]);
+      const int64_t down = distinct(columns[second]);
       if (down >= 2 && across * down == table.rows) {
         return true;
       }
@@ -54,7 +65,7 @@ bool CrossedColumns(const VTable& table) {
 // with a name: rows left blank ("-" for places nobody took) repeat nothing.
 bool RepeatedNames(const VTable& table) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    const int64_t names = DistinctValues(column);
+    const int64_t names = DistinctValues(column, false);
     const int64_t named_rows = column.filled >= 0 ? column.filled : table.rows;
     return names > 1 && Words(column.name) == "name" && names * kRowsPerRepeatedName <= named_rows;
   });

@@ -559,11 +559,19 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table);
 // "under the credit column", "in the result field": takes the word after the name of a column
 // that a value keeps, read already, which only says it is a column.
 void TakeColumnWordAfterName(Road& road, const VTable* table);
+// "the placebo group", "the control arm": "group", "arm" or "cohort" right after a value read of a
+// column of few values says only that the value is a group of the rows, and is taken with it.
+void TakeGroupWordAfterValue(Road& road, const VTable* table);
 // "have Springfield as their city": a column named right after one of its values with "as
 // their" between says only which column the value is in; its term is dropped from `columns`
 // and the words between are taken.
 void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
                               const std::vector<Hit>& values);
+
+// True when the column's cells are whole numbers from 0 or 1 up, each number in between held (at
+// least three of them): it numbers things in turn ("tree", "period", "subject") rather than
+// measures them.
+bool NumbersInTurn(const VColumn& column);
 
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);

@@ -1,11 +1,13 @@
 // A word of a column's name said right before one of its values: "gram positive" over
 // Gram_Staining, "status assigned" over Status. The value names the rows already; the word only
 // says which column it is in, so it is taken with it. So is the word "column" after the name of
-// the column a value is kept in ("director is listed under the credit column").
+// the column a value is kept in ("director is listed under the credit column"), and the word
+// "group" after a value that sorts the rows into groups ("the placebo group").
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,36 @@ void TakeColumnWordAfterName(Road& road, const VTable* table) {
       road.Take(at, at + word.size());
       road.out.hints.push_back(StrCat("“", road.question.substr(at, word.size()), "” says ",
                                       column->name, " is a column"));
+    }
+  }
+}
+
+void TakeGroupWordAfterValue(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kGroupWord(R"(^\s+(groups?|arms?|cohorts?)\b)");
+  // Values of a column that sorts the rows into a few groups: a name column's value is no group.
+  constexpr int64_t kMostGroups = 20;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string() ||
+        column == nullptr || column->kind != "text" || column->distinct <= 0 ||
+        column->distinct > kMostGroups) {
+      continue;
+    }
+    const std::string value = Lower(filter.values.front().get<std::string>());
+    for (size_t at = road.lowered.find(value); at != std::string::npos;
+         at = road.lowered.find(value, at + 1)) {
+      const size_t end = at + value.size();
+      if (road.Free(at, end)) continue;
+      re2::StringPiece word;
+      const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+      if (!RE2::PartialMatch(rest, kGroupWord, &word)) continue;
+      const size_t start = road.OffsetOf(word);
+      if (!road.Free(start, start + word.size())) continue;
+      road.Take(start, start + word.size());
+      road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” says ",
+                                      filter.values.front().dump(), " is a group of ",
+                                      column->name));
     }
   }
 }
