@@ -17,6 +17,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/measure_comparatives.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either_counts.h"
 #include "answer/reader_road.h"
@@ -402,6 +403,38 @@ void ReadYearsOrOnYearColumn(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("the year ", other, " after “or” joins ", filter.column));
 }
 
+namespace {
+
+// The table's one figure a bare comparative said of two years asks about ("was the lake higher
+// in 1880 or in 1950" over a year and a level): a comparative of no figure of its own, or one
+// whose figure names that column, and a table with no other figure than the one beside its
+// years; null otherwise.
+const VColumn* FigureOfBareComparative(const Road& road, const VTable& table,
+                                       const VColumn& years) {
+  const MeasureComparative* comparative = nullptr;
+  for (const WordRun& run : WordRuns(road.lowered, false)) {
+    if (!road.Free(run.start, run.end)) continue;
+    const MeasureComparative* found =
+        MeasureComparativeOf(std::string_view(road.lowered).substr(run.start, run.end - run.start));
+    if (found == nullptr) continue;
+    if (comparative != nullptr) return nullptr;
+    comparative = found;
+  }
+  if (comparative == nullptr) return nullptr;
+  const VColumn* figure = OnlyColumnWhere(table, [&](const VColumn& column) {
+    return &column != &years && !column.hidden && column.kind == "number" && column.role != "id" &&
+           !YearNumber(column) && !NumbersInTurn(column);
+  });
+  if (figure == nullptr || comparative->figures.front().empty()) return figure;
+  const std::string words = Words(figure->name);
+  for (const std::string_view said : comparative->figures) {
+    if (!said.empty() && words.find(said) != std::string::npos) return figure;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const Filter* years = TwoYearsFilter(road, *table);
@@ -414,8 +447,15 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   const bool counted = choices.measures.empty() && BareCountWord(road) && year_column != nullptr &&
                        !OneRowPerOption(*table, *year_column);
   if (counted) choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  // "Was the lake higher in 1880 or in 1950": a bare comparative over the table's one figure.
+  const VColumn* implied = choices.measures.empty() && year_column != nullptr
+                               ? FigureOfBareComparative(road, *table, *year_column)
+                               : nullptr;
+  if (implied != nullptr) {
+    choices.measures = {Measure{.column = implied->name, .agg = "sum", .from = "user"}};
+  }
   const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years);
-  if (counted && !way) choices.measures.clear();
+  if ((counted || implied != nullptr) && !way) choices.measures.clear();
   if (!way) {
     // Ranked by year but not read as the two set against each other ("which year had the
     // more", "which year was better"): the years are the options, and a list of both is no

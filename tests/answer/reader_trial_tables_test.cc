@@ -119,5 +119,39 @@ TEST(TrialTables, Readings) {
   }
 }
 
+// A lake's level by year, with or without the rain of each year beside it.
+Vocab LakeYears(bool with_rain) {
+  std::string columns = R"({"name": "year", "kind": "number", "db_type": "BIGINT", "distinct": 98,
+      "filled": 98, "least": 1875, "most": 1972},
+      {"name": "level_ft", "kind": "number", "role": "measure", "db_type": "DOUBLE", "distinct": 90,
+      "filled": 98})";
+  if (with_rain) {
+    columns += R"(, {"name": "rain_in", "kind": "number", "role": "measure", "db_type": "DOUBLE",
+        "distinct": 90})";
+  }
+  return TrialVocab(
+      R"({"ref": "ds_5_lake_levels", "label": "lake-levels.csv", "rows": 98, "columns": [)" +
+      columns + "]}");
+}
+
+// A bare comparative of two years asks about the table's one figure; with two figures, or a
+// comparative whose figure the table lacks ("warmer"), it is left unread.
+TEST(TrialTables, BareComparativeOfTwoYears) {
+  const Vocab one = LakeYears(false);
+  const Vocab two = LakeYears(true);
+  const Parsed higher = ReadTrial(one, "was the lake higher in 1880 or in 1950?");
+  ASSERT_TRUE(higher.complete);
+  EXPECT_EQ(testing::MeasureTexts(higher.choices), std::vector<std::string>{"sum(level_ft)"});
+  EXPECT_EQ(testing::GroupingTexts(higher.choices), std::vector<std::string>{"year"});
+  ASSERT_TRUE(higher.choices.top.has_value());
+  EXPECT_FALSE(higher.choices.top->asc);
+  const Parsed lower = ReadTrial(one, "was it lower in 1880 or 1950?");
+  ASSERT_TRUE(lower.complete);
+  ASSERT_TRUE(lower.choices.top.has_value());
+  EXPECT_TRUE(lower.choices.top->asc);
+  EXPECT_FALSE(ReadTrial(two, "was the lake higher in 1880 or in 1950?").complete);
+  EXPECT_FALSE(ReadTrial(one, "was the lake warmer in 1880 or in 1950?").complete);
+}
+
 }  // namespace
 }  // namespace ks::answer
