@@ -38,6 +38,16 @@ bool GramsAfterWeight(std::string_view words) {
   return RE2::FullMatch(words, kWeight);
 }
 
+// A temperature's scale written after it ("temperature f", "temp c", "mean temp degc"): the
+// letters alone name degrees only after a temperature.
+std::string_view ScaleAfterTemperature(std::string_view words) {
+  static const RE2 kTemperature(
+      R"(.*\b(?:temperature|temp|temps|temperatures)( (?:f|c|degf|degc|deg f|deg c|fahrenheit|celsius))$)");
+  re2::StringPiece scale;
+  if (!RE2::FullMatch(words, kTemperature, &scale)) return {};
+  return std::string_view(scale.data(), scale.size());
+}
+
 // The unit `words` end in, with its leading space; empty when none. Minutes count only after a
 // length of time ("running time min"), where "min" cannot be a minimum.
 std::string_view UnitEnding(std::string_view words) {
@@ -47,8 +57,10 @@ std::string_view UnitEnding(std::string_view words) {
     for (std::string_view ending : kUnitEndings) {
       last[static_cast<unsigned char>(ending.back())] = true;
     }
-    // The endings tried after the list: " g", " min" and " mins".
-    for (const char c : {'g', 'n', 's'}) last[static_cast<unsigned char>(c)] = true;
+    // The endings tried after the list: " g", " min", " mins" and a temperature's scale.
+    for (const char c : {'g', 'n', 's', 'f', 'c', 't'}) {
+      last[static_cast<unsigned char>(c)] = true;
+    }
     return last;
   }();
   if (words.empty() || !kLastBytes[static_cast<unsigned char>(words.back())]) return {};
@@ -56,6 +68,7 @@ std::string_view UnitEnding(std::string_view words) {
     if (words.ends_with(ending)) return ending;
   }
   if (GramsAfterWeight(words)) return " g";
+  if (const std::string_view scale = ScaleAfterTemperature(words); !scale.empty()) return scale;
   for (std::string_view time : {" time", " duration", " length"}) {
     for (std::string_view minutes : {" min", " mins"}) {
       const std::string_view rest =

@@ -47,9 +47,13 @@ TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
       {"no m", ""},             // too little left to name a figure
       {"temperature min", ""},  // a minimum, not minutes
       {"goals g", ""},
-      {"body mass g", "body mass"},  // grams after a weight
-      {"summit", ""},                // a unit's letters inside a word
-      {"distance km per day", ""},   // the unit must end the name
+      {"body mass g", "body mass"},      // grams after a weight
+      {"summit", ""},                    // a unit's letters inside a word
+      {"distance km per day", ""},       // the unit must end the name
+      {"temperature f", "temperature"},  // a scale after a temperature
+      {"mean temp degc", "mean temp"},
+      {"grade f", ""},  // a letter alone after anything else
+      {"vitamin c", ""},
   };
   for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
 }
