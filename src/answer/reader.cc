@@ -15,6 +15,7 @@
 #include "answer/counted_noun.h"
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
+#include "answer/reader_place_said.h"
 #include "answer/reader_road.h"
 #include "answer/reader_slips.h"
 #include "answer/reader_typed_accents.h"
@@ -730,6 +731,14 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
     if (!without) return parsed;
     Parsed cell = ParseTyped(vocab, *without, calendar);
     return internal::KeepsExtremeCell(per, cell) ? cell : parsed;
+  }
+  if (const std::optional<std::string> asked = internal::QuestionAfterGivenPlace(question)) {
+    Parsed alone = ParseTyped(vocab, *asked, calendar);
+    if (alone.complete) {
+      alone.choices.notes.push_back(
+          StrCat("read as “", *asked, "”, the place stated before it given"));
+      return alone;
+    }
   }
   // A verb the reader has no words for ("did sales peak") is read again in words it has, and
   // that reading kept only where it asks what the verb asked.

@@ -39,6 +39,7 @@
 #include "answer/reader_participle_figures.h"
 #include "answer/reader_period_average.h"
 #include "answer/reader_phrasing.h"
+#include "answer/reader_place_said.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_share_heads.h"
@@ -1800,6 +1801,8 @@ void ReadTerms(Road& road) {
   TakeCountingVerbOfCombinations(road, chosen.table);
   ReadFigureOfPeopleParticiple(road, chosen.table, chosen.accepted);
   ReadRankOfPeopleParticiple(road, chosen.table, chosen.accepted);
+  TakePlaceTakenAsHappening(road, chosen.table);
+  ReadPlaceSaidAsCondition(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
