@@ -68,6 +68,17 @@ struct PlaceWords {
   size_t ordinal_start = 0;
 };
 
+// True when the verb at `at` is "finished" said in the passive ("was finished", "got
+// finished"), which says that something was completed.
+bool FinishedAsCompleted(const Road& road, size_t at) {
+  static const RE2 kPassive(
+      R"(\b(?:was|were|is|are|be|been|being|get|gets|got|gotten)\s+(?:\w+\s+)?$)");
+  static const RE2 kFinished(R"(^finish)");
+  const std::string_view lowered(road.lowered);
+  return RE2::PartialMatch(lowered.substr(at), kFinished) &&
+         RE2::PartialMatch(lowered.substr(0, at), kPassive);
+}
+
 // The one span saying a finishing place; nullopt when none, or more than one. Group 1 of each
 // pattern is the whole span, group 2 the ordinal.
 std::optional<PlaceWords> FindPlaceWords(const Road& road) {
@@ -99,6 +110,8 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       const re2::StringPiece said = ordinal.empty() ? digits : ordinal;
       const int64_t place = PlaceNumber(std::string_view(said.data(), said.size()));
       if (place < 1 || place > kMostPlaces) return std::nullopt;
+      // "which tower was finished first" asks which was completed earliest, no place.
+      if (verb && FinishedAsCompleted(road, start)) return std::nullopt;
       found = PlaceWords{
           .place = place, .start = start, .end = end, .ordinal_start = road.OffsetOf(said)};
     }

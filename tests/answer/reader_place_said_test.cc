@@ -112,6 +112,8 @@ TEST(PlaceSaid, LeavesUnsurePlacesUnread) {
       "which location had a 4th place finish?",
       // Blank ranks stand for the medal places, so no row holds 1.
       "which swimmer had a first place finish?",
+      // Finished in the passive is completed, and first the earliest.
+      "which team was finished first in the top ten?",
       // "first" of the file's order.
       "which driver listed first came in first?",
   };
