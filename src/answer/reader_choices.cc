@@ -1665,6 +1665,7 @@ void ReadTerms(Road& road) {
   TakeWordsOfSuccession(road);
   TakeWhereOfPlaceShown(road, chosen.table);
   ReadNextInTime(road, chosen.table);
+  ReadNextOfStatedRow(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);

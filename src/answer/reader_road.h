@@ -897,6 +897,10 @@ void ReadEdgeOfTime(Road& road, const VTable* table);
 // before it for "previous"), when that year or date itself is asked; "the next champion after
 // 2009" as the champion on that year, where each year stands on one row (reader_next_in_time.cc).
 void ReadNextInTime(Road& road, const VTable* table);
+// Reads "X was on April 28. What was the next circuit?" as the asked column of the row right
+// after (or before) the one a value of the statement names, in the file's order
+// (reader_next_of_stated_row.cc).
+void ReadNextOfStatedRow(Road& road, const VTable* table);
 // Reads "what was the first|last <date column>" ("the first order date") as the earliest or
 // latest value of that column over the rows picked, and takes the word after the edge word that
 // names the date read ("order" in "when was the last order" over order_date).

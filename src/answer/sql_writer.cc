@@ -284,6 +284,11 @@ std::string Writer::NextToNamedRows(const RowPlace& at, bool forward,
   // question does not say which of them it means.
   std::vector<std::string> near_where = conditions;
   near_where.push_back(StrCat("rowid ", forward ? ">" : "<", " named_rows.rowid"));
+  // Asked for the value's own column ("which tournament came before X"), the neighbour is the
+  // nearest row holding another value: a run of rows holding X then has one row beside it.
+  if (choices_.columns.size() == 1 && EqualFold(choices_.columns.front(), at.column)) {
+    near_where.push_back(StrCat("(", named_where, ") IS NOT TRUE"));
+  }
   const std::string near = StrCat("(SELECT ", forward ? "MIN" : "MAX", "(rowid) FROM ", TableRef(),
                                   "\n    WHERE ", absl::StrJoin(near_where, "\n      AND "), ")");
   // A value standing on several rows names no one row; its neighbour is still the answer when

@@ -165,7 +165,8 @@ TEST(RowPlace, WritesTheNeighbourAsARowNumberAfterTheNamedRows) {
             "FROM ds_1_race\n"
             "WHERE rowid = (SELECT MIN(beside_rows.near) FROM (SELECT (SELECT MAX(rowid) FROM "
             "ds_1_race\n"
-            "    WHERE rowid < named_rows.rowid) AS near\n"
+            "    WHERE rowid < named_rows.rowid\n"
+            "      AND (driver = 'Chris Amon') IS NOT TRUE) AS near\n"
             "  FROM ds_1_race named_rows WHERE driver = 'Chris Amon') beside_rows\n"
             "  LEFT JOIN ds_1_race shown_rows ON shown_rows.rowid = beside_rows.near\n"
             "  HAVING COUNT(*) = COUNT(beside_rows.near)\n"
@@ -319,9 +320,15 @@ TEST(RowPlace, AnswersBesideAValueOnSeveralRowsOnlyWhereTheirNeighboursAgree) {
       {"one of the rows has no neighbour",
        AtPlace({.place = "before", .column = "driver", .value = "Herons"}),
        {}},
-      // Before the second of two rows in a run stands the first: which one is meant is unsaid.
+      // Asked for the value's own column, a run of it is passed over: before every row of
+      // Otters the nearest other driver is Falcons.
       {"a run of the value",
        AtPlace({.place = "before", .column = "driver", .value = "Otters"}),
+       {"Falcons"}},
+      // Another column shown: before the second of two rows in a run stands the first, so
+      // which one is meant is unsaid.
+      {"a run of the value with another column shown",
+       AtPlace({.place = "before", .column = "driver", .value = "Otters"}, "team"),
        {}},
       {"the same neighbour shown by a column that differs",
        AtPlace({.place = "after", .column = "driver", .value = "Herons"}, "pos"),

@@ -1,0 +1,94 @@
+// "The Harbour circuit was on 3 May. What was the next circuit?": a statement names one row by a
+// value standing on one row, and the closing question asks for a column of the row after (or
+// before) it in the file's order. Left unread where no one value names the row, where the
+// statement's values might name two rows, or where the source keeps no order of its rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::RowPlaceText;
+
+// A season's races in the file's order: each circuit and round once, winners repeating.
+constexpr const char* kStatedRowTables = R"([
+  {"ref": "races", "rows": 4, "columns": [
+    {"name": "Round", "kind": "number", "db_type": "BIGINT", "distinct": 4, "filled": 4},
+    {"name": "Circuit", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["Harbour Circuit", "Lakeside Park", "Ridge Raceway", "Old Airfield"]},
+    {"name": "Race code", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["HBR", "LKP", "RDG", "OAF"]},
+    {"name": "Winner", "kind": "text", "distinct": 2, "filled": 4,
+     "samples": ["Ada Lind", "Bo Sten"]}]}
+])";
+
+Vocab StatedRowVocab(const char* kind) {
+  return reader::VocabFromJson(nlohmann::json::parse(std::string(R"({"source_id": 9, "kind": ")") +
+                                                     kind + R"(", "engine": "duckdb", "tables": )" +
+                                                     kStatedRowTables + "}"));
+}
+
+Parsed ReadStatedRow(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(NextOfStatedRow, AsksForTheRowBesideTheOneTheStatementNames) {
+  static const Vocab kFile = StatedRowVocab("file");
+  const struct {
+    const char* question;
+    std::vector<std::string> columns;
+    const char* place;
+  } cases[] = {
+      {"the lakeside park was in round 2. what was the next circuit?",
+       {"Circuit"},
+       "after Circuit = Lakeside Park"},
+      {"lakeside park was round 2, what was the previous circuit?",
+       {"Circuit"},
+       "before Circuit = Lakeside Park"},
+      {"ridge raceway was in round 3. who was the previous winner?",
+       {"Winner"},
+       "before Circuit = Ridge Raceway"},
+      {"ridge raceway was in round 3. what is the next race code listed?",
+       {"Race code"},
+       "after Circuit = Ridge Raceway"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = ReadStatedRow(kFile, c.question);
+    EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.columns, c.columns);
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
+  }
+}
+
+TEST(NextOfStatedRow, NoOneRowNamedOrNoOrderKeptIsNotRead) {
+  static const Vocab kFile = StatedRowVocab("file");
+  static const Vocab kDatabase = StatedRowVocab("postgres");
+  const struct {
+    const Vocab* vocab;
+    const char* question;
+  } cases[] = {
+      // Two values that each stand on one row, neither of the column asked: they may name two.
+      {&kFile, "ridge raceway was coded hbr. who was the next winner?"},
+      // A winner stands on several rows.
+      {&kFile, "the winner was ada lind. who was the next winner?"},
+      // No statement names a row.
+      {&kFile, "what was the next circuit?"},
+      // A database table keeps no order of its rows.
+      {&kDatabase, "the lakeside park was in round 2. what was the next circuit?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = ReadStatedRow(*c.vocab, c.question);
+    EXPECT_EQ(RowPlaceText(parsed.choices), "") << parsed.Json().dump();
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
