@@ -1151,6 +1151,12 @@ bool NounFitsRows(const VTable& table, std::string_view noun);
 // of the rows X names one of.
 bool ReadNextInRanking(Road& road, const VTable& table, std::string_view place, size_t words_start,
                        size_t words_end, size_t named_at);
+// Reads "how many goals were there after the 04/05 season" (the filter at `named_at` naming the
+// row, `place` and the bytes of its words) as the figure added up over the rows on that side of
+// it in the file's order (reader_figure_beside.cc); false, changing nothing, when it is no such
+// sum or the row is not surely one.
+bool ReadFigureBeside(Road& road, const VTable& table, std::string_view place, size_t words_start,
+                      size_t words_end, size_t named_at);
 
 // "Which was founded first, A or B": a verb that named the table's one time column as the figure
 // of two named rows is let go of, for the two to be ranked in time (reader_came_about.cc).

@@ -630,7 +630,8 @@ bool ReadRowsCountedBeside(Road& road, const VTable& table, const PlaceWords& wo
 // The row or rows beside the one the filter at `named_at` names.
 void ReadBeside(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
   if (!ReadRowsCountedBeside(road, table, words, named_at) &&
-      !ReadNextInRanking(road, table, words.place, words.start, words.end, named_at)) {
+      !ReadNextInRanking(road, table, words.place, words.start, words.end, named_at) &&
+      !ReadFigureBeside(road, table, words.place, words.start, words.end, named_at)) {
     ReadNeighbour(road, table, words, named_at);
   }
 }
