@@ -1812,6 +1812,7 @@ void ReadTerms(Road& road) {
   TopOneOfComparative(road);
   CountTimesOverHeldColumns(road);
   ReadLongestRun(road, chosen.table);
+  DropGroupingsKeptToOneValue(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&

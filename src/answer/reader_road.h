@@ -2111,4 +2111,8 @@ const VColumn* FirstColumnNamingEachRow(const VTable& table);
 // (reader_percent_bounds.cc).
 void DropShareOfPercentBounds(Road& road);
 
+// Lets go of a grouping by a column a filter keeps to one value: one group says nothing beside
+// the groups asked, nor beside a count of the rows (reader_kept_groupings.cc).
+void DropGroupingsKeptToOneValue(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
