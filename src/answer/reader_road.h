@@ -2114,5 +2114,14 @@ void DropShareOfPercentBounds(Road& road);
 // Lets go of a grouping by a column a filter keeps to one value: one group says nothing beside
 // the groups asked, nor beside a count of the rows (reader_kept_groupings.cc).
 void DropGroupingsKeptToOneValue(Road& road, const VTable* table);
+// The column asked of the row a place on the list said in [start, end) picks, where the words
+// placed are the name of another column the reading took ("the capacity of the first venue on
+// this chart"): that column only says which row; one not filled on every row is kept filled.
+// Null where the question reads otherwise (reader_listed_edge.cc).
+const VColumn* ColumnAskedOfListedRow(Road& road, const VTable& table, size_t start, size_t end);
+// Takes "column" said right after the name of the one column shown at a place among the rows
+// ("what year is listed first under the first elected column"), and an opening "what year" over
+// a column of years: both only name that column.
+void TakeWordsNamingShown(Road& road, const VTable& table);
 
 }  // namespace ks::answer::internal

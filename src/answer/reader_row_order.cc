@@ -979,6 +979,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
       road.out.rank_asc = false;
     }
     const VColumn* shown = ColumnOfPlacedRow(road, *table, edge->start, edge->end);
+    if (shown == nullptr) shown = ColumnAskedOfListedRow(road, *table, edge->start, edge->end);
     if (shown != nullptr) ShowOnlyCells(road);
     if (shown == nullptr) shown = ShownColumn(road, *table, nullptr);
     if (shown == nullptr && ShowsCells(road)) shown = LabelAtPlace(road, *table, *edge);
@@ -997,6 +998,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
     }
     ReadAsPlace(road, *shown, {.place = edge->place}, *edge);
     LeaveOutTotalRows(road, *totals_left_out);
+    TakeWordsNamingShown(road, *table);
     return;
   }
   std::vector<PlaceWords> naming;
