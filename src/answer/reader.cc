@@ -13,6 +13,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/counted_noun.h"
+#include "answer/gap_word_slips.h"
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
@@ -706,6 +707,19 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
     if (reread.complete) {
       parsed = std::move(reread);
       for (std::string& mend : mends) slips.push_back(std::move(mend));
+    }
+  }
+  // The word that asks for a gap typed with a slip is read so only where the mended question
+  // reads whole as a gap.
+  std::string gap_mended;
+  std::vector<std::string> gap_mends;
+  if (!parsed.complete && !parsed.writes_data &&
+      internal::MendGapWord(question, parsed.leftover, gap_mended, gap_mends)) {
+    Parsed reread = internal::ReadAsides(vocab, gap_mended, calendar,
+                                         ParseAsWritten(vocab, gap_mended, calendar));
+    if (reread.complete && reread.choices.output == "difference") {
+      parsed = std::move(reread);
+      for (std::string& mend : gap_mends) slips.push_back(std::move(mend));
     }
   }
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));

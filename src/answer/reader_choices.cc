@@ -31,6 +31,7 @@
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
 #include "answer/reader_flags.h"
+#include "answer/reader_gap_rows_said.h"
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_most_rows.h"
@@ -1685,7 +1686,9 @@ void ReadTerms(Road& road) {
   ReadEitherOfTwoInTime(road, chosen.table, chosen.accepted);
   TakeWordsOfComingAbout(road, chosen.table);
   ReadTwoNumbersOfOneColumn(road, chosen.table);
+  const std::optional<GapRowsSaid> gap_rows = SayRowsOfGap(road, chosen.table, chosen.accepted);
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
+  SettleRowsOfGap(road, gap_rows);
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
   ReadGapOfTwoPeriods(road, chosen.table);
   ReadGapOfTwoYearRows(road, chosen.table);

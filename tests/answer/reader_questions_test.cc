@@ -2711,9 +2711,10 @@ TEST(ReaderQuestions, AttendanceNameSetStaysAboveItsFloors) {
 // Two numbers of one number column set against each other ("how much more revenue did store 12
 // make than store 7", "the difference in points between position 1 and position 3") are the two
 // sides of a gap, never both kept at once. A total that builds up may stand on many rows of
-// each number; a cell only where the column holds each number once. Declines: a price not said
-// as an average, a position held by several rows (two conditions on it keep no row), a grouping
-// by another column, two numbers said as a list ("position 1 and 3").
+// each number; a cell only where the column holds each number once, said alone or after the
+// rows' noun ("the driver in position 1"). Declines: a price not said as an average, a position
+// held by several rows (two conditions on it keep no row), two numbers said as a list
+// ("position 1 and 3").
 TEST(ReaderQuestions, NumberedGapsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_numbered_gaps.jsonl");
   EXPECT_GE(figures.answerable, 5);

@@ -1,0 +1,128 @@
+// The gap of one figure between two rows, said in ways beyond "between A and B": each row by
+// its place with the rows' noun ("the team in position 1"), a place word that is not the place
+// column's name ("first and third place" over Position), the gap word beside a column whose
+// name ends in it (Goal Difference), and the gap word typed with a slip.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+
+namespace ks::answer {
+namespace {
+
+using ::testing::Contains;
+using testing::FilterTexts;
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::TopText;
+
+// A league table: one row per team, each at a place of its own.
+constexpr std::string_view kLeague = R"({"ref": "league", "rows": 6, "columns": [
+    {"name": "position", "kind": "number", "distinct": 6, "filled": 6},
+    {"name": "team", "kind": "text", "distinct": 6, "filled": 6,
+     "samples": ["Rovers", "Albion", "Wanderers", "United", "City", "Athletic"]},
+    {"name": "wins", "kind": "number"},
+    {"name": "points", "kind": "number"},
+    {"name": "goal_difference", "kind": "number"}]})";
+
+// The same league where two teams share a place: a place may name two rows.
+constexpr std::string_view kTiedLeague = R"({"ref": "tied", "rows": 6, "columns": [
+    {"name": "position", "kind": "number", "distinct": 5, "filled": 6},
+    {"name": "team", "kind": "text", "distinct": 6, "filled": 6,
+     "samples": ["Rovers", "Albion", "Wanderers", "United", "City", "Athletic"]},
+    {"name": "wins", "kind": "number"},
+    {"name": "points", "kind": "number"}]})";
+
+Parsed ReadGapSaid(std::string_view tables, std::string_view question) {
+  return Parse(testing::FileVocab(tables, 12), question,
+               Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(GapRowsSaid, ReadsTheTwoRowsAndTheFigureOfTheGap) {
+  struct Case {
+    std::string_view question;
+    std::string measure;
+    std::string key;
+    std::string filter;
+    std::string top;
+  };
+  const Case cases[] = {
+      // The gap word is not the Goal Difference column where another figure is named.
+      {"what is the difference in points between Rovers and City?", "sum(points)", "team",
+       "team in Rovers|City", ""},
+      {"what is the points difference between Rovers and City?", "sum(points)", "team",
+       "team in Rovers|City", ""},
+      // Each row by its place, after the rows' noun.
+      {"what is the difference in points between the team in position 1 and the team in "
+       "position 3?",
+       "sum(points)", "position", "position in 1|3", ""},
+      {"how many more wins did the team in position 2 have than the team in position 5?",
+       "sum(wins)", "position", "position in 2|5", "1"},
+      {"how many fewer points did the team in first place have than the team in third place?",
+       "sum(points)", "position", "position in 1|3", "1 asc"},
+      // A place word that is no column's name is the one place column's.
+      {"what is the difference in wins between first and third place?", "sum(wins)", "position",
+       "position in 1|3", ""},
+      {"what is the points difference between the first and third place teams?", "sum(points)",
+       "position", "position in 1|3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = ReadGapSaid(kLeague, c.question);
+    EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure});
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{c.key});
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter});
+    EXPECT_EQ(TopText(parsed.choices), c.top);
+  }
+}
+
+TEST(GapRowsSaid, LeavesRowsThatAreNotTwoSureOnesUnread) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // A place two teams share names two rows.
+      {kTiedLeague,
+       "what is the difference in points between the team in position 1 and the team in "
+       "position 3?"},
+      {kTiedLeague, "what is the difference in wins between first and third place?"},
+      // Three places are no two rows.
+      {kLeague, "what is the difference in points between position 1, position 2 and position 3?"},
+      // A noun that is not the rows' says something else of them.
+      {kLeague,
+       "what is the difference in points between the goals in position 1 and the goals in "
+       "position 3?"},
+  };
+  for (const auto& [tables, question] : cases) {
+    SCOPED_TRACE(question);
+    EXPECT_FALSE(ReadGapSaid(tables, question).complete);
+  }
+}
+
+TEST(GapRowsSaid, ReadsTheGapWordTypedWithASlip) {
+  for (const std::string_view question :
+       {"what is the differnce in points between Rovers and City?",
+        "what is the diffrence in points between Rovers and City?",
+        "what is the different in points between Rovers and City?"}) {
+    SCOPED_TRACE(question);
+    const Parsed parsed = ReadGapSaid(kLeague, question);
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{"team in Rovers|City"});
+    EXPECT_THAT(parsed.choices.notes, Contains(::testing::HasSubstr("read as “difference”")));
+  }
+  // "Different" stays the adjective where no two sides follow it, or it says other things.
+  for (const std::string_view question :
+       {"what is the different in points?", "how many different teams are there?",
+        "which team had a different number of points than Rovers?"}) {
+    SCOPED_TRACE(question);
+    EXPECT_NE(ReadGapSaid(kLeague, question).choices.output, "difference");
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
