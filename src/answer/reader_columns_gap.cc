@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/reader_gap_rows_said.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -35,12 +36,15 @@ bool NumberKey(const VTable& table, const VColumn& column) {
          column.filled == table.rows && column.text_number == std::nullopt;
 }
 
-// The number column terms of the question, in the order it says them.
-std::vector<Hit> NumberColumnHits(const VTable& table, const std::vector<Hit>& accepted) {
+// The number column terms of the question, in the order it says them; the gap word read as a
+// column is the gap asked, no figure of it.
+std::vector<Hit> NumberColumnHits(const Road& road, const VTable& table,
+                                  const std::vector<Hit>& accepted) {
   std::vector<Hit> hits;
   for (const Hit& hit : accepted) {
     if (hit.term == nullptr || hit.term->col == nullptr ||
-        (hit.term->kind != "column" && hit.term->kind != "measure")) {
+        (hit.term->kind != "column" && hit.term->kind != "measure") ||
+        GapWordReadAsColumn(road, hit)) {
       continue;
     }
     const VColumn* column = table.Column(hit.term->col->name);
@@ -152,7 +156,7 @@ bool YearsBetweenAsked(const Road& road, const std::vector<const VColumn*>& figu
 
 void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr || !PlainReading(road)) return;
-  const std::vector<Hit> hits = NumberColumnHits(*table, accepted);
+  const std::vector<Hit> hits = NumberColumnHits(road, *table, accepted);
   std::optional<RowByNumber> by_number = RowPickedByNumber(road, *table, hits);
   // A number already read as the key's condition picks the row as a condition.
   if (by_number && Conditioned(road.out.choices, *by_number->key)) by_number.reset();

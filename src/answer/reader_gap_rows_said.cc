@@ -48,7 +48,6 @@ const VColumn* KeyColumnNamed(const VTable& table, std::string_view word) {
 // between A and B"): the figure named is the gap's, and a grouping by it goes. False, nothing
 // changed, unless every figure read is one of those two and no other figure is named.
 bool FigureOverGapWord(Road& road, const VTable& table, const std::vector<Hit>& accepted) {
-  static const RE2 kGapWord(R"((?:difference|gap|margin)s?)");
   Choices& choices = road.out.choices;
   const auto figure_of = [&](const Hit& hit) -> const VColumn* {
     if (hit.term == nullptr || hit.term->col == nullptr ||
@@ -61,11 +60,9 @@ bool FigureOverGapWord(Road& road, const VTable& table, const std::vector<Hit>& 
   };
   const VColumn* gap_read = nullptr;
   Span gap_word;
-
   for (const Hit& hit : accepted) {
     const VColumn* column = figure_of(hit);
-    const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
-    if (column == nullptr || !RE2::FullMatch(said, kGapWord)) continue;
+    if (column == nullptr || !GapWordReadAsColumn(road, hit)) continue;
     if (gap_read != nullptr && gap_read != column) return false;
     gap_read = column;
     gap_word = {hit.a, hit.b};
@@ -96,21 +93,24 @@ bool FigureOverGapWord(Road& road, const VTable& table, const std::vector<Hit>& 
         return measure.measure_id == 0 && measure.per.empty() && measure.over.empty() &&
                (on(gap_read)(measure) || on(named)(measure));
       });
-  const bool gap_measured =
-      std::any_of(choices.measures.begin(), choices.measures.end(), on(gap_read));
+  const bool gap_read_so =
+      std::any_of(choices.measures.begin(), choices.measures.end(), on(gap_read)) ||
+      std::any_of(choices.groupings.begin(), choices.groupings.end(), on(gap_read));
   // A grouping by the column the two rows are named in may stay: the gap groups by it.
   const auto grouped_apart = [&](const Grouping& grouping) {
-    return on(named)(grouping) ||
+    return on(named)(grouping) || on(gap_read)(grouping) ||
            std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
              return filter.op == "in" && EqualFold(filter.column, grouping.column);
            });
   };
-  if (!figures_of_two || !gap_measured ||
+  if (!figures_of_two || !gap_read_so ||
       !std::all_of(choices.groupings.begin(), choices.groupings.end(), grouped_apart)) {
     return false;
   }
   choices.measures = {Measure{.column = named->name, .agg = "sum", .from = "user"}};
-  std::erase_if(choices.groupings, on(named));
+  std::erase_if(choices.groupings, [&](const Grouping& grouping) {
+    return on(named)(grouping) || on(gap_read)(grouping);
+  });
   // The column's last word was read as the gap, as "total" may be read as the adding up of
   // another figure: the column is not named.
   road.names_read_as_aggregation.push_back(gap_read);
@@ -272,6 +272,16 @@ bool RowsByKeySaid(Road& road, const VTable& table, const std::vector<Hit>& acce
 }
 
 }  // namespace
+
+bool GapWordReadAsColumn(const Road& road, const Hit& hit) {
+  static const RE2 kGapWord(R"((?:difference|gap|margin)s?)");
+  if (hit.term == nullptr || hit.term->col == nullptr || hit.b <= hit.a ||
+      hit.b > road.lowered.size()) {
+    return false;
+  }
+  const std::string_view said = std::string_view(road.lowered).substr(hit.a, hit.b - hit.a);
+  return RE2::FullMatch(said, kGapWord) && Words(hit.term->col->name) != said;
+}
 
 std::optional<GapRowsSaid> SayRowsOfGap(Road& road, const VTable* table,
                                         const std::vector<Hit>& accepted) {

@@ -25,6 +25,11 @@
 
 namespace ks::answer::internal {
 
+// True when the hit is the question's own gap word ("difference", "gap", "margin") read as a
+// column whose name holds more than it ("Goal Difference"): it asks for the gap, and names no
+// figure of it.
+bool GapWordReadAsColumn(const Road& road, const Hit& hit);
+
 // What SayRowsOfGap changed: the reading as it was, and the words it read, to be taken once the
 // gap is.
 struct GapRowsSaid {

@@ -951,8 +951,9 @@ void TakeGapWords(Road& road) {
   // The verbs by which each of the two came by its figure ("ran more laps", "attract fewer
   // visitors"), which keep none of its rows.
   static const RE2 kDoing(
-      R"(\b(run|runs|ran|complete|completed|play|plays|played|drive|drove|ride|rode|attract|)"
-      R"(attracts|attracted|receive|receives|received|use|uses|used|wield|wields|wielded)\b)");
+      R"(\b(run|runs|ran|complete|completed|play|plays|played|drive|drove|driven|ride|rode|)"
+      R"(ridden|attract|attracts|attracted|receive|receives|received|use|uses|used|wield|wields|)"
+      R"(wielded)\b)");
   // The words that set the gap apart, and the unit it is counted in right after "how many".
   static const RE2 kGap(
       R"(\b(what['\x{2019}]s|gap|margin|separated?|exceed|exceeds|exceeded|outnumber|outnumbers|)"

@@ -38,6 +38,11 @@ constexpr std::string_view kTiedLeague = R"({"ref": "tied", "rows": 6, "columns"
     {"name": "wins", "kind": "number"},
     {"name": "points", "kind": "number"}]})";
 
+// Miles driven each year, one row a year.
+constexpr std::string_view kMileage = R"({"ref": "mileage", "rows": 5, "columns": [
+    {"name": "year", "kind": "number", "distinct": 5, "filled": 5},
+    {"name": "miles", "kind": "number"}]})";
+
 Parsed ReadGapSaid(std::string_view tables, std::string_view question) {
   return Parse(testing::FileVocab(tables, 12), question,
                Calendar{.today = absl::CivilDay(2025, 6, 15)});
@@ -57,6 +62,8 @@ TEST(GapRowsSaid, ReadsTheTwoRowsAndTheFigureOfTheGap) {
        "team in Rovers|City", ""},
       {"what is the points difference between Rovers and City?", "sum(points)", "team",
        "team in Rovers|City", ""},
+      {"what is the difference in wins between Rovers and City?", "sum(wins)", "team",
+       "team in Rovers|City", ""},
       // Each row by its place, after the rows' noun.
       {"what is the difference in points between the team in position 1 and the team in "
        "position 3?",
@@ -65,6 +72,9 @@ TEST(GapRowsSaid, ReadsTheTwoRowsAndTheFigureOfTheGap) {
        "sum(wins)", "position", "position in 2|5", "1"},
       {"how many fewer points did the team in first place have than the team in third place?",
        "sum(points)", "position", "position in 1|3", "1 asc"},
+      {"what is the difference in wins between the team in 1st place and the team in 4th "
+       "place?",
+       "sum(wins)", "position", "position in 1|4", ""},
       // A place word that is no column's name is the one place column's.
       {"what is the difference in wins between first and third place?", "sum(wins)", "position",
        "position in 1|3", ""},
@@ -74,7 +84,7 @@ TEST(GapRowsSaid, ReadsTheTwoRowsAndTheFigureOfTheGap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const Parsed parsed = ReadGapSaid(kLeague, c.question);
-    EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.choices.output, "difference");
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure});
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{c.key});
@@ -92,6 +102,9 @@ TEST(GapRowsSaid, LeavesRowsThatAreNotTwoSureOnesUnread) {
       {kTiedLeague, "what is the difference in wins between first and third place?"},
       // Three places are no two rows.
       {kLeague, "what is the difference in points between position 1, position 2 and position 3?"},
+      // One row named: the gap word is no second figure of it.
+      {kLeague,
+       "what is the difference in points between the top team and the team in position 3?"},
       // A noun that is not the rows' says something else of them.
       {kLeague,
        "what is the difference in points between the goals in position 1 and the goals in "
@@ -121,6 +134,19 @@ TEST(GapRowsSaid, ReadsTheGapWordTypedWithASlip) {
         "which team had a different number of points than Rovers?"}) {
     SCOPED_TRACE(question);
     EXPECT_NE(ReadGapSaid(kLeague, question).choices.output, "difference");
+  }
+}
+
+// The verb by which each side came by its figure keeps none of its rows, in any of its forms.
+TEST(GapRowsSaid, TakesTheVerbOfTheFigureAsItsParticiple) {
+  for (const std::string_view question :
+       {"how many more miles were driven in 2010 than in 2008?",
+        "how many more miles did they drive in 2010 than in 2008?"}) {
+    SCOPED_TRACE(question);
+    const Parsed parsed = ReadGapSaid(kMileage, question);
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(miles)"});
   }
 }
 
