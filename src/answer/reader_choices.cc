@@ -1690,6 +1690,7 @@ void ReadTerms(Road& road) {
   ReadGapOfTwo(road, chosen.table, chosen.accepted);
   SettleRowsOfGap(road, gap_rows);
   ReadGapOfTwoColumns(road, chosen.table, chosen.accepted);
+  ReadGapOfNumberedColumns(road, chosen.table);
   ReadGapOfTwoPeriods(road, chosen.table);
   ReadGapOfTwoYearRows(road, chosen.table);
   TakeAggregateSaidAgain(road);

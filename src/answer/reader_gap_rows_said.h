@@ -52,4 +52,9 @@ std::optional<GapRowsSaid> SayRowsOfGap(Road& road, const VTable* table,
 // puts the reading back as it was.
 void SettleRowsOfGap(Road& road, const std::optional<GapRowsSaid>& said);
 
+// Reads "the difference between Italy's first and second run" (and "in the first round than in
+// the second round") as the gap between two number columns of the one row named, numbered in
+// turn by the noun ("Run 1", "Run 2") (reader_numbered_columns_gap.cc).
+void ReadGapOfNumberedColumns(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

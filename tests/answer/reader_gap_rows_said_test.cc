@@ -43,6 +43,15 @@ constexpr std::string_view kMileage = R"({"ref": "mileage", "rows": 5, "columns"
     {"name": "year", "kind": "number", "distinct": 5, "filled": 5},
     {"name": "miles", "kind": "number"}]})";
 
+// Each crew's time on each of three runs, and a team holding two crews.
+constexpr std::string_view kRuns = R"({"ref": "runs", "rows": 4, "columns": [
+    {"name": "crew", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["Italy I", "Italy II", "Spain I", "Spain II"]},
+    {"name": "nation", "kind": "text", "distinct": 2, "filled": 4, "samples": ["Italy", "Spain"]},
+    {"name": "run_1", "kind": "number"},
+    {"name": "run_2", "kind": "number"},
+    {"name": "run_3", "kind": "number"}]})";
+
 Parsed ReadGapSaid(std::string_view tables, std::string_view question) {
   return Parse(testing::FileVocab(tables, 12), question,
                Calendar{.today = absl::CivilDay(2025, 6, 15)});
@@ -147,6 +156,41 @@ TEST(GapRowsSaid, TakesTheVerbOfTheFigureAsItsParticiple) {
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.choices.output, "difference");
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(miles)"});
+  }
+}
+
+TEST(GapRowsSaid, ReadsOrdinalsBeforeTheNounOfColumnsNumberedInTurn) {
+  struct Case {
+    std::string_view question;
+    std::vector<std::string> measures;
+    std::string top;
+  };
+  const Case cases[] = {
+      {"what is the difference between Italy I's first and second run?",
+       {"sum(run_1)", "sum(run_2)"},
+       ""},
+      {"the difference between Italy I's first and second run time",
+       {"sum(run_1)", "sum(run_2)"},
+       ""},
+      {"how much more was Spain II's third run than its first run?",
+       {"sum(run_3)", "sum(run_1)"},
+       "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = ReadGapSaid(kRuns, c.question);
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures);
+    EXPECT_EQ(TopText(parsed.choices), c.top);
+  }
+  // No row named, a name of two rows, and a run the table does not number are left unread.
+  for (const std::string_view question :
+       {"what is the difference between the first and second run?",
+        "what is the difference between Italy's first and second run?",
+        "what is the difference between Italy I's first and fifth run?"}) {
+    SCOPED_TRACE(question);
+    EXPECT_FALSE(ReadGapSaid(kRuns, question).complete);
   }
 }
 
