@@ -35,6 +35,7 @@
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_most_rows.h"
+#include "answer/reader_occasion_verbs.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_participle_figures.h"
@@ -1808,6 +1809,9 @@ void ReadTerms(Road& road) {
   ReadRankOfPeopleParticiple(road, chosen.table, chosen.accepted);
   TakePlaceTakenAsHappening(road, chosen.table);
   ReadPlaceSaidAsCondition(road, chosen.table);
+  TakeVerbOfOccasionsCounted(road, chosen.table);
+  TakeVerbOfFigureGained(road, chosen.table);
+  TakeVerbOfTenure(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
