@@ -1514,6 +1514,7 @@ void ReadTerms(Road& road) {
   ReadDateAsked(road, chosen.table);
   ReadDayGrainOfDayRows(road, chosen.table);
   ReadQuarterGrain(road, chosen.table);
+  ReadMonthGrain(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
@@ -1567,9 +1568,11 @@ void ReadTerms(Road& road) {
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadYearSaidAfterFrom(road, chosen.table);
   ReadPeriodOnDateParts(road, chosen.table);
+  ReadYearMonthPeriod(road, chosen.table);
   ReadQuarterParts(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   SettleQuarterGrain(road, chosen.table);
+  SettleMonthGrain(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadMonthNumbers(road, chosen.table);

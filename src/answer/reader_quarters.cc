@@ -20,6 +20,7 @@
 #include "answer/month_numbers.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
+#include "answer/year_parts.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -114,10 +115,7 @@ std::optional<std::pair<int64_t, int64_t>> QuarterOfPeriod(const Period& period)
 // The year and quarter columns of the table when it has no date the period could be read on.
 std::optional<std::pair<const VColumn*, const VColumn*>> QuarterParts(const Road& road,
                                                                       const VTable& table) {
-  if (!road.out.choices.date_column.empty() || !table.DateColumns().empty() ||
-      DefaultDate(road.vocab, table) != nullptr) {
-    return std::nullopt;
-  }
+  if (!KeptWithoutDate(road, table)) return std::nullopt;
   const YearAndQuarterColumns kept = KeptYearAndQuarterColumns(table);
   if (kept.year < 0 || kept.quarter < 0) return std::nullopt;
   return std::pair{&table.Columns()[kept.year], &table.Columns()[kept.quarter]};
@@ -189,21 +187,39 @@ void ReadQuarterGrain(Road& road, const VTable* table) {
   if (table == nullptr || road.grain != "quarter") return;
   const std::optional<std::pair<const VColumn*, const VColumn*>> parts = QuarterParts(road, *table);
   if (!parts) return;
-  const VColumn& quarters = *parts->second;
-  road.out.choices.groupings.push_back(Grouping{.column = quarters.name, .from = "user"});
-  road.out.group_at.try_emplace(quarters.name, road.grain_at);
-  // Quarters are no dates a trend can follow: they are a breakdown.
-  road.out.wants_trend = false;
-  road.grain.clear();
+  GroupByPartsOfYear(road, *parts->second);
   road.quarters_grouped = true;
-  road.out.hints.push_back(StrCat("“quarter” is read as ", quarters.name));
 }
 
 void SettleQuarterGrain(Road& road, const VTable* table) {
   if (!road.quarters_grouped || table == nullptr) return;
   const YearAndQuarterColumns kept = KeptYearAndQuarterColumns(*table);
   if (kept.year < 0) return;
-  const std::string& year = table->Columns()[kept.year].name;
+  SettlePartsOfEveryYear(road, table->Columns()[kept.year].name, "quarters");
+}
+
+bool KeptWithoutDate(const Road& road, const VTable& table) {
+  return road.out.choices.date_column.empty() && table.DateColumns().empty() &&
+         DefaultDate(road.vocab, table) == nullptr;
+}
+
+void GroupByPartsOfYear(Road& road, const VColumn& parts) {
+  road.out.choices.groupings.push_back(Grouping{.column = parts.name, .from = "user"});
+  // Where the part itself is said ("month" of "by month"), as a column named to group by is.
+  const size_t last_space = road.grain_end > road.grain_at
+                                ? road.lowered.find_last_of(' ', road.grain_end - 1)
+                                : std::string::npos;
+  const size_t said_at = last_space == std::string::npos || last_space < road.grain_at
+                             ? road.grain_at
+                             : last_space + 1;
+  road.out.group_at.try_emplace(parts.name, said_at);
+  // Quarters and months of a column are no dates a trend can follow: they are a breakdown.
+  road.out.wants_trend = false;
+  road.out.hints.push_back(StrCat("“", road.grain, "” is read as ", parts.name));
+  road.grain.clear();
+}
+
+void SettlePartsOfEveryYear(Road& road, std::string_view year, std::string_view parts) {
   const Choices& choices = road.out.choices;
   const bool one_year =
       std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
@@ -214,7 +230,7 @@ void SettleQuarterGrain(Road& road, const VTable* table) {
                                     [](const Measure& measure) { return measure.agg == "avg"; });
   if (one_year || averaged) return;
   road.period_unplaced = true;
-  road.out.hints.push_back("the quarters of every year would be added together");
+  road.out.hints.push_back(StrCat("the ", parts, " of every year would be added together"));
 }
 
 }  // namespace internal

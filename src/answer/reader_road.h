@@ -71,6 +71,8 @@ struct Road {
   bool period_unplaced = false;
   // The grain "quarter" was read as the table's column of quarters (ReadQuarterGrain).
   bool quarters_grouped = false;
+  // The grain "month" was read as the table's column of months beside its year (ReadMonthGrain).
+  bool months_grouped = false;
   // A column already counted or added up was named again without "by" ("how many publications
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
@@ -198,6 +200,9 @@ struct Road {
   // The column of month numbers whose two months were said "M1 or M2" ("in May or in August"),
   // which may be offered as the answer as two years are; empty when none.
   std::string months_offered;
+  // The year column whose two years were said with one month "M Y1 or M Y2" ("in July 1973 or
+  // July 1978"), offered as the answer as two bare years are; empty when none.
+  std::string years_of_month_offered;
   // The bytes of the words that name one thing by its number ("pokemon 25" over pokemon_id).
   std::vector<std::pair<size_t, size_t>> numbered_words;
   // For each measure read from a column term, where that term begins.
@@ -833,6 +838,8 @@ bool AsksForTrend(const Road& road);
 
 // True for one word that asks about a change ("growth", "drop", "vs").
 bool IsChangeWord(std::string_view lower_word);
+// True when a word of the question asks for a change ("grow", "increase").
+bool SaysChange(const Road& road);
 
 // True when a change word of the question stands outside every given span ("growth in Growth
 // plan" holds one; "mrr in the Growth plan" none).
@@ -1919,6 +1926,17 @@ void ReadQuarterGrain(Road& road, const VTable* table);
 // Once the year is read: the quarters of every year added together are no quarter's figure, so
 // a total by quarter with no one year kept is left unplaced.
 void SettleQuarterGrain(Road& road, const VTable* table);
+// Reads a period of whole months of one year ("in March 1975", "between March and June 1975")
+// and two months of the same name set against each other ("in July 1973 or July 1978") over a
+// table without a date that keeps its year and its months (names, short names or numbers) in
+// columns of their own, as conditions on each.
+void ReadYearMonthPeriod(Road& road, const VTable* table);
+// Reads the grain "month" ("which month of 1976 had ...", "by month") over such a table as a
+// grouping by its month column.
+void ReadMonthGrain(Road& road, const VTable* table);
+// Once the year is read: the months of every year added together are no month's figure, so a
+// total by month with no one year kept is left unplaced.
+void SettleMonthGrain(Road& road, const VTable* table);
 // Reads the grain "per day" of an average over a table whose rows are days kept in parts (year,
 // month, day of the month) as each row, grouping nothing.
 void ReadDayGrainOfDayRows(Road& road, const VTable* table);

@@ -7,7 +7,6 @@
 // up over rows (revenue, units). A change asked ("how did saves grow") is left as read.
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
-#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -89,15 +88,6 @@ std::optional<std::pair<int, std::pair<size_t, size_t>>> YearAfterThan(const Roa
     return std::nullopt;
   }
   return std::pair{year, std::pair{at, at + digits.size()}};
-}
-
-// True when a word of the question asks for a change ("grow", "increase").
-bool SaysChange(const Road& road) {
-  for (const absl::string_view word :
-       absl::StrSplit(road.lowered, absl::ByAnyChar(" ,.;:?!()\"'"), absl::SkipEmpty())) {
-    if (IsChangeWord(ToStd(word))) return true;
-  }
-  return false;
 }
 
 // The two years the question sets against each other, first named first, with where each is

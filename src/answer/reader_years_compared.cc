@@ -127,7 +127,8 @@ const VColumn* OnlyYearNumber(const Road& road, const VTable& table) {
   });
 }
 
-// True when a word of the question asks for a change ("grow", "increase").
+}  // namespace
+
 bool SaysChange(const Road& road) {
   for (const absl::string_view word :
        absl::StrSplit(road.lowered, absl::ByAnyChar(" ,.;:?!()\"'"), absl::SkipEmpty())) {
@@ -135,6 +136,8 @@ bool SaysChange(const Road& road) {
   }
   return false;
 }
+
+namespace {
 
 // The filter keeping the rows of one year number said in the question, when the question
 // says another year right after it with "or" ("in 2015 or 2019", "from 2019 or in 2020"):
@@ -194,7 +197,9 @@ const Filter* TwoYearsFilter(const Road& road, const VTable& table) {
     if (two_years) found = &filter;
   }
   if (found == nullptr) return nullptr;
-  if (found->column == road.months_offered) return found;
+  if (found->column == road.months_offered || found->column == road.years_of_month_offered) {
+    return found;
+  }
   const std::string first = StrCat(static_cast<int64_t>(found->values[0].get<double>()));
   const std::string second = StrCat(static_cast<int64_t>(found->values[1].get<double>()));
   const size_t first_at = road.lowered.find(first);

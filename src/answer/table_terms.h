@@ -289,6 +289,14 @@ struct YearAndQuarterColumns {
   int quarter = -1;
 };
 
+// The indices among a table's columns of its one year number and its one column of months
+// (names, short names or numbers 1 to 12); -1 for each when the table lacks either
+// (reader_year_month_periods.cc).
+struct YearAndMonthColumns {
+  int year = -1;
+  int month = -1;
+};
+
 struct TableTerms {
   // Of each column, in column order: the parts of its everyday names that need no question.
   std::vector<EverydayNameParts> everyday;
@@ -359,6 +367,8 @@ struct TableTerms {
   LaterTerm<InitialNameColumns> initial_names;
   // Its columns that number its things (NumberedColumnsOf).
   LaterTerm<std::vector<NumberedColumn>> numbered_things;
+  // Its year and month columns (KeptYearAndMonthColumns).
+  LaterTerm<YearAndMonthColumns> year_and_month;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
@@ -390,5 +400,9 @@ bool KeptMayHoldLanguages(const VTable& table);
 // The table's year number and column of quarters, kept by the table; both -1 unless it has one
 // of each.
 YearAndQuarterColumns KeptYearAndQuarterColumns(const VTable& table);
+
+// The table's year number and column of months, kept by the table; both -1 unless it has one of
+// each.
+YearAndMonthColumns KeptYearAndMonthColumns(const VTable& table);
 
 }  // namespace ks::answer
