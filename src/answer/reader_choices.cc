@@ -1653,6 +1653,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
   ReadYearsLived(road, chosen.table);
+  ReadTimeLengths(road, chosen.table);
   ReadScoreFigures(road, chosen.table);
   ReadYearsApart(road, chosen.table);
   ReadYearsLastedBefore(road, chosen.table);

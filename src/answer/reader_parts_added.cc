@@ -109,13 +109,6 @@ void TakeVerbsOfParts(Road& road) {
   }
 }
 
-// The first and last edges of each row's time, in two columns of one kind ("Began" and "Ended",
-// "Took office" and "Left office", "Born" and "Died").
-struct TimeEdges {
-  const VColumn* first = nullptr;
-  const VColumn* last = nullptr;
-};
-
 const RE2& FirstEdgeName() {
   static const RE2 kPattern(
       R"(^(?:(?:year|date|season)\s+)?(?:from|start|started|began|begin|since|joined|entered|)"
@@ -137,20 +130,29 @@ bool EdgeOnEveryRow(const VTable& table, const VColumn& column) {
     return false;
   }
   if (column.kind == "date") return true;
-  // A number is a year only by a name of its own: "From" or "End" may as well be a distance.
+  // A number is a year by a name of its own, or where every cell was sampled and is a year:
+  // "From" or "End" alone may as well be a distance.
   static const RE2 kYearName(
       R"(\b(?:year|season|began|ended|joined|left|entered|born|died|since|until|office|reign)\b)");
   // Years of four digits, where cells were sampled: reigns and terms reach back before the
   // years a plain year column is known by.
   constexpr int kFirstYear = 1000;
   constexpr int kLastYear = 2100;
-  return column.kind == "number" && column.text_number.value_or("").empty() &&
-         RE2::PartialMatch(Words(column.name), kYearName) &&
-         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
-           int year = 0;
-           return absl::SimpleAtoi(cell, &year) && year >= kFirstYear && year <= kLastYear;
-         });
+  const bool years =
+      std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+        int year = 0;
+        return absl::SimpleAtoi(cell, &year) && year >= kFirstYear && year <= kLastYear;
+      });
+  // A plain "Start" or "End" is a year where every cell, its least and its most, is a whole
+  // year.
+  const bool whole = column.db_type.empty() || Contains(AsciiLower(column.db_type), "int");
+  const bool all_years = whole && column.least && column.most && *column.least >= kFirstYear &&
+                         *column.most <= kLastYear;
+  return column.kind == "number" && column.text_number.value_or("").empty() && years &&
+         (RE2::PartialMatch(Words(column.name), kYearName) || all_years);
 }
+
+}  // namespace
 
 // The table's one first and one last edge, of one kind; nullopt when either is missing or
 // repeated, or another column holds a length of time already.
@@ -176,8 +178,6 @@ std::optional<TimeEdges> TimeEdgesOf(const VTable& table) {
   }
   return edges;
 }
-
-}  // namespace
 
 void ReadLongestHeld(Road& road, const VTable* table) {
   // The whole question: who held their place longest, and nothing else about the rows.

@@ -2141,5 +2141,22 @@ const VColumn* ColumnAskedOfListedRow(Road& road, const VTable& table, size_t st
 // ("what year is listed first under the first elected column"), and an opening "what year" over
 // a column of years: both only name that column.
 void TakeWordsNamingShown(Road& road, const VTable& table);
+// The first and last edges of each row's time, in two columns of one kind ("Began" and "Ended",
+// "Took office" and "Left office", "Start date" and "End date", "Born" and "Died").
+struct TimeEdges {
+  const VColumn* first = nullptr;
+  const VColumn* last = nullptr;
+};
+// The table's one first and one last edge, each a year or a date on every row; nullopt when
+// either is missing or repeated, or another column holds a length of time already
+// (reader_parts_added.cc).
+std::optional<TimeEdges> TimeEdgesOf(const VTable& table);
+
+// Reads the length of each row's time, its last edge less its first (TimeEdgesOf), where the
+// question asks it of the rows as a whole or of two named rows: "on average, how many years did
+// a reign last", "what is the average duration of a project", "did A or B reign for longer",
+// "which project took the longest"; and of one named row where the edges are dates ("how long
+// did Alpha last", "how many days did Beta take"), in days (reader_time_lengths.cc).
+void ReadTimeLengths(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
