@@ -365,9 +365,11 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
       !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
     return;
   }
-  // A length between two edges of each row is the count of days or years asked already.
-  if (std::any_of(road.out.choices.measures.begin(), road.out.choices.measures.end(),
-                  [](const Measure& measure) { return !measure.less.empty(); })) {
+  // A length of each row's time, between two edges or within one cell of two years, is the
+  // count of days or years asked already.
+  if (std::any_of(
+          road.out.choices.measures.begin(), road.out.choices.measures.end(),
+          [](const Measure& measure) { return !measure.less.empty() || measure.pair == "span"; })) {
     return;
   }
   const std::string unit(unit_said.data(), unit_said.size());

@@ -2152,11 +2152,12 @@ struct TimeEdges {
 // (reader_parts_added.cc).
 std::optional<TimeEdges> TimeEdgesOf(const VTable& table);
 
-// Reads the length of each row's time, its last edge less its first (TimeEdgesOf), where the
-// question asks it of the rows as a whole or of two named rows: "on average, how many years did
-// a reign last", "what is the average duration of a project", "did A or B reign for longer",
-// "which project took the longest"; and of one named row where the edges are dates ("how long
-// did Alpha last", "how many days did Beta take"), in days (reader_time_lengths.cc).
+// Reads the length of each row's time, its last edge less its first (TimeEdgesOf) or the span
+// of its one cell of two years, where the question asks it of the rows as a whole, of two named
+// rows or of one: "on average, how many years did a reign last", "what is the average duration
+// of a project", "did A or B reign for longer", "which project took the longest", "how many
+// days did Beta take", "how many years did the Tudors reign in total"; and "how many years are
+// there between the first and last season" over a table kept by year (reader_time_lengths.cc).
 void ReadTimeLengths(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -1,7 +1,8 @@
-// "Which move takes the longest to perform", "which task took the shortest time to finish": the
-// verb of taking time and what is done in it restate the superlative read over a duration. The
-// words are taken only when the figure ranked is a duration by its name or its unit, and the
-// verb after "to" names no column (it may say which of two times is meant).
+// "Which move takes the longest to perform", "which task took the shortest time to finish",
+// "which film runs the longest": the verb of taking or lasting time and what is done in it
+// restate the superlative read over a duration. The words are taken only when the figure ranked
+// is a duration by its name or its unit, and the verb after "to" names no column (it may say
+// which of two times is meant).
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -46,7 +47,8 @@ bool DurationColumn(const VColumn& column) {
 
 void TakeTimeTakenWords(Road& road, const VTable* table) {
   static const RE2 kTakes(
-      R"(\b(takes|took|take|taking)\s+(?:the\s+)?(longest|shortest)\b(\s+time)?(\s+to\s+([a-z]+))?)");
+      R"(\b(takes|took|take|taking|runs|ran|run|lasts|lasted|last)\s+(?:the\s+)?(longest|shortest)\b)"
+      R"((\s+time)?(\s+to\s+([a-z]+))?)");
   const Choices& choices = road.out.choices;
   if (table == nullptr || choices.measures.size() != 1) return;
   const Measure& measure = choices.measures.front();

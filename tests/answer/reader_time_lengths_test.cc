@@ -42,6 +42,27 @@ constexpr std::string_view kProjects =
         "samples": ["2021-03-15", "2021-02-20"]},
        {"name": "budget", "kind": "number", "filled": 4, "samples": ["12000", "5000"]})";
 
+constexpr std::string_view kCoaches =
+    R"({"name": "Coach", "kind": "text", "distinct": 4, "filled": 4,
+        "samples": ["Ray Lund", "Sam Ortiz", "Tim Bray", "Lee Corr"]},
+       {"name": "Team", "kind": "text", "distinct": 2, "filled": 4, "samples": ["Hawks", "Owls"]},
+       {"name": "Years", "kind": "text", "distinct": 4, "filled": 4,
+        "samples": ["1954–1965", "1966–1970", "1970–1984", "1984–1990"]})";
+
+// The table's name, so that its noun reads as the rows ("a project").
+std::string_view RefOf(std::string_view columns) {
+  if (columns == kProjects) return "t_projects";
+  if (columns == kCoaches) return "t_coaches";
+  return "t_monarchs";
+}
+
+// "end-start" for a measure of one column less another, "span(Years)" for the span of a cell.
+std::string FigureText(const Measure& measure) {
+  if (!measure.less.empty()) return StrCat(measure.column, "-", measure.less);
+  if (!measure.pair.empty()) return StrCat(measure.pair, "(", measure.column, ")");
+  return measure.column;
+}
+
 struct LengthCase {
   std::string_view columns;
   const char* question;
@@ -90,18 +111,23 @@ TEST(TimeLengths, ReadsTheLastEdgeLessTheFirst) {
        {},
        {"house = Tudor"}},
       {kMonarchs, "what is the total length of the tudor reigns?", "sum", {}, {"house = Tudor"}},
+      // A cell of two years a row ("1954–1965") is the row's length.
+      {kCoaches, "who coached the longest?", "max", {"Coach"}, {}, "desc"},
+      {kCoaches, "on average, how many years did a coach serve?", "avg"},
+      {kCoaches, "how many years did tim bray coach?", "max", {}, {"Coach = Tim Bray"}},
+      {kCoaches, "how many years did the owls coaches serve in total?", "sum", {}, {"Team = Owls"}},
   };
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed =
-        Parse(TimeLengthsVocab(c.columns == kProjects ? "t_projects" : "t_monarchs", c.columns),
-              c.question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    const Parsed parsed = Parse(TimeLengthsVocab(RefOf(c.columns), c.columns), c.question,
+                                Calendar{.today = absl::CivilDay(2025, 6, 15)});
     ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
     ASSERT_EQ(parsed.choices.measures.size(), 1u) << parsed.Json().dump();
     const Measure& measure = parsed.choices.measures.front();
-    const bool dates = c.columns == kProjects;
-    EXPECT_EQ(measure.column, dates ? "end_date" : "end");
-    EXPECT_EQ(measure.less, dates ? "start_date" : "start");
+    const char* figure = c.columns == kProjects  ? "end_date-start_date"
+                         : c.columns == kCoaches ? "span(Years)"
+                                                 : "end-start";
+    EXPECT_EQ(FigureText(measure), figure);
     EXPECT_EQ(measure.agg, c.agg);
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings);
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters);
@@ -118,6 +144,13 @@ TEST(TimeLengths, LeavesTheQuestionWhereTheLengthIsNotWhatIsAsked) {
         "most": 1160, "samples": ["0", "120", "1151"]},
        {"name": "end", "kind": "number", "db_type": "BIGINT", "filled": 4, "least": 120,
         "most": 1190, "samples": ["120", "1151", "1190"]})";
+  // A span column not every cell of which was sampled may hold an open span ("2009–").
+  const std::string unseen = R"({"name": "Coach", "kind": "text", "distinct": 4, "filled": 4,
+        "samples": ["Ray Lund", "Sam Ortiz", "Tim Bray", "Lee Corr"]},
+       {"name": "Years", "kind": "text", "distinct": 4, "filled": 4,
+        "samples": ["1954–1965", "1966–1970", "1970–1984"]})";
+  const std::string with_duration =
+      StrCat(kCoaches, R"(, {"name": "Duration", "kind": "text", "distinct": 4, "filled": 4})");
   const struct {
     std::string_view columns;
     const char* question;
@@ -134,15 +167,83 @@ TEST(TimeLengths, LeavesTheQuestionWhereTheLengthIsNotWhatIsAsked) {
       {kMonarchs, "how many years did the tudor house reign?"},
       {stages, "which stage ran the longest?"},
       {stages, "what is the average length of a stage?"},
+      {unseen, "who coached the longest?"},
+      // Another column that holds a length may be the one asked.
+      {with_duration, "who coached the longest?"},
+      {unseen, "on average, how many years did a coach serve?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed =
-        Parse(TimeLengthsVocab(c.columns == kProjects ? "t_projects" : "t_monarchs", c.columns),
-              c.question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    const Parsed parsed = Parse(TimeLengthsVocab(RefOf(c.columns), c.columns), c.question,
+                                Calendar{.today = absl::CivilDay(2025, 6, 15)});
     for (const Measure& measure : parsed.choices.measures) {
       EXPECT_TRUE(measure.less.empty()) << parsed.Json().dump();
+      EXPECT_NE(measure.pair, "span") << parsed.Json().dump();
     }
+  }
+}
+
+// "Runs the longest", "lasts the shortest time" over a column of durations restate the
+// superlative; over a figure that is no duration the verb is left.
+TEST(TimeLengths, LastingVerbsRestateTheSuperlativeOfADuration) {
+  const std::string films = R"({"name": "title", "kind": "text", "distinct": 4, "filled": 4,
+        "samples": ["Lone Pine", "Glass River", "The Ember", "Quiet Harbor"]},
+       {"name": "runtime", "kind": "number", "filled": 4, "samples": ["112", "95", "134"]},
+       {"name": "budget", "kind": "number", "filled": 4, "samples": ["12", "40", "7"]})";
+  const struct {
+    const char* question;
+    bool complete;
+  } cases[] = {
+      {"which film runs the longest?", true},
+      {"which film lasts the shortest time?", true},
+      {"which film ran the longest budget?", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = Parse(TimeLengthsVocab("t_films", films), c.question,
+                                Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_EQ(parsed.complete, c.complete) << parsed.Json().dump();
+    if (!c.complete) continue;
+    ASSERT_EQ(parsed.choices.measures.size(), 1u) << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.measures.front().column, "runtime");
+  }
+}
+
+// "Between the first and last season" over a table kept by year: the latest year less the
+// earliest, over the rows kept; "the last year" there is the table's, not the year before today.
+TEST(TimeLengths, ReadsTheYearsFromTheFirstRowToTheLast) {
+  const std::string seasons = R"({"name": "year", "kind": "number", "db_type": "BIGINT",
+        "distinct": 4, "filled": 4, "samples": ["2008", "2009", "2011", "2013"]},
+       {"name": "team", "kind": "text", "distinct": 2, "filled": 4, "samples": ["Owls", "Hawks"]},
+       {"name": "wins", "kind": "number", "filled": 4, "samples": ["10", "12", "8", "9"]})";
+  const struct {
+    const char* question;
+    std::vector<std::string> filters;
+    bool read;
+  } cases[] = {
+      {"how many years are there between the first and last season?", {}, true},
+      {"how many years between the first and the last year?", {}, true},
+      {"how long is it from the first year to the last?", {}, true},
+      {"how many years are there between the first and last owls season?", {"team = Owls"}, true},
+      // A figure between them, two different nouns, or a noun that names neither.
+      {"how many years were there between the first and last owls win?", {"team = Owls"}, false},
+      {"how many years are there between the first season and the last record?", {}, false},
+      {"how many years are there between the first and last coach?", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = Parse(TimeLengthsVocab("t_seasons", seasons), c.question,
+                                Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    if (!c.read) {
+      EXPECT_NE(parsed.choices.output, "difference") << parsed.Json().dump();
+      continue;
+    }
+    ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_EQ(testing::MeasureTexts(parsed.choices),
+              (std::vector<std::string>{"max(year)", "min(year)"}));
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters);
+    EXPECT_FALSE(parsed.choices.period.has_value()) << parsed.Json().dump();
   }
 }
 
