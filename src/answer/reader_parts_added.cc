@@ -211,7 +211,10 @@ void ReadLongestHeld(Road& road, const VTable* table) {
   if (label == nullptr) label = LabelColumn(*table);
   // One row each: a name on two rows held its place twice, and which of the longest single
   // stint or the two together is asked is not said.
-  if (label == nullptr || label->distinct != table->rows) return;
+  if (label == nullptr || label->distinct != table->rows ||
+      !WhichNounFitsRows(*table, *label, road)) {
+    return;
+  }
   Choices& choices = road.out.choices;
   choices.measures = {Measure{.name = edges->first->kind == "date" ? "Days" : "Years",
                               .column = edges->last->name,

@@ -2152,6 +2152,11 @@ struct TimeEdges {
 // (reader_parts_added.cc).
 std::optional<TimeEdges> TimeEdgesOf(const VTable& table);
 
+// False when the noun after an opening "which" or "what" names a column other than `label`
+// ("which house reigned the longest" over rows labelled by monarch): it asks for that column's
+// groups, not the rows (reader_time_lengths.cc).
+bool WhichNounFitsRows(const VTable& table, const VColumn& label, const Road& road);
+
 // Reads the length of each row's time, its last edge less its first (TimeEdgesOf) or the span
 // of its one cell of two years, where the question asks it of the rows as a whole, of two named
 // rows or of one: "on average, how many years did a reign last", "what is the average duration

@@ -171,11 +171,34 @@ const VColumn* NamesEachRow(const VTable& table) {
   return label;
 }
 
+// True when a word of the question names a text column other than the one that names each row
+// or the spans ("on average, how long did a house reign" beside monarch): the length asked is of
+// that column's groups, each of several rows.
+bool SaysOtherGroups(const Road& road, const VTable& table, const RowLength& length) {
+  static const RE2 kWord(R"(([a-z]+))");
+  const VColumn* label = NamesEachRow(table);
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const std::string singular = Singular(std::string_view(word.data(), word.size()));
+    for (const VColumn& column : table.Columns()) {
+      if (&column != label && &column != length.span && !column.hidden && column.kind == "text" &&
+          Singular(Words(column.name)) == singular) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // "On average, how many years did a reign last", "what was the average term".
-bool ReadAverageLength(Road& road, const RowLength& length) {
+bool ReadAverageLength(Road& road, const VTable& table, const RowLength& length) {
   static const RE2 kAverage(R"(\b(average|mean)\b)");
   static const RE2 kNeeded(R"(average|mean)");
-  if (!RE2::PartialMatch(road.lowered, kAverage) || !PlainReading(road, length)) return false;
+  if (!RE2::PartialMatch(road.lowered, kAverage) || !PlainReading(road, length) ||
+      SaysOtherGroups(road, table, length)) {
+    return false;
+  }
   const RE2 allowed = AllowedWords(length.unit, "average|mean|on");
   const Marks before = road.taken;
   if (!TakeOnly(road, allowed, kNeeded)) return false;
@@ -243,7 +266,7 @@ bool ReadLongestOfAll(Road& road, const VTable& table, const RowLength& length) 
     return false;
   }
   const VColumn* label = NamesEachRow(table);
-  if (label == nullptr) return false;
+  if (label == nullptr || !WhichNounFitsRows(table, *label, road)) return false;
   static const RE2 kNeeded(R"(longest|shortest)");
   const RE2 allowed = AllowedWords(length.unit, "longest|shortest|who|which|amount");
   // The noun after "which" names the rows: taken already, or free and left so.
@@ -422,6 +445,17 @@ bool ReadFirstToLast(Road& road, const VTable& table) {
 
 }  // namespace
 
+bool WhichNounFitsRows(const VTable& table, const VColumn& label, const Road& road) {
+  static const RE2 kWhich(R"(^\s*(?:which|what)\s+([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kWhich, &noun)) return true;
+  const std::string singular = Singular(std::string_view(noun.data(), noun.size()));
+  for (const VColumn& column : table.Columns()) {
+    if (!column.hidden && Singular(Words(column.name)) == singular) return &column == &label;
+  }
+  return true;
+}
+
 void ReadTimeLengths(Road& road, const VTable* table) {
   static const RE2 kAsked(
       R"(\b(?:long|longer|longest|shorter|shortest|average|mean|length|duration|)"
@@ -430,7 +464,7 @@ void ReadTimeLengths(Road& road, const VTable* table) {
   if (ReadFirstToLast(road, *table)) return;
   const std::optional<RowLength> length = RowLengthOf(*table);
   if (!length) return;
-  if (ReadAverageLength(road, *length)) return;
+  if (ReadAverageLength(road, *table, *length)) return;
   if (ReadLongerOfTwo(road, *table, *length)) return;
   if (ReadLongestOfAll(road, *table, *length)) return;
   if (ReadExtremeLength(road, *length)) return;

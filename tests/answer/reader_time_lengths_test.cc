@@ -163,6 +163,10 @@ TEST(TimeLengths, LeavesTheQuestionWhereTheLengthIsNotWhatIsAsked) {
       // Another word about the rows is left to other readings.
       {kProjects, "which project took the longest to get funded?"},
       {kMonarchs, "did arno or berta rule for longer in the north?"},
+      // A noun that names another column asks for its groups, not the rows.
+      {kMonarchs, "on average, how long did a house reign?"},
+      {kMonarchs, "which house reigned the longest?"},
+      {kMonarchs, "which house had the longest reign?"},
       // Rows kept by a condition are not one length unless they are added.
       {kMonarchs, "how many years did the tudor house reign?"},
       {stages, "which stage ran the longest?"},
