@@ -13,21 +13,6 @@ constexpr std::array<std::string_view, 12> kWords = {"first", "second", "third",
                                                      "fifth", "sixth",  "seventh",  "eighth",
                                                      "ninth", "tenth",  "eleventh", "twelfth"};
 
-// The ending digits take for `place`: 1st, 2nd, 3rd, 4th, 11th, 12th, 13th, 21st.
-std::string_view DigitsEnding(int64_t place) {
-  if (place % 100 >= 11 && place % 100 <= 13) return "th";
-  switch (place % 10) {
-    case 1:
-      return "st";
-    case 2:
-      return "nd";
-    case 3:
-      return "rd";
-    default:
-      return "th";
-  }
-}
-
 bool WordByte(char c) {
   return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -48,6 +33,20 @@ std::optional<std::pair<size_t, size_t>> WordAt(std::string_view lowered, std::s
 
 }  // namespace
 
+std::string_view OrdinalEnding(int64_t place) {
+  if (place % 100 >= 11 && place % 100 <= 13) return "th";
+  switch (place % 10) {
+    case 1:
+      return "st";
+    case 2:
+      return "nd";
+    case 3:
+      return "rd";
+    default:
+      return "th";
+  }
+}
+
 int64_t OrdinalPlace(std::string_view word) {
   for (size_t index = 0; index < kWords.size(); ++index) {
     if (word == kWords[index]) return static_cast<int64_t>(index) + 1;
@@ -56,7 +55,7 @@ int64_t OrdinalPlace(std::string_view word) {
   int64_t place = 0;
   const std::string_view digits = word.substr(0, word.size() - 2);
   if (!absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &place) || place <= 0 ||
-      digits.front() == '0' || word.substr(word.size() - 2) != DigitsEnding(place)) {
+      digits.front() == '0' || word.substr(word.size() - 2) != OrdinalEnding(place)) {
     return 0;
   }
   return place;
@@ -66,7 +65,7 @@ std::optional<std::pair<size_t, size_t>> OrdinalWrittenAt(std::string_view lower
   if (place <= 0) return std::nullopt;
   std::optional<std::pair<size_t, size_t>> found;
   if (place <= static_cast<int64_t>(kWords.size())) found = WordAt(lowered, kWords[place - 1]);
-  const std::string digits = std::to_string(place) + std::string(DigitsEnding(place));
+  const std::string digits = std::to_string(place) + std::string(OrdinalEnding(place));
   const std::optional<std::pair<size_t, size_t>> as_digits = WordAt(lowered, digits);
   if (!found || (as_digits && as_digits->first < found->first)) return as_digits;
   return found;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "answer/ascii.h"
+#include "answer/ordinal_words.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
 
@@ -43,22 +44,6 @@ int64_t PlaceNumber(std::string_view word) {
   int64_t number = 0;
   if (!RE2::FullMatch(word, kDigits, &digits) || !absl::SimpleAtoi(digits, &number)) return 0;
   return number;
-}
-
-// The ordinal suffix English writes after `number` ("st" of 21, "th" of 11 to 13).
-std::string_view OrdinalSuffix(int64_t number) {
-  const int64_t tens = number % 100;
-  if (tens >= 11 && tens <= 13) return "th";
-  switch (number % 10) {
-    case 1:
-      return "st";
-    case 2:
-      return "nd";
-    case 3:
-      return "rd";
-    default:
-      return "th";
-  }
 }
 
 struct PlaceWords {
@@ -156,7 +141,7 @@ std::optional<PlaceCell> CellOfPlace(const VTable& table, int64_t place) {
     return PlaceCell{.column = named, .cell = nlohmann::json(place)};
   }
   if (!WrittenAsOrdinals(*named)) return std::nullopt;
-  const std::string written = StrCat(place, OrdinalSuffix(place));
+  const std::string written = StrCat(place, OrdinalEnding(place));
   const auto cell =
       std::find_if(named->samples.begin(), named->samples.end(),
                    [&](const std::string& sample) { return EqualFold(sample, written); });

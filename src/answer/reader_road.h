@@ -1264,6 +1264,9 @@ bool OneRowPerValue(const VTable& table, const VColumn& column);
 // as OneRowPerValue, or by its counts of different and filled cells where it is not wholly
 // sampled (reader_lookup.cc).
 bool EachOnItsOwnRow(const VTable& table, const VColumn& column);
+// The two rows' column: the question's one condition of its own keeps two cells of a text column
+// that each stand on one row (EachOnItsOwnRow); null otherwise (reader_years_apart.cc).
+const Filter* TwoRowsNamed(const Choices& choices, const VTable& table);
 // True for a text column whose every sampled cell is written as a code: a digit and no
 // lower-case letter ("2-01", "B12") (reader_row_order.cc).
 bool WrittenAsCodes(const VColumn& column);
@@ -2075,6 +2078,9 @@ void ReadYearsBetweenNamed(Road& road, const VTable* table);
 // "How many years does the table span": the latest year less the earliest of the table's one
 // year column (reader_years_spanned.cc).
 void ReadYearsSpanned(Road& road, const VTable* table);
+// Asks the latest year of `year` less the earliest, over the rows kept, and says "the <asked> the
+// latest <year> less the earliest" ("span asked is", "years asked are").
+void AskLatestLessEarliest(Road& road, const VColumn& year, std::string_view asked);
 
 // "How many consecutive years did X play for Y", "how many games in a row": the words of a run
 // are taken before the count is read, then the count becomes the longest run of rows it keeps,

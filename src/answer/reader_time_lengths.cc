@@ -228,17 +228,7 @@ bool ReadLongerOfTwo(Road& road, const VTable& table, const RowLength& length) {
     return false;
   }
   Choices& choices = road.out.choices;
-  const Filter* pair = nullptr;
-  for (const Filter& filter : choices.filters) {
-    if (filter.from != "user") continue;
-    const VColumn* column = table.Column(filter.column);
-    if (pair != nullptr || filter.op != "in" || filter.values.size() != 2 || column == nullptr ||
-        !filter.values[0].is_string() || !filter.values[1].is_string() ||
-        !EachOnItsOwnRow(table, *column)) {
-      return false;
-    }
-    pair = &filter;
-  }
+  const Filter* pair = TwoRowsNamed(choices, table);
   if (pair == nullptr || !PlainReading(road, length)) return false;
   const RE2 allowed = AllowedWords(length.unit, "longer|shorter|or|who|which|them");
   if (!TakeOnly(road, allowed, kNeeded)) return false;
@@ -426,20 +416,7 @@ bool ReadFirstToLast(Road& road, const VTable& table) {
     return Contains(hint, road.question.substr(last_at, last_said.size())) ||
            (Contains(hint, StrCat("the rows of ", table.ref)) && Contains(hint, "counted"));
   });
-  choices.groupings.clear();
-  choices.measures = {Measure{.name = StrCat("Latest ", year->name),
-                              .column = year->name,
-                              .agg = "max",
-                              .from = "user"},
-                      Measure{.name = StrCat("Earliest ", year->name),
-                              .column = year->name,
-                              .agg = "min",
-                              .from = "user"}};
-  choices.output = "difference";
-  choices.output_from = "user";
-  road.out.wants_rank = false;
-  road.out.hints.push_back(
-      StrCat("the years asked are the latest ", year->name, " less the earliest"));
+  AskLatestLessEarliest(road, *year, "years asked are");
   return true;
 }
 

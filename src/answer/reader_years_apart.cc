@@ -34,23 +34,6 @@ const RE2& EventVerb() {
   return kPattern;
 }
 
-// The two rows' column: the question's one condition of its own keeps two cells of a text column
-// that each stand on one row.
-const Filter* TwoRowsNamed(const Choices& choices, const VTable& table) {
-  const Filter* pair = nullptr;
-  for (const Filter& filter : choices.filters) {
-    if (filter.from != "user") continue;
-    const VColumn* column = table.Column(filter.column);
-    if (pair != nullptr || filter.op != "in" || filter.values.size() != 2 || column == nullptr ||
-        !filter.values[0].is_string() || !filter.values[1].is_string() ||
-        !EachOnItsOwnRow(table, *column)) {
-      return nullptr;
-    }
-    pair = &filter;
-  }
-  return pair;
-}
-
 // True when nothing but the two rows, and perhaps a grouping by the year column itself (its
 // event verb read as the column), was read.
 bool PlainReading(const Road& road, const VColumn& year) {
@@ -125,6 +108,21 @@ void ReadYearsBetween(Road& road, const VColumn& year, const std::string& names,
 }
 
 }  // namespace
+
+const Filter* TwoRowsNamed(const Choices& choices, const VTable& table) {
+  const Filter* pair = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user") continue;
+    const VColumn* column = table.Column(filter.column);
+    if (pair != nullptr || filter.op != "in" || filter.values.size() != 2 || column == nullptr ||
+        !filter.values[0].is_string() || !filter.values[1].is_string() ||
+        !EachOnItsOwnRow(table, *column)) {
+      return nullptr;
+    }
+    pair = &filter;
+  }
+  return pair;
+}
 
 void ReadYearsApart(Road& road, const VTable* table) {
   static const RE2 kOpening(R"(^\s*(how\s+(?:long|many\s+years)\s+(?:after|before))\b)");

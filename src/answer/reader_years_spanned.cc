@@ -79,21 +79,23 @@ void ReadYearsSpanned(Road& road, const VTable* table) {
       NamesOneRow(road.out.choices, *table) || !TakeSpanWords(road)) {
     return;
   }
+  AskLatestLessEarliest(road, *year, "span asked is");
+}
+
+void AskLatestLessEarliest(Road& road, const VColumn& year, std::string_view asked) {
   Choices& choices = road.out.choices;
   choices.groupings.clear();
-  choices.measures = {Measure{.name = StrCat("Latest ", year->name),
-                              .column = year->name,
-                              .agg = "max",
-                              .from = "user"},
-                      Measure{.name = StrCat("Earliest ", year->name),
-                              .column = year->name,
-                              .agg = "min",
-                              .from = "user"}};
+  choices.measures = {
+      Measure{
+          .name = StrCat("Latest ", year.name), .column = year.name, .agg = "max", .from = "user"},
+      Measure{.name = StrCat("Earliest ", year.name),
+              .column = year.name,
+              .agg = "min",
+              .from = "user"}};
   choices.output = "difference";
   choices.output_from = "user";
   road.out.wants_rank = false;
-  road.out.hints.push_back(
-      StrCat("the span asked is the latest ", year->name, " less the earliest"));
+  road.out.hints.push_back(StrCat("the ", asked, " the latest ", year.name, " less the earliest"));
 }
 
 }  // namespace ks::answer::internal
