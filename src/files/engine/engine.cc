@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <shared_mutex>
 #include <utility>
 
+#include "files/load/kept_numbers.h"
 #include "files/load/total_rows.h"
 #include "files/quality/analyse.h"
 #include "files/quality/file_analysis.h"
@@ -195,6 +197,22 @@ bool ExcludesTotalRows(const nlohmann::ordered_json& issues, const quality::Deci
     }
   }
   return false;
+}
+
+// Types the text columns that hold numbers on every row loaded once the grand totals and the rows
+// set aside are left out. A type the file declares or a fix chose is kept.
+void RetypeKeptNumbers(const core::Parsed& parsed, const quality::FixResult& fixed,
+                       const core::Rows& kept, std::vector<core::ColumnDef>& defs) {
+  std::set<std::string, std::less<>> locked;
+  if (parsed.native_types) {
+    for (const core::ColumnDef& def : defs) {
+      if (parsed.native_types->contains(def.original_name)) locked.insert(def.original_name);
+    }
+  }
+  for (const auto& [name, o] : fixed.column_overrides) {
+    if (o.is_object() && o.contains("duckdb_type")) locked.insert(name);
+  }
+  ks::files::load::TypeKeptNumbers(kept, defs, locked);
 }
 
 // A row kept beside a dataset rather than in it.
@@ -452,6 +470,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   }
   std::string name = parsed.filename.empty() ? filename : parsed.filename;
   RowsToLoad rows = SplitRows(std::move(numbers), fixed, std::move(totals));
+  if (rows.totals || !rows.set_aside.empty()) RetypeKeptNumbers(parsed, fixed, rows.load, defs);
   IngestOptions ingest{options.actor, options.description,
                        options.append_to > 0 ? options.append_to : 0, rows.totals};
   IngestResult result;
