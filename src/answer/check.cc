@@ -16,6 +16,7 @@
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
 #include "answer/histogram.h"
+#include "answer/month_order.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_dialect.h"
 #include "answer/two_numbers.h"
@@ -699,6 +700,12 @@ void Checker::CheckTrend() {
   }
   if (!choices_.groupings.empty() &&
       PeriodLike(table_->Column(choices_.groupings.front().column), calendar_)) {
+    return;
+  }
+  // In a table without dates, the months or quarters of the year in a column of their own are a
+  // series the calendar orders.
+  if (!choices_.groupings.empty() && table_->DateColumns().empty() &&
+      KeptPartOfYear(*table_, choices_.groupings.front().column)) {
     return;
   }
   std::string date_column = choices_.date_column;

@@ -1825,6 +1825,7 @@ void ReadTerms(Road& road) {
   CountTimesOverHeldColumns(road);
   ReadLongestRun(road, chosen.table);
   DropGroupingsKeptToOneValue(road, chosen.table);
+  ReadMonthsAsSeries(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&

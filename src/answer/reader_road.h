@@ -1940,6 +1940,9 @@ void ReadMonthGrain(Road& road, const VTable* table);
 // Once the year is read: the months of every year added together are no month's figure, so a
 // total by month with no one year kept is left unplaced.
 void SettleMonthGrain(Road& road, const VTable* table);
+// Reads a breakdown by that month column, or the column of quarters, ranked by nothing ("deaths
+// by month in 1976") as the months or quarters in calendar order.
+void ReadMonthsAsSeries(Road& road, const VTable* table);
 // Reads the grain "per day" of an average over a table whose rows are days kept in parts (year,
 // month, day of the month) as each row, grouping nothing.
 void ReadDayGrainOfDayRows(Road& road, const VTable* table);

@@ -10,6 +10,7 @@
 
 #include "answer/ascii.h"
 #include "answer/month_numbers.h"
+#include "answer/month_order.h"
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -85,6 +86,9 @@ class Writer {
   std::optional<std::string> RowsBesideNamedRow() const;
   // The most rows in a row among those `conditions` keep, one apart in the sort column.
   std::string LongestRun(std::vector<std::string> conditions) const;
+  // The order by the calendar of a grouped column of month names ("Jan" before "Feb"); nullopt
+  // for any other key, whose own order is the calendar's or none.
+  std::optional<std::string> CalendarOrder(size_t key) const;
 
   const Choices& choices_;
   const Vocab& vocab_;
@@ -360,6 +364,19 @@ std::string Writer::LongestRun(std::vector<std::string> conditions) const {
                 "\nFROM (", runs, ") runs");
 }
 
+std::optional<std::string> Writer::CalendarOrder(size_t key) const {
+  const Grouping& grouping = choices_.groupings[key];
+  const VColumn* column = table_.Column(grouping.column);
+  if (!grouping.grain.empty() || column == nullptr) return std::nullopt;
+  const std::vector<std::pair<std::string, int>> months = MonthOfEachCell(*column);
+  if (months.empty()) return std::nullopt;
+  std::string order = StrCat("CASE ", keys_[key].expr);
+  for (const auto& [cell, month] : months) {
+    StrAppend(&order, " WHEN ", dialect_.Lit(nlohmann::json(cell), "text"), " THEN ", month);
+  }
+  return StrCat(order, " END");
+}
+
 std::vector<std::string> Concat(std::vector<std::string> first,
                                 const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -452,7 +469,9 @@ Query Writer::Write(const DistributionWriter& distribution) {
   }
   if (c.output == "trend") {
     std::vector<std::string> order;
-    for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
+    for (size_t index = 0; index < query.keys.size(); ++index) {
+      order.push_back(CalendarOrder(index).value_or(dialect_.Quote(query.keys[index].alias)));
+    }
     query.sql = Select(nullptr, conditions, 0, false, order);
     return query;
   }
