@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/quantity_names.h"
+#include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
@@ -242,11 +243,13 @@ RowNounTableTerms WorkOutRowNounTableTerms(const VTable& table) {
   // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
   // figure of the table has that name ("hurricanes" for states_hurricanes and its column
   // hurricanes): the word then names the figure.
-  // What a preposition puts after it ("unemployment across industries") is no head noun.
+  // What a preposition puts after it ("unemployment across industries") is no head noun; nor is
+  // the participle closing a table named for its figure ("killed" of drivers_killed).
   const std::vector<std::string>& said = table.Terms().name_words;
   const size_t last = kept.words.rfind(' ');
   if (last != std::string::npos && !said.empty() && said.back() == kept.words.substr(last + 1) &&
-      !NamesAFigure(table, std::string_view(kept.words).substr(last + 1))) {
+      !NamesAFigure(table, std::string_view(kept.words).substr(last + 1)) &&
+      !NamedForParticipleFigure(table)) {
     kept.head = kept.words.substr(last + 1);
   }
   for (const VColumn& column : table.Columns()) {

@@ -39,6 +39,7 @@
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_participle_figures.h"
+#include "answer/reader_participle_nouns.h"
 #include "answer/reader_period_average.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
@@ -1735,6 +1736,8 @@ void ReadTerms(Road& road) {
   ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
+  TakeNounOfParticipleFigure(road, chosen.table);
+  TakeStateParticipleAfterFigure(road, chosen.table);
   ReadEmptyCells(road, chosen.table);
   ReadOpenSpans(road, chosen.table);
   ReadCellsHeldOrLacking(road, chosen.table);

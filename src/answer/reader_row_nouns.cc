@@ -14,6 +14,7 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
 #include "base/strings.h"
@@ -260,6 +261,7 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
     nouns.whole = NameNounOf(table, absl::StrJoin(words, " "));
     nouns.last_said = ColumnOrValueSays(table, last);
     nouns.last = NameNounOf(table, last);
+    if (NamedForParticipleFigure(table)) nouns.last.free = false;
     nouns.last_singular = Singular(last);
     nouns.cuts = RunTogetherCuts(table, last);
     return nouns;
