@@ -3,6 +3,7 @@
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_replace.h>
@@ -202,20 +203,54 @@ bool CalendarYear(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// The side of a stretch of time a bound word keeps: "before", "prior to" and "earlier than"
+// keep what ends where the stretch begins; "after" and "later than" what begins where it ends;
+// "since" (and "from" before a day) what begins with it; "until", "till", "up to" and
+// "through" what ends with it, the stretch taken in.
+enum class Bound { kNone, kBefore, kAfter, kSince, kUntil };
+
+Bound BoundOf(const std::string& word) {
+  if (word == "before" || word == "prior to" || word == "earlier than") return Bound::kBefore;
+  if (word == "after" || word == "later than") return Bound::kAfter;
+  if (word == "since") return Bound::kSince;
+  if (word == "until" || word == "till" || word == "up to" || word == "through") {
+    return Bound::kUntil;
+  }
+  return Bound::kNone;
+}
+
+// The open range a bound word makes of the stretch [start, end).
+bool BoundRange(const Calendar& cal, const std::string& phrase, Bound bound, absl::CivilDay start,
+                absl::CivilDay end, Found& found) {
+  switch (bound) {
+    case Bound::kBefore:
+      found.period = cal.Make(phrase, "range", false, std::nullopt, start);
+      return true;
+    case Bound::kAfter:
+      found.period = cal.Make(phrase, "range", false, end, std::nullopt);
+      return true;
+    case Bound::kSince:
+      found.period = cal.Make(phrase, "range", false, start, std::nullopt);
+      return true;
+    case Bound::kUntil:
+      found.period = cal.Make(phrase, "range", false, std::nullopt, end);
+      return true;
+    case Bound::kNone:
+      break;
+  }
+  return false;
+}
+
 bool DateWithWord(const Calendar& cal, const Groups& g, Found& found) {
   const auto day = ParseDate(g[2], cal.region);
   if (!day) return false;
   const std::string word = LowerWords(g[1]);
   if (word == "on") {
     found.period = cal.Make(g[0], "day", false, *day, *day + 1);
-  } else if (word == "from" || word == "since") {
+  } else if (word == "from") {
     found.period = cal.Make(g[0], "range", false, *day, std::nullopt);
-  } else if (word == "after") {
-    found.period = cal.Make(g[0], "range", false, *day + 1, std::nullopt);
-  } else if (word == "until" || word == "till" || word == "up to") {
-    found.period = cal.Make(g[0], "range", false, std::nullopt, *day + 1);
-  } else if (word == "before") {
-    found.period = cal.Make(g[0], "range", false, std::nullopt, *day);
+  } else if (const Bound bound = BoundOf(word); bound != Bound::kNone) {
+    return BoundRange(cal, g[0], bound, *day, *day + 1, found);
   } else {  // "by", "as of", "as at", "at": a point in time
     found.as_of = true;
     found.period = cal.Make(g[0], "day", false, *day, *day + 1);
@@ -253,6 +288,22 @@ bool FixedFeastDay(const Calendar& cal, const Groups& g, Found& found) {
     return true;
   }
   return false;
+}
+
+// "before september 2004" ends where September 2004 begins; "after september 2004" begins with
+// October; "since" begins with the month and "until" takes it in.
+bool MonthWithWord(const Calendar& cal, const Groups& g, Found& found) {
+  const auto month = ParseMonthYear(g[2]);
+  if (!month) return false;
+  return BoundRange(cal, g[0], BoundOf(LowerWords(g[1])), *month, AddMonths(*month, 1), found);
+}
+
+// "after the september 2004 race", "before the 12 may 2011 final": the bound word binds a thing
+// of that date, not the date, and "by september 2004" leaves open whether the month is kept.
+// The phrase is found so that no later pattern reads the month or day alone, and is left unread.
+bool UnreadBound(const Calendar&, const Groups& g, Found& found) {
+  found.note = absl::StrCat("“", g[0], "” may bound a thing of that date rather than the dates");
+  return true;
 }
 
 bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
@@ -294,19 +345,8 @@ bool YearWithWord(const Calendar& cal, const Groups& g, Found& found) {
   const int year = ToInt(g[2]);
   // "after 1998-99" names a season, not a year.
   if (!NamedYear(year) || !g[3].empty()) return false;
-  const std::string word = LowerWords(g[1]);
-  const absl::CivilDay start(year, 1, 1);
-  const absl::CivilDay after(year + 1, 1, 1);
-  if (word == "before") {
-    found.period = cal.Make(g[0], "range", false, std::nullopt, start);
-  } else if (word == "after") {
-    found.period = cal.Make(g[0], "range", false, after, std::nullopt);
-  } else if (word == "since") {
-    found.period = cal.Make(g[0], "range", false, start, std::nullopt);
-  } else {
-    found.period = cal.Make(g[0], "range", false, std::nullopt, after);
-  }
-  return true;
+  return BoundRange(cal, g[0], BoundOf(LowerWords(g[1])), absl::CivilDay(year, 1, 1),
+                    absl::CivilDay(year + 1, 1, 1), found);
 }
 
 // "the 1990s", "1980s": the ten years of a decade. "The 1800s" and "the 1700s" are the hundred
@@ -453,6 +493,10 @@ bool AllDates(const Calendar&, const Groups& g, Found& found) {
   return true;
 }
 
+// The words BoundOf reads, as a pattern without groups.
+constexpr char kBoundWords[] =
+    R"((?:before|prior\s+to|earlier\s+than|after|later\s+than|since|until|till|up\s+to|through))";
+
 std::vector<PhrasePattern> BuildPatterns() {
   const std::string month = kMonthPattern;
   const std::string date = absl::StrReplaceAll(
@@ -469,7 +513,7 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"(((?:@DATE@))\s+(?:to|till|until|through|-|–)\s+((?:@DATE@)))", DateRange},
       {R"((?:from|between)?\s*(@MONTHYEAR@)\s+(?:to|and|till|until|through|-|–)\s+(@MONTHYEAR@))",
        MonthRange},
-      {R"((?:from|between)\s+(@MONTH@)\.?\s+(?:to|and|till|-|–)\s+(@MONTHYEAR@))",
+      {R"((?:from|between)\s+(@MONTH@)\.?\s+(?:to|and|till|through|-|–)\s+(@MONTHYEAR@))",
        MonthToMonthYear},
       {R"(q([1-4])\s*(?:of\s+)?(?:fy|financial\s+year|f\.y\.)\s*'?(\d{4}|\d{2})(?:\s*[-–/]\s*(\d{4}|\d{2}))?)",
        FinancialQuarter},
@@ -483,15 +527,15 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((first|second|third|fourth|1st|2nd|3rd|4th)\s+quarter\s+(?:of\s+|in\s+)?((?:1[89]|20)\d{2})\b)",
        OrdinalQuarter},
       {R"((?:calendar\s+year|cy)\s*(\d{4})|(\d{4})\s+calendar\s+year)", CalendarYear},
-      {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
-       DateWithWord},
+      {R"((?:@BOUND@|by)\s+the\s+(?:@DATE@|@MONTHYEAR@)|by\s+@MONTHYEAR@)", UnreadBound},
+      {R"((from|@BOUND@|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))", DateWithWord},
+      {R"((@BOUND@)\s+(@MONTHYEAR@))", MonthWithWord},
       {R"(((?:@DATE@)))", SingleDate},
       {R"((?:on\s+)?(?:the\s+)?(christmas\s+(?:day|eve)|boxing\s+day|new\s+years?(?:['’]s)?\s+(?:day|eve)|valentines?(?:['’]s)?\s+day|halloween|(?:fourth|4th)\s+of\s+july)(?:\s+of|\s+in|,)?\s+(\d{4})\b)",
        FixedFeastDay},
       {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",
        YearRange},
-      {R"((before|after|since|until|till|up\s+to|through)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)",
-       YearWithWord},
+      {R"((@BOUND@)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)", YearWithWord},
       {R"((?:the\s+)?(\d{3}0)'?s\b)", Decade},
       {R"(@MONTHYEAR@)", SingleMonth},
       {R"((?:in|during|for|of|year)\s+(\d{4})\b)", YearAfterWord},
@@ -515,8 +559,10 @@ std::vector<PhrasePattern> BuildPatterns() {
   std::vector<PhrasePattern> patterns;
   patterns.reserve(rows.size());
   for (const auto& [body, handler] : rows) {
-    const std::string expanded = absl::StrReplaceAll(
-        body, {{"@DATE@", date}, {"@MONTHYEAR@", month_year}, {"@MONTH@", month}});
+    const std::string expanded = absl::StrReplaceAll(body, {{"@DATE@", date},
+                                                            {"@MONTHYEAR@", month_year},
+                                                            {"@MONTH@", month},
+                                                            {"@BOUND@", kBoundWords}});
     auto re = std::make_unique<RE2>(R"((?i)\b(?:)" + expanded + ")");
     if (!re->ok()) std::abort();  // the table is fixed text: a bad pattern is a build fault
     patterns.push_back({std::move(re), handler});

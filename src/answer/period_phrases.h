@@ -26,7 +26,8 @@
 
 namespace ks::answer {
 
-// One period phrase found in a text. Positions are byte offsets, end exclusive.
+// One period phrase found in a text. Positions are byte offsets, end exclusive. A phrase with
+// neither period nor marker names a date the text leaves unread; its note says why.
 struct Found {
   size_t at = 0;                 // the first character of the match that is not a space
   size_t end = 0;                // just after the match

@@ -298,6 +298,10 @@ void ReadPeriods(Road& road) {
                                  "” is a point in time, not a period"));
       continue;
     }
+    if (!found.period && found.marker.empty()) {  // a date said but left unread
+      out.hints.push_back(found.note);
+      continue;
+    }
     road.Take(found.at, found.end);
     if (!found.note.empty()) out.choices.notes.push_back(found.note);
   }
