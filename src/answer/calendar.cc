@@ -299,8 +299,13 @@ std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts
   }
   int first = 0, second = 0;
   if (RE2::FullMatch(text, kSlashDate, &first, &second, &year)) {
+    // A part above 12 can only be the day; otherwise the order in force decides, and none
+    // (data read both ways) leaves the date unread.
+    if (first > kMonthsPerYear && second <= kMonthsPerYear) return ExactDay(year, second, first);
+    if (second > kMonthsPerYear && first <= kMonthsPerYear) return ExactDay(year, first, second);
     if (region.date_order == "mdy") return ExactDay(year, first, second);
-    return ExactDay(year, second, first);
+    if (region.date_order == "dmy") return ExactDay(year, second, first);
+    return std::nullopt;
   }
   return std::nullopt;
 }

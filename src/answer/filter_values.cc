@@ -144,9 +144,12 @@ Coerced CoerceBool(const Json& value) {
   return Refuse(ValueText(value) + " is not yes or no");
 }
 
-Coerced CoerceDate(const Json& value, const Calendar& calendar) {
+// An all-number date is read in the order the column's cells were loaded in, where known.
+Coerced CoerceDate(const Json& value, const VColumn& column, const Calendar& calendar) {
   const std::string text = ValueText(value);
-  if (auto day = ParseDate(text, calendar.region)) return {FormatDay(*day), ""};
+  RegionFacts region = calendar.region;
+  if (!column.date_order.empty()) region.date_order = column.date_order;
+  if (auto day = ParseDate(text, region)) return {FormatDay(*day), ""};
   if (text.size() >= 10) {
     if (auto day = ParseDay(std::string_view(text).substr(0, 10))) return {FormatDay(*day), ""};
   }
@@ -229,7 +232,7 @@ Coerced Coerce(const Json& value, const VColumn& column, std::string_view op,
   if (op == "month") return CoerceMonth(value, column);
   if (op == "weekday") return CoerceWeekday(value, column);
   if (column.kind == "bool") return CoerceBool(value);
-  if (column.kind == "date") return CoerceDate(value, calendar);
+  if (column.kind == "date") return CoerceDate(value, column, calendar);
   if (column.kind == "number") return CoerceNumber(value);
   return CoerceText(value, column, op);
 }

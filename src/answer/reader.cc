@@ -13,6 +13,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/counted_noun.h"
+#include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
@@ -734,7 +735,10 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
 
 }  // namespace
 
-Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& asked_calendar) {
+  const std::optional<Calendar> data_dates =
+      internal::CalendarOfDataDates(vocab, question, asked_calendar);
+  const Calendar& calendar = data_dates ? *data_dates : asked_calendar;
   Parsed parsed = ParseTyped(vocab, question, calendar);
   if (parsed.writes_data) return parsed;
   if (parsed.complete) {

@@ -388,6 +388,7 @@ Vocab BuildVocab(const VocabInputs& in) {
       column.filled = source_column.filled_estimate;
       column.least = source_column.least;
       column.most = source_column.most;
+      column.date_order = source_column.date_order;
       if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {
         column.from_dict = true;
         column.chat = entry->chat_name;

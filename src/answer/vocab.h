@@ -105,6 +105,8 @@ struct VColumn {
   // Cells of a loaded file's column that label rows whose figures add up the other rows, as the
   // load found them by their sums rather than by a word of totals.
   std::vector<std::string> total_row_labels;
+  // How the load read this column's all-number dates ("dmy" or "mdy"); empty when unknown.
+  std::string date_order;
 
   struct Shown {
     std::string format;

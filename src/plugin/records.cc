@@ -81,6 +81,7 @@ ordered_json ToJsonValue(const Column& v) {
   }
   PutBool(out, "personal", v.personal);
   PutList(out, "total_row_labels", v.total_row_labels);
+  PutText(out, "date_order", v.date_order);
   return out;
 }
 
@@ -163,6 +164,7 @@ Catalog CatalogFromJson(const json& object) {
       for (const json& label : ListMember(c, "total_row_labels")) {
         if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());
       }
+      column.date_order = Member<std::string>(c, "date_order", "");
       table.columns.push_back(std::move(column));
     }
     catalog.tables.push_back(std::move(table));

@@ -144,6 +144,9 @@ struct Column {
   // (a closing row named after the whole, such as a country under its districts); empty when
   // none was found.
   std::vector<std::string> total_row_labels;
+  // How a loaded file's all-number dates of this column were read: "dmy", "mdy" or "" when the
+  // load was given no order.
+  std::string date_order;
 };
 
 struct Table {

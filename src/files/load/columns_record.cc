@@ -46,6 +46,9 @@ std::string ColumnsJson(const std::vector<core::ColumnDef>& columns) {
       }
       out += "]";
     }
+    // The order the load read all-number dates in, so that a question's "10/12/1946" is read as
+    // the column's cells were.
+    if (!def.date_order.empty()) Member(out, "date_order", def.date_order);
     out += "}";
   }
   return out + "]";

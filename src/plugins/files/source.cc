@@ -307,6 +307,7 @@ class FilesSource : public plugin::Source {
             if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());
           }
         }
+        column.date_order = store::Str(entry, "date_order");
         auto marked = config_.personal.find(absl::StrCat(d.table, ".", column.name));
         column.personal = !store::Str(entry, "pii").empty() ||
                           (marked != config_.personal.end() && marked->second) ||

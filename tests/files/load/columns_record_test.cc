@@ -31,6 +31,16 @@ TEST(ColumnsJson, KeysInOrderWithEscapes) {
   EXPECT_EQ(ColumnsJson({}), "[]");
 }
 
+TEST(ColumnsJson, RecordsTheOrderDatesWereReadIn) {
+  core::ColumnDef played = Def("played", "DATE", "Played");
+  played.date_order = "mdy";
+  core::ColumnDef opened = Def("opened", "DATE", "Opened");  // no order given: none written
+  EXPECT_EQ(ColumnsJson({played, opened}),
+            "[{\"name\": \"played\", \"type\": \"DATE\", \"original_name\": \"Played\", "
+            "\"date_order\": \"mdy\"}, "
+            "{\"name\": \"opened\", \"type\": \"DATE\", \"original_name\": \"Opened\"}]");
+}
+
 TEST(HeaderSignature, CaseAndBlanksDoNotMatterOrderDoes) {
   EXPECT_EQ(HeaderSignature({" Date ", "AMOUNT"}), HeaderSignature({"date", "amount"}));
   EXPECT_NE(HeaderSignature({"amount", "date"}), HeaderSignature({"date", "amount"}));
