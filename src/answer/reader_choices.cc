@@ -1625,7 +1625,9 @@ void ReadTerms(Road& road) {
   JoinNameWordBeforeFigure(road, chosen.table);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
+  ReadExtremeSaidAroundFigure(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
+  ReadOneFigureAtItsExtreme(road, chosen.table);
   ReadTemperatureExtreme(road, chosen.table);
   ReadStartOrEndAtEdge(road, chosen.table, nouns);
   TakeTradedThingSubject(road, chosen.table);

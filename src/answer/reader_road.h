@@ -592,6 +592,12 @@ void PassOverTableNameNoun(Road& road, const VTable* table);
 // cell, and no text column holds unsampled cells that might say it: said before a figure
 // ("the bitcoin price" of bitcoinPrice.csv) it names what every row is about, not a condition.
 bool NameWordSaysOnlyTable(const VTable& table, std::string_view word);
+// True when `word`, said as an owner or after "the", names what every row is about: a word of
+// the table's name (either number) that NameWordSaysOnlyTable.
+bool WordNamesTableSubject(const VTable& table, std::string_view word);
+// The table's one visible measured figure other than `beside` (which may be null): a number
+// column that is no id, no year and no numbering in turn; null when none or several.
+const VColumn* OnlyFigureBeside(const VTable& table, const VColumn* beside);
 
 // The words after "how many different X" that say only that the X are in the table ("appear in
 // the ZIP code list", "do the trips run on"), perhaps with its blanks left out ("not counting
@@ -1421,6 +1427,14 @@ bool WhatNamesGrouping(const Road& road);
 // largest or smallest single value of X: the question asks for the figure itself. A bare
 // "highest amount" stays as read, since it may ask for the rows that hold it.
 void ReadExtremeFigure(Road& road, const VTable* table);
+// "what was the highest the north got", "how low did the glacier go", "what was the otter's highest
+// temperature": the extreme of the figure named between the extreme word and a verb of reaching,
+// or after an owner that names what the table is about; a subject naming the table stands for
+// its one figure (OnlyFigureBeside). Read before ReadExtremeFigure.
+void ReadExtremeSaidAroundFigure(Road& road, const VTable* table);
+// "in which year was the glacier at its lowest": a ranking of one row per group, read from "at its
+// lowest" with no figure named, ranks by the table's one figure beside the grouped column.
+void ReadOneFigureAtItsExtreme(Road& road, const VTable* table);
 // Reads "average daily X" as one figure: the total of X divided by the number of different days
 // of the table's date, where that date holds days; left as read otherwise.
 void ReadDailyAverage(Road& road, const VTable* table);

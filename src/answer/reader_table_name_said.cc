@@ -196,34 +196,33 @@ void PassOverWordOfEveryRow(Road& road, const VTable* table) {
   }
 }
 
-void PassOverTableNameNoun(Road& road, const VTable* table) {
-  if (table == nullptr) return;
+bool WordNamesTableSubject(const VTable& table, std::string_view word) {
   // Shorter words are too often a code or the start of a name.
   constexpr size_t kShortestWord = 4;
+  if (word.size() < kShortestWord || HasDigit(word) || IsStopWord(word)) return false;
+  const std::vector<std::string>& name_words = TableNameWords(table);
+  const std::string singular = Singular(word);
+  return std::any_of(
+             name_words.begin(), name_words.end(),
+             [&](const std::string& name_word) { return Singular(name_word) == singular; }) &&
+         NameWordSaysOnlyTable(table, word);
+}
+
+void PassOverTableNameNoun(Road& road, const VTable* table) {
+  if (table == nullptr || TableNameWords(*table).empty()) return;
   static const RE2 kBefore(R"((?:^|\s)(?:the|this|that)\s+$)");
-  const std::vector<std::string>& name_words = TableNameWords(*table);
-  if (name_words.empty()) return;
   const std::vector<WordRun> tokens = WordRuns(road.lowered, false);
   for (const WordRun& token : tokens) {
     const std::string_view word =
         std::string_view(road.lowered).substr(token.start, token.end - token.start);
-    if (word.size() < kShortestWord || HasDigit(word) || IsStopWord(word) ||
-        !road.Free(token.start, token.end)) {
-      continue;
-    }
-    const std::string singular = Singular(word);
-    if (std::none_of(name_words.begin(), name_words.end(), [&](const std::string& name_word) {
-          return Singular(name_word) == singular;
-        })) {
-      continue;
-    }
+    if (!road.Free(token.start, token.end)) continue;
     const std::string_view after = std::string_view(road.lowered).substr(token.end);
     const bool possessive = after.starts_with("'s") || after.starts_with("’s");
     if (!possessive &&
         !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), token.start), kBefore)) {
       continue;
     }
-    if (!NameWordSaysOnlyTable(*table, word)) continue;
+    if (!WordNamesTableSubject(*table, word)) continue;
     road.Take(token.start, token.end);
     road.out.hints.push_back(
         StrCat("“", road.question.substr(token.start, token.end - token.start), "” names what ",
