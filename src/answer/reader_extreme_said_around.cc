@@ -123,6 +123,33 @@ bool ReadExtremeOfOwner(Road& road, const VTable& table) {
   return true;
 }
 
+// "when was the glacier at its lowest": the figure at its extreme is the table's one figure,
+// left for ReadWhenAtExtreme to rank by the table's time.
+void ReadWhenSubjectAtExtreme(Road& road, const VTable& table) {
+  static const RE2 kWhenAt(
+      R"(^\s*when\s+(?:(?:was|were|is)\s+the\s+([a-z]+)\s+at|did\s+the\s+([a-z]+)\s+(?:reach|hit))\s+)"
+      R"((?:its|their)\s+(lowest|highest|peak|maximum|minimum)\s*[?.!]*\s*$)");
+  re2::StringPiece subject, subject_of_verb, word;
+  if (!RE2::FullMatch(road.lowered, kWhenAt, &subject, &subject_of_verb, &word)) return;
+  if (subject.empty()) subject = subject_of_verb;
+  const ByteSpan subject_span = road.SpanOf(subject);
+  const ByteSpan word_span = road.SpanOf(word);
+  const VColumn* time = TimeColumn(table);
+  if (time == nullptr || !road.Free(subject_span.start, subject_span.end) ||
+      !road.Free(word_span.start, word_span.end) ||
+      !NamesOneSubject(table, std::string_view(subject.data(), subject.size()))) {
+    return;
+  }
+  const VColumn* figure = ImpliedFigure(table, time);
+  if (figure == nullptr) return;
+  road.Take(subject_span.start, subject_span.end);
+  road.out.hints.push_back(StrCat("“", road.question.substr(subject_span.start, subject.size()),
+                                  "” names what ", table.label.empty() ? table.name : table.label,
+                                  " is about"));
+  SetExtreme(road, *figure, LowExtremeWord(std::string_view(word.data(), word.size())),
+             word_span.start, word_span.end);
+}
+
 }  // namespace
 
 void ReadExtremeSaidAroundFigure(Road& road, const VTable* table) {
@@ -176,6 +203,11 @@ void ReadExtremeSaidAroundFigure(Road& road, const VTable* table) {
 void ReadOneFigureAtItsExtreme(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  if (table != nullptr && !choices.top && choices.groupings.empty() && choices.measures.empty() &&
+      out.shortcut.empty() && !choices.compare && !choices.period) {
+    ReadWhenSubjectAtExtreme(road, *table);
+    return;
+  }
   if (table == nullptr || !choices.top || choices.top->n != 1 || !choices.measures.empty() ||
       choices.groupings.size() != 1 || choices.output != "ranking" || choices.compare ||
       out.wants_share || out.wants_change) {

@@ -1433,7 +1433,8 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // its one figure (OnlyFigureBeside). Read before ReadExtremeFigure.
 void ReadExtremeSaidAroundFigure(Road& road, const VTable* table);
 // "in which year was the glacier at its lowest": a ranking of one row per group, read from "at its
-// lowest" with no figure named, ranks by the table's one figure beside the grouped column.
+// lowest" with no figure named, ranks by the table's one figure beside the grouped column; "when
+// was the glacier at its lowest" asks for that figure's extreme, for ReadWhenAtExtreme to place.
 void ReadOneFigureAtItsExtreme(Road& road, const VTable* table);
 // Reads "average daily X" as one figure: the total of X divided by the number of different days
 // of the table's date, where that date holds days; left as read otherwise.

@@ -94,6 +94,20 @@ TEST(ExtremeSaidAround, ReadsTheExtremeOfTheFigureSaid) {
            {},
            true,
            "1"},
+          {"when was the glacier at its lowest?",
+           "glacier_depths",
+           {"min(depth_m)"},
+           {"year"},
+           {},
+           true,
+           "1 asc"},
+          {"when did the glacier reach its highest?",
+           "glacier_depths",
+           {"max(depth_m)"},
+           {"year"},
+           {},
+           true,
+           "1"},
       });
   ExpectReadings(
       FileVocab(kOtterTemps, 8),
@@ -118,6 +132,7 @@ TEST(ExtremeSaidAround, LeavesTheExtremeWhereTheFigureIsNotSure) {
       {kHarrierStandings, "in which year was the harrier at its highest?"},
       {kHarbourBuoys, "what was the highest the buoy got?"},
       {kHarbourBuoys, "in which year was the buoy at its highest?"},
+      {kRiverGauges, "when was the river at its lowest?"},
       {kSingleCharting, "how high did the single go?"},
       {kSingleCharting, "in which year was the single at its highest?"},
       // An owner that is not what the table is about.
