@@ -1489,10 +1489,12 @@ void ReadTerms(Road& road) {
   ReadHeatBound(road, chosen.table);
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
+  ReadRangeOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);
   ReadHyphenCounts(road, chosen.table, measures, columns);
   ReadTradeConditions(road, chosen.table, measures, columns);
+  TakeMeasuringNounsOfFigures(road, chosen.table);
   DropColumnRestatingValue(road, columns, values);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
@@ -1560,6 +1562,7 @@ void ReadTerms(Road& road) {
   ReadLongestHeld(road, chosen.table);
   ReadListedPartsAddedUp(road, chosen.table);
   ReadAggregateNamedFigure(road, chosen.table);
+  ReadMeasuringNounAsOnlyFigure(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);

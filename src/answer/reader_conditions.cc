@@ -969,14 +969,6 @@ void ReadCountNoun(Road& road, const VTable* table) {
 
 namespace {
 
-// The one visible figure of `table` that is no identifier; null when it has none or several.
-const VColumn* OnlyFigure(const VTable& table) {
-  return OnlyColumnWhere(table, [&](const VColumn& column) {
-    if (column.hidden || column.kind != "number" || column.role == "id") return false;
-    return true;
-  });
-}
-
 // A number that may be a year: over a table with a date it may name a period, not a figure.
 bool MayBeYear(double value) {
   constexpr double kFirstYear = 1000;
@@ -1037,10 +1029,12 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   // A figure named, or one added up or averaged, may be what the bound is on ("months with an
   // average price above 100"), which no filter of the rows says.
   static const RE2 kAddedUp(R"(\b(?:average|avg|mean|median|total|sum|overall|combined)\b)");
-  if (table == nullptr || !road.figures.empty() || RE2::PartialMatch(road.lowered, kAddedUp)) {
+  if (table == nullptr || !road.figures.empty() ||
+      road.lowered.find_first_of("0123456789") == std::string::npos ||
+      RE2::PartialMatch(road.lowered, kAddedUp)) {
     return;
   }
-  const VColumn* figure = OnlyFigure(*table);
+  const VColumn* figure = OnlyMeasuredFigure(*table, nullptr);
   if (figure == nullptr) return;
   static const RE2 kPattern(StrCat(R"(\b)", kComparison, R"(\s+\$?(\d[\d,]*(?:\.\d+)?)\b)"));
   re2::StringPiece rest(road.lowered);
@@ -1058,7 +1052,8 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
     // "only 3" and "exactly 3" count things more often than they bound a figure.
     if (!value || condition.op == "=" || !NumberEndsCondition(road, condition.end) ||
         BoundsTheRowsNoun(road, *table, condition.start) ||
-        (MayBeYear(*value) && !table->DateColumns().empty())) {
+        (MayBeYear(*value) && (!table->DateColumns().empty() || HasYearNumber(*table))) ||
+        !WithinKnownSpread(*figure, *value)) {
       return;
     }
     condition.value = *value;
@@ -1070,6 +1065,7 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   road.Take(found->start, found->end);
   if (found->negation) road.Take(found->negation->first, found->negation->second);
   TakeMoneyVerbBefore(road, *figure, *found);
+  TakeMeasuringNounBefore(road, *table, found->start);
   road.out.choices.filters.push_back(Filter{.column = figure->name,
                                             .op = found->op,
                                             .values = {JsonNumber(found->value)},

@@ -26,7 +26,7 @@ bool LowExtremeWord(std::string_view word) {
 // the smaller number.
 const VColumn* ImpliedFigure(const VTable& table, const VColumn* beside) {
   static const RE2 kPeakWords(R"(\b(?:peak|peaks|chart|charts|charted|top)\b)");
-  const VColumn* figure = OnlyFigureBeside(table, beside);
+  const VColumn* figure = OnlyMeasuredFigure(table, beside);
   if (figure == nullptr || CountsPlaces(*figure) ||
       RE2::PartialMatch(Words(figure->name), kPeakWords)) {
     return nullptr;

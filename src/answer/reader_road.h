@@ -577,6 +577,26 @@ void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
 // least three of them): it numbers things in turn ("tree", "period", "subject") rather than
 // measures them.
 bool NumbersInTurn(const VColumn& column);
+// The table's one visible figure that measures something: a number column, `besides` aside, that
+// is no identifier, no year and no numbering of the rows in turn; null when none or several are
+// (reader_only_figure.cc).
+const VColumn* OnlyMeasuredFigure(const VTable& table, const VColumn* besides);
+// True unless the figure's known least or most leaves `value` outside them.
+bool WithinKnownSpread(const VColumn& figure, double value);
+// True when a column of the table holds years (YearNumber).
+bool HasYearNumber(const VTable& table);
+// Takes a noun of measuring ("measurements", "readings") said right before the bound at `at`
+// on the table's one figure, with "were" or "that are" between, unless a column is named so.
+void TakeMeasuringNounBefore(Road& road, const VTable& table, size_t at);
+// Takes a noun of measuring said right after a figure's name ("speed measurement"): it says only
+// that figure's values, unless a column of the table is named so.
+void TakeMeasuringNounsOfFigures(Road& road, const VTable* table);
+// Reads "between 700 and 900" said with no column as a range on the table's one figure, both
+// ends inside its known spread; never one of years over a table of years or dates.
+void ReadRangeOnOnlyFigure(Road& road, const VTable* table);
+// Reads a noun of measuring said with no figure named ("the highest average measurement") as
+// the table's one figure; never where the question counts.
+void ReadMeasuringNounAsOnlyFigure(Road& road, const VTable* table);
 
 // Passes over the table's own name said in words apart ("the S&P 500" over sp500).
 void PassOverTableNameSaid(Road& road, const VTable* table);
@@ -595,9 +615,6 @@ bool NameWordSaysOnlyTable(const VTable& table, std::string_view word);
 // True when `word`, said as an owner or after "the", names what every row is about: a word of
 // the table's name (either number) that NameWordSaysOnlyTable.
 bool WordNamesTableSubject(const VTable& table, std::string_view word);
-// The table's one visible measured figure other than `beside` (which may be null): a number
-// column that is no id, no year and no numbering in turn; null when none or several.
-const VColumn* OnlyFigureBeside(const VTable& table, const VColumn* beside);
 
 // The words after "how many different X" that say only that the X are in the table ("appear in
 // the ZIP code list", "do the trips run on"), perhaps with its blanks left out ("not counting
@@ -1430,7 +1447,7 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // "what was the highest the north got", "how low did the glacier go", "what was the otter's highest
 // temperature": the extreme of the figure named between the extreme word and a verb of reaching,
 // or after an owner that names what the table is about; a subject naming the table stands for
-// its one figure (OnlyFigureBeside). Read before ReadExtremeFigure.
+// its one figure (OnlyMeasuredFigure). Read before ReadExtremeFigure.
 void ReadExtremeSaidAroundFigure(Road& road, const VTable* table);
 // "in which year was the glacier at its lowest": a ranking of one row per group, read from "at its
 // lowest" with no figure named, ranks by the table's one figure beside the grouped column; "when

@@ -408,13 +408,6 @@ void ReadYearsOrOnYearColumn(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("the year ", other, " after “or” joins ", filter.column));
 }
 
-const VColumn* OnlyFigureBeside(const VTable& table, const VColumn* beside) {
-  return OnlyColumnWhere(table, [&](const VColumn& column) {
-    return &column != beside && !column.hidden && column.kind == "number" && column.role != "id" &&
-           !YearNumber(column) && !NumbersInTurn(column);
-  });
-}
-
 namespace {
 
 // The table's one figure a bare comparative said of two years asks about ("was the lake higher
@@ -433,7 +426,7 @@ const VColumn* FigureOfBareComparative(const Road& road, const VTable& table,
     comparative = found;
   }
   if (comparative == nullptr) return nullptr;
-  const VColumn* figure = OnlyFigureBeside(table, &years);
+  const VColumn* figure = OnlyMeasuredFigure(table, &years);
   if (figure == nullptr || comparative->figures.front().empty()) return figure;
   const std::string words = Words(figure->name);
   for (const std::string_view said : comparative->figures) {
