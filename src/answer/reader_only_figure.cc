@@ -2,11 +2,12 @@
 // "how many were below 800" over a table of speeds numbered by run and by experiment. A column
 // that numbers the rows in turn, a year or an identifier measures nothing, so it is passed over.
 // A noun of measuring said after the figure's name ("speed measurement", "temperature
-// readings") or before a bound on the one figure ("measurements below 800") says only that
-// figure's values.
+// readings"), before a bound on the one figure ("measurements below 800") or alone over it ("the
+// highest average measurement") says only that figure's values.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +46,7 @@ bool NamesNoColumn(const VTable& table, std::string_view noun) {
 bool MayBeYearSaid(double value) {
   constexpr double kFirstYear = 1000;
   constexpr double kLastYear = 2999;
-  return value == static_cast<double>(static_cast<int64_t>(value)) && value >= kFirstYear &&
-         value <= kLastYear;
+  return value == std::floor(value) && value >= kFirstYear && value <= kLastYear;
 }
 
 // True when the words right after a range leave it one of the figure itself: the end of the
