@@ -203,6 +203,39 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
               taken.begin() + static_cast<std::ptrdiff_t>(place.b), 1);
   }
   for (Term& term : AbbreviatedNameTerms(road, taken)) place(term);
+  // A figure said after an extreme or an aggregate wins over the rows' noun that holds the same
+  // words ("the largest distance" over stopping-distances, whose figure is dist), and takes the
+  // other words of the table's name said before it ("the longest stopping distance").
+  std::vector<char> noun_over_figure(places.size(), 0);
+  std::vector<Term> figures_with_name;
+  for (size_t noun = 0; noun < places.size(); ++noun) {
+    const Place& said = places[noun];
+    const VTable* noun_table = found.terms[said.term].table;
+    if (found.terms[said.term].kind != kRowNoun || noun_table == nullptr) continue;
+    for (const Place& figure : places) {
+      const Term& term = found.terms[figure.term];
+      if (term.col == nullptr || term.table != noun_table || figure.a < said.a ||
+          figure.b > said.b) {
+        continue;
+      }
+      const std::optional<size_t> start =
+          FigureStartAfterExtreme(road, *noun_table, *term.col, figure.a, figure.b, said.a);
+      if (!start) continue;
+      noun_over_figure[noun] = 1;
+      if (*start < figure.a) {
+        Term named = term;
+        named.words = road.lowered.substr(*start, figure.b - *start);
+        figures_with_name.push_back(std::move(named));
+      }
+      break;
+    }
+  }
+  for (size_t noun = places.size(); noun > 0; --noun) {
+    if (noun_over_figure[noun - 1]) {
+      places.erase(places.begin() + static_cast<std::ptrdiff_t>(noun - 1));
+    }
+  }
+  for (Term& term : figures_with_name) place(term);
   for (Term& term : BeforeAfterTerms(road)) place(term);
   for (Term& term : KindAfterColumnTerms(road, found.terms)) place(term);
   for (const Place& place : places) {
@@ -1642,6 +1675,7 @@ void ReadTerms(Road& road) {
   ReadRankedTimes(road, chosen.table);
   NameWhoAtTimeExtreme(road, chosen.table);
   ReadHowLongOfExtreme(road, chosen.table);
+  NameNumberedRowsAtExtreme(road, chosen.table);
   ReadTimeBounds(road, chosen.table);
   ReadDailyAverage(road, chosen.table);
   ReadDailyFigureOfRows(road, chosen.table);
@@ -1851,6 +1885,7 @@ void ReadTerms(Road& road) {
   if (road.daily_total_unsure) road.out.complete = false;
   if (road.times_unsure) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
+  if (RanksRowsByTheirNumbers(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;
   if (GroupedByOwnerOfRows(road, chosen.table)) road.out.complete = false;
   if (FilterOnNounOfEveryRow(road, chosen.table)) road.out.complete = false;

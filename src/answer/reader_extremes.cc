@@ -139,7 +139,10 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
   }
   const re2::StringPiece word = asked.empty() ? bare : asked;
   const size_t start = road.OffsetOf(word);
-  if (!road.Free(start, start + word.size())) return;
+  if (!road.Free(start, start + word.size()) ||
+      ExtentOfRowNumbers(std::string_view(word.data(), word.size()), *column)) {
+    return;
+  }
   road.Take(start, start + word.size());
   if (rows_after) {
     out.group_at.erase(choices.groupings.front().column);

@@ -1024,6 +1024,14 @@ void ReadRankedTimes(Road& road, const VTable* table);
 // "How long was the shortest event": the extreme of the span of time read is asked itself, one
 // figure, not the row at it (reader_how_long_extreme.cc).
 void ReadHowLongOfExtreme(Road& road, const VTable* table);
+// "What is the longest track" read as grouped by a column that only numbers the rows (or an
+// identifier): the rows are labelled by the column that names them instead, where one does;
+// RanksRowsByTheirNumbers tells the reading left so (reader_numbered_rows_extreme.cc).
+void NameNumberedRowsAtExtreme(Road& road, const VTable* table);
+bool RanksRowsByTheirNumbers(const Road& road, const VTable* table);
+// True when `word` says a kind of figure ("longest", "heaviest") and `column` only numbers the
+// rows in turn: "the longest track" is never the track of the largest number.
+bool ExtentOfRowNumbers(std::string_view word, const VColumn& column);
 // The table's one visible column of times kept as text ("1:22", "2:03:11"); null when none or
 // several (reader_how_long_extreme.cc).
 const VColumn* OneColumnOfTimes(const VTable& table);
@@ -1727,6 +1735,15 @@ std::vector<Term> ShortPartTerms(const Road& road);
 // where no other reading takes those words (`taken`, one flag per byte of the lowered
 // question) and no other column of its table is said by them (reader_abbreviated_names.cc).
 std::vector<Term> AbbreviatedNameTerms(const Road& road, const Marks& taken);
+// Where `column` of `table`, a figure (no year, identifier or number in turn) whose name is
+// not the words said for it (from `start` to `end`, within a noun of the rows said at `at`),
+// is named from, when a superlative or an aggregate stands before, perhaps with other words of
+// the table's name between ("the largest distance", "the longest stopping distance" for dist):
+// there the words say the figure asked, not the rows the noun says; the start of the name's
+// words before `at`, or `at`. Nullopt otherwise (reader_figure_over_row_noun.cc).
+std::optional<size_t> FigureStartAfterExtreme(const Road& road, const VTable& table,
+                                              const VColumn& column, size_t start, size_t end,
+                                              size_t at);
 
 // A figure measured before and after something, kept as "pre" and "post" columns (Prewt,
 // post_score), said "the weight before the study", "the pre-treatment score"
