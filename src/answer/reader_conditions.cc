@@ -969,27 +969,6 @@ void ReadCountNoun(Road& road, const VTable* table) {
 
 namespace {
 
-// A number that may be a year: over a table with a date it may name a period, not a figure.
-bool MayBeYear(double value) {
-  constexpr double kFirstYear = 1000;
-  constexpr double kLastYear = 2999;
-  return value == std::floor(value) && value >= kFirstYear && value <= kLastYear;
-}
-
-// True when the words right after a compared number leave it a bound of the figure itself: the
-// end of the question, or a word that says nothing of its own or that another reading took.
-// "above 100 points" and "over 5 years" name what the number counts, which no column says.
-bool NumberEndsCondition(const Road& road, size_t end) {
-  static const RE2 kNext(R"(^\s*([a-z]+))");
-  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-  if (RE2::PartialMatch(rest, NotOneValueAfter())) return false;
-  re2::StringPiece word;
-  if (!RE2::PartialMatch(rest, kNext, &word)) return true;
-  const size_t start = road.OffsetOf(word);
-  return IsStopWord(std::string_view(word.data(), word.size())) ||
-         !road.Free(start, start + word.size());
-}
-
 // True when the rows' own noun stands right before the comparison ("players over 30"): what it
 // bounds may be a trait of the things (an age) that the table's figure does not hold.
 bool BoundsTheRowsNoun(const Road& road, const VTable& table, size_t at) {
@@ -1024,6 +1003,23 @@ void TakeMoneyVerbBefore(Road& road, const VColumn& figure, const Condition& con
 }
 
 }  // namespace
+
+bool MayBeYear(double value) {
+  constexpr double kFirstYear = 1000;
+  constexpr double kLastYear = 2999;
+  return value == std::floor(value) && value >= kFirstYear && value <= kLastYear;
+}
+
+bool NumberEndsCondition(const Road& road, size_t end) {
+  static const RE2 kNext(R"(^\s*([a-z]+))");
+  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  if (RE2::PartialMatch(rest, NotOneValueAfter())) return false;
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(rest, kNext, &word)) return true;
+  const size_t start = road.OffsetOf(word);
+  return IsStopWord(std::string_view(word.data(), word.size())) ||
+         !road.Free(start, start + word.size());
+}
 
 void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   // A figure named, or one added up or averaged, may be what the bound is on ("months with an

@@ -42,27 +42,6 @@ bool NamesNoColumn(const VTable& table, std::string_view noun) {
   });
 }
 
-// A whole number that may be a year ("between 1990 and 2000").
-bool MayBeYearSaid(double value) {
-  constexpr double kFirstYear = 1000;
-  constexpr double kLastYear = 2999;
-  return value == std::floor(value) && value >= kFirstYear && value <= kLastYear;
-}
-
-// True when the words right after a range leave it one of the figure itself: the end of the
-// question, or a word that says nothing of its own or that another reading took ("between 5
-// and 10 years" names what the numbers count).
-bool RangeEndsCondition(const Road& road, size_t end) {
-  static const RE2 kNext(R"(^\s*([a-z]+))");
-  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-  if (RE2::PartialMatch(rest, NotOneValueAfter())) return false;
-  re2::StringPiece word;
-  if (!RE2::PartialMatch(rest, kNext, &word)) return true;
-  const size_t start = road.OffsetOf(word);
-  return IsStopWord(std::string_view(word.data(), word.size())) ||
-         !road.Free(start, start + word.size());
-}
-
 }  // namespace
 
 const VColumn* OnlyMeasuredFigure(const VTable& table, const VColumn* besides) {
@@ -125,10 +104,10 @@ void ReadRangeOnOnlyFigure(Road& road, const VTable* table) {
   if (!low || !high || *low >= *high) return;
   const VColumn* figure = OnlyMeasuredFigure(*table, nullptr);
   if (figure == nullptr || !WithinKnownSpread(*figure, *low) ||
-      !WithinKnownSpread(*figure, *high) || !RangeEndsCondition(road, end)) {
+      !WithinKnownSpread(*figure, *high) || !NumberEndsCondition(road, end)) {
     return;
   }
-  if ((MayBeYearSaid(*low) || MayBeYearSaid(*high)) &&
+  if ((MayBeYear(*low) || MayBeYear(*high)) &&
       (!table->DateColumns().empty() || HasYearNumber(*table))) {
     return;
   }

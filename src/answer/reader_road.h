@@ -581,6 +581,13 @@ bool NumbersInTurn(const VColumn& column);
 // is no identifier, no year and no numbering of the rows in turn; null when none or several are
 // (reader_only_figure.cc).
 const VColumn* OnlyMeasuredFigure(const VTable& table, const VColumn* besides);
+// True for a whole number that may be a year (1000 to 2999): over a table with a date or years it
+// may name a period, not a figure (reader_conditions.cc).
+bool MayBeYear(double value);
+// True when the words right after a compared number ending at `end` leave it a bound of the figure
+// itself: the end of the question, or a word that says nothing of its own or that another reading
+// took. "above 100 points" and "over 5 years" name what the number counts (reader_conditions.cc).
+bool NumberEndsCondition(const Road& road, size_t end);
 // True unless the figure's known least or most leaves `value` outside them.
 bool WithinKnownSpread(const VColumn& figure, double value);
 // True when a column of the table holds years (YearNumber).
