@@ -31,6 +31,21 @@ const VColumn* NumberColumnNamed(const VTable& table, std::string_view word) {
   return found;
 }
 
+// True when the hits taken name `column`, and each lies inside `span`: the figure was read from
+// those words alone (the word for people over a population column).
+bool NamedByWordsAlone(const std::vector<Hit>& accepted, std::string_view column, ByteSpan span) {
+  bool named = false;
+  for (const Hit& hit : accepted) {
+    if (hit.term == nullptr || hit.term->col == nullptr ||
+        !EqualFold(hit.term->col->name, column)) {
+      continue;
+    }
+    if (hit.a < span.start || hit.b > span.end) return false;
+    named = true;
+  }
+  return named;
+}
+
 }  // namespace
 
 void ReadFigureOfPeopleParticiple(Road& road, const VTable* table,
@@ -60,17 +75,7 @@ void ReadFigureOfPeopleParticiple(Road& road, const VTable* table,
   const auto from_people_only = [&](const Measure& measure) {
     if (measure.column == "*") return measure.agg == "count";
     if (people.empty()) return false;
-    const ByteSpan span = road.SpanOf(people);
-    bool named = false;
-    for (const Hit& hit : accepted) {
-      if (hit.term == nullptr || hit.term->col == nullptr ||
-          !EqualFold(hit.term->col->name, measure.column)) {
-        continue;
-      }
-      if (hit.a < span.start || hit.b > span.end) return false;
-      named = true;
-    }
-    return named;
+    return NamedByWordsAlone(accepted, measure.column, road.SpanOf(people));
   };
   const bool grouped_by_it =
       choices.groupings.size() == 1 && EqualFold(choices.groupings.front().column, column->name) &&
@@ -130,17 +135,7 @@ void ReadRankOfPeopleParticiple(Road& road, const VTable* table, const std::vect
   // counted): the participle says which of the people are meant, and its column is the figure.
   const Measure& measure = choices.measures.front();
   if (measure.column != "*") {
-    const ByteSpan span = road.SpanOf(people);
-    bool from_people = false;
-    for (const Hit& hit : accepted) {
-      if (hit.term == nullptr || hit.term->col == nullptr ||
-          !EqualFold(hit.term->col->name, measure.column)) {
-        continue;
-      }
-      if (hit.a < span.start || hit.b > span.end) return;
-      from_people = true;
-    }
-    if (!from_people) return;
+    if (!NamedByWordsAlone(accepted, measure.column, road.SpanOf(people))) return;
     road.figure_heads.push_back(table->Column(measure.column));
   } else if (measure.agg != "count") {
     return;

@@ -734,7 +734,7 @@ void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vec
 // The words of a table's name as people say it: parted as the file's name as uploaded parts
 // them ("bitcoin price" of bitcoinPrice.csv), without the prefix of a loaded file's table
 // ("ds 1") and without numbers at either end (a year, a version, a size such as "2k").
-std::vector<std::string> TableNameWords(const VTable& table);
+const std::vector<std::string>& TableNameWords(const VTable& table);
 // The same worked out afresh; TableNameWords gives the table's kept ones (TableTerms).
 std::vector<std::string> WorkOutTableNameWords(const VTable& table);
 // The table's one whole-number column named as a count ("count", "n", "freq"): each row then

@@ -187,7 +187,9 @@ void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
   AddUnlessNamed(table, head, terms);
 }
 
-std::vector<std::string> TableNameWords(const VTable& table) { return table.Terms().name_words; }
+const std::vector<std::string>& TableNameWords(const VTable& table) {
+  return table.Terms().name_words;
+}
 
 std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
   std::vector<std::string> words =

@@ -4,12 +4,10 @@
 // is what every row is about, unless a column or a cell says it too.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -141,8 +139,8 @@ void PassOverTableNameSaid(Road& road, const VTable* table) {
   if (table == nullptr) return;
   constexpr size_t kMostWords = 3;
   std::vector<std::string> names;
-  for (std::string& name : TableNameWords(*table)) {
-    if (NameToMatch(name)) names.push_back(std::move(name));
+  for (const std::string& name : TableNameWords(*table)) {
+    if (NameToMatch(name)) names.push_back(name);
   }
   if (names.empty()) return;
   const std::vector<WordRun> tokens = WordRuns(road.lowered, false);
@@ -210,18 +208,26 @@ bool WordNamesTableSubject(const VTable& table, std::string_view word) {
 
 void PassOverTableNameNoun(Road& road, const VTable* table) {
   if (table == nullptr || TableNameWords(*table).empty()) return;
-  static const RE2 kBefore(R"((?:^|\s)(?:the|this|that)\s+$)");
-  const std::vector<WordRun> tokens = WordRuns(road.lowered, false);
-  for (const WordRun& token : tokens) {
-    const std::string_view word =
-        std::string_view(road.lowered).substr(token.start, token.end - token.start);
+  const std::string_view text(road.lowered);
+  const std::vector<WordRun> tokens = WordRuns(text, false);
+  for (size_t at = 0; at < tokens.size(); ++at) {
+    const WordRun& token = tokens[at];
+    const std::string_view word = text.substr(token.start, token.end - token.start);
     if (!road.Free(token.start, token.end)) continue;
-    const std::string_view after = std::string_view(road.lowered).substr(token.end);
+    const std::string_view after = text.substr(token.end);
     const bool possessive = after.starts_with("'s") || after.starts_with("’s");
-    if (!possessive &&
-        !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), token.start), kBefore)) {
-      continue;
-    }
+    // "the", "this" or "that" right before, with only blanks between.
+    const auto article_before = [&] {
+      if (at == 0) return false;
+      const WordRun& before = tokens[at - 1];
+      const std::string_view article = text.substr(before.start, before.end - before.start);
+      return (article == "the" || article == "this" || article == "that") &&
+             (before.start == 0 ||
+              absl::ascii_isspace(static_cast<unsigned char>(text[before.start - 1]))) &&
+             text.substr(before.end, token.start - before.end).find_first_not_of(" \t\n\r\f\v") ==
+                 std::string_view::npos;
+    };
+    if (!possessive && !article_before()) continue;
     if (!WordNamesTableSubject(*table, word)) continue;
     road.Take(token.start, token.end);
     road.out.hints.push_back(
