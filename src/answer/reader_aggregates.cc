@@ -219,10 +219,23 @@ const VColumn* OnlyFigureNamed(const VTable& table, const RE2& words) {
 
 namespace {
 
-// True when a number column of the table is named by `word` alone.
+// True when a number column of the table is named by `word` alone ("hurricanes"), or by its
+// plural where the column measures something ("heights" of a column height). A column that
+// numbers what the rows are ("seasons" of a column Season, a year, a count in turn) leaves
+// the plural to name the rows.
 bool NamesAFigure(const VTable& table, std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kSequenceNames = {
+      "season", "year",    "round",  "week",  "day",     "month", "game",
+      "match",  "episode", "race",   "stage", "edition", "issue", "volume",
+      "heat",   "leg",     "lap",    "event", "pick",    "rank",  "position",
+      "place",  "seed",    "number", "order", "step",    "trial", "run"};
+  const std::string singular = Singular(word);
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return column.kind == "number" && Words(column.name) == word;
+    if (column.kind != "number") return false;
+    const std::string words = Words(column.name);
+    if (words == word) return true;
+    return Singular(words) == singular && !kSequenceNames.contains(singular) &&
+           column.role != "id" && !YearNumber(column) && !NumbersInTurn(column);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
+#include "answer/unit_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -54,6 +55,8 @@ bool ColumnOrValueSays(const VTable& table, std::string_view phrase) {
         (column.name.size() <= phrase.size() + kPluralBytes && says(Words(column.name)))) {
       return true;
     }
+    // "copper" of a column copper_ppm: the unit is left out when the figure is said.
+    if (column.kind == "number" && says(WordsWithoutUnit(Words(column.name)))) return true;
     if (column.kind != "text" || column.personal) continue;
     if (std::any_of(column.samples.begin(), column.samples.end(), says)) return true;
   }

@@ -13,14 +13,14 @@ namespace {
 
 // Units of length, area, speed, weight, time, money and scale written after a figure's name.
 // Words that also name a figure on their own ("min" for a minimum, "g" for goals) are left out.
-constexpr std::array<std::string_view, 46> kUnitEndings = {
+constexpr std::array<std::string_view, 48> kUnitEndings = {
     " km\u00b2",  " m\u00b2",   " sq km", " sq mi", " sq miles", " sq ft", " sq m",
     " m",         " km",        " km2",   " m2",    " cm",       " mm",    " mi",
     " ft",        " kg",        " mg",    " ml",    " lb",       " lbs",   " mph",
     " kmh",       " km h",      " mslm",  " masl",  " ms",       " sec",   " secs",
     " hrs",       " kwh",       " mwh",   " gwh",   " ha",       " usd",   " eur",
     " gbp",       " inr",       " mn",    " bn",    " millions", " pct",   " billions",
-    " thousands", " trillions", " mln",   " 000s"};
+    " thousands", " trillions", " mln",   " 000s",  " ppm",      " ppb"};
 
 // True for a unit of area, after which "per" says what a density is counted over ("density per
 // km2", "yield per ha"): the thing counted is the figure.
