@@ -832,7 +832,13 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
     // figure ("the yearly average temperature" over country-by-yearly-average-temperature): it
     // makes no trend. Any other grain there is a breakdown the table cannot give.
     const std::string said = road.lowered.substr(road.grain_at, road.grain_end - road.grain_at);
-    if (!Contains(StrCat(" ", Words(table->name), " "), StrCat(" ", said, " "))) {
+    // "the average deaths per month" over rows of one month each averages over the rows.
+    const bool averaged = Contains(road.lowered, "average") ||
+                          std::any_of(choices.measures.begin(), choices.measures.end(),
+                                      [](const Measure& measure) { return measure.agg == "avg"; });
+    const bool over_rows =
+        said.starts_with("per ") && averaged && RowsAreOnePeriodEach(*table, road.grain);
+    if (!over_rows && !Contains(StrCat(" ", Words(table->name), " "), StrCat(" ", said, " "))) {
       road.period_unplaced = true;
       road.out.hints.push_back(
           StrCat("“", said, "” is a time grain, but ", table->ref, " has no date to follow it by"));

@@ -420,6 +420,18 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
   const bool figure_named = std::any_of(road.measure_at.begin(), road.measure_at.end(),
                                         [&](const auto& named) { return named.second == start; });
   if (counted || choices.output == "difference" || figure_named) return;
+  // "how many months had more than 2000 deaths" over rows of one month of one year each: the
+  // rows the conditions keep are the months.
+  if (choices.measures.empty() && choices.groupings.empty() && date == nullptr &&
+      RowsAreOnePeriodEach(*table, unit)) {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    choices.output = "number";
+    choices.output_from = "user";
+    road.Take(start, end);
+    road.out.hints.push_back(
+        StrCat("each row of ", table->ref, " is one ", unit, ": the rows are counted"));
+    return;
+  }
   const std::string_view words = road.question.substr(start, end - start);
   road.out.leftover.emplace_back(words);
   road.out.hints.push_back(StrCat("“", words, "” counts periods, which this reading cannot"));

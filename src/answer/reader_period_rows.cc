@@ -55,6 +55,17 @@ void LeaveUnread(Road& road, size_t start, size_t end, std::string_view why) {
 
 }  // namespace
 
+bool RowsAreOnePeriodEach(const VTable& table, std::string_view unit) {
+  if (!table.DateColumns().empty()) return false;
+  const VColumn* year = OnlyYearColumn(table);
+  if (year == nullptr) return false;
+  if (unit == "year") {
+    return year->distinct > 0 && year->distinct == table.rows &&
+           (year->filled < 0 || year->filled == table.rows);
+  }
+  return RowsArePeriodsOfYears(table, *year, unit);
+}
+
 void ReadPeriodsOverPeriodRows(Road& road, const VTable* table) {
   static const RE2 kHowMany(
       R"(\b(?:how\s+many|number\s+of|count\s+of)\s+((?:(?:different|distinct|unique)\s+)?(day|week|month|quarter|year)s)\b)");

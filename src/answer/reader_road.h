@@ -417,6 +417,10 @@ void ReadPeriodsCounted(Road& road, const VTable* table);
 // A count of periods over rows kept by year and month without a date: the different years, or
 // an unread word where one column cannot count the periods.
 void ReadPeriodsOverPeriodRows(Road& road, const VTable* table);
+// True when each row of `table` is one period of `unit` ("month", "quarter", "year", ...) kept
+// without a date: a year a row, or each year of a year column holding each value of a column
+// of the unit once. Counts and averages "per month" over such rows are over the rows.
+bool RowsAreOnePeriodEach(const VTable& table, std::string_view unit);
 // "On how many days did revenue go over 50000" over several rows a day: the periods counted are
 // those whose rows' figures add up past the number (reader_period_totals.cc).
 void ReadPeriodTotalsCounted(Road& road, const VTable* table);
