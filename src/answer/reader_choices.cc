@@ -1592,6 +1592,7 @@ void ReadTerms(Road& road) {
   ReadCountNoun(road, chosen.table);
   ReadCountOfVerbFigure(road, chosen.table);
   ReadFreeRowNouns(road, chosen.table, values);
+  ReadPeopleAnEventBefell(road, chosen.table);
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
   ReadTotalWordBesideTotalRow(road, chosen.table);

@@ -22,13 +22,6 @@
 namespace ks::answer::internal {
 namespace {
 
-void TakeAsRows(Road& road, const VTable& table, size_t start, size_t end) {
-  road.Take(start, end);
-  road.row_nouns.emplace_back(start, end);
-  road.out.hints.push_back(
-      StrCat("“", road.question.substr(start, end - start), "” are the rows of ", table.ref));
-}
-
 // True when a measure of a column was read, none of them the rows' count.
 bool FigureOfRows(const Choices& choices) {
   return !choices.measures.empty() &&
@@ -92,7 +85,7 @@ void ReadCountedPlainNoun(Road& road, const VTable& table) {
       NameSaysWhatRowsHave(table, plural) || !PlainRowNounAt(road, table, start, end)) {
     return;
   }
-  TakeAsRows(road, table, start, end);
+  TakeRowsNoun(road, table, start, end);
 }
 
 // True when the text column names nearly each row's own thing ("office" with 18,813 names on
@@ -226,6 +219,13 @@ void ReadCountedThings(Road& road, const VTable& table) {
   ReadCountedPlainNoun(road, table);
   ReadKindBeforeNamingColumn(road, table);
   ReadRowWordInBrackets(road, table);
+}
+
+void TakeRowsNoun(Road& road, const VTable& table, size_t start, size_t end) {
+  road.Take(start, end);
+  road.row_nouns.emplace_back(start, end);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” are the rows of ", table.ref));
 }
 
 }  // namespace ks::answer::internal

@@ -470,13 +470,6 @@ bool KindFilter(const Road& road, const VTable& table, const Hit& hit, bool coun
   return !counting || (column.distinct > 0 && column.distinct * kRowsPerKind <= table.rows);
 }
 
-void TakeRowNoun(Road& road, const VTable& table, size_t start, size_t end) {
-  road.Take(start, end);
-  road.row_nouns.emplace_back(start, end);
-  road.out.hints.push_back(
-      StrCat("“", road.question.substr(start, end - start), "” are the rows of ", table.ref));
-}
-
 // The end of the free row phrase that starts with the plural at [start, end): the plural
 // alone, or two joined by "and" for rows of two kinds ("stations and stops", "states and
 // territories"), each naming the rows; nullopt when the first does not.
@@ -503,7 +496,7 @@ void ReadNounsAfterShare(Road& road, const VTable& table) {
   while (RE2::FindAndConsume(&rest, kShareOf, &word)) {
     const size_t start = road.OffsetOf(word);
     if (const std::optional<size_t> end = RowPhraseEnd(road, table, start, start + word.size())) {
-      TakeRowNoun(road, table, start, *end);
+      TakeRowsNoun(road, table, start, *end);
     }
   }
 }
@@ -574,7 +567,7 @@ void ReadNounsAfterOver(Road& road, const VTable& table) {
     if (RowNounAt(road, table, start, start + word.size()) &&
         (OwnRowNoun(table, std::string_view(word.data(), word.size())) ||
          PlainRowNounAt(road, table, start, start + word.size()))) {
-      TakeRowNoun(road, table, start, start + word.size());
+      TakeRowsNoun(road, table, start, start + word.size());
     }
   }
   const bool typical = std::all_of(
@@ -590,7 +583,7 @@ void ReadNounsAfterOver(Road& road, const VTable& table) {
       ColumnNameOfStem(table, plural)) {
     return;
   }
-  TakeRowNoun(road, table, start, start + word.size());
+  TakeRowsNoun(road, table, start, start + word.size());
 }
 
 // The kept condition of the value hit on its own column; filters' end when there is none.
@@ -638,7 +631,7 @@ void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit
       continue;
     }
     if (SubjectOfRowsUnsure(road, table, hit)) return;
-    TakeRowNoun(road, table, start, end);
+    TakeRowsNoun(road, table, start, end);
   }
 }
 
@@ -697,7 +690,7 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
         second.empty() ? start + word.size() : road.OffsetOf(second) + second.size();
     const std::optional<size_t> end = RowPhraseEnd(road, table, start, start + word.size());
     if (!end || *end != phrase_end) continue;
-    TakeRowNoun(road, table, start, phrase_end);
+    TakeRowsNoun(road, table, start, phrase_end);
     // "combined" says the figure is of them all, which the reading already takes.
     if (!joined.empty()) road.Take(road.OffsetOf(joined), road.OffsetOf(joined) + joined.size());
   }
@@ -913,7 +906,7 @@ void ReadPlainRowWordsCounted(Road& road, const VTable& table) {
         continue;
       }
     }
-    TakeRowNoun(road, table, start, end);
+    TakeRowsNoun(road, table, start, end);
   }
 }
 

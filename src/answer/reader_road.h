@@ -2234,4 +2234,12 @@ bool WhichNounFitsRows(const VTable& table, const VColumn& label, const Road& ro
 // there between the first and last season" over a table kept by year (reader_time_lengths.cc).
 void ReadTimeLengths(Road& road, const VTable* table);
 
+// Takes [start, end) as the words naming the rows, and says so in the hints
+// (reader_counted_things.cc).
+void TakeRowsNoun(Road& road, const VTable& table, size_t start, size_t end);
+// Over a table named for deaths, one person a row: reads the nouns of the dead ("the victims")
+// as the rows, and takes the verb of dying said of them ("people who died", "those killed");
+// not where a column counts or marks them (reader_people_befallen.cc).
+void ReadPeopleAnEventBefell(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
