@@ -51,6 +51,26 @@ std::string BreakdownHead(const std::string& words) {
   return "";
 }
 
+// The word a table's name sets right before its last word where that last word names the
+// table's figure ("disaster" of natural_disaster_deaths over Entity, Year, Deaths): the
+// figure is broken down by kinds of the owner, in the singular. Empty otherwise.
+std::string OwnerOfFigureHead(const VTable& table, const std::string& words,
+                              const std::string& head) {
+  const size_t head_at = words.rfind(' ');
+  if (head_at == std::string::npos || head_at == 0) return "";
+  const size_t owner_at = words.rfind(' ', head_at - 1);
+  const std::string owner =
+      Singular(words.substr(owner_at == std::string::npos ? 0 : owner_at + 1,
+                            head_at - (owner_at == std::string::npos ? 0 : owner_at + 1)));
+  if (owner.size() < 4 || IsStopWord(owner) || owner == "by" || owner == "per") return "";
+  const bool head_is_figure =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+        return column.kind == "number" && !column.hidden && column.role != "id" &&
+               Singular(Lower(column.words)) == Singular(head);
+      });
+  return head_is_figure ? owner : "";
+}
+
 }  // namespace
 
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
@@ -67,11 +87,22 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
     if (!kind_of && !may_break_down) continue;
     const std::string words = Words(table.name);
     const std::string head = words.substr(words.rfind(' ') + 1);
-    if (head.size() < 3 || !in_question.MayHold(head.substr(0, 2))) continue;
+    const std::string owner = OwnerOfFigureHead(table, words, head);
+    if ((head.size() < 3 || !in_question.MayHold(head.substr(0, 2))) &&
+        (owner.empty() || !in_question.MayHold(owner.substr(0, 2)))) {
+      continue;
+    }
     const VColumn* column = KindColumn(table);
     if (column == nullptr) continue;
     std::vector<std::string> nouns = {head};
     if (const std::string singular = Singular(head); singular != head) nouns.push_back(singular);
+    // "Which type of disaster" over natural_disaster_deaths: the kinds are the owner's.
+    std::vector<std::string> kind_nouns = nouns;
+    if (!owner.empty()) {
+      kind_nouns.push_back(owner);
+      kind_nouns.push_back(owner.ends_with('y') ? StrCat(owner.substr(0, owner.size() - 1), "ies")
+                                                : StrCat(owner, "s"));
+    }
     const auto add = [&](const std::string& phrase) {
       terms.push_back(
           Term{.words = phrase, .kind = "column", .table = &table, .col = column, .from = "user"});
@@ -84,7 +115,7 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
     }
     if (!kind_of) continue;
     for (const std::string_view kind : kKindWords) {
-      for (const std::string& noun : nouns) {
+      for (const std::string& noun : kind_nouns) {
         const std::string phrase = StrCat(kind, " of ", noun);
         if (in_question.Holds(phrase)) add(phrase);
       }
