@@ -1520,6 +1520,7 @@ void ReadTerms(Road& road) {
   ReadSettingNumbers(road, chosen.table, columns);
   ReadNumberedLabels(road, chosen.table, measures);
   ReadNumberedLabels(road, chosen.table, columns);
+  ReadNumberedTimes(road, chosen.table);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadAmountOfNounBound(road, chosen.table, measures, columns);
   ReadNamedFigureComparative(road, chosen.table, measures, columns);
@@ -1875,6 +1876,7 @@ void ReadTerms(Road& road) {
   ReadLongestRun(road, chosen.table);
   DropGroupingsKeptToOneValue(road, chosen.table);
   ReadMonthsAsSeries(road, chosen.table);
+  SettleRowsOfNumberedLabels(road);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&

@@ -25,16 +25,19 @@ namespace {
 // The fewest labels that make a numbering; two values may be a yes and a no.
 constexpr int64_t kFewestLabels = 3;
 
-// True when the question says how the rows' figures are taken together ("the average", "how
-// many", "the largest"): a label standing on many rows leaves that open otherwise ("the
-// circumference of tree 3" over a tree measured at several ages).
+}  // namespace
+
+// A label standing on many rows leaves open how their figures are taken ("the circumference of
+// tree 3" over a tree measured at several ages) unless one of these words says it. "At least"
+// and "at most" bound a figure ("tree 3 at least 500 days old") and take no rows together.
 bool SaysHowRowsCombine(const Road& road) {
+  static const RE2 kBound(R"(\bat\s+(?:most|least)\b)");
   static const RE2 kCombining(
       R"(\b(?:average|mean|total|sum|how\s+many|number\s+of|count|most|least|fewest|largest|smallest|highest|lowest|biggest|greatest|longest|shortest|heaviest|lightest|widest|fastest|slowest|oldest|youngest|best|worst|max|maximum|min|minimum)\b)");
-  return RE2::PartialMatch(road.lowered, kCombining);
+  std::string unbounded = road.lowered;
+  RE2::GlobalReplace(&unbounded, kBound, "");
+  return RE2::PartialMatch(unbounded, kCombining);
 }
-
-}  // namespace
 
 bool NumbersInTurn(const VColumn& column) {
   if (column.kind != "number" || column.hidden || column.distinct < kFewestLabels ||
@@ -55,15 +58,20 @@ void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits)
     if (column == nullptr || !NumbersInTurn(*column)) return false;
     // The column's own one-word name, as said: a synonym or a plural names no single label.
     if (road.lowered.substr(hit.a, hit.b - hit.a) != Words(column->name)) return false;
-    if (column->distinct < table->rows && !SaysHowRowsCombine(road)) return false;
     const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
     int64_t value = 0;
     if (!number || !absl::SimpleAtoi(std::string(number->text), &value) ||
         static_cast<double>(value) < *column->least || static_cast<double>(value) > *column->most) {
       return false;
     }
-    return KeepRowsHolding(road, *column, hit.a, number->end, value,
-                           StrCat("keeps the rows numbered so in ", column->name));
+    if (!KeepRowsHolding(road, *column, hit.a, number->end, value,
+                         StrCat("keeps the rows numbered so in ", column->name))) {
+      return false;
+    }
+    // "tree 3 at 1004 days": the other conditions may keep one of the label's rows, which the
+    // engine checks where no word says how they combine (SettleRowsOfNumberedLabels).
+    if (column->distinct < table->rows) road.labels_on_many_rows.push_back(column->name);
+    return true;
   });
 }
 

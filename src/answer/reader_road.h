@@ -214,6 +214,9 @@ struct Road {
     std::string column;
   };
   std::vector<Figure> figures;
+  // Columns of labels read as conditions where each label stands on many rows ("pair 5" of a
+  // pair on two rows): a figure asked of them with no word of combining is of one row.
+  std::vector<std::string> labels_on_many_rows;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -1325,6 +1328,16 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
 // turn, from 0 or 1 with no gaps ("tree 3", "day 50"), as the rows of that number, taking the
 // hits it reads from `hits` (reader_numbered_labels.cc).
 void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits);
+// Reads "day 21", "week 3" over a table with no dates as the one whole-number column named for
+// that unit, else named "time" and counting from 0 or 1; and "at 1004 days" as the one such
+// column named for the unit, for age or for time that holds the number (reader_numbered_times.cc).
+void ReadNumberedTimes(Road& road, const VTable* table);
+// True when the question says how the rows' figures are taken together ("the average", "how
+// many", "the largest") (reader_numbered_labels.cc).
+bool SaysHowRowsCombine(const Road& road);
+// Where labels standing on many rows were read and the question combines none, the figure
+// asked is of one row: the engine answers only when each label read keeps one row.
+void SettleRowsOfNumberedLabels(Road& road);
 // Drops the hits of a column that are only a scale word said after a number ("1000 million" of
 // revenue_millions): the word scales the number; the column is named elsewhere or not at all.
 void DropScaleWordsOfNumbers(const Road& road, std::vector<Hit>& hits);

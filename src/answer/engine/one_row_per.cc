@@ -25,6 +25,14 @@ std::string Engine::Road::OneRowPerFails(const Choices& choices, const Grouping&
   if (ran.rows.empty() || ran.rows[0].empty()) return "";
   const int64_t most = CountOf(ran.rows[0].back());
   if (most <= 1) return "";
+  // Of a column rather than a date's periods: a label said by its number ("tree 3") or a group
+  // whose rows the question's conditions leave several, or the peak row of a column of periods.
+  if (per.grain.empty()) {
+    return absl::StrFormat(
+        "%d of the rows the question picks share one %s, and it does not say how their figures "
+        "are taken together (an average, a total, the largest).",
+        most, per.column);
+  }
   return absl::StrFormat(
       "The table holds more than one row for some %ss (%d in the fullest), so the largest single "
       "row is not the figure of one %s.",
