@@ -1,9 +1,9 @@
 // Times said by their number over a table that keeps no dates: "day 21", "week 3" name the rows
 // of that day in a whole-number column called so ("day"), or else in its one column called
 // "time" counting from 0 or 1 (a chick weighed at time 0, 2, ... 21 is weighed "on day 21");
-// "at 1004 days" names the rows of that amount in the one such column called for the unit, for
-// an age or for a time. A table with dates reads its days as periods instead, and where two
-// columns fit the words nothing is read.
+// "at 1004 days (old)" names the rows of that amount in the one such column called for the unit,
+// for an age or for a time; "at time 21" names the rows of the column called "time". A table with
+// dates reads its days as periods instead, and where two columns fit the words nothing is read.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -93,12 +93,15 @@ bool KeepTime(Road& road, const VTable& table, std::string_view unit, bool amoun
 
 void ReadNumberedTimes(Road& road, const VTable* table) {
   if (table == nullptr || !table->DateColumns().empty()) return;
+  // "Time" names a point only after "at" ("at time 21"): "the last time 2 teams drew" counts.
   static const RE2 kLabel(
-      R"(\b(day|week|month|hour|minute)\s+(?:(?:no\.?|number|#)\s*)?(\d{1,6})\b)");
-  static const RE2 kAmount(R"(\b(at\s+(\d{1,6})\s+(day|week|month|year|hour|minute)s?)\b)");
+      R"(\b(at\s+)?(day|week|month|hour|minute|time)\s+(?:(?:no\.?|number|#)\s*)?(\d{1,6})\b)");
+  static const RE2 kAmount(
+      R"(\b(at\s+(\d{1,6})\s+(day|week|month|year|hour|minute)s?(?:\s+old)?)\b)");
   re2::StringPiece rest(road.lowered);
-  re2::StringPiece unit, digits, said;
-  while (RE2::FindAndConsume(&rest, kLabel, &unit, &digits)) {
+  re2::StringPiece at, unit, digits, said;
+  while (RE2::FindAndConsume(&rest, kLabel, &at, &unit, &digits)) {
+    if (unit == "time" && at.empty()) continue;
     KeepTime(road, *table, std::string_view(unit.data(), unit.size()), /*amount=*/false, digits,
              road.OffsetOf(unit), road.OffsetOf(digits) + digits.size());
   }
