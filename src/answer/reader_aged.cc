@@ -62,7 +62,7 @@ void ReadAged(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadPeopleOfAge(road, *table);
   static const RE2 kAged(
-      R"(\b(aged\s+(?:(under|below|over|above)\s+)?(\d{1,3})(?:\s*(or\s+(?:older|over|more|above)|and\s+(?:over|above|older))|\s*(or\s+(?:younger|under|less|below))|\s*(?:to|-)\s*(\d{1,3}))?))");
+      R"(\b(aged\s+(?:(under|below|over|above)\s+)?(\d{1,3})\b(?:\s*(or\s+(?:older|over|more|above)|and\s+(?:over|above|older))|\s*(or\s+(?:younger|under|less|below))|\s*(?:to|-)\s*(\d{1,3})\b)?))");
   re2::StringPiece words, bound, first, at_least, at_most, last;
   if (!RE2::PartialMatch(road.lowered, kAged, &words, &bound, &first, &at_least, &at_most, &last)) {
     return;

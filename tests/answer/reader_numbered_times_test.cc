@@ -127,6 +127,13 @@ TEST(ReaderNumberedTimes, ReadsAnAmountAtItsAgeOrTime) {
                                {},
                                {"age = 1004", "tree = 3"},
                                true},
+                              // An age of four digits is never cut to its first three.
+                              {"what was the girth of tree 3 aged 1004 days?",
+                               "growth",
+                               {"sum(girth)"},
+                               {},
+                               {"tree = 3"},
+                               false},
                               // Older than any tree measured.
                               {"what was the girth of tree 3 at 2000 days?",
                                "growth",
