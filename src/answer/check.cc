@@ -814,10 +814,11 @@ bool WholeNumberType(std::string_view db_type) {
 // only where samples show years.
 bool EventYearName(std::string_view words, bool sampled) {
   static const absl::flat_hash_set<std::string_view> kEventWords = {
-      "founded",     "established",  "built",       "opened",     "released", "release", "launched",
-      "formed",      "completed",    "inaugurated", "introduced", "born",     "died",    "debut",
-      "constructed", "incorporated", "created",     "joined",     "admitted", "elected", "acquired",
-      "discovered",  "commissioned", "chartered",   "erected",    "adopted"};
+      "founded",  "established", "built",       "opened",       "released",     "release",
+      "launched", "formed",      "completed",   "inaugurated",  "introduced",   "born",
+      "died",     "debut",       "constructed", "incorporated", "created",      "joined",
+      "admitted", "elected",     "acquired",    "discovered",   "commissioned", "chartered",
+      "erected",  "adopted",     "inducted",    "appointed",    "published",    "premiered"};
   static const absl::flat_hash_set<std::string_view> kSampledWords = {"date", "season"};
   // Only the first and last words count: found without splitting, as this runs for every
   // number column on every question.

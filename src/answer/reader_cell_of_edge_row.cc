@@ -9,6 +9,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,8 @@ const VColumn* ColumnReadAt(const Road& road, const VTable& table, size_t at) {
 }
 
 // True when the reading so far is `asked` alone (grouped, or added up as a figure), perhaps
-// beside groupings by `rows` and `also` that only name the rows and their time.
+// beside groupings by `rows` and `also` that only name the rows and their time; `also` may have
+// been read as a figure too (a year column "inducted" names, added up).
 bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
                    const VColumn* also = nullptr) {
   const Parsed& out = road.out;
@@ -60,7 +62,7 @@ bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
     }
   }
   for (const Measure& measure : choices.measures) {
-    if (measure.column != asked.name) return false;
+    if (measure.column != asked.name && !is(also, measure.column)) return false;
   }
   return out.shortcut.empty() && choices.measures.size() <= 1 && choices.filters.empty() &&
          choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
@@ -127,6 +129,29 @@ const VColumn* TimeNamedByVerb(const VTable& table, std::string_view said) {
   });
 }
 
+// True when a column's name says only that it holds times ("Year", "Date"), no event of its own.
+bool BareTimeName(const VColumn& column) {
+  static const RE2 kBare(R"(^(?:year|years|date|dates|day|yr)$)");
+  return RE2::FullMatch(Words(column.name), kBare);
+}
+
+// The time column that orders the rows by when they came about as `verb` says: the one the verb
+// names ("completed" of Completed), else, for a verb of coming out ("released", "came out"), the
+// table's one time column when its name is a bare "Year" or "Date". A bare year stands for the
+// year a record or a film came out, but not for when a team was founded or a hall was built: a
+// table of seasons by Year says nothing of those.
+const VColumn* TimeOfComingAbout(const VTable& table, std::string_view verb) {
+  static const RE2 kComingOut(
+      R"(^(?:released|came\s+out|come\s+out|published|issued|debuted|premiered|aired)$)");
+  if (const VColumn* named = TimeNamedByVerb(table, verb)) return named;
+  const VColumn* time = TimeColumn(table);
+  if (time == nullptr || !BareTimeName(*time) ||
+      !RE2::FullMatch(re2::StringPiece(verb.data(), verb.size()), kComingOut)) {
+    return nullptr;
+  }
+  return time;
+}
+
 // Lets go of a grouping by `column`, read from words that only said the time.
 void DropGrouping(Road& road, const VColumn& column) {
   std::erase_if(road.out.choices.groupings,
@@ -143,6 +168,61 @@ void TakeVeryAndClearFigures(Road& road) {
   road.out.group_at.clear();
   road.identifiers_named.clear();
   road.noun_columns.clear();
+}
+
+// The words of a question asking which row came about first or last: the edge word, the verb
+// of coming about ("launched", "came out"), the noun of the rows when one is said, and the
+// "to be" between edge and verb when one is.
+struct CameAbout {
+  re2::StringPiece edge;
+  re2::StringPiece verb;
+  re2::StringPiece noun;
+  re2::StringPiece to;
+};
+
+// The edge word of "first" or "earliest" said before the verb and "first", "last" said after it:
+// nullopt when both or neither are said, as "which was first launched last" asks for two orders.
+std::optional<re2::StringPiece> OneEdge(re2::StringPiece before, re2::StringPiece after) {
+  if (before.empty() == after.empty()) return std::nullopt;
+  return before.empty() ? after : re2::StringPiece(before.data(), before.find(' '));
+}
+
+// Reads the question's words of coming about at an edge in any of the orders people say them.
+std::optional<CameAbout> CameAboutSaid(std::string_view lowered) {
+  // "which was completed last", "what was first launched": with no noun the verb of being is
+  // said; "which album came out first", "which ship was first launched": a noun may go without.
+  static const RE2 kBare(
+      R"(^\s*(?:which|what|who)\s+(?:was|were|is|are|has\s+been|had\s+been)\s+)"
+      R"((first\s+|earliest\s+)?([a-z]+(?:\s+out)?)(?:\s+(first|last|earliest|latest))?)"
+      R"(\s*[?.!]?\s*$)");
+  static const RE2 kWithNoun(
+      R"(^\s*(?:which|what)\s+([a-z]+)\s+(?:(?:was|were|is|are|has\s+been|had\s+been)\s+)?)"
+      R"((first\s+|earliest\s+)?([a-z]+(?:\s+out)?)(?:\s+(first|last|earliest|latest))?)"
+      R"(\s*[?.!]?\s*$)");
+  // "what was the first ship launched", "which was the last album released".
+  static const RE2 kTheEdgeNoun(
+      R"(^\s*(?:which|what)\s+(?:was|were|is|are)\s+the\s+(?:very\s+)?)"
+      R"((first|last|earliest|latest)\s+([a-z]+)\s+([a-z]+(?:\s+out)?)\s*[?.!]?\s*$)");
+  // "which ship was the first to be launched", "which was the last to come out".
+  static const RE2 kFirstTo(
+      R"(^\s*(?:which|what)(?:\s+([a-z]+))?\s+(?:was|were|is|are|has\s+been|had\s+been)\s+)"
+      R"(the\s+(?:very\s+)?(first|last)\s+(to\s+(?:be\s+|have\s+been\s+)?)([a-z]+(?:\s+out)?))"
+      R"(\s*[?.!]?\s*$)");
+  const re2::StringPiece text(lowered.data(), lowered.size());
+  CameAbout said;
+  re2::StringPiece before, after;
+  if (RE2::FullMatch(text, kBare, &before, &said.verb, &after) ||
+      RE2::FullMatch(text, kWithNoun, &said.noun, &before, &said.verb, &after)) {
+    const std::optional<re2::StringPiece> edge = OneEdge(before, after);
+    if (!edge) return std::nullopt;
+    said.edge = *edge;
+    return said;
+  }
+  if (RE2::FullMatch(text, kTheEdgeNoun, &said.edge, &said.noun, &said.verb) ||
+      RE2::FullMatch(text, kFirstTo, &said.noun, &said.edge, &said.to, &said.verb)) {
+    return said;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -238,6 +318,55 @@ void ReadFirstToComeAbout(Road& road, const VTable& table) {
   road.Take(verb_at, verb_at + verb.size());
   TakeVeryAndClearFigures(road);
   const bool earliest = edge == "first";
+  RankByTime(road, *asked, *time, earliest);
+  road.out.hints.push_back(
+      StrCat(asked->name, " is ranked by the ", earliest ? "earliest " : "latest ", time->name));
+}
+
+void ReadCameAboutAtEdge(Road& road, const VTable& table) {
+  const std::optional<CameAbout> said = CameAboutSaid(road.lowered);
+  if (!said) return;
+  const re2::StringPiece edge = said->edge;
+  const re2::StringPiece verb = said->verb;
+  const re2::StringPiece noun = said->noun;
+  const VColumn* time = TimeOfComingAbout(table, {verb.data(), verb.size()});
+  const size_t edge_at = road.OffsetOf(edge);
+  const size_t verb_at = road.OffsetOf(verb);
+  if (time == nullptr || !road.Free(edge_at, edge_at + edge.size()) ||
+      (!said->to.empty() &&
+       !road.Free(road.OffsetOf(said->to), road.OffsetOf(said->to) + said->to.size()))) {
+    return;
+  }
+  // The verb's words may have been read as the time column itself, grouped, added up or dating
+  // the rows; any other column read there says something else of them.
+  Choices& choices = road.out.choices;
+  const VColumn* verb_read = ColumnReadAt(road, table, verb_at);
+  const bool dates_rows =
+      !choices.date_column.empty() && EqualFold(choices.date_column, time->name);
+  if ((verb_read != nullptr && verb_read != time) ||
+      (verb_read == nullptr && !dates_rows && !road.Free(verb_at, verb_at + verb.size())) ||
+      (!choices.date_column.empty() && !dates_rows)) {
+    return;
+  }
+  const size_t noun_at = noun.empty() ? 0 : road.OffsetOf(noun);
+  const VColumn* rows = noun.empty() ? nullptr : ColumnReadAt(road, table, noun_at);
+  if (!noun.empty() && !NamesTheRows(road, table, rows, {noun.data(), noun.size()}, noun_at)) {
+    return;
+  }
+  const VColumn* asked = rows != nullptr ? rows : LabelColumn(table);
+  if (asked == nullptr || asked == time || asked->kind != "text" || asked->personal ||
+      asked->hidden || !OnlyAskedRead(road, *asked, rows, verb_read)) {
+    return;
+  }
+  if (verb_read != nullptr) DropGrouping(road, *time);
+  choices.date_column.clear();
+  choices.date_column_from.clear();
+  road.Take(edge_at, edge_at + edge.size());
+  if (!noun.empty()) road.TakeIfFree(noun);
+  if (!said->to.empty()) road.TakeIfFree(said->to);
+  road.TakeIfFree(verb);
+  TakeVeryAndClearFigures(road);
+  const bool earliest = edge == "first" || edge == "earliest";
   RankByTime(road, *asked, *time, earliest);
   road.out.hints.push_back(
       StrCat(asked->name, " is ranked by the ", earliest ? "earliest " : "latest ", time->name));

@@ -1452,6 +1452,7 @@ bool AnswersAnotherQuestion(const Road& road) {
   if (start == std::string_view::npos) return false;
   const std::string_view opening = lowered.substr(start);
   if (WhichIsTheExtremeFigure(road)) return false;
+  if (road.edge_time_asked && opening.starts_with("which ")) return false;
   return opening.starts_with("who ") || opening.starts_with("whom ") ||
          opening.starts_with("whose ") || opening.starts_with("which ");
 }

@@ -112,6 +112,9 @@ struct Road {
   bool set_against_named_row = false;
   // "how many decimals does the dinar have": the cell shown is the count asked.
   bool cell_asked = false;
+  // "which is the first date on the chart": the earliest or latest time is itself the thing
+  // asked, though one figure answers it (ReadEdgeTimeOnList).
+  bool edge_time_asked = false;
   // The figure asked of the row a superlative picks ("how many carats is the most expensive
   // diamond"): its values are grouped only to show the top row's (ReadFigureOfExtremeRow).
   std::string figure_of_extreme_row;
@@ -1179,6 +1182,15 @@ void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order);
 // last jurisdiction to be established" as the column asked (else the rows' own) ranked by the
 // date or year column the verb phrase names, the earliest or latest on top.
 void ReadFirstToComeAbout(Road& road, const VTable& table);
+// Reads "which album came out first", "which was completed last", "which ship was first
+// launched", "what was the last ship completed", "which ship was the first to be launched" as
+// the rows' label (or the column their noun names) ranked by the time column the verb names,
+// else by a bare year or date column where the verb is one of coming out ("released").
+void ReadCameAboutAtEdge(Road& road, const VTable& table);
+// Reads "the first year on the table", "the last date listed" (the place words at [start, end)
+// naming a column of times) as the earliest or latest of that column over all rows; false, the
+// reading untouched, where the words name no time column or the reading holds more than it.
+bool ReadEdgeTimeOnList(Road& road, const VTable& table, size_t start, size_t end);
 // True when a count of rows is said with the edge word ending at `edge_end`: right after it
 // ("the last two employees") or after the opening "which" ("which three films came first").
 bool CountSaidAtEdge(const Road& road, size_t edge_end);

@@ -964,6 +964,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
     return;
   }
   if (edge) {
+    // "The first year on the table" is the earliest year, whichever row the file puts on top.
+    if (!edge->said_top && ReadEdgeTimeOnList(road, *table, edge->start, edge->end)) return;
     // Words of the list itself ("the last winner on this chart", "the first title in the
     // table") place the row on the list as written, even over rows in time: the list is what
     // the person reads from, and a list in time is written in that order anyway.
@@ -1020,6 +1022,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
     // A time the verb names ("the last locomotive to enter service") orders the rows before
     // the file's order could.
     ReadFirstToComeAbout(road, *table);
+    if (!road.out.choices.top) ReadCameAboutAtEdge(road, *table);
     if (!road.out.choices.top) ReadFirstAmongPicked(road, *table);
     if (!road.out.choices.row_place && !road.out.choices.top) ReadEdgeOfKind(road, *table);
     if (!road.out.choices.row_place) TakeRowsNounAtEdgeInTime(road, *table);

@@ -2759,11 +2759,12 @@ TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
 // does one word of a column among the place words ("the first venue on the chart"). A noun
 // that fits the label ends "the date of the last submarine", the latest date. Declined: an
 // attribute ("what colour"), a noun the label does not fit, an event ("the last sinking"), a
-// second column as fit to label the rows, a column of times, whose first may be its earliest
-// as well as the top row, and two columns asked at the place ("the first date and venue on the
-// chart"), of which only one would be shown. "Director is listed under Credit" counts the rows
-// the value keeps, as "listed as the credit" does; under another column, or "not listed", is
-// declined. The best of a column of places ("which film had the best rank") is its smallest.
+// second column as fit to label the rows, and two columns asked at the place ("the first date
+// and venue on the chart"), of which only one would be shown. A column of times at a place on
+// the chart ("which is the first date on the chart") is its earliest over all rows. "Director is
+// listed under Credit" counts the rows the value keeps, as "listed as the credit" does; under
+// another column, or "not listed", is declined. The best of a column of places ("which film had the
+// best rank") is its smallest.
 TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
   EXPECT_GT(figures.answerable, 0);
@@ -2954,8 +2955,8 @@ TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
 // column every row fills, else taken in the file's order; a count after the edge word shows that
 // many rows. Declined: no condition, a place column with blanks, two dates, and both a time and
 // places. A verb of coming about beside the edge word ("the last released album", "the first
-// bridge built") is taken once the edge was read on the one time column; with no such column it
-// stays declined.
+// bridge built") is taken once the edge was read on the one time column; over two dates, the one
+// the verb names orders the rows ("the last ship launched").
 TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_first_of_picked.jsonl");
   EXPECT_GT(figures.answerable, 0);
