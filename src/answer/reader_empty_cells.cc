@@ -644,7 +644,8 @@ const Road::Figure* FigureHadByRows(const Road& road, const VTable& table, size_
       R"(^(\s+(?:value|figure|entry|reading|field|cell)s?)?)"
       R"((\s+(?:(?:is|are|was|were)\s+)?(?:listed|recorded|given|entered|filled\s+in|on\s+file|)"
       R"(reported|shown|(?:left\s+)?(?:blank|empty|missing)))?)"
-      R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?\s*[?.!]*\s*$)");
+      R"((\s*\(\s*(?:non-?blank|not\s+blank|non-?empty|not\s+empty|filled(?:\s+in)?)\s*\))?)"
+      R"((?:\s+at\s+all)?\s*[?.!]*\s*$)");
   const Choices& choices = road.out.choices;
   if (!RE2::PartialMatch(road.lowered, kAsked) ||
       (RE2::PartialMatch(road.lowered, kDatesAsked) && !RowsAreNumberedDays(table)) ||
@@ -723,12 +724,13 @@ void ReadCountOfFigureHad(Road& road, const VTable& table) {
 
 // The words that say none of a counted thing at the close of a question: "have not won a single
 // title", "never scored a goal", "did not win any medals", "did not score points", "have won no
-// titles", "have no wins". The last group is the thing's noun.
+// titles", "have no wins", "had no cases at all". The second group is the thing's noun; the
+// third "at all" after it, which says only that none means none.
 const RE2& NoneOfThingSaid() {
   static const RE2 kNone(
       R"(\b((?:(?:(?:have|has|had|did|do|does)\s+(?:not|never)|(?:have|has|had|did|do|does)n['’]?t|)"
       R"(never)\s+[a-z]+(?:\s+(?:a\s+single|any|a|an|one|even\s+one))?|)"
-      R"((?:have|has|had)\s+(?:[a-z]+\s+)?no)\s+([a-z]+))\s*[?.!]?\s*$)");
+      R"((?:have|has|had)\s+(?:[a-z]+\s+)?no)\s+([a-z]+))(\s+at\s+all)?\s*[?.!]?\s*$)");
   return kNone;
 }
 
@@ -768,31 +770,39 @@ const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
 }
 
 // "How many clubs have not won a single title", "how many teams have no wins" over a count in
-// the plural (Titles, Wins): the rows whose count is 0 are counted. Where some cells are empty
-// an empty one may mean none or not known, so the words are left unread. Returns true when the
-// words say none of a counted thing, read or not.
+// the plural (Titles, Wins): the rows whose count is 0 are counted, or those whose cell is empty
+// where the column writes none so (EmptyForNone). Where some cells are empty beside a 0 an empty
+// one may mean none or not known, so the words are left unread. Returns true when the words say
+// none of a counted thing, read or not.
 bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   static const RE2 kAsked(R"(^\s*how\s+many\b)");
-  re2::StringPiece said, noun;
+  re2::StringPiece said, noun, at_all;
   if (!RE2::PartialMatch(road.lowered, kAsked) ||
-      !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun)) {
+      !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun, &at_all)) {
     return false;
   }
   const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
   if (column == nullptr) return false;
   Choices& choices = road.out.choices;
+  // "how many riders did not score points" may read the points as a total beside the count of
+  // the riders: the noun is said by the words of none, not as a second figure.
+  std::vector<Measure> counting = choices.measures;
+  if (counting.size() == 2) {
+    std::erase_if(counting, [&](const Measure& measure) {
+      return measure.column == column->name && measure.agg == "sum";
+    });
+  }
   // "how many teams" over a Club column counts the different clubs, which are the rows too.
   // Only where each name has its own row: over a club's seasons, a season with no title
   // would count the club.
-  const VColumn* named = choices.measures.size() == 1 &&
-                                 choices.measures.front().agg == "count_distinct" &&
-                                 choices.measures.front().column != column->name
-                             ? table.Column(choices.measures.front().column)
+  const VColumn* named = counting.size() == 1 && counting.front().agg == "count_distinct" &&
+                                 counting.front().column != column->name
+                             ? table.Column(counting.front().column)
                              : nullptr;
   const bool counts_named_rows = named != nullptr && EachOnItsOwnRow(table, *named);
   const bool counts_rows =
-      RowsCountedOnly(choices) || counts_named_rows ||
-      (choices.measures.size() == 1 && choices.measures.front().column == column->name);
+      (counting.size() == 1 && counting.front().column == "*" && counting.front().agg == "count") ||
+      counts_named_rows || (counting.size() == 1 && counting.front().column == column->name);
   const size_t start = road.OffsetOf(said);
   const size_t noun_at = road.OffsetOf(noun);
   const size_t noun_end = noun_at + noun.size();
@@ -804,11 +814,15 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
                                grouped_at->second >= start && grouped_at->second < noun_end;
   if (!counts_rows || (!choices.groupings.empty() && !grouped_by_noun) || choices.top ||
       choices.compare || !road.Free(start, noun_at) || table.rows <= 0 ||
-      column->filled != table.rows) {
+      (column->filled != table.rows && !EmptyForNone(table, *column))) {
     return true;
   }
+  const bool empty_for_none = column->filled != table.rows;
   Filter none{.column = column->name, .op = "=", .values = {0}, .from = "user"};
-  if (column->kind == "text") {
+  if (empty_for_none) {
+    none.op = "is_null";
+    none.values.clear();
+  } else if (column->kind == "text") {
     const std::vector<std::string> zero = *ZeroCellsOfCountText(*column);
     if (zero.empty()) return true;
     none.op = zero.size() == 1 ? "=" : "in";
@@ -818,14 +832,20 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
     choices.groupings.clear();
     road.out.group_at.erase(column->name);
   }
-  if (!counts_named_rows)
+  if (counts_named_rows) {
+    choices.measures = std::move(counting);
+  } else {
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  }
   std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
   choices.output = "number";
   choices.output_from = "user";
   choices.filters.push_back(std::move(none));
   road.Take(start, noun_at + noun.size());
-  road.out.hints.push_back(StrCat("the rows whose ", column->name, " is 0 are counted"));
+  if (!at_all.empty()) road.TakeIfFree(at_all);
+  road.out.hints.push_back(
+      StrCat("the rows whose ", column->name,
+             empty_for_none ? " is empty (none) are counted" : " is 0 are counted"));
   return true;
 }
 
@@ -834,6 +854,15 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
 void ReadFigureHad(Road& road, const VTable* table) {
   if (table == nullptr || ReadCountOfNoneOfThing(road, *table)) return;
   ReadCountOfFigureHad(road, *table);
+}
+
+bool EmptyForNone(const VTable& table, const VColumn& column) {
+  return column.kind == "number" && column.filled > 0 && column.filled < table.rows &&
+         column.least && *column.least > 0;
+}
+
+bool EmptyCellMayBeUnknown(const VTable& table, const VColumn& column) {
+  return column.filled >= 0 && column.filled < table.rows && !EmptyForNone(table, column);
 }
 
 std::string_view BlankWordsPattern() { return kBlankWords; }

@@ -87,6 +87,7 @@ void ReadNoneOf(Road& road, const VTable* table) {
       if (column == nullptr || column->kind != "number" || measure == choices.measures.end()) {
         continue;
       }
+      if (EmptyCellMayBeUnknown(*table, *column)) return;
       choices.measures.erase(measure);
       road.measure_at.erase(named);
     } else {
@@ -98,6 +99,7 @@ void ReadNoneOf(Road& road, const VTable* table) {
           });
       if (grouping == choices.groupings.end()) continue;
       column = table->Column(grouping->column);
+      if (EmptyCellMayBeUnknown(*table, *column)) return;
       road.out.group_at.erase(grouping->column);
       choices.groupings.erase(grouping);
     }
@@ -115,6 +117,13 @@ void ReadNoneOf(Road& road, const VTable* table) {
       road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
                                       column->name, "” keeps the rows that have no ",
                                       column->name));
+      return;
+    }
+    if (EmptyForNone(*table, *column)) {
+      choices.filters.push_back(Filter{.column = column->name, .op = "is_null", .from = "user"});
+      road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
+                                      column->name, "” keeps the rows whose ", column->name,
+                                      " is empty, as none is written there"));
       return;
     }
     choices.filters.push_back(

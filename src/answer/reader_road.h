@@ -557,6 +557,13 @@ std::string BlankWordsColumn(std::string_view blank);
 bool NamesColumn(std::string_view said, const VColumn& column);
 // The one visible column `said` names (NamesColumn); null when none or several do.
 const VColumn* ColumnNamed(const VTable& table, std::string_view said);
+// True when the empty cells of a number column of counts are where a row has none: the column
+// has some, and its least figure is above 0, so that no row writes none as 0 (results that
+// leave the points of the riders who scored none blank).
+bool EmptyForNone(const VTable& table, const VColumn& column);
+// True when some cells of the column are empty and a 0 stands beside them, or its least figure
+// is not known: an empty cell may mean none or not known, so "none" of it is not sure.
+bool EmptyCellMayBeUnknown(const VTable& table, const VColumn& column);
 // Reads blank words said after a figure or a count ("the median unsaturation of the groups that
 // have an unsaturation value", "which operator runs the most bots, ignoring entries with no
 // operator"): left out already, or kept out by an IS NOT NULL condition.
