@@ -769,11 +769,42 @@ const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
   });
 }
 
+// The condition that keeps the rows with none of the counted thing in `column`: its count is 0
+// (or a cell of a text column of counts that counts none), or, where the column writes none so
+// (EmptyForNone), its cell is empty. Nullopt where an empty cell may mean not known, or a text
+// column holds no count of none.
+std::optional<Filter> NoneOfCountKept(const VTable& table, const VColumn& column) {
+  if (table.rows <= 0) return std::nullopt;
+  if (column.filled != table.rows) {
+    if (!EmptyForNone(table, column)) return std::nullopt;
+    return Filter{.column = column.name, .op = "is_null", .from = "user"};
+  }
+  Filter none{.column = column.name, .op = "=", .values = {0}, .from = "user"};
+  if (column.kind == "text") {
+    const std::vector<std::string> zero = *ZeroCellsOfCountText(column);
+    if (zero.empty()) return std::nullopt;
+    none.op = zero.size() == 1 ? "=" : "in";
+    none.values.assign(zero.begin(), zero.end());
+  }
+  return none;
+}
+
+// Keeps the rows `none` keeps in place of the words of none at [start, noun_end) and an "at
+// all" after them.
+void KeepNoneOfCount(Road& road, const VColumn& column, Filter none, size_t start, size_t noun_end,
+                     re2::StringPiece at_all) {
+  const bool empty = none.op == "is_null";
+  road.out.choices.filters.push_back(std::move(none));
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column.name; });
+  road.Take(start, noun_end);
+  if (!at_all.empty()) road.TakeIfFree(at_all);
+  road.out.hints.push_back(StrCat("the rows whose ", column.name,
+                                  empty ? " is empty (none is written so)" : " is 0", " are kept"));
+}
+
 // "How many clubs have not won a single title", "how many teams have no wins" over a count in
-// the plural (Titles, Wins): the rows whose count is 0 are counted, or those whose cell is empty
-// where the column writes none so (EmptyForNone). Where some cells are empty beside a 0 an empty
-// one may mean none or not known, so the words are left unread. Returns true when the words say
-// none of a counted thing, read or not.
+// the plural (Titles, Wins): the rows with none (NoneOfCountKept) are counted. Returns true when
+// the words say none of a counted thing, read or not.
 bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   static const RE2 kAsked(R"(^\s*how\s+many\b)");
   re2::StringPiece said, noun, at_all;
@@ -813,21 +844,11 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
                                grouped_at != road.out.group_at.end() &&
                                grouped_at->second >= start && grouped_at->second < noun_end;
   if (!counts_rows || (!choices.groupings.empty() && !grouped_by_noun) || choices.top ||
-      choices.compare || !road.Free(start, noun_at) || table.rows <= 0 ||
-      (column->filled != table.rows && !EmptyForNone(table, *column))) {
+      choices.compare || !road.Free(start, noun_at)) {
     return true;
   }
-  const bool empty_for_none = column->filled != table.rows;
-  Filter none{.column = column->name, .op = "=", .values = {0}, .from = "user"};
-  if (empty_for_none) {
-    none.op = "is_null";
-    none.values.clear();
-  } else if (column->kind == "text") {
-    const std::vector<std::string> zero = *ZeroCellsOfCountText(*column);
-    if (zero.empty()) return true;
-    none.op = zero.size() == 1 ? "=" : "in";
-    none.values.assign(zero.begin(), zero.end());
-  }
+  std::optional<Filter> none = NoneOfCountKept(table, *column);
+  if (!none) return true;
   if (grouped_by_noun) {
     choices.groupings.clear();
     road.out.group_at.erase(column->name);
@@ -837,22 +858,84 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   } else {
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
   }
-  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == column->name; });
   choices.output = "number";
   choices.output_from = "user";
-  choices.filters.push_back(std::move(none));
-  road.Take(start, noun_at + noun.size());
-  if (!at_all.empty()) road.TakeIfFree(at_all);
-  road.out.hints.push_back(
-      StrCat("the rows whose ", column->name,
-             empty_for_none ? " is empty (none) are counted" : " is 0 are counted"));
+  KeepNoneOfCount(road, *column, std::move(*none), start, noun_end, at_all);
+  return true;
+}
+
+// True when the reading shows no more than `listed`, and `column` at most added up or grouped
+// by where the noun of none at [noun_at, noun_end) said it: "which teams have no wins" reads the
+// wins as a total of each team.
+bool ListsOnlyBesideCount(const Road& road, const VColumn& listed, const VColumn& column,
+                          size_t noun_at, size_t noun_end) {
+  const Choices& choices = road.out.choices;
+  const bool measures_ok =
+      std::all_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& measure) {
+        return measure.column == column.name && measure.agg == "sum";
+      });
+  const auto grouped_at = road.out.group_at.find(column.name);
+  const bool count_grouped_by_noun = choices.groupings.size() == 2 &&
+                                     choices.groupings.back().column == column.name &&
+                                     grouped_at != road.out.group_at.end() &&
+                                     grouped_at->second >= noun_at && grouped_at->second < noun_end;
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  return measures_ok && (choices.groupings.size() == 1 || count_grouped_by_noun) &&
+         choices.columns.empty() && !kept && !choices.top && !choices.compare && !choices.period &&
+         !road.out.wants_share && !road.out.wants_change && &listed != &column;
+}
+
+// "Which teams have no wins", "what riders did not score points": the rows with none of the
+// counted thing (NoneOfCountKept) are listed by the text column the question names, one row
+// each. Returns true when the words say none of a counted thing after "which", read or not.
+bool ReadListOfNoneOfThing(Road& road, const VTable& table) {
+  static const RE2 kWhich(R"(^\s*(?:which|what)\s+()[a-z])");
+  re2::StringPiece named, said, noun, at_all;
+  if (!RE2::PartialMatch(road.lowered, kWhich, &named) ||
+      !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun, &at_all)) {
+    return false;
+  }
+  const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
+  if (column == nullptr) return false;
+  Choices& choices = road.out.choices;
+  const size_t start = road.OffsetOf(said);
+  const size_t noun_at = road.OffsetOf(noun);
+  const size_t noun_end = noun_at + noun.size();
+  if (choices.groupings.empty() || road.any_one_asked) return true;
+  const Grouping& grouping = choices.groupings.front();
+  const VColumn* listed = table.Column(grouping.column);
+  // The listed column is the one named right after "which"; over rows a name repeats on, the
+  // rows with none would not be the names with none.
+  const auto listed_at = road.out.group_at.find(grouping.column);
+  if (listed == nullptr || listed->kind != "text" || listed->personal || !grouping.grain.empty() ||
+      listed_at == road.out.group_at.end() || listed_at->second != road.OffsetOf(named) ||
+      !EachOnItsOwnRow(table, *listed) ||
+      !ListsOnlyBesideCount(road, *listed, *column, noun_at, noun_end) ||
+      !road.Free(start, noun_at)) {
+    return true;
+  }
+  std::optional<Filter> none = NoneOfCountKept(table, *column);
+  if (!none) return true;
+  choices.measures.clear();
+  choices.groupings.clear();
+  road.out.group_at.erase(listed->name);
+  road.out.group_at.erase(column->name);
+  road.out.wants_rank = false;
+  choices.columns = {listed->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  KeepNoneOfCount(road, *column, std::move(*none), start, noun_end, at_all);
   return true;
 }
 
 }  // namespace
 
 void ReadFigureHad(Road& road, const VTable* table) {
-  if (table == nullptr || ReadCountOfNoneOfThing(road, *table)) return;
+  if (table == nullptr || ReadCountOfNoneOfThing(road, *table) ||
+      ReadListOfNoneOfThing(road, *table)) {
+    return;
+  }
   ReadCountOfFigureHad(road, *table);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader.h"
 #include "answer/reader_text.h"
@@ -103,6 +104,37 @@ TEST(NoneCounted, EmptyCellsThatMayBeUnknownLeaveTheWordsUnread) {
       const Parsed parsed = Parse(vocab, question, kCalendar);
       EXPECT_FALSE(parsed.complete) << table << "\n" << question << "\n" << parsed.Json().dump();
     }
+  }
+}
+
+// "Which riders ..." lists the riders with none, one row each; the teams a rider's row names
+// repeat, so the rows with none are not the teams with none.
+TEST(NoneCounted, WhichListsTheRowsWithNone) {
+  const Calendar kCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+  const struct {
+    const std::string* table;
+    std::string question;
+    std::string filter;  // empty: the reading is not complete
+  } cases[] = {
+      {&kBlankForNone, "which riders did not score points?", "Points is_null "},
+      {&kBlankForNone, "what riders have no points at all?", "Points is_null "},
+      {&kZeroForNone, "which riders have no points?", "Points = 0"},
+      {&kZeroBesideBlank, "which riders did not score points?", ""},
+      {&kZeroForNone, "which teams have no points?", ""},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(testing::FileVocab(*c.table, 1), c.question, kCalendar);
+    SCOPED_TRACE(c.question + "\n" + parsed.Json().dump());
+    if (c.filter.empty()) {
+      EXPECT_FALSE(parsed.complete);
+      continue;
+    }
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), std::vector<std::string>{c.filter});
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Rider"});
+    EXPECT_TRUE(parsed.choices.measures.empty());
+    EXPECT_TRUE(parsed.choices.groupings.empty());
+    EXPECT_EQ(parsed.choices.output, "list");
   }
 }
 
