@@ -1,6 +1,6 @@
 // Quantifiers before a column: "the total population of all states" and "the average population
 // of cities" (one figure over every value of the column named, not one per value) and "how many
-// states had no hurricanes" (the rows whose figure is zero).
+// states had no hurricanes", "players without any goals" (the rows whose figure is zero).
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -61,7 +61,7 @@ void ReadTotalOfAll(Road& road) {
 }
 
 void ReadNoneOf(Road& road, const VTable* table) {
-  static const RE2 kNo(R"(\b(no|zero)\s+()\w)");
+  static const RE2 kNo(R"(\b(no|zero|without(?:\s+any)?)\s+()\w)");
   if (table == nullptr) return;
   Choices& choices = road.out.choices;
   // Only a count of the rows that have none ("how many states had no hurricanes") is sure.
@@ -69,11 +69,20 @@ void ReadNoneOf(Road& road, const VTable* table) {
     return m.agg == "count" || m.agg == "count_distinct";
   };
   if (std::none_of(choices.measures.begin(), choices.measures.end(), counts)) return;
+  // "without" may have turned a value after it round already ("teams without titles from
+  // Spain" keeping the teams not from Spain), leaving the word free: beside a negated value
+  // it is not read again.
+  const bool value_negated =
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [](const Filter& filter) { return filter.op == "!=" || filter.op == "not_in"; });
   re2::StringPiece rest(road.lowered), word, figure;
   while (RE2::FindAndConsume(&rest, kNo, &word, &figure)) {
     const size_t word_at = road.OffsetOf(word);
     const size_t at = road.OffsetOf(figure);
-    if (!road.Free(word_at, word_at + word.size())) continue;
+    if (!road.Free(word_at, word_at + word.size()) ||
+        (word.starts_with("without") && value_negated)) {
+      continue;
+    }
     // The figure right after "no", read as a measure to add up or as a grouping.
     const VColumn* column = nullptr;
     const auto named = std::find_if(road.measure_at.begin(), road.measure_at.end(),

@@ -89,7 +89,22 @@ TEST(NoneCounted, ZerosAreNoneWhereEveryRowHasAFigure) {
                    {"count_distinct(Rider)"},
                    {},
                    {"Points = 0", "Team = Orca"},
+                   true},
+                  {"how many riders on team Orca are without any points?",
+                   "zero_for_none",
+                   {"count_distinct(Rider)"},
+                   {},
+                   {"Points = 0", "Team = Orca"},
                    true}});
+}
+
+// "Without" before a value may have turned the value round ("without points are on team Orca"
+// read as riders not on Orca): the word is then not read a second time as none of the points.
+TEST(NoneCounted, WithoutThatNegatedAValueIsNotReadAgain) {
+  const Parsed parsed =
+      Parse(testing::FileVocab(kZeroForNone, 1), "how many riders without points are on team Orca?",
+            Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)});
+  EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
 }
 
 // Where an empty cell may mean not known, neither the zeros nor the empty cells alone are sure
