@@ -233,7 +233,8 @@ void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
                ": only sum, avg, min or max"));
     return;
   }
-  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty()) {
+  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty() ||
+      !measure.weight.empty()) {
     Add(StrCat("the ", measure.pair, " of ", Quote(column.name), " takes no divisor or grain"));
     return;
   }
@@ -251,7 +252,8 @@ void Checker::CheckRowFigure(Measure& measure, const VColumn& column) {
     Add(StrCat(measure.agg, " of a figure of each row: only sum, avg, min or max"));
     return;
   }
-  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty()) {
+  if (!measure.per.empty() || !measure.over.empty() || !measure.grain.empty() ||
+      !measure.weight.empty()) {
     Add(StrCat("the figure of each row of ", Quote(column.name), " takes no divisor or grain"));
     return;
   }
@@ -422,6 +424,18 @@ void Checker::CheckFigure(Measure& measure) {
       return;
     }
     measure.over = over->name;
+  }
+  if (!measure.weight.empty()) {
+    const VColumn* weight = ColumnFor(measure.weight, "weight");
+    if (weight == nullptr) return;
+    // Weights multiply the figure, which only a number of its own can take.
+    const VColumn* averaged = table_->Column(measure.column);
+    if (weight->kind != "number" || measure.agg != "avg" || averaged == nullptr ||
+        averaged->kind != "number" || !measure.per.empty() || !measure.over.empty()) {
+      Add(measure.column + " can only be averaged with the rows counted by a number column");
+      return;
+    }
+    measure.weight = weight->name;
   }
   if (measure.format.empty()) measure.format = "number";
   if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table_);

@@ -81,6 +81,7 @@ OrderedJson WriteMeasure(const Measure& m) {
   PutText(out, "agg", m.agg);
   PutText(out, "per", m.per);
   PutText(out, "over", m.over);
+  PutText(out, "weight", m.weight);
   PutText(out, "grain", m.grain);
   PutText(out, "pair", m.pair);
   if (!m.plus.empty()) out["plus"] = m.plus;
@@ -299,6 +300,7 @@ void ReadMeasure(const Json& value, const std::string& path, Measure& m) {
               {"agg", Text(m.agg)},
               {"per", Text(m.per)},
               {"over", Text(m.over)},
+              {"weight", Text(m.weight)},
               {"grain", Text(m.grain)},
               {"pair", Text(m.pair)},
               {"plus", List(m.plus, ReadText)},

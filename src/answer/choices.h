@@ -34,6 +34,9 @@ struct Measure {
   std::string agg;     // "sum", "count", "count_distinct", "avg", "median", "min", "max"
   std::string per;     // divides by the number of different values of this column
   std::string over;    // divides by the total of this number column
+  // With agg "avg": each row counts as many times as this number column holds (a table of
+  // counts, whose rows stand for many things each); empty when every row counts once.
+  std::string weight;
   // "count_distinct" of a date: its different "day", "week", "month" or "year"; with `per` a
   // date column, the periods of that date the figure is divided by.
   std::string grain;

@@ -202,6 +202,9 @@ std::string MeasureDefinition(const Measure& measure, const VTable& table) {
     how += ", divided by the number of different " + Described(table, measure.per);
   }
   if (!measure.over.empty()) how += ", divided by the total of " + Described(table, measure.over);
+  if (!measure.weight.empty()) {
+    how += ", each row counted as many times as its " + Described(table, measure.weight);
+  }
   return StrCat(measure.name, " = ", how, " in ", table.label);
 }
 

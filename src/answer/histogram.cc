@@ -117,7 +117,8 @@ void CheckDistribution(const Choices& choices, const VTable& table,
 
 bool PlainColumn(const VTable* table, const Measure& measure) {
   if (table == nullptr || measure.measure_id != 0 || measure.column.empty() ||
-      measure.column == "*" || !measure.per.empty() || !measure.over.empty()) {
+      measure.column == "*" || !measure.per.empty() || !measure.over.empty() ||
+      !measure.weight.empty()) {
     return false;
   }
   const VColumn* column = table->Column(measure.column);

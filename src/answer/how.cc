@@ -194,6 +194,8 @@ std::string MeasureVerb(const VTable* table, const Measure& measure) {
   if (!measure.per.empty()) StrAppend(&verb, " per ", ChatOf(table, measure.per));
   if (!measure.over.empty())
     StrAppend(&verb, ", divided by the total of ", ChatOf(table, measure.over));
+  if (!measure.weight.empty())
+    StrAppend(&verb, ", each row counted as many times as its ", ChatOf(table, measure.weight));
   return verb;
 }
 

@@ -1025,6 +1025,14 @@ bool YearGrouping(const VTable& table, const Grouping& grouping) {
   return grouping.grain.empty() && column != nullptr && YearNumber(*column);
 }
 
+// A category of a cross table of counts, measured or not ("which height is the most common"
+// over height, finger and count), is ranked by the things at each of its values as a text
+// column is.
+bool TallyGrouping(const VTable& table, const Grouping& grouping) {
+  const VColumn* count = TallyCount(table);
+  return grouping.grain.empty() && count != nullptr && !EqualFold(grouping.column, count->name);
+}
+
 }  // namespace
 
 std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at) {
@@ -1063,7 +1071,9 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   for (const Grouping& grouping : choices.groupings) {
     const bool ranked_year =
         &grouping == &choices.groupings.front() && YearGrouping(*table, grouping);
-    if (!PlainTextGrouping(*table, grouping) && !ranked_year) return;
+    if (!PlainTextGrouping(*table, grouping) && !ranked_year && !TallyGrouping(*table, grouping)) {
+      return;
+    }
   }
   const Grouping ranked = choices.groupings.front();
   if (choices.groupings.size() == 2) {

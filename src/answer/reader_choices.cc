@@ -1908,6 +1908,7 @@ void ReadTerms(Road& road) {
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;
+  if (!WeighRowsOfTally(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -168,16 +168,6 @@ bool MaySayAValue(const VTable& table, const std::vector<const VColumn*>& counts
   return false;
 }
 
-// True for a plural naming people: "people", "women", or one formed as a doer's noun
-// ("applicants", "passengers", "respondents"). A count named only as a count is most often of
-// people; other things said ("eggs" beside a count of birds) may be something else it holds.
-bool PeopleNoun(std::string_view word) {
-  static const absl::flat_hash_set<std::string_view> kPeople = {
-      "people", "persons", "individuals", "men", "women", "children", "adults", "humans"};
-  static const RE2 kDoer(R"([a-z]{2,}(?:ants|ents|ers|ors|ees|ists|ians))");
-  return kPeople.contains(word) || (RE2::FullMatch(word, kDoer) && !word.ends_with("ments"));
-}
-
 // Takes the free words of the noun counted ("applicants", "policy" of "policy holders") when
 // none may say a value, and its head, where it is not the count column's own noun, names
 // people; else leaves them all unread, for the reading to stay unsure. False when left unread.
@@ -216,6 +206,13 @@ bool GroupingsSaid(const Road& road) {
 
 }  // namespace
 
+bool PeopleNoun(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kPeople = {
+      "people", "persons", "individuals", "men", "women", "children", "adults", "humans"};
+  static const RE2 kDoer(R"([a-z]{2,}(?:ants|ents|ers|ors|ees|ists|ians))");
+  return kPeople.contains(word) || (RE2::FullMatch(word, kDoer) && !word.ends_with("ments"));
+}
+
 std::vector<const VColumn*> CombinationCountColumns(const VTable& table) {
   std::vector<const VColumn*> counts;
   size_t categories = 0;
@@ -253,8 +250,12 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
     return;
   const VColumn* count = CountColumnNamed(counts, head);
   const bool head_names_count = count != nullptr;
-  // One column named only as a count counts whatever the rows stand for.
-  if (count == nullptr && counts.size() == 1 && NamedOnlyAsCount(*counts.front())) {
+  // One column named only as a count counts whatever the rows stand for; so does the one count
+  // of a table with a row for every combination, where no noun says something else ("which
+  // variety is the most common").
+  const bool only_count_of_grid = !noun && TallyCount(*table) == counts.front();
+  if (count == nullptr && counts.size() == 1 &&
+      (NamedOnlyAsCount(*counts.front()) || only_count_of_grid)) {
     count = counts.front();
   }
   if (!counts_rows) {

@@ -7,6 +7,7 @@
 // Plain functions over the reading in progress; safe from any thread for different roads.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
@@ -17,6 +18,11 @@ namespace ks::answer::internal {
 // "ncases"), when every other shown column is a category whose values repeat across the rows
 // and there are at least two such categories; empty otherwise.
 std::vector<const VColumn*> CombinationCountColumns(const VTable& table);
+
+// True for a plural naming people: "people", "women", or one formed as a doer's noun
+// ("applicants", "passengers", "respondents"). A count named only as a count is most often of
+// people; other things said ("eggs" beside a count of birds) may be something else it holds.
+bool PeopleNoun(std::string_view word);
 
 // Reads a count of rows over a table of combinations as the sum of the count column the noun
 // counted names ("how many claims", "policy holders" for holders), else of its one column

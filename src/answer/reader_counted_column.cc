@@ -12,6 +12,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/reader_combination_counts.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -112,6 +113,20 @@ bool OccasionsOfCountCondition(const Road& road, const VTable& table, std::strin
   });
 }
 
+// True when the noun said is, in the singular, a word of the table's name ("moths" of
+// moth_grid).
+bool NamesTable(const VTable& table, std::string_view noun) {
+  const std::string said = Joined(noun);
+  const std::vector<std::string>& words = TableNameWords(table);
+  return std::any_of(words.begin(), words.end(),
+                     [&](const std::string& word) { return Joined(word) == said; });
+}
+
+std::string_view LastWordOf(std::string_view phrase) {
+  const size_t space = phrase.rfind(' ');
+  return space == std::string_view::npos ? phrase : phrase.substr(space + 1);
+}
+
 }  // namespace
 
 bool PluralBesideCounts(const VTable& table, std::string_view plural) {
@@ -151,7 +166,11 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     counts = &column;
   }
   if (counts == nullptr && CountColumn(*table) != nullptr) {
-    if (!PluralOfTableName(*table, noun) && !KindKept(road.out.choices, noun)) {
+    // In a cross table of counts a count named only as one counts people said as such, or the
+    // things the table is named for ("moths" of moth_grid).
+    const bool tallied = TallyCount(*table) != nullptr &&
+                         (PeopleNoun(AsciiLower(LastWordOf(noun))) || NamesTable(*table, noun));
+    if (!PluralOfTableName(*table, noun) && !KindKept(road.out.choices, noun) && !tallied) {
       road.counted_beside_counts = true;
       road.out.hints.push_back(StrCat("each row of ", table->ref, " counts things in ",
                                       CountColumn(*table)->name, "; “", noun,

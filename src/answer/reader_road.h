@@ -2273,5 +2273,14 @@ void TakeRowsNoun(Road& road, const VTable& table, size_t start, size_t end);
 // as the rows, and takes the verb of dying said of them ("people who died", "those killed");
 // not where a column counts or marks them (reader_people_befallen.cc).
 void ReadPeopleAnEventBefell(Road& road, const VTable* table);
+// The one whole-number column of a cross table of counts: named as a count or by a plural noun,
+// beside at least two categories, none of them a span of time, whose different values make one
+// row per combination; null when the table is none (reader_tally.cc).
+const VColumn* TallyCount(const VTable& table);
+// Over such a table, turns a count of the rows into the counts added up, and an average of a
+// category into one that counts each row as many times as its count; false when the reading
+// counts a category's values, totals a category or takes its median, or an extreme among rows
+// that may stand for nothing, which are no figures of the things counted (reader_tally.cc).
+bool WeighRowsOfTally(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

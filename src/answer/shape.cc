@@ -83,7 +83,7 @@ constexpr int kAverageDecimals = 2;
 // True for a figure worked out by dividing (an average, a median, a per or an over).
 bool Averaged(const Measure& measure) {
   return measure.agg == "avg" || measure.agg == "median" || !measure.per.empty() ||
-         !measure.over.empty();
+         !measure.over.empty() || !measure.weight.empty();
 }
 
 // True for the earliest or latest of a whole-number year column: a year, not a quantity.
@@ -110,7 +110,8 @@ void FillUnits(Shaped& shaped, const Choices& choices, const VTable& table,
 // Two names for one figure (a synonym read as a second measure) work out the same thing.
 bool SameFigure(const Measure& a, const Measure& b) {
   return a.column == b.column && a.agg == b.agg && a.per == b.per && a.over == b.over &&
-         a.measure_id == b.measure_id && a.format == b.format && a.currency == b.currency;
+         a.weight == b.weight && a.measure_id == b.measure_id && a.format == b.format &&
+         a.currency == b.currency;
 }
 
 // The positions of measures that repeat an earlier one, in order.

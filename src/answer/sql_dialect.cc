@@ -451,6 +451,8 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
   std::string figure;
   if (measure.agg == "sum") {
     figure = Sum(measure.column, type_of);
+  } else if (measure.agg == "avg" && !measure.weight.empty()) {
+    figure = WeightedAverage(measure, type_of);
   } else if (measure.agg == "avg") {
     // DuckDB averages a decimal over an exact integer sum into a DOUBLE, so it is stable too.
     const std::string addend = Addend(measure.column, type_of);
@@ -477,6 +479,19 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
     StrAppend(&figure, " * 1.0 / NULLIF(", Sum(measure.over, type_of), ", 0)");
   }
   return figure;
+}
+
+std::string SqlDialect::WeightedAverage(const Measure& measure, const TypeOf& type_of) const {
+  const std::string column = ColumnRef(measure.column);
+  const std::string weight = ColumnRef(measure.weight);
+  // An exact decimal where the column floats, so the sum does not hang on the order DuckDB's
+  // threads add in; else 1.0 first, so that neither product nor sum is taken in whole numbers,
+  // which SQL Server keeps in 32 bits and would overflow on large counts.
+  const std::string addend = Addend(measure.column, type_of);
+  const std::string figure = addend == column ? StrCat("1.0 * ", column) : addend;
+  // A row without the figure adds nothing to the weights either, as AVG leaves it out.
+  return StrCat("SUM(", figure, " * ", weight, ") / NULLIF(SUM(CASE WHEN ", column,
+                " IS NOT NULL THEN 1.0 * ", weight, " END), 0)");
 }
 
 std::string SqlDialect::Median(std::string_view column) const {

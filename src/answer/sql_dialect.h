@@ -118,6 +118,8 @@ class SqlDialect {
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
   std::string Median(std::string_view column) const;
+  // The average of the measure's column with each row counted as many times as its `weight`.
+  std::string WeightedAverage(const Measure& measure, const TypeOf& type_of) const;
   // The figure a measure of `pair` takes from one row's cell of two numbers. Throws
   // InvalidArgument off DuckDB, or for an unknown figure.
   std::string PairFigure(const Measure& measure) const;

@@ -369,6 +369,8 @@ struct TableTerms {
   LaterTerm<std::vector<NumberedColumn>> numbered_things;
   // Its year and month columns (KeptYearAndMonthColumns).
   LaterTerm<YearAndMonthColumns> year_and_month;
+  // Its column counting what each row of a cross table stands for (TallyCount), -1 for none.
+  LaterTerm<int> tally_count;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

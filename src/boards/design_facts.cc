@@ -52,7 +52,10 @@ std::string MeasureKey(const answer::Choices& choices) {
   const answer::Measure& m = choices.measures.front();
   const std::string table = absl::AsciiStrToLower(choices.table);
   if (m.measure_id != 0) return StrCat(table, "|measure|", m.measure_id);
-  return StrCat(table, "|", m.column, "|", m.agg, "|", m.per, "|", m.over);
+  std::string key = StrCat(table, "|", m.column, "|", m.agg, "|", m.per, "|", m.over);
+  // Only where set, so that the keys already kept stay as they were.
+  if (!m.weight.empty()) StrAppend(&key, "|w=", m.weight);
+  return key;
 }
 
 void FromChoices(const answer::Choices& choices, design::Tile& facts) {

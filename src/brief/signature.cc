@@ -45,7 +45,10 @@ std::string CardSignature(const std::optional<answer::Choices>& choices) {
   std::string out = absl::StrCat(c.source_id, "|", Lower(c.table), "|", c.output, "|");
   for (const answer::Measure& measure : c.measures) {
     absl::StrAppend(&out, "m:", measure.measure_id, ":", Lower(measure.column), ":", measure.agg,
-                    ":", Lower(measure.per), ":", Lower(measure.over), ";");
+                    ":", Lower(measure.per), ":", Lower(measure.over));
+    // Only where set, so that the signatures already kept stay as they were.
+    if (!measure.weight.empty()) absl::StrAppend(&out, ":w=", Lower(measure.weight));
+    out += ";";
   }
   for (const answer::Grouping& grouping : c.groupings) {
     absl::StrAppend(&out, "g:", Lower(grouping.column), ":", grouping.grain, ";");

@@ -112,6 +112,12 @@ TEST(Check, ProblemsAsListed) {
        {.table = "sales",
         .measures = {{.column = "amount", .agg = "sum", .per = "customer", .over = "units"}}},
        "amount can only be divided by the total of a number column, without \"per\""},
+      {"weight of a sum",
+       {.table = "sales", .measures = {{.column = "amount", .agg = "sum", .weight = "units"}}},
+       "amount can only be averaged with the rows counted by a number column"},
+      {"weight of text",
+       {.table = "sales", .measures = {{.column = "amount", .agg = "avg", .weight = "region"}}},
+       "amount can only be averaged with the rows counted by a number column"},
       {"bad grain",
        {.table = "sales",
         .measures = {Sum("amount")},
@@ -358,6 +364,14 @@ TEST(Check, CompletesChoices) {
     EXPECT_EQ(Problems(shop, choices), "");
     EXPECT_TRUE(
         choices.measures[0].definition.ends_with(", divided by the total of units in sales"));
+  }
+  {  // an average with each row counted as many times as a number column holds
+    Choices choices{.table = "Sales",
+                    .measures = {{.column = "amount", .agg = "avg", .weight = "units"}}};
+    EXPECT_EQ(Problems(shop, choices), "");
+    EXPECT_TRUE(choices.measures[0].definition.ends_with(
+        ", each row counted as many times as its units in sales"))
+        << choices.measures[0].definition;
   }
   {  // a published measure takes its name, format and definition
     Choices choices{.measures = {{.column = "x", .agg = "sum", .measure_id = 4}}};

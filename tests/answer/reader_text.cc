@@ -17,6 +17,7 @@ std::vector<std::string> MeasureTexts(const Choices& choices) {
                                           : measure.agg + "(" + measure.column + ")");
     if (!measure.per.empty()) out.back() += " per " + measure.per;
     if (!measure.over.empty()) out.back() += " over " + measure.over;
+    if (!measure.weight.empty()) out.back() += " weighted by " + measure.weight;
   }
   return out;
 }

@@ -1,8 +1,8 @@
 // File: answer/reader_text.h
 //
 // Short texts for the parts of a reading, so reader tests can state expected readings in one
-// line: "sum(amount)", "#7", "order_date:month", "city in Mumbai|Delhi", "5 asc"; and a table of
-// such readings checked at once.
+// line: "sum(amount)", "#7", "avg(height) weighted by n", "order_date:month", "city in
+// Mumbai|Delhi", "5 asc"; and a table of such readings checked at once.
 #pragma once
 
 #include <cstdint>

@@ -133,6 +133,10 @@ TEST(SqlDialect, Aggregate) {
        "SUM(amount) * 1.0 / NULLIF(COUNT(DISTINCT customer), 0)"},
       {{.column = "amount", .agg = "sum", .over = "qty"},
        "SUM(amount) * 1.0 / NULLIF(SUM(qty), 0)"},
+      // A row without the figure adds nothing to the weights either; neither sum is taken in
+      // whole numbers, which overflow on some engines.
+      {{.column = "height", .agg = "avg", .weight = "n"},
+       "SUM(1.0 * height * n) / NULLIF(SUM(CASE WHEN height IS NOT NULL THEN 1.0 * n END), 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Pg().Aggregate(c.measure), c.want) << c.want;
   EXPECT_THROW(Pg().Aggregate({.column = "a", .agg = "mode"}), InvalidArgument);
