@@ -174,7 +174,12 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
       turned = true;
       continue;
     }
-    if (measure.agg == "count_distinct") continue;
+    // The different values kept by a condition on another category take in those of
+    // combinations that may stand for nothing ("how many hair colours among green eyes").
+    if (measure.agg == "count_distinct") {
+      if (some_hold_none && !on_count && !choices.filters.empty()) return false;
+      continue;
+    }
     const VColumn* averaged = table->Column(measure.column);
     if (measure.agg == "avg" && averaged != nullptr && averaged->kind == "number" &&
         PlainFigure(measure)) {

@@ -89,6 +89,13 @@ TEST(TallyTable, CountsAndMostCommonAddTheCountsUp) {
            {},
            {"party = Green"},
            true},
+          // With no combination empty, a category's values are its rows' values.
+          {"how many age bands does Labour have?",
+           "voter_grid",
+           {"count_distinct(age_band)"},
+           {},
+           {"party = Labour"},
+           true},
       });
   ExpectReadings(testing::FileVocab(kMothGrid, 32),
                  {
@@ -145,6 +152,7 @@ TEST(TallyTable, FiguresOfNoThingsCountedAreLeftUnsure) {
       {kOrchardCrates, "how many apples were graded A?"},
       // The values of a category, which the rows give only where no combination holds none.
       {kMothGrid, "how many wingspans had a weight of 0.2?"},
+      {kMothGrid, "how many different wingspans had a weight of 0.2?"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Parse(testing::FileVocab(c.table, 35), c.question,
