@@ -153,12 +153,18 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
   const bool some_hold_none = !count->least || *count->least <= 0;
   const std::optional<std::string> noun = CountedNoun(road.lowered);
   const bool counts_category = noun && NamesACategory(*table, *count, *noun);
+  // Leaves the reading unsure, saying why, so that the decline tells what the rows stand for.
+  const auto unsure = [&] {
+    road.out.hints.push_back(StrCat("each row of ", table->ref, " stands for as many as its ",
+                                    count->name, "; this figure is not one of those things"));
+    return false;
+  };
   bool turned = false;
   for (Measure& measure : choices.measures) {
     if (measure.measure_id != 0) continue;
     if (measure.column == count->name) {
       // Added up already, by a step that took the noun for what the counts count.
-      if (measure.agg == "sum" && counts_category) return false;
+      if (measure.agg == "sum" && counts_category) return unsure();
       continue;
     }
     if (measure.agg == "count" && measure.column == "*") {
@@ -167,7 +173,7 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
       if (on_count || RowsAsked(road)) continue;
       // The categories are counted by their values, not by the things at them; and where the
       // counts are of things of their own ("cases"), another noun may count something else.
-      if (choices.having || counts_category || (noun && !NamedAsAnyCount(*count))) return false;
+      if (choices.having || counts_category || (noun && !NamedAsAnyCount(*count))) return unsure();
       // Every value of a category stands on as many rows as any other: ranked or counted by
       // rows, none would stand out.
       measure = Measure{.column = count->name, .agg = "sum", .from = "user"};
@@ -177,7 +183,7 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
     // The different values kept by a condition on another category take in those of
     // combinations that may stand for nothing ("how many hair colours among green eyes").
     if (measure.agg == "count_distinct") {
-      if (some_hold_none && !on_count && !choices.filters.empty()) return false;
+      if (some_hold_none && !on_count && !choices.filters.empty()) return unsure();
       continue;
     }
     const VColumn* averaged = table->Column(measure.column);
@@ -192,7 +198,7 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
     if ((measure.agg == "min" || measure.agg == "max") && !some_hold_none) continue;
     // A total or a median of a category, a count of its cells, or an extreme among rows that
     // may stand for nothing: not of the things counted.
-    return false;
+    return unsure();
   }
   if (turned) {
     road.out.hints.push_back(StrCat("each row of ", table->ref,

@@ -3,6 +3,8 @@
 // row by its count, and figures that are of no things counted are left unsure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "answer/reader.h"
@@ -158,6 +160,12 @@ TEST(TallyTable, FiguresOfNoThingsCountedAreLeftUnsure) {
     const Parsed parsed = Parse(testing::FileVocab(c.table, 35), c.question,
                                 Calendar{.today = absl::CivilDay(2025, 6, 15)});
     EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    // Left unsure for what the rows stand for, not for some other doubt about the words.
+    EXPECT_TRUE(std::any_of(parsed.hints.begin(), parsed.hints.end(),
+                            [](const std::string& hint) {
+                              return hint.ends_with("; this figure is not one of those things");
+                            }))
+        << c.question << " " << parsed.Json().dump();
   }
 }
 
