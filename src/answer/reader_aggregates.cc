@@ -935,8 +935,13 @@ std::optional<std::pair<size_t, size_t>> RowsNamedAfterMost(const Road& road, co
   };
   if (std::any_of(table.Columns().begin(), table.Columns().end(), figure)) return std::nullopt;
   static const RE2 kNoun(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)\s*[?.!]?\s*$)");
+  static const RE2 kNounShown(
+      StrCat(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+))", ClosingShownPattern(), "$"));
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun) &&
+      !RE2::PartialMatch(road.lowered, kNounShown, &noun)) {
+    return std::nullopt;
+  }
   const std::string_view word(noun.data(), noun.size());
   const size_t start = road.OffsetOf(noun);
   const bool plural = word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");

@@ -1867,6 +1867,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfOccasionsCounted(road, chosen.table);
   TakeVerbOfFigureGained(road, chosen.table);
   TakeVerbOfTenure(road, chosen.table);
+  ReadShownRows(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -1073,7 +1073,9 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
   // "Rows", "entries" and "records" name nothing else, whatever scopes them ("the most entries
   // for BMW"); "items" or "lines" may be things the rows hold.
   static const RE2 kPlainRows(R"(rows|entries|records)");
-  if (!RE2::FullMatch(noun, kPlainRows) && !RE2::FullMatch(after, kScopedAfter)) {
+  static const RE2 kShownAfter(ClosingShownPattern());
+  if (!RE2::FullMatch(noun, kPlainRows) && !RE2::FullMatch(after, kScopedAfter) &&
+      !RE2::FullMatch(after, kShownAfter)) {
     return std::nullopt;
   }
   const size_t start = road.OffsetOf(noun);

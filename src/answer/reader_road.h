@@ -2282,5 +2282,15 @@ const VColumn* TallyCount(const VTable& table);
 // counts a category's values, totals a category or takes its median, or an extreme among rows
 // that may stand for nothing, which are no figures of the things counted (reader_tally.cc).
 bool WeighRowsOfTally(Road& road, const VTable* table);
+// The pattern, from the space before it to the end of the question, of a participle of showing
+// that closes it ("listed", "shown on the chart", "recorded here"): it says only that the rows
+// are in the table (reader_shown_rows.cc).
+const std::string& ClosingShownPattern();
+// Takes a participle of showing ("listed", "shown", "mentioned", "recorded", "included",
+// "given") said right after words the reading took and closing the question or followed by a
+// condition ("the coldest temperature ever recorded in Seattle"): it says only that the rows are
+// in the table. Left as read beside a word of place or order, after a negation, before "as",
+// "under", "by" or "to", and where a column's name holds the word (reader_shown_rows.cc).
+void ReadShownRows(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
