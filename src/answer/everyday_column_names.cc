@@ -172,7 +172,7 @@ void AddAttendanceNames(const VTable& table, std::string_view words,
     std::string_view word;  // a column holding it names the people itself
   };
   for (const Said said : {Said{"attendees", "attendee"}, Said{"spectators", "spectator"},
-                          Said{"people attending", "people"}}) {
+                          Said{"people attending", "people"}, Said{"fans attending", "fan"}}) {
     if (!AnyColumnHoldsWord(table, said.word) && !AnyColumnHoldsWord(table, said.name)) {
       names.emplace_back(said.name);
     }

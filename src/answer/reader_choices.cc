@@ -1644,6 +1644,8 @@ void ReadTerms(Road& road) {
   ReadMostOfAValue(road, chosen.table, values);
   ReadMoreOfAValue(road, chosen.table, values);
   ReadFigureHeldAsPercent(road, chosen.table);
+  ReadCountAtExtreme(road, chosen.table);
+  TakePeopleOfAttendance(road, chosen.table);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);

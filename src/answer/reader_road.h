@@ -2293,4 +2293,13 @@ const std::string& ClosingShownPattern();
 // "under", "by" or "to", and where a column's name holds the word (reader_shown_rows.cc).
 void ReadShownRows(Road& road, const VTable* table);
 
+// Reads "how many <rows> <verb> the most|fewest <figure>" as the rows counted whose figure is
+// its column's largest (or smallest) value, where the load measured it as a whole number and no
+// total row stands among the rows (reader_most_phrases.cc).
+void ReadCountAtExtreme(Road& road, const VTable* table);
+// Takes the people said before an attendance read as the figure ("the most people in
+// attendance", "the fewest fans attending"): the attendance already counts them
+// (reader_most_phrases.cc).
+void TakePeopleOfAttendance(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
