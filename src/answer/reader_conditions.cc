@@ -19,6 +19,7 @@
 #include "answer/figure_scale.h"
 #include "answer/measure_comparatives.h"
 #include "answer/percent_bounds.h"
+#include "answer/place_comparisons.h"
 #include "answer/place_kind_names.h"
 #include "answer/reader_everyday_words.h"
 #include "answer/reader_road.h"
@@ -646,6 +647,13 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
                  : comparison.data() == nullptr
                      ? "="
                      : OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  // "a position higher than 10" is a smaller number, on a column surely of places.
+  if (comparison.data() != nullptr && !bound_op) {
+    const PlaceSense sense =
+        PlaceSenseOf(*hit.term->col, std::string_view(comparison.data(), comparison.size()));
+    if (sense == PlaceSense::kUnsure) return std::nullopt;
+    if (sense == PlaceSense::kTurned) condition.op = TurnedRound(condition.op);
+  }
   condition.negation = NegationBefore(road, condition.start);
   if (condition.negation) condition.op = Opposite(condition.op);
   condition.value = *value;
@@ -730,6 +738,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     }
     if (condition->verb) road.condition_verbs.push_back(*condition->verb);
     TakeMarkedWithBefore(road, std::min(condition->start, hit.a));
+    if (OrdersByPlace(*column)) TakeReachedAfter(road, std::max(condition->end, hit.b));
     choices.filters.push_back(Filter{.column = column->name,
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
@@ -1021,6 +1030,18 @@ bool NumberEndsCondition(const Road& road, size_t end) {
          !road.Free(start, start + word.size());
 }
 
+namespace {
+
+// True when a word of places stands right before `at` ("position", "the place was").
+bool AfterPlaceWord(const Road& road, size_t at) {
+  static const RE2 kPlace(
+      R"(\b(?:place|placing|position|pos|rank|ranking|finish|finished|seed|standing)\s+)"
+      R"((?:(?:was|were|is|are|of)\s+)?$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kPlace);
+}
+
+}  // namespace
+
 void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
   // A figure named, or one added up or averaged, may be what the bound is on ("months with an
   // average price above 100"), which no filter of the rows says.
@@ -1041,6 +1062,8 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
     Condition condition{.start = road.OffsetOf(comparison)};
     condition.end = road.OffsetOf(number) + number.size();
     if (!road.Free(condition.start, condition.end)) continue;
+    // A bound said of a place ("a position higher than 10") is the place's, not the figure's.
+    if (AfterPlaceWord(road, condition.start)) return;
     // Two bounds said without a column may be on different things: neither is read.
     if (found) return;
     condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));

@@ -108,9 +108,15 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
   if (!choices.groupings.empty() || choices.measures.empty()) return false;
   const bool several = std::any_of(choices.filters.begin(), choices.filters.end(),
                                    [](const Filter& filter) { return filter.op == "in"; });
-  return several && (RE2::PartialMatch(road.lowered, kAgainst) ||
-                     (RE2::PartialMatch(road.lowered, kChoice) &&
-                      RE2::PartialMatch(road.lowered, kDirection)));
+  if (!several) return false;
+  // A bound on places ("better than 10th") keeps several places, which no "than" sets apart.
+  std::string lowered = road.lowered;
+  for (const auto& [start, end] : road.place_bounds) {
+    std::fill(lowered.begin() + static_cast<std::ptrdiff_t>(start),
+              lowered.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+  }
+  return RE2::PartialMatch(lowered, kAgainst) ||
+         (RE2::PartialMatch(lowered, kChoice) && RE2::PartialMatch(lowered, kDirection));
 }
 
 // True when a figure is asked again for another value ("how many men and how many women", "how

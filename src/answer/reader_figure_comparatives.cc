@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/measure_comparatives.h"
+#include "answer/place_comparisons.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/unit_words.h"
@@ -84,7 +85,8 @@ void ReadNamedFigureComparative(Road& road, const VTable* table, std::vector<Hit
     }
   }
   if (figure == nullptr || figure->kind != "number" || figure->hidden || figure->role == "id" ||
-      NamedForPlaces(figure->name) || !road.Free(figure_end, start)) {
+      NamedForPlaces(figure->name) || !road.Free(figure_end, start) ||
+      PlaceSenseOf(*figure, std::string_view(word.data(), word.size())) != PlaceSense::kAsSaid) {
     return;
   }
   if (!unit_said.empty() && !UnitFitsColumn(*figure, unit_said, *comparative, *value)) return;

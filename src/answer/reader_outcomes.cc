@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/filter_values.h"
+#include "answer/place_comparisons.h"
 #include "answer/reader_road.h"
 #include "answer/reader_win_terms.h"
 #include "base/strings.h"
@@ -140,6 +141,7 @@ struct PlaceAsked {
   size_t end = 0;
   size_t figure_start = 0;  // the place's own word, or "top N"
   size_t figure_end = 0;
+  int said = 0;  // the place as said, before a strict bound moves it ("better than 10th")
 };
 
 // The phrases that ask for places, each with its bound. Group 1 is the phrase, group 2 the
@@ -148,6 +150,8 @@ struct PlacePattern {
   const RE2* pattern;
   Bound bound;
   bool top;  // the place's word is "top N", which the reading of a top may have taken
+  // Added to the place said: "better than 10th" keeps the places up to 9th.
+  int shift = 0;
 };
 const std::vector<PlacePattern>& PlacePatterns() {
 #define KS_FINISH_VERB                                                                      \
@@ -179,13 +183,41 @@ const std::vector<PlacePattern>& PlacePatterns() {
   static const RE2 kOutside(R"(\b()" KS_FINISH_VERB
                             R"(?(?:outside|out\s+of)\s+(?:of\s+)?(?:the\s+)?)" KS_TOP_COUNT
                             R"()\b)");
+  // A place said against another ("a position higher than ten", "finished better than 5th",
+  // "the position was less than 5th"): higher, better and above are the smaller number, worse
+  // and below the larger one. "Lower" is left unread: it says a lower number as often as a
+  // worse place.
+#define KS_PLACE_OR_COUNT                                                                  \
+  R"(([0-9]{1,3}(?:st|nd|rd|th)?|first|second|third|fourth|fifth|sixth|seventh|eighth|)"   \
+  R"(ninth|tenth|eleventh|twelfth|thirteenth|fourteenth|fifteenth|sixteenth|seventeenth|)" \
+  R"(eighteenth|nineteenth|twentieth|one|two|three|four|five|six|seven|eight|nine|ten|)"   \
+  R"(eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty))"
+#define KS_PLACE_NOUN                                                                    \
+  R"((?:)" KS_FINISH_VERB R"((?:in|at|with)\s+)?(?:(?:a|an|the|their|his|her|its)\s+)?)" \
+  R"((?:place|placing|position|finish|rank|ranking|standing)\s+(?:(?:was|were|is|are|of)\s+)?)"
+  static const RE2 kBetterThan(
+      R"(\b((?:)" KS_FINISH_VERB R"(|)" KS_PLACE_NOUN
+      R"()(?:higher|better|above)\s+(?:than\s+)?(?:the\s+)?)" KS_PLACE_OR_COUNT
+      R"((?:\s+(?:place|position|spot))?)\b)");
+  static const RE2 kWorseThan(R"(\b((?:)" KS_FINISH_VERB R"(|)" KS_PLACE_NOUN
+                              R"()(?:worse|below)\s+(?:than\s+)?(?:the\s+)?)" KS_PLACE_OR_COUNT
+                              R"((?:\s+(?:place|position|spot))?)\b)");
+  static const RE2 kLessThan(R"(\b()" KS_PLACE_NOUN R"(less\s+than\s+(?:the\s+)?)" KS_PLACE_OR_COUNT
+                             R"((?:\s+(?:place|position|spot))?)\b)");
+  static const RE2 kGreaterThan(R"(\b()" KS_PLACE_NOUN
+                                R"((?:greater|more)\s+than\s+(?:the\s+)?)" KS_PLACE_OR_COUNT
+                                R"((?:\s+(?:place|position|spot))?)\b)");
 #undef KS_FINISH_VERB
 #undef KS_PLACE_WORD
 #undef KS_TOP_COUNT
+#undef KS_PLACE_OR_COUNT
+#undef KS_PLACE_NOUN
   static const std::vector<PlacePattern> kPatterns = {
-      {&kVerbPlace, Bound::kAt, false},   {&kPlaceNoun, Bound::kAt, false},
-      {&kAtLeast, Bound::kWithin, false}, {&kOutside, Bound::kOutside, true},
-      {&kWithin, Bound::kWithin, true},   {&kTopNoun, Bound::kWithin, true},
+      {&kVerbPlace, Bound::kAt, false},          {&kPlaceNoun, Bound::kAt, false},
+      {&kAtLeast, Bound::kWithin, false},        {&kOutside, Bound::kOutside, true},
+      {&kWithin, Bound::kWithin, true},          {&kTopNoun, Bound::kWithin, true},
+      {&kBetterThan, Bound::kWithin, false, -1}, {&kWorseThan, Bound::kOutside, false},
+      {&kLessThan, Bound::kWithin, false, -1},   {&kGreaterThan, Bound::kOutside, false},
   };
   return kPatterns;
 }
@@ -197,7 +229,8 @@ bool EndsPlacePhrase(const Road& road, size_t end) {
       R"(^(?:\s*$|\s*[,.?!;:)]|\s+(?:in|at|on|among|overall|of|for|with|and|or|during|between|)"
       R"(from|since|before|after|by|while|when|as|this|that|these|those|than|is|are|was|were|)"
       R"(has|have|had|did|do|does|listed|shown|there|here|so|all|ever|again|times?|)"
-      R"(altogether|total|in\s+total)\b))");
+      R"(altogether|total|in\s+total|reached|achieved|attained|earned|obtained|secured|)"
+      R"(gained|held|taken|won)\b))");
   return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext);
 }
 
@@ -215,14 +248,16 @@ std::optional<PlaceAsked> FindPlaceAsked(const Road& road) {
         while (!word.empty() && (word.front() == ' ' || word.front() == '-')) word.remove_prefix(1);
       }
       if (!EndsPlacePhrase(road, road.OffsetOf(phrase) + phrase.size())) continue;
-      const std::optional<int> place = PlaceNumber(word);
+      std::optional<int> place = PlaceNumber(word);
+      if (place) *place += one.shift;
       if (!place || *place < 1 || *place > kLastPlace) return std::nullopt;
       PlaceAsked asked{.bound = one.bound,
                        .place = *place,
                        .start = road.OffsetOf(phrase),
                        .end = road.OffsetOf(phrase) + phrase.size(),
                        .figure_start = road.OffsetOf(figure),
-                       .figure_end = road.OffsetOf(figure) + figure.size()};
+                       .figure_end = road.OffsetOf(figure) + figure.size(),
+                       .said = *place - one.shift};
       // The longer phrase holds the shorter one's words ("finished in 3rd place" holds "in
       // 3rd place"): it is the one read.
       if (found && asked.start <= found->start && found->end <= asked.end) {
@@ -260,7 +295,7 @@ bool PlaceReadAsCell(const Road& road, const VColumn& places, const PlaceAsked& 
         !filter.values.front().is_string()) {
       return false;
     }
-    return OrdinalPlace(filter.values.front().get<std::string>()) == asked.place;
+    return OrdinalPlace(filter.values.front().get<std::string>()) == asked.said;
   });
 }
 
@@ -358,6 +393,8 @@ bool ReadPlacesAsked(Road& road, const VTable& table) {
   }
   KeepPlaces(road, *places, *asked);
   road.Take(asked->start, asked->end);
+  road.place_bounds.emplace_back(asked->start, asked->end);
+  TakeReachedAfter(road, asked->end);
   // The "up" of "ended up" asks for no rise.
   const std::string_view phrase = Said(road, asked->start, asked->end);
   if (road.change_from_words_only && Contains(Lower(phrase), " up ")) road.out.wants_change = false;

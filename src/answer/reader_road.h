@@ -220,6 +220,8 @@ struct Road {
   // Columns of labels read as conditions where each label stands on many rows ("pair 5" of a
   // pair on two rows): a figure asked of them with no word of combining is of one row.
   std::vector<std::string> labels_on_many_rows;
+  // The bytes of bounds read on places ("better than 10th"), whose "than" compares no values.
+  std::vector<std::pair<size_t, size_t>> place_bounds;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
