@@ -17,6 +17,7 @@
 #include "answer/filter_values.h"
 #include "answer/place_comparisons.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "answer/reader_win_terms.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -141,7 +142,8 @@ struct PlaceAsked {
   size_t end = 0;
   size_t figure_start = 0;  // the place's own word, or "top N"
   size_t figure_end = 0;
-  int said = 0;  // the place as said, before a strict bound moves it ("better than 10th")
+  int said = 0;          // the place as said, before a strict bound moves it ("better than 10th")
+  bool against = false;  // said against another place ("better than 10th")
 };
 
 // The phrases that ask for places, each with its bound. Group 1 is the phrase, group 2 the
@@ -152,6 +154,8 @@ struct PlacePattern {
   bool top;  // the place's word is "top N", which the reading of a top may have taken
   // Added to the place said: "better than 10th" keeps the places up to 9th.
   int shift = 0;
+  // Said against another place ("better than 10th"), which no cell of a number names.
+  bool against = false;
 };
 const std::vector<PlacePattern>& PlacePatterns() {
 #define KS_FINISH_VERB                                                                      \
@@ -213,11 +217,16 @@ const std::vector<PlacePattern>& PlacePatterns() {
 #undef KS_PLACE_OR_COUNT
 #undef KS_PLACE_NOUN
   static const std::vector<PlacePattern> kPatterns = {
-      {&kVerbPlace, Bound::kAt, false},          {&kPlaceNoun, Bound::kAt, false},
-      {&kAtLeast, Bound::kWithin, false},        {&kOutside, Bound::kOutside, true},
-      {&kWithin, Bound::kWithin, true},          {&kTopNoun, Bound::kWithin, true},
-      {&kBetterThan, Bound::kWithin, false, -1}, {&kWorseThan, Bound::kOutside, false},
-      {&kLessThan, Bound::kWithin, false, -1},   {&kGreaterThan, Bound::kOutside, false},
+      {&kVerbPlace, Bound::kAt, false},
+      {&kPlaceNoun, Bound::kAt, false},
+      {&kAtLeast, Bound::kWithin, false},
+      {&kOutside, Bound::kOutside, true},
+      {&kWithin, Bound::kWithin, true},
+      {&kTopNoun, Bound::kWithin, true},
+      {&kBetterThan, Bound::kWithin, false, -1, true},
+      {&kWorseThan, Bound::kOutside, false, 0, true},
+      {&kLessThan, Bound::kWithin, false, -1, true},
+      {&kGreaterThan, Bound::kOutside, false, 0, true},
   };
   return kPatterns;
 }
@@ -234,6 +243,13 @@ bool EndsPlacePhrase(const Road& road, size_t end) {
   return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext);
 }
 
+// True when a count of times follows the phrase ending at `end`: "did they place more than 3
+// times" counts the rows, and says no place.
+bool TimesAfter(const Road& road, size_t end) {
+  static const RE2 kTimes(R"(^\s+times?\b)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kTimes);
+}
+
 // The one phrase asking for places; nullopt when there is none, or two that differ.
 std::optional<PlaceAsked> FindPlaceAsked(const Road& road) {
   std::optional<PlaceAsked> found;
@@ -247,7 +263,10 @@ std::optional<PlaceAsked> FindPlaceAsked(const Road& road) {
         word.remove_prefix(3);
         while (!word.empty() && (word.front() == ' ' || word.front() == '-')) word.remove_prefix(1);
       }
-      if (!EndsPlacePhrase(road, road.OffsetOf(phrase) + phrase.size())) continue;
+      const size_t phrase_end = road.OffsetOf(phrase) + phrase.size();
+      if (!EndsPlacePhrase(road, phrase_end) || (one.against && TimesAfter(road, phrase_end))) {
+        continue;
+      }
       std::optional<int> place = PlaceNumber(word);
       if (place) *place += one.shift;
       if (!place || *place < 1 || *place > kLastPlace) return std::nullopt;
@@ -257,7 +276,8 @@ std::optional<PlaceAsked> FindPlaceAsked(const Road& road) {
                        .end = road.OffsetOf(phrase) + phrase.size(),
                        .figure_start = road.OffsetOf(figure),
                        .figure_end = road.OffsetOf(figure) + figure.size(),
-                       .said = *place - one.shift};
+                       .said = *place - one.shift,
+                       .against = one.against};
       // The longer phrase holds the shorter one's words ("finished in 3rd place" holds "in
       // 3rd place"): it is the one read.
       if (found && asked.start <= found->start && found->end <= asked.end) {
@@ -398,6 +418,34 @@ bool ReadPlacesAsked(Road& road, const VTable& table) {
   // The "up" of "ended up" asks for no rise.
   const std::string_view phrase = Said(road, asked->start, asked->end);
   if (road.change_from_words_only && Contains(Lower(phrase), " up ")) road.out.wants_change = false;
+  return true;
+}
+
+// Reads a place said against another ("finished better than 5th") over the table's one number
+// column of places, where the smaller number is the better place. Returns true when it read one.
+bool ReadPlaceNumbersAsked(Road& road, const VTable& table) {
+  const VColumn* places = PlaceColumn(table);
+  // Another column of places, of whatever kind, may be the one the place is said of.
+  if (places == nullptr || !NamedForFinishingPlaces(*places) ||
+      std::ranges::count_if(table.Columns(), [](const VColumn& column) {
+        return !column.hidden && NamedForFinishingPlaces(column);
+      }) != 1) {
+    return false;
+  }
+  const std::optional<PlaceAsked> asked = FindPlaceAsked(road);
+  if (!asked || !asked->against || !road.Free(asked->start, asked->end)) return false;
+  DropPlaceReadings(road, *places, false);
+  const Filter filter{.column = places->name,
+                      .op = asked->bound == Bound::kWithin ? "<=" : ">",
+                      .values = {JsonNumber(asked->place)},
+                      .from = "user"};
+  road.out.hints.push_back(StrCat("“", Said(road, asked->start, asked->end),
+                                  "” keeps the rows whose ", places->name, " ",
+                                  OperatorLabel(filter.op).value_or(filter.op), " ", asked->place));
+  road.out.choices.filters.push_back(filter);
+  road.Take(asked->start, asked->end);
+  road.place_bounds.emplace_back(asked->start, asked->end);
+  TakeReachedAfter(road, asked->end);
   return true;
 }
 
@@ -691,7 +739,8 @@ void ReadFinalsOutcomes(Road& road, const VTable* table) {
 
 void ReadOutcomesCounted(Road& road, const VTable* table) {
   if (table == nullptr || !CountAsked(road)) return;
-  if (ReadPlacesAsked(road, *table) || ReadWinsAsFirstPlace(road, *table)) {
+  if (ReadPlacesAsked(road, *table) || ReadPlaceNumbersAsked(road, *table) ||
+      ReadWinsAsFirstPlace(road, *table)) {
     TakeSubjectPronoun(road, *table);
   }
   // An outcome read over results (reader_results.cc) has its subject too.

@@ -1,8 +1,9 @@
 // A bound said of a place ("a position higher than ten", "finished better than 5th", "the
 // position was less than 5th") speaks of the place: higher, better and above are the smaller
 // number. Over places written as ordinals it keeps the places on that side; over a number column
-// named for places it is the condition turned round; where the column is not surely one of
-// places, or the word ("lower") may mean either side, it is left unread.
+// named for places it is the condition turned round, or, said with a verb of finishing, the
+// numbers on that side; where the column is not surely one of places, or the word ("lower") may
+// mean either side, it is left unread.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,10 @@ TEST(PlaceBounds, KeepThePlacesOnTheSideSaid) {
       {"how many clubs had a rank higher than 5?", {"Rank < 5"}, "count_distinct(Club)"},
       {"how many clubs had a rank above 5?", {"Rank < 5"}, "count_distinct(Club)"},
       {"how many clubs had a rank below 5?", {"Rank > 5"}, "count_distinct(Club)"},
+      // Said with a verb of finishing, of the table's one number of places.
+      {"how many clubs finished better than 5th?", {"Rank <= 4"}, "count_distinct(Club)"},
+      {"how many clubs ranked higher than 5?", {"Rank <= 4"}, "count_distinct(Club)"},
+      {"how many clubs finished worse than 5th?", {"Rank > 5"}, "count_distinct(Club)"},
       {"how many times was a rank higher than ten earned?", {"Rank < 10"}},
       // Words of number say the number.
       {"how many clubs had a rank of more than 5?", {"Rank > 5"}, "count_distinct(Club)"},
@@ -86,12 +91,21 @@ TEST(PlaceBounds, LeaveUnreadWhatMayMeanEitherSide) {
       "how many times was the position lower than 10th?",
       // A seed orders a draw but is not surely a place: "higher" may be either side.
       "how many players had a seed higher than 4?",
+      "how many players finished better than 5th?",
       // The number after the bound counts something else than places.
       "how many times did they finish higher than 10 seconds?",
+      "how many clubs did finish more than 3 times?",
   };
   for (const char* question : questions) {
     const Parsed parsed = ReadPlaceBound(question);
     EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+    // Nor is any bound read, which a reading left to the rest would show; the place said may
+    // still be read as its own cell ("10th").
+    for (const std::string& filter : FilterTexts(parsed.choices)) {
+      for (const char* bound : {" < ", " <= ", " > ", " >= ", " in "}) {
+        EXPECT_EQ(filter.find(bound), std::string::npos) << question << " " << parsed.Json().dump();
+      }
+    }
   }
   // A bound said of the place is never moved onto the table's other figure.
   const Parsed moved = ReadPlaceBound("how many times was the position lower than 60?");
