@@ -122,6 +122,10 @@ void ReadScoreFigures(Road& road, const VTable* table) {
                            R"(difference\s+(?:in|of)\s+(?:the\s+)?(?:final\s+)?scores?|)"
                            R"(margin\s+of\s+(?:victory|defeat|the\s+(?:win|loss|victory|defeat))|)"
                            R"(winning\s+margin|margin))\b)");
+  // "What was the difference in the game between A and B": a difference said of a game with no
+  // figure named is its margin. Only the gap word is the figure; the game is the row named.
+  static const RE2 kGameMargin(
+      R"(^\s*what\s+(?:was|is)\s+the\s+(difference)\s+in\s+the\s+(?:game|match)\b)");
   // The widest or narrowest margin of all rows kept.
   static const RE2 kExtremeMargin(
       R"(^\s*what\s+(?:was|is)\s+the\s+((biggest|largest|widest|greatest|highest|smallest|)"
@@ -141,7 +145,8 @@ void ReadScoreFigures(Road& road, const VTable* table) {
     return score_shown || outcome_read ||
            road.Free(road.OffsetOf(words), road.OffsetOf(words) + words.size());
   };
-  if (one_row && RE2::PartialMatch(road.lowered, kMargin, &said)) {
+  if (one_row && (RE2::PartialMatch(road.lowered, kMargin, &said) ||
+                  RE2::PartialMatch(road.lowered, kGameMargin, &said))) {
     if (!NothingButConditions(road, *score, false) || !free(said)) return;
     Choose(road, *score, {.figure = "margin", .agg = "max"}, said);
   } else if (!one_row && RE2::PartialMatch(road.lowered, kExtremeMargin, &said, &extreme)) {

@@ -104,6 +104,11 @@ TEST(ScoreFigures, ReadsTheMarginOrTotalOfTheScores) {
        "margin",
        "max",
        {"Opponent = Kelso"}},
+      // A difference said of the game, with no figure named, is its margin.
+      {"what was the difference in the game against penrith?",
+       "margin",
+       "max",
+       {"Opponent = Penrith"}},
       {"what was the margin of victory against ardmore?",
        "margin",
        "max",
@@ -157,6 +162,7 @@ TEST(ScoreFigures, LeavesTheScoresAloneWhereTheyAreNotAskedOrNotReadable) {
       {"duckdb", kGames, "what was the score against kelso?"},
       // A row's margin needs the row named.
       {"duckdb", kGames, "what was the margin of victory?"},
+      {"duckdb", kGames, "what was the difference in the game?"},
       // Only DuckDB takes the numbers out of a cell.
       {"postgres", kGames, "what was the biggest margin of victory?"},
       {"duckdb", kept_apart, "how many goals were scored in total?"},
