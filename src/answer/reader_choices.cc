@@ -1490,6 +1490,7 @@ void ReadTerms(Road& road) {
   DropRunUnit(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   TakeRunWords(road);
+  TakeRunningOfTimes(road, chosen.accepted);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
     choices.table = chosen.table->ref;

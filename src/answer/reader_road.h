@@ -2183,6 +2183,9 @@ void AskLatestLessEarliest(Road& road, const VColumn& year, std::string_view ask
 // are taken before the count is read, then the count becomes the longest run of rows it keeps,
 // one apart in the column numbering the rows by year or in sequence (reader_consecutive.cc).
 void TakeRunWords(Road& road);
+// Takes "run", "running" or "playing" before "time" read as a column of times called "Time"
+// (reader_times.cc).
+void TakeRunningOfTimes(Road& road, const std::vector<Hit>& accepted);
 // Lets go of the term a run's unit other than years would read as ("seasons" as Season).
 void DropRunUnit(const Road& road, std::vector<Hit>& accepted);
 void ReadLongestRun(Road& road, const VTable* table);

@@ -189,6 +189,23 @@ void ReadRankedTimes(Road& road, const VTable* table) {
                                   least ? "least " : "most ", times->name));
 }
 
+void TakeRunningOfTimes(Road& road, const std::vector<Hit>& accepted) {
+  // "Run time", "running time" and "playing time" say the time a title or race lasts: over a
+  // column of times called "Time" the word before it only says which time that is.
+  static const RE2 kRunning(R"(\b(run|running|playing)\s+time\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece said;
+  while (RE2::FindAndConsume(&rest, kRunning, &said)) {
+    const size_t at = road.OffsetOf(said);
+    const size_t time_at = road.lowered.find("time", at + said.size());
+    const bool names_times = std::any_of(accepted.begin(), accepted.end(), [&](const Hit& hit) {
+      return hit.a == time_at && hit.term->col != nullptr && TimesColumn(*hit.term->col) &&
+             hit.term->words == "time";
+    });
+    if (names_times && road.Free(at, at + said.size())) road.Take(at, at + said.size());
+  }
+}
+
 void ReadTimeBounds(Road& road, const VTable* table) {
   static const RE2 kBound(
       R"(\b(?:(took|take|takes|taking|finished|finish|completed|ran|swam)\s+(?:in\s+)?)?)"

@@ -126,6 +126,27 @@ TEST(RaceTimes, ShortestAndLongestRankByTheOneColumnOfTimes) {
       << longest.Json().dump();
 }
 
+TEST(RaceTimes, RunningTimeIsTheColumnOfTimesCalledTime) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> filters;
+  };
+  const Case cases[] = {
+      {"how many athletes had a run time under 2:00?", {"Time < 120"}},
+      {"how many athletes had a running time of at least 2:00?", {"Time >= 120"}},
+      {"what was the playing time of ona vale?", {"Athlete = Ona Vale"}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadRaceOver(Heat(), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), c.filters) << c.question;
+  }
+  // Where "time" names no column of times, "running" stays unread.
+  const Parsed sessions =
+      ReadRaceOver(Sessions(), "how many sessions had a running time under 2:00:00?");
+  EXPECT_FALSE(sessions.complete) << sessions.Json().dump();
+}
+
 TEST(RaceTimes, LeavesSpeedWordsUnreadWithoutAColumnOfTimes) {
   // Gaps behind the leader are no time of their own; medals hold no time at all; a time of day
   // is no length.
