@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -47,6 +48,17 @@ void ReadCombined(Road& road) {
   }
 }
 
+// True when nothing is grouped, or only the column a condition keeps to two values.
+bool GroupedOnlyByTwoOptions(const Choices& choices) {
+  if (choices.groupings.empty()) return true;
+  const Grouping& grouping = choices.groupings.front();
+  return choices.groupings.size() == 1 && grouping.grain.empty() &&
+         std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+           return filter.op == "in" && filter.values.size() == 2 &&
+                  EqualFold(filter.column, grouping.column);
+         });
+}
+
 // "On average, what is the salary of data analysts?", "which get more mpg on average, A or B":
 // the one figure asked is averaged over the rows. Not where the question also asks for a total
 // or a count, whose average over what is not said ("on average, how many orders ..."), nor per
@@ -63,9 +75,10 @@ void ReadOnAverage(Road& road, const VTable& table) {
     return;
   }
   // Averaged per group, the rows of a group may be other things than those meant ("on average,
-  // which month sells the most" asks of months, not of single sales).
+  // which month sells the most" asks of months, not of single sales); grouped only by the column
+  // of two options named ("which sex ..., male or female"), each option's rows are those meant.
   std::vector<Measure>& measures = road.out.choices.measures;
-  if (measures.size() != 1 || !road.out.choices.groupings.empty() ||
+  if (measures.size() != 1 || !GroupedOnlyByTwoOptions(road.out.choices) ||
       measures.front().measure_id != 0 ||
       (measures.front().agg != "sum" && measures.front().agg != "avg")) {
     return;

@@ -127,6 +127,9 @@ void ReadCompanyTickers(Road& road, const VTable* table) {
     road.Take(start, end);
     AddValueFilter(road.out.choices, symbols->name, ReadNegation(road, start, end),
                    std::string(ticker));
+    // "did microsoft or ibm ...": the name stands for the ticker where the two are offered.
+    road.values_said.push_back(Road::ValueSaid{
+        .column = symbols->name, .value = std::string(ticker), .start = start, .end = end});
     road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                     "” is the value '", ticker, "' of ", symbols->name));
   }

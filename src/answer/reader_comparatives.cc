@@ -31,7 +31,7 @@ struct Comparative {
   OnTimes on_times = OnTimes::kNone;
 };
 
-constexpr size_t kComparativeCount = 23;
+constexpr size_t kComparativeCount = 25;
 
 // Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
 const std::array<Comparative, kComparativeCount>& Comparatives() {
@@ -49,6 +49,8 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
       {R"(\b(taller)\b)", false, {"height", "", ""}},
       {R"(\b(heavier)\b)", false, {"weight", "mass", ""}},
       {R"(\b(lighter)\b)", true, {"weight", "mass", ""}},
+      {R"(\b(wider|broader)\b)", false, {"width", "", ""}},
+      {R"(\b(narrower)\b)", true, {"width", "", ""}},
       {R"(\b(deeper)\b)", false, {"depth", "", ""}},
       {R"(\b(shallower)\b)", true, {"depth", "", ""}},
       {R"(\b(faster|quicker)\b)", false, {"speed", "", ""}, OnTimes::kLess},
@@ -193,6 +195,26 @@ bool FigureSaidAs(const Road& road, const Comparative& comparative) {
   return false;
 }
 
+// True when the one measure is the rows counted and no count is asked ("how many", "number",
+// "are there"): "are premium or fair stones more expensive" read the rows' noun after the two
+// values as a count of them, which the question never asks for; the adjective names the figure.
+bool RowsNounCountedOnly(const Road& road) {
+  static const RE2 kCountAsked(
+      R"(\b(?:how\s+many|number|numbers|count|counts|often|(?:is|are|was|were)\s+there)\b)");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  return measures.size() == 1 && measures.front().column == "*" &&
+         measures.front().agg == "count" && measures.front().measure_id == 0 &&
+         !RE2::PartialMatch(road.lowered, kCountAsked);
+}
+
+// Drops the count of the rows' noun and the hint that said so.
+void DropCountOfRowsNoun(Road& road, const VTable& table) {
+  const std::string counted = StrCat("” are the rows of ", table.ref, ", counted");
+  std::erase_if(road.out.hints, [&](const std::string& hint) { return hint.ends_with(counted); });
+  std::erase_if(road.measure_at, [](const auto& said) { return said.first == "*"; });
+  road.out.choices.measures.clear();
+}
+
 }  // namespace
 
 bool HoldsTimes(const VColumn& column) {
@@ -235,13 +257,15 @@ void ReadComparativeFigure(Road& road, const VTable* table) {
                      measures.empty() ? nullptr : table->Column(measures.front().column));
   if (!compared) return;
   const VColumn* figure = compared->figure;
+  const bool rows_noun_counted = RowsNounCountedOnly(road);
   // A word of the adjective may have named the figure already ("populous" of population).
-  if (!measures.empty()) {
+  if (!measures.empty() && !rows_noun_counted) {
     if (!EqualFold(measures.front().column, figure->name)) return;
     TakeFreeWords(road, said->second.start, said->second.end);
     return;
   }
   if (!road.Free(said->second.start, said->second.end)) return;
+  if (rows_noun_counted) DropCountOfRowsNoun(road, *table);
   const bool average = RE2::PartialMatch(road.lowered, kAverage);
   measures = {Measure{.column = figure->name, .agg = average ? "avg" : "sum", .from = "user"}};
   road.Take(said->second.start, said->second.end);

@@ -105,6 +105,10 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
   static const RE2 kChoice(R"(\bor\b)");
   static const RE2 kDirection(
       R"(\b(more|less|fewer|most|least|higher|lower|highest|lowest|greater|bigger|larger|smaller|better|worse)\b)");
+  // An adjective that names its figure sets the options against each other as "more" does.
+  static const RE2 kAdjective(
+      R"(\b(longer|shorter|taller|heavier|lighter|wider|narrower|broader|deeper|shallower|older|)"
+      R"(younger|faster|slower|quicker|cheaper|pricier|costlier|warmer|colder|hotter|cooler)\b)");
   if (!choices.groupings.empty() || choices.measures.empty()) return false;
   const bool several = std::any_of(choices.filters.begin(), choices.filters.end(),
                                    [](const Filter& filter) { return filter.op == "in"; });
@@ -116,7 +120,8 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
               lowered.begin() + static_cast<std::ptrdiff_t>(end), ' ');
   }
   return RE2::PartialMatch(lowered, kAgainst) ||
-         (RE2::PartialMatch(lowered, kChoice) && RE2::PartialMatch(lowered, kDirection));
+         (RE2::PartialMatch(lowered, kChoice) &&
+          (RE2::PartialMatch(lowered, kDirection) || RE2::PartialMatch(lowered, kAdjective)));
 }
 
 // True when a figure is asked again for another value ("how many men and how many women", "how
