@@ -20,7 +20,8 @@ void ReadEitherValue(Road& road, const VTable* table);
 // condition on the two numbers of that column, in the order said: the second was read as a
 // condition of its own and the first left over. Only where one condition of the column named by
 // that word holds the second number, and the first is free; years are left to the readings of
-// years.
+// years. "Volume 8 or 10", the word said once, joins the bare second number where the column
+// holds it as a cell of its text.
 void JoinNumbersSaidWithOr(Road& road, const VTable* table);
 
 // Reads "did A win more or less Y than B", "is A above or below B", "did A finish before or

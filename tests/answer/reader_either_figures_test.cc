@@ -100,6 +100,14 @@ TEST(EitherFigures, NumberedValuesSaidEachAfterTheirWord) {
                       .filters = {"district in 3|2"},
                       .complete = true,
                       .top = "1 asc"},
+                     // The word said once: the bare second number is a district too.
+                     {.question = "which had more claims, district 1 or 4?",
+                      .table = "district_claims",
+                      .measures = {"sum(claims)"},
+                      .groupings = {"district"},
+                      .filters = {"district in 1|4"},
+                      .complete = true,
+                      .top = "1"},
                  });
 }
 
@@ -107,7 +115,10 @@ TEST(EitherFigures, NumberedValuesSaidEachAfterTheirWord) {
 // one column.
 TEST(EitherFigures, NumbersNotOfferedAsTwoValuesAreNotJoined) {
   for (const char* question : {"did district 1 or band 4 have more claims?",
-                               "did district 2 or district 2 have more claims?"}) {
+                               "did district 2 or district 2 have more claims?",
+                               // No district 7; and a number before another noun counts it.
+                               "which had more claims, district 1 or 7?",
+                               "which had more claims, district 1 or 4 policies?"}) {
     const Parsed parsed = ReadEitherFigures(DistrictClaims(), question);
     for (const Filter& filter : parsed.choices.filters) {
       EXPECT_NE(filter.op, "in") << question;
