@@ -1564,6 +1564,7 @@ void ReadTerms(Road& road) {
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
   ReadMarkedValues(road, chosen.table, values);
+  PassOverRowWordsOfValues(road, chosen.table, values);
   ReadDecoratedValues(road, chosen.table);
   // The outcome readers pass over the words after a row noun ("games ended in a").
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);

@@ -416,6 +416,41 @@ void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& v
   }
 }
 
+namespace {
+
+// "the first year with a volcanic activity entry", "months with storm records": after "with" and a
+// value a condition keeps, a plain word for rows says only that the rows hold that value. Not
+// after "without" ("the first year without a flood entry" asks of years with none, which a
+// condition on rows cannot keep), not where a column is named by the word ("records" of a
+// sports table), nor in a count, where the word may be what is counted.
+void PassOverRowWordsAfterValue(Road& road, const VTable& table, const std::vector<Hit>& values) {
+  static const RE2 kWith(R"(\bwith\s+(?:(?:an?|any)\s+)?()[a-z0-9])");
+  static const RE2 kRowWord(R"(^\s+(entry|entries|record|records|row|rows)\b)");
+  static const RE2 kCount(R"(\b(?:how\s+many|number\s+of|count)\b)");
+  if (RE2::PartialMatch(road.lowered, kCount)) return;
+  re2::StringPiece rest(road.lowered), next;
+  while (RE2::FindAndConsume(&rest, kWith, &next)) {
+    const Hit* value = KeptValueAt(road, values, road.OffsetOf(next));
+    if (value == nullptr) continue;
+    re2::StringPiece word;
+    const re2::StringPiece after(road.lowered.data() + value->b, road.lowered.size() - value->b);
+    if (!RE2::PartialMatch(after, kRowWord, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    const std::string_view said(word.data(), word.size());
+    if (!road.Free(start, start + word.size()) || NamesAColumnWord(table, Singular(said)) ||
+        NamesAColumnWord(table, said)) {
+      continue;
+    }
+    PassOver(road, start, start + word.size(), "names the rows that hold the value");
+  }
+}
+
+}  // namespace
+
+void PassOverRowWordsOfValues(Road& road, const VTable* table, const std::vector<Hit>& values) {
+  if (table != nullptr) PassOverRowWordsAfterValue(road, *table, values);
+}
+
 void PassOverFillerWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
   PassOverHistory(road, *table);

@@ -665,6 +665,9 @@ void ReadGivenColumns(Road& road, const VTable* table, const std::vector<Hit>& v
 // Takes "marked as" or "flagged as" before a value kept from `values` (the value hits), and a
 // gloss in brackets between that value and its column's name.
 void ReadMarkedValues(Road& road, const VTable* table, const std::vector<Hit>& values);
+// Passes over a word for rows ("entry", "records") after "with" and a value kept from `values`
+// ("the first year with a volcanic activity entry").
+void PassOverRowWordsOfValues(Road& road, const VTable* table, const std::vector<Hit>& values);
 // Passes over "across the whole history", "in the price history", "on record" and the list
 // named by the rows' noun ("in the voyage log").
 void PassOverFillerWords(Road& road, const VTable* table);

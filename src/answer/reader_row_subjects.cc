@@ -93,6 +93,17 @@ const VColumn* LabelColumn(const VTable& table, std::initializer_list<std::strin
   });
 }
 
+// True when the column is called a symbol and each sampled cell is a short code in capitals
+// ("MSFT", "IBM"): the tickers of traded companies, not symbols of elements ("Fe") or of signs.
+bool HoldsTickers(const VColumn& column) {
+  constexpr size_t kLongestTicker = 5;
+  if (Words(column.name) != "symbol" || column.samples.empty()) return false;
+  return std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+    return !cell.empty() && cell.size() <= kLongestTicker &&
+           std::all_of(cell.begin(), cell.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  });
+}
+
 // "how many different companies", "which company" over a table of figures by ticker: a ticker
 // names a company.
 void AddCompanyTerm(const VTable& table, const QuestionText& in_question,
@@ -110,6 +121,11 @@ void AddCompanyTerm(const VTable& table, const QuestionText& in_question,
       });
   if (named) return;
   const VColumn* ticker = LabelColumn(table, {"ticker", "ticker symbol", "stock symbol"});
+  if (ticker == nullptr) {
+    ticker = OnlyColumnWhere(table, [](const VColumn& column) {
+      return !column.hidden && !column.personal && column.kind == "text" && HoldsTickers(column);
+    });
+  }
   if (ticker != nullptr) {
     terms.push_back(Term{.words = "company", .kind = "column", .table = &table, .col = ticker});
   }
