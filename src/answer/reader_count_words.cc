@@ -7,6 +7,8 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -357,10 +359,76 @@ void ReadRowsOfWhatTheyHold(Road& road, const VTable& table) {
                                   "” says what each row holds; the rows are counted"));
 }
 
+// The column a count of `noun` counts the different values of: one named by the noun ("years" of
+// Year), else the table's one date column where the noun is a span of time it is cut into
+// ("months"), with that grain; nullopt when none.
+std::optional<Measure> DifferentValuesOf(const VTable& table, std::string_view noun) {
+  if (Singular(noun) == noun) return std::nullopt;
+  if (const VColumn* named = ColumnNamedEitherNumber(table, noun); named != nullptr) {
+    return Measure{.column = named->name, .agg = "count_distinct", .from = "user"};
+  }
+  static constexpr std::string_view kGrains[] = {"day", "week", "month", "quarter", "year"};
+  const std::string grain = Singular(noun);
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  if (dates.size() != 1 || dates.front()->kind != "date" ||
+      std::find(std::begin(kGrains), std::end(kGrains), grain) == std::end(kGrains)) {
+    return std::nullopt;
+  }
+  return Measure{
+      .column = dates.front()->name, .agg = "count_distinct", .grain = grain, .from = "user"};
+}
+
+// "in how many years were wildfire deaths recorded", "how many countries were flood losses
+// reported": the things counted are those on whose rows the figure named is filled in, kept by
+// the conditions said beside it. The figure is not added up. Only where the words between are
+// all read, and the figure is the one total read there with no bound of its own: "how many
+// years were losses above 100 recorded" keeps rows by the figure, which other steps read.
+void ReadThingsOfFigureRecorded(Road& road, const VTable& table) {
+  static const RE2 kRecorded(
+      R"(^\s*(?:in\s+)?how\s+many\s+([a-z]+)\s+(?:were|was)\s+((?:any\s+)?[a-z0-9][^?.!,]*?)\s+)"
+      R"((?:recorded|reported|registered|logged)\s*[?.!]*\s*$)");
+  re2::StringPiece noun, figure_words;
+  if (!RE2::PartialMatch(road.lowered, kRecorded, &noun, &figure_words)) return;
+  Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.having || choices.top) {
+    return;
+  }
+  const Measure& figure = choices.measures.front();
+  const VColumn* column = table.Column(figure.column);
+  const ByteSpan words = road.SpanOf(figure_words);
+  const ByteSpan counted = road.SpanOf(noun);
+  if (IsCount(figure) || figure.agg != "sum" || figure.measure_id != 0 || column == nullptr ||
+      column->kind != "number" || !MeasureSaidIn(road, figure, words) ||
+      !road.Free(counted.start, counted.end) || !WordsAllRead(road, table, words)) {
+    return;
+  }
+  const bool bound =
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& f) { return EqualFold(f.column, column->name); });
+  if (bound) return;
+  const std::optional<Measure> things =
+      DifferentValuesOf(table, std::string_view(noun.data(), noun.size()));
+  if (!things || EqualFold(things->column, column->name)) return;
+  const std::string name = column->name;
+  choices.measures = {*things};
+  std::erase_if(road.measure_at, [&](const auto& said) { return EqualFold(said.first, name); });
+  choices.filters.push_back(Filter{.column = name, .op = "not_null", .from = "user"});
+  road.Take(counted.start, counted.end);
+  // A step before may have left the noun as periods it could not count.
+  const std::string_view said = road.question.substr(counted.start, counted.end - counted.start);
+  std::erase(road.out.leftover, std::string(said));
+  const std::string declined = StrCat("“", said, "” counts periods, which this reading cannot");
+  std::erase(road.out.hints, declined);
+  road.out.hints.push_back(StrCat("the ", std::string_view(noun.data(), noun.size()),
+                                  " on whose rows ", name, " is filled in are counted"));
+}
+
 }  // namespace
 
 void ReadCountWords(Road& road, const VTable* table) {
-  if (table == nullptr || !OpensWithHowMany(road)) return;
+  if (table == nullptr) return;
+  ReadThingsOfFigureRecorded(road, *table);
+  if (!OpensWithHowMany(road)) return;
   ReadCountedByColumn(road, *table);
   ReadRowsOfWhatTheyHold(road, *table);
   ReadFigureFilledIn(road, *table);

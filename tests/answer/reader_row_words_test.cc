@@ -1,5 +1,7 @@
-// Plain words for rows after a value kept ("the first year with a flood entry"), and a company
-// named by the tickers of a table of prices ("which company had the highest average price").
+// Plain words for rows after a value kept ("the first year with a flood entry"), the things on
+// whose rows a figure was recorded ("in how many years were flood losses recorded"), and a
+// company named by the tickers of a table of prices ("which company had the highest average
+// price").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +76,28 @@ TEST(RowWordsAfterValue, LeftWhereTheWordSaysMore) {
     const Parsed parsed = Read(HazardLosses(), question);
     EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
   }
+}
+
+TEST(ThingsOfFigureRecorded, CountsTheThingsWhoseRowsHoldTheFigure) {
+  testing::ExpectReadings(HazardLosses(), {
+                                              {"in how many years were flood losses recorded?",
+                                               "hazard_losses",
+                                               {"count_distinct(year)"},
+                                               {},
+                                               {"hazard = Flood", "losses not_null "},
+                                               true},
+                                          });
+}
+
+TEST(ThingsOfFigureRecorded, LeftWhereTheFigureIsBoundOrNothingIsCounted) {
+  const Parsed bound =
+      Read(HazardLosses(), "in how many years were flood losses above 100 recorded?");
+  EXPECT_NE(testing::FilterTexts(bound.choices),
+            (std::vector<std::string>{"hazard = Flood", "losses not_null "}))
+      << bound.Json().dump();
+  // Losses are no things a table of losses counts.
+  const Parsed losses = Read(HazardLosses(), "how many losses were flood losses recorded?");
+  EXPECT_FALSE(losses.complete) << losses.Json().dump();
 }
 
 TEST(CompanyOfTickers, RanksTheTickersOfAPriceTable) {
