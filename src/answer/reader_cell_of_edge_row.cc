@@ -70,6 +70,19 @@ bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
          !out.wants_share && !out.wants_change && !out.wants_trend && choices.share_of.empty();
 }
 
+// True when the verb at [verb_at, verb_end) says no more than the time of `time`: its words are
+// free, or were read as that column itself (grouped, added up or dating the rows); any other
+// column read there, or rows dated by another column, says something else of them.
+bool VerbSaysOnlyTime(const Road& road, const VTable& table, const VColumn& time, size_t verb_at,
+                      size_t verb_end) {
+  const Choices& choices = road.out.choices;
+  const VColumn* verb_read = ColumnReadAt(road, table, verb_at);
+  const bool dates_rows = !choices.date_column.empty() && EqualFold(choices.date_column, time.name);
+  return !(verb_read != nullptr && verb_read != &time) &&
+         !(verb_read == nullptr && !dates_rows && !road.Free(verb_at, verb_end)) &&
+         (choices.date_column.empty() || dates_rows);
+}
+
 // True when the table holds times that no one column orders.
 bool TimesWithoutOrder(const VTable& table) {
   return TimeColumn(table) == nullptr &&
@@ -288,16 +301,9 @@ void ReadFirstToComeAbout(Road& road, const VTable& table) {
       !road.Free(road.OffsetOf(to), road.OffsetOf(to) + to.size())) {
     return;
   }
-  // The verb's words may have been read as the time column itself, grouped or dating the rows.
   Choices& choices = road.out.choices;
+  if (!VerbSaysOnlyTime(road, table, *time, verb_at, verb_at + verb.size())) return;
   const VColumn* verb_read = ColumnReadAt(road, table, verb_at);
-  const bool dates_rows =
-      !choices.date_column.empty() && EqualFold(choices.date_column, time->name);
-  if ((verb_read != nullptr && verb_read != time) ||
-      (verb_read == nullptr && !dates_rows && !road.Free(verb_at, verb_at + verb.size())) ||
-      (!choices.date_column.empty() && !dates_rows)) {
-    return;
-  }
   const VColumn* rows = ColumnReadAt(road, table, noun_at);
   if (!NamesTheRows(road, table, rows, {noun.data(), noun.size()}, noun_at)) return;
   // Asked of the rows ("the serial number of the last locomotive"), or the rows themselves.
@@ -337,17 +343,9 @@ void ReadCameAboutAtEdge(Road& road, const VTable& table) {
        !road.Free(road.OffsetOf(said->to), road.OffsetOf(said->to) + said->to.size()))) {
     return;
   }
-  // The verb's words may have been read as the time column itself, grouped, added up or dating
-  // the rows; any other column read there says something else of them.
   Choices& choices = road.out.choices;
+  if (!VerbSaysOnlyTime(road, table, *time, verb_at, verb_at + verb.size())) return;
   const VColumn* verb_read = ColumnReadAt(road, table, verb_at);
-  const bool dates_rows =
-      !choices.date_column.empty() && EqualFold(choices.date_column, time->name);
-  if ((verb_read != nullptr && verb_read != time) ||
-      (verb_read == nullptr && !dates_rows && !road.Free(verb_at, verb_at + verb.size())) ||
-      (!choices.date_column.empty() && !dates_rows)) {
-    return;
-  }
   const size_t noun_at = noun.empty() ? 0 : road.OffsetOf(noun);
   const VColumn* rows = noun.empty() ? nullptr : ColumnReadAt(road, table, noun_at);
   if (!noun.empty() && !NamesTheRows(road, table, rows, {noun.data(), noun.size()}, noun_at)) {
