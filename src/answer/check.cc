@@ -662,6 +662,11 @@ void Checker::CheckRowPlace() {
     if (at.value.empty()) Add("the row named for a place after or before it needs its value");
   } else if (at.place != "first" && at.place != "last") {
     Add("unknown row place " + Quote(at.place));
+  } else if (!choices_.date_column.empty() && !choices_.period) {
+    // "Which ship was first launched, Jervis or Jackal": a date named with no period to keep
+    // orders the rows by itself, which the file's order need not follow.
+    Add(StrCat("the first or last row by ", Quote(choices_.date_column),
+               " is not the file's first or last row"));
   }
   if (at.from.empty()) at.from = "model";
 }

@@ -130,5 +130,32 @@ TEST_F(RepeatedRowsTest, AnswersBesideAValueOnSeveralRowsOnlyWhereTheNeighboursA
   }
 }
 
+// Ships in the file's order of their names, not of when they were launched.
+constexpr char kShipsCsv[] =
+    "ship,launched,completed\n"
+    "Jackal,1938-10-25,1939-04-13\n"
+    "Jaguar,1938-11-22,1939-09-12\n"
+    "Jervis,1938-09-09,1939-05-12\n";
+
+class ShipsTest : public testing::OneFileTest {
+ protected:
+  ShipsTest() : OneFileTest(kShipsCsv, "ships") {}
+};
+
+// "First launched" orders the ships by their launch, which the file's order need not follow:
+// the top row of the two named is no answer.
+TEST_F(ShipsTest, FirstByADateIsNotTheFilesFirstRow) {
+  try {
+    const Card card = Ask("which ship was first launched, jervis or jackal?");
+    if (card.status == "ok") {
+      EXPECT_NE(card.headline.find("Jervis"), std::string::npos) << card.headline;
+    } else {
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+    }
+  } catch (const Error& declined) {
+    SUCCEED() << declined.detail();
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
