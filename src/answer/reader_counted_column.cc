@@ -22,18 +22,6 @@ namespace {
 // The shortest noun taken to end a name run together ("strike" of birdstrike).
 constexpr size_t kMinTailBytes = 4;
 
-// True for a type that holds whole numbers; an unknown type is not held against the column.
-bool WholeNumbers(const VColumn& column) {
-  return column.kind == "number" &&
-         (column.db_type.empty() || Contains(AsciiLower(column.db_type), "int"));
-}
-
-bool NamedAsCount(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kCountNames = {
-      "count", "counts", "n", "cnt", "freq", "frequency", "tally"};
-  return kCountNames.contains(Words(column.name));
-}
-
 // True when the noun said is a word of the table's name written in the plural, or its last
 // part ("strikes" of birdstrikes): the things a table of counts counts.
 bool PluralOfTableName(const VTable& table, std::string_view noun) {
@@ -141,7 +129,7 @@ bool RowWord(std::string_view noun) {
 
 const VColumn* CountColumn(const VTable& table) {
   return OnlyColumnWhere(table, [&](const VColumn& column) {
-    if (column.hidden || !WholeNumbers(column) || !NamedAsCount(column)) return false;
+    if (column.hidden || !WholeNumberColumn(column) || !NamedAsCount(column)) return false;
     return true;
   });
 }
@@ -159,7 +147,8 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
   }
   const VColumn* counts = nullptr;
   for (const VColumn& column : table->Columns()) {
-    if (column.hidden || !WholeNumbers(column) || column.role == "id" || !CountsOf(column, noun)) {
+    if (column.hidden || !WholeNumberColumn(column) || column.role == "id" ||
+        !CountsOf(column, noun)) {
       continue;
     }
     if (counts != nullptr) return;
@@ -187,6 +176,17 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
 
 std::string Joined(std::string_view phrase) {
   return absl::StrReplaceAll(Singular(NormalPhrase(phrase)), {{" ", ""}});
+}
+
+bool WholeNumberColumn(const VColumn& column) {
+  return column.kind == "number" &&
+         (column.db_type.empty() || Contains(AsciiLower(column.db_type), "int"));
+}
+
+bool NamedAsCount(const VColumn& column) {
+  static const absl::flat_hash_set<std::string_view> kCountNames = {
+      "count", "counts", "n", "cnt", "freq", "frequency", "tally"};
+  return kCountNames.contains(Words(column.name));
 }
 
 }  // namespace ks::answer::internal

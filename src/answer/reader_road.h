@@ -762,6 +762,12 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table);
 // The table's one whole-number column named as a count ("count", "n", "freq"): each row then
 // stands for that many things; null when there is none or several.
 const VColumn* CountColumn(const VTable& table);
+// True for a number column of a type that holds whole numbers; an unknown type is not held
+// against it (reader_counted_column.cc).
+bool WholeNumberColumn(const VColumn& column);
+// True when the column's name says only that it counts ("count", "n", "freq")
+// (reader_counted_column.cc).
+bool NamedAsCount(const VColumn& column);
 // One term of kind "column" for each word between the first and the last of a text column's
 // long name ("airline" of Aircraft Airline Operator) that the question holds and no other column
 // of its table names; kind words ("name", "amount", "type") aside.

@@ -32,18 +32,15 @@ constexpr int64_t kFewestTallyRows = 4;
 constexpr size_t kFewestCategories = 2;
 
 bool WholeCounts(const VColumn& column) {
-  return column.kind == "number" &&
-         (column.db_type.empty() || Contains(AsciiLower(column.db_type), "int")) &&
-         (!column.least || *column.least >= 0);
+  return WholeNumberColumn(column) && (!column.least || *column.least >= 0);
 }
 
 // A name that says only that the column counts whatever each row stands for: a word of
 // counting, or people as such.
 bool NamedAsAnyCount(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kCountNames = {
-      "count",  "counts", "n",   "cnt",   "freq",     "frequency",  "tally",
+  static const absl::flat_hash_set<std::string_view> kPeopleNames = {
       "number", "people", "men", "women", "children", "individuals"};
-  return kCountNames.contains(Words(column.name));
+  return NamedAsCount(column) || kPeopleNames.contains(Words(column.name));
 }
 
 // A name that says the column counts what each row stands for: one that says only so, or a
