@@ -110,7 +110,49 @@ std::optional<std::pair<size_t, size_t>> TimeAsked(const Road& road, const VColu
   return std::make_pair(start, start + word.size());
 }
 
-// True when nothing but rows picked is asked so far, and perhaps the time column itself.
+// "after August 2010, when is the U.S. next listed", "when was the next time the orbit was GEO
+// after X": "when" opening the question, or the clause after a comma, before the step word asks
+// for the time column itself, of either kind. The bytes of "when", with "time" right after the
+// step word ("the next time") as part of what is asked; nullopt otherwise.
+struct WhenSaid {
+  std::pair<size_t, size_t> when;
+  std::optional<std::pair<size_t, size_t>> time_word;
+};
+std::optional<WhenSaid> WhenAsked(const Road& road, const StepWord& step) {
+  static const RE2 kWhen(
+      R"((?:^|,)\s*(when)\s+(?:is|was|were|are|did|does|do|will|has|had)\b)");
+  static const RE2 kTimeWord(R"(^\s+(time)\b)");
+  std::optional<WhenSaid> found;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWhen, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (found || start >= step.start) return std::nullopt;  // two "when"s, or one after the step
+    if (!road.Free(start, start + word.size())) return std::nullopt;
+    found = WhenSaid{.when = {start, start + word.size()}};
+  }
+  if (!found) return std::nullopt;
+  re2::StringPiece after(road.lowered.data() + step.end, road.lowered.size() - step.end), time;
+  if (RE2::PartialMatch(after, kTimeWord, &time)) {
+    const size_t start = road.OffsetOf(time);
+    if (road.Free(start, start + time.size())) found->time_word.emplace(start, start + time.size());
+  }
+  return found;
+}
+
+// True when the one condition the question said on `column` keeps it to one value: naming the
+// column beside its value ("the U.S. as an opponent") asks for no groups of it.
+bool KeptToOneValue(const Choices& choices, std::string_view column) {
+  int kept = 0;
+  for (const Filter& filter : choices.filters) {
+    if (!EqualFold(filter.column, column)) continue;
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1) return false;
+    ++kept;
+  }
+  return kept == 1;
+}
+
+// True when nothing but rows picked is asked so far, and perhaps the time column itself, or a
+// column a condition keeps to one value.
 bool AsksOnlyOfTime(const Road& road, const VColumn& time) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
@@ -120,14 +162,16 @@ bool AsksOnlyOfTime(const Road& road, const VColumn& time) {
       road.row_order_asked || !road.identifiers_named.empty()) {
     return false;
   }
-  const auto of_time = [&](std::string_view column) { return EqualFold(column, time.name); };
+  const auto of_time = [&](std::string_view column) {
+    return EqualFold(column, time.name) || KeptToOneValue(choices, column);
+  };
   return std::all_of(choices.groupings.begin(), choices.groupings.end(),
                      [&](const Grouping& grouping) {
                        return grouping.grain.empty() && of_time(grouping.column);
                      }) &&
          std::all_of(choices.columns.begin(), choices.columns.end(), of_time) &&
          std::all_of(road.noun_columns.begin(), road.noun_columns.end(),
-                     [&](const VColumn* column) { return column == &time; });
+                     [&](const VColumn* column) { return of_time(column->name); });
 }
 
 // The column asked right after the step word, other than the time column: "competition" of
@@ -186,14 +230,18 @@ void ReadNextInTime(Road& road, const VTable* table) {
     ReadNextRowInTime(road, *table, *time, *step);
     return;
   }
-  const std::optional<std::pair<size_t, size_t>> asked = TimeAsked(road, *time, *step);
-  if (!asked) return;
+  std::optional<std::pair<size_t, size_t>> asked = TimeAsked(road, *time, *step);
+  std::optional<WhenSaid> when;
+  if (!asked) when = WhenAsked(road, *step);
+  if (!asked && !when) return;
+  if (when) asked = when->time_word ? *when->time_word : when->when;
   road.Take(step->start, step->end);
   road.TakeIfFree(
       std::string_view(road.lowered).substr(asked->first, asked->second - asked->first));
+  if (when) road.Take(when->when.first, when->when.second);
   // "listed" and "came" beside the step say only that the rows stand in the table.
   static const RE2 kFiller(R"(\b(listed|shown|comes?|came)\b)");
-  const size_t from = std::min(step->start, asked->first);
+  const size_t from = std::min({step->start, asked->first, when ? when->when.first : asked->first});
   const size_t bound =
       road.lowered.find(step->forward ? "after" : "before", std::max(step->end, asked->second));
   const size_t to = bound == std::string::npos ? road.lowered.size() : bound;
