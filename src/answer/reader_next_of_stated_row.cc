@@ -165,6 +165,11 @@ void ReadNextOfStatedRow(Road& road, const VTable* table) {
   road.Take(step->step_start, step->step_end);
   road.Take(step->asked_start, step->asked_end);
   road.Take(step->listed_start, step->listed_end);
+  // "X was listed as the winning driver": in the statement too the word only says the row is
+  // in the table.
+  static const RE2 kListed(R"(\b(listed|shown)\b)");
+  re2::StringPiece statement(road.lowered.data(), step->step_start), listed;
+  while (RE2::FindAndConsume(&statement, kListed, &listed)) road.TakeIfFree(listed);
   LeaveOutTotalRows(road, *totals_left_out);
   road.out.hints.push_back(StrCat(asked->name, " is taken from the row ",
                                   step->forward ? "after" : "before", " the one of ", value,

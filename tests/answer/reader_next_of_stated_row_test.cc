@@ -57,6 +57,9 @@ TEST(NextOfStatedRow, AsksForTheRowBesideTheOneTheStatementNames) {
       {"ridge raceway was in round 3. what is the next race code listed?",
        {"Race code"},
        "after Circuit = Ridge Raceway"},
+      {"ridge raceway was listed as round 3, who was the previous winner listed?",
+       {"Winner"},
+       "before Circuit = Ridge Raceway"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
