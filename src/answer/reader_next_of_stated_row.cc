@@ -121,6 +121,32 @@ std::optional<size_t> StatedRow(const VTable& table, const std::vector<Filter>& 
   return only;
 }
 
+// True when every value left unplaced between two columns was said in the statement, before
+// byte `end`, and stands on several rows in each column holding it: such a value names no row,
+// so it only describes the stated one, as the statement's other values do.
+bool UnplacedOnlyDescribe(const Road& road, const VTable& table, size_t end) {
+  return std::all_of(
+      road.unplaced_values.begin(), road.unplaced_values.end(),
+      [&](const Road::UnplacedValue& value) {
+        return value.b <= end &&
+               std::none_of(value.holders.begin(), value.holders.end(), [&](const auto& holder) {
+                 return holder.first->kind != "text" || OneRowPerValue(table, *holder.first);
+               });
+      });
+}
+
+// Lets go of the values left unplaced and of the hints asking which column each is of.
+void DropUnplaced(Road& road) {
+  for (const Road::UnplacedValue& value : road.unplaced_values) {
+    const std::string quoted = StrCat("“", road.question.substr(value.a, value.b - value.a), "”");
+    std::erase_if(road.out.hints, [&](const std::string& hint) {
+      return hint.starts_with(quoted) && hint.ends_with(": say which one");
+    });
+  }
+  road.unplaced_values.clear();
+  road.value_of_two_columns = false;
+}
+
 // True when the table's rows stand in the order of the file they were loaded from.
 bool RowsInFileOrder(const Road& road, const VTable& table) {
   return road.vocab.kind == plugin::kKindFile && road.vocab.dialect.engine == "duckdb" &&
@@ -149,6 +175,12 @@ void ReadNextOfStatedRow(Road& road, const VTable* table) {
   const std::string value = named.values.front().get<std::string>();
   const std::optional<Filter> totals_left_out = TotalRowsLeftOut(*table, value);
   if (!totals_left_out) return;
+  if (road.value_of_two_columns) {
+    if (road.unplaced_values.empty() || !UnplacedOnlyDescribe(road, *table, step->step_start)) {
+      return;
+    }
+    DropUnplaced(road);
+  }
   // The rest the statement says of the row describes it; only the named value finds it.
   std::erase_if(choices.filters, [](const Filter& filter) { return filter.from == "user"; });
   choices.groupings.clear();

@@ -16,7 +16,8 @@ namespace {
 
 using testing::RowPlaceText;
 
-// A season's races in the file's order: each circuit and round once, winners repeating.
+// A season's races in the file's order: each circuit and round once, winners and pole sitters
+// repeating, each fastest lap set by someone else.
 constexpr const char* kStatedRowTables = R"([
   {"ref": "races", "rows": 4, "columns": [
     {"name": "Round", "kind": "number", "db_type": "BIGINT", "distinct": 4, "filled": 4},
@@ -25,7 +26,11 @@ constexpr const char* kStatedRowTables = R"([
     {"name": "Race code", "kind": "text", "distinct": 4, "filled": 4,
      "samples": ["HBR", "LKP", "RDG", "OAF"]},
     {"name": "Winner", "kind": "text", "distinct": 2, "filled": 4,
-     "samples": ["Ada Lind", "Bo Sten"]}]}
+     "samples": ["Ada Lind", "Bo Sten"]},
+    {"name": "Pole", "kind": "text", "distinct": 2, "filled": 4,
+     "samples": ["Ada Lind", "Bo Sten"]},
+    {"name": "Fastest lap", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["Bo Sten", "Cy Moor", "Di Rae", "Ed Vance"]}]}
 ])";
 
 Vocab StatedRowVocab(const char* kind) {
@@ -60,6 +65,10 @@ TEST(NextOfStatedRow, AsksForTheRowBesideTheOneTheStatementNames) {
       {"ridge raceway was listed as round 3, who was the previous winner listed?",
        {"Winner"},
        "before Circuit = Ridge Raceway"},
+      // Ada Lind stands on several rows both as winner and on pole: she only describes the row.
+      {"ada lind was listed at ridge raceway, who was the next winner?",
+       {"Winner"},
+       "after Circuit = Ridge Raceway"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -81,6 +90,8 @@ TEST(NextOfStatedRow, NoOneRowNamedOrNoOrderKeptIsNotRead) {
       {&kFile, "ridge raceway was coded hbr. who was the next winner?"},
       // A winner stands on several rows.
       {&kFile, "the winner was ada lind. who was the next winner?"},
+      // Bo Sten set one fastest lap, so he may name another row than Ridge Raceway's.
+      {&kFile, "bo sten was listed at ridge raceway, who was the next winner?"},
       // No statement names a row.
       {&kFile, "what was the next circuit?"},
       // A database table keeps no order of its rows.
