@@ -86,12 +86,11 @@ bool ReadNextInRanking(Road& road, const VTable& table, std::string_view place, 
     road.taken = taken_before_who;
     return false;
   };
-  if (!choices.top || choices.top->n != 1 ||
-      choices.measures.size() != 1 || choices.groupings.size() != 1 ||
-      choices.groupings.front().column != names->name || !choices.groupings.front().grain.empty() ||
-      named.from != "user" || named.op != "=" || named.values.size() != 1 ||
-      !named.values.front().is_string() || choices.compare || choices.having ||
-      !choices.share_of.empty() || !road.out.shortcut.empty()) {
+  if (!choices.top || choices.top->n != 1 || choices.measures.size() != 1 ||
+      choices.groupings.size() != 1 || choices.groupings.front().column != names->name ||
+      !choices.groupings.front().grain.empty() || named.from != "user" || named.op != "=" ||
+      named.values.size() != 1 || !named.values.front().is_string() || choices.compare ||
+      choices.having || !choices.share_of.empty() || !road.out.shortcut.empty()) {
     return not_read();
   }
   // Over one row per name the figure ranked is the row's own cell, whatever adds it up.

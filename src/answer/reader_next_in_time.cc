@@ -119,8 +119,7 @@ struct WhenSaid {
   std::optional<std::pair<size_t, size_t>> time_word;
 };
 std::optional<WhenSaid> WhenAsked(const Road& road, const StepWord& step) {
-  static const RE2 kWhen(
-      R"((?:^|,)\s*(when)\s+(?:is|was|were|are|did|does|do|will|has|had)\b)");
+  static const RE2 kWhen(R"((?:^|,)\s*(when)\s+(?:is|was|were|are|did|does|do|will|has|had)\b)");
   static const RE2 kTimeWord(R"(^\s+(time)\b)");
   std::optional<WhenSaid> found;
   re2::StringPiece rest(road.lowered), word;
