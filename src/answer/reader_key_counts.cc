@@ -59,11 +59,16 @@ void CountKeyColumnNamed(Road& road, const VTable* table) {
   const VColumn* key = table->Column(grouping->column);
   const Filter& filter = choices.filters.front();
   if (key == nullptr || !grouping->grain.empty() || filter.column == key->name) return;
-  static const RE2 kMoreOrFewer(R"(\b(?:more|fewer|less|most|fewest)\b)");
+  // The word of which way the two are ranked; a question that says both ("more or less") leaves
+  // it open.
+  static const RE2 kMore(R"(\b(more|most)\b)");
+  static const RE2 kFewer(R"(\b(fewer|fewest|less|least)\b)");
+  re2::StringPiece more, fewer_word;
+  const bool more_said = RE2::PartialMatch(road.lowered, kMore, &more);
+  const bool fewer = RE2::PartialMatch(road.lowered, kFewer, &fewer_word);
   const bool share = out.wants_share && filter.op == "=" && filter.values.size() == 1 &&
                      choices.groupings.size() == 1 && KeyColumn(*table, *key);
-  const bool two = filter.op == "in" && filter.values.size() == 2 &&
-                   RE2::PartialMatch(road.lowered, kMoreOrFewer) &&
+  const bool two = filter.op == "in" && filter.values.size() == 2 && more_said != fewer &&
                    KeyColumn(*table, *key, kFewestPairedKeyRows);
   if (!share && !two) return;
   choices.measures = {Measure{.column = key->name, .agg = "count_distinct", .from = "user"}};
@@ -75,8 +80,11 @@ void CountKeyColumnNamed(Road& road, const VTable* table) {
     choices.filters.clear();
     choices.output = "share";
   } else {
+    // "Which party had fewer candidates, Labour or Greens" asks for the one with the fewer.
+    road.TakeIfFree(fewer ? fewer_word : more);
     choices.groupings.push_back(Grouping{.column = filter.column, .from = "user"});
-    choices.top = Top{.n = 1, .from = "user"};
+    choices.top = Top{.n = 1, .asc = fewer, .from = "user"};
+    out.rank_asc = fewer;
     choices.output = "ranking";
   }
   choices.output_from = "user";
