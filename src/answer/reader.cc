@@ -182,9 +182,11 @@ bool SaysShownOrder(std::string_view question, re2::StringPiece said) {
 
 // True when `said`, the word that asks for a ranking, asks for the low end. "Top" only says a
 // ranking is asked: "the top 3 states with the lowest rate" ranks from the lowest, so the next
-// rank word after it (from `after`) that says an end decides.
+// rank word after it (from `after`) that says an end decides. "Rank" says no end either, and is
+// often a column's name ("which rank won the fewest silver").
 bool LowRankWord(std::string_view question, re2::StringPiece said, size_t after) {
-  if (Lower(View(said)) != "top") return AscWord(View(said));
+  const std::string first = Lower(View(said));
+  if (first != "top" && first != "rank" && first != "ranking") return AscWord(first);
   std::vector<re2::StringPiece> next;
   for (size_t from = after; FindIn(RankPattern(), question, next, from);
        from = Offset(question, next[1]) + next[1].size()) {

@@ -1,0 +1,63 @@
+// The low end of a ranking: "the fewest", "the least" and "the lowest" rank smallest first
+// wherever "the most" ranks largest first, whatever other word of ranking the question holds
+// before them ("which rank won the fewest silver" names a column called Rank).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::TopText;
+
+Parsed ReadLeastOver(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+Vocab OneLeastTable(std::string_view table) {
+  return reader::VocabFromJson(nlohmann::json::parse(
+      std::string(R"({"source_id": 9, "tables": [)") + std::string(table) + "]}"));
+}
+
+// A medal table whose places are a column named Rank.
+const Vocab& RankedMedals() {
+  static const Vocab kMedals = OneLeastTable(R"({"ref": "t_5", "rows": 9, "columns": [
+      {"name": "Rank", "kind": "number", "db_type": "BIGINT", "filled": 9, "distinct": 8},
+      {"name": "Nation", "kind": "text", "samples": ["Chile", "Norway", "Kenya"], "distinct": 9},
+      {"name": "Gold", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Silver", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Bronze", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Total", "kind": "number", "db_type": "BIGINT"}]})");
+  return kMedals;
+}
+
+TEST(LeastRanked, TheLowWordRanksSmallestFirstAfterAWordOfRank) {
+  struct Case {
+    const char* question;
+    const char* grouping;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"which rank won the fewest silver?", "Rank", "1 asc"},
+      {"which rank won the least silver?", "Rank", "1 asc"},
+      {"which rank had the lowest total?", "Rank", "1 asc"},
+      {"which rank won the most silver?", "Rank", "1"},
+      {"which nation won the fewest silver?", "Nation", "1 asc"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadLeastOver(RankedMedals(), c.question);
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{c.grouping}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question << " " << parsed.Json().dump();
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
