@@ -34,6 +34,7 @@
 #include "answer/reader_gap_rows_said.h"
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
+#include "answer/reader_least.h"
 #include "answer/reader_most_rows.h"
 #include "answer/reader_occasion_verbs.h"
 #include "answer/reader_ordinal_pairs.h"
@@ -650,6 +651,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
   const bool scatter = choices.chart == "scatter" || choices.chart == "bubble";
   for (const Hit& hit : hits) {
     const VColumn& column = *hit.term->col;
+    if (QuantityWordOfExtreme(road, hit)) continue;
     if (NamesYearOfPeriod(road, column)) {
       // "founded in 1900": the said year's filter on this column is added with the period.
       out.hints.push_back(
