@@ -161,6 +161,23 @@ size_t Offset(std::string_view text, re2::StringPiece part) {
   return static_cast<size_t>(part.data() - text.data());
 }
 
+// The first rank word of `question` from `from`, in `groups` as RankPattern's; false when none.
+// "At least" and "at most" bound a figure ("at least 5 goals"): they rank nothing.
+bool FindRankWord(std::string_view question, std::vector<re2::StringPiece>& groups,
+                  size_t from = 0) {
+  static const RE2 kAtBefore(R"((?i)(?:^|\W)at\s+$)");
+  while (FindIn(RankPattern(), question, groups, from)) {
+    const size_t start = Offset(question, groups[1]);
+    const std::string word = Lower(std::string_view(groups[1].data(), groups[1].size()));
+    if ((word != "least" && word != "most") ||
+        !RE2::PartialMatch(Piece(question.substr(0, start)), kAtBefore)) {
+      return true;
+    }
+    from = start + groups[1].size();
+  }
+  return false;
+}
+
 std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size()}; }
 
 bool AscWord(std::string_view word) {
@@ -188,7 +205,7 @@ bool LowRankWord(std::string_view question, re2::StringPiece said, size_t after)
   const std::string first = Lower(View(said));
   if (first != "top" && first != "rank" && first != "ranking") return AscWord(first);
   std::vector<re2::StringPiece> next;
-  for (size_t from = after; FindIn(RankPattern(), question, next, from);
+  for (size_t from = after; FindRankWord(question, next, from);
        from = Offset(question, next[1]) + next[1].size()) {
     const std::string word = Lower(View(next[1]));
     if (word == "top" || word == "rank" || word == "ranking" || SaysShownOrder(question, next[1])) {
@@ -328,7 +345,7 @@ void ReadTop(Road& road) {
   std::vector<re2::StringPiece> rank;
   if ((FindIn(WhichNumberPattern(), road.question, groups) ||
        FindIn(OpeningNumberPattern(), road.question, groups)) &&
-      FindIn(RankPattern(), road.question, rank) && !JoinedByHyphen(road.question, groups[1])) {
+      FindRankWord(road.question, rank) && !JoinedByHyphen(road.question, groups[1])) {
     const int n = CountOf(View(groups[1]));
     if (n < 1 || n > 999) return;
     // "which 3 origins have the lowest horsepower": the rank word says which end.
@@ -468,7 +485,7 @@ void ReadIntents(Road& road) {
   out.wants_trend = internal::AsksForTrend(road);
   out.wants_list = RE2::PartialMatch(question, ListPattern());
   std::vector<re2::StringPiece> groups;
-  const bool rank_word = FindIn(RankPattern(), road.question, groups);
+  const bool rank_word = FindRankWord(road.question, groups);
   out.wants_rank = rank_word || out.choices.top.has_value();
   out.rank_asc = rank_word && LowRankWord(road.question, groups[1],
                                           Offset(road.question, groups[1]) + groups[1].size());

@@ -95,6 +95,12 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
       const size_t start = road.OffsetOf(whole);
       const size_t end = start + whole.size();
+      // "won at least one gold" bounds what was won; it names no winner of the contest.
+      static const RE2 kBoundAfter(R"(^\s+at\s+(?:least|most)\b)");
+      if (pattern == &kWonContest &&
+          RE2::PartialMatch(std::string_view(road.lowered).substr(end), kBoundAfter)) {
+        continue;
+      }
       // The same words found by two patterns are one phrase; the longer span holds them.
       if (found && found->start <= start && end <= found->end) continue;
       if (found && start <= found->start && found->end <= end) found.reset();

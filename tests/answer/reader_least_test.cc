@@ -14,6 +14,7 @@
 namespace ks::answer {
 namespace {
 
+using testing::FilterTexts;
 using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
@@ -56,6 +57,24 @@ TEST(LeastRanked, TheLowWordRanksSmallestFirstAfterAWordOfRank) {
     const Parsed parsed = ReadLeastOver(RankedMedals(), c.question);
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{c.grouping}) << c.question;
     EXPECT_EQ(TopText(parsed.choices), c.top) << c.question << " " << parsed.Json().dump();
+  }
+}
+
+TEST(LeastRanked, AtLeastAndAtMostBoundAFigureAndRankNothing) {
+  struct Case {
+    const char* question;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"which nations won at least one gold medal?", "Gold >= 1"},
+      {"name all the nations that won at least 2 silver medals.", "Silver >= 2"},
+      {"which nations won at most 2 bronze medals?", "Bronze <= 2"},
+  };
+  // Neither the fewest nor the winner of the contest ("won at" read as first place).
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadLeastOver(RankedMedals(), c.question);
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), "") << c.question << " " << parsed.Json().dump();
   }
 }
 
