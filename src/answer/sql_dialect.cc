@@ -548,7 +548,14 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   }
   if (op == "!=") return StrCat(column, " <> ", literal(0));
   if (op == "in") return StrCat(column, " IN (", list(), ")");
-  if (op == "not_in") return StrCat(column, " NOT IN (", list(), ")");
+  if (op == "not_in") {
+    // The rows a total row is left out of keep their blank cells: a blank rank beside a tie
+    // ("", "Greece" under 6, "East Germany") is no total, and NOT IN alone would drop it.
+    if (filter.from == "default") {
+      return StrCat("(", column, " IS NULL OR ", column, " NOT IN (", list(), "))");
+    }
+    return StrCat(column, " NOT IN (", list(), ")");
+  }
   if (op == "between") return StrCat(column, " BETWEEN ", literal(0), " AND ", literal(1));
   if (op == "is_null") return StrCat(column, " IS NULL");
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
