@@ -1916,6 +1916,7 @@ void ReadTerms(Road& road) {
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;
   if (!WeighRowsOfTally(road, chosen.table)) road.out.complete = false;
+  if (BoundReadAsEqualValue(road)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -78,5 +78,28 @@ TEST(LeastRanked, AtLeastAndAtMostBoundAFigureAndRankNothing) {
   }
 }
 
+// Seats kept as text: one cell carries a note ("4b").
+const Vocab& NotedSeats() {
+  static const Vocab kSeats = OneLeastTable(R"({"ref": "t_9", "rows": 12, "columns": [
+      {"name": "Party", "kind": "text", "samples": ["Radicals", "Socialists", "Liberals"],
+       "distinct": 12},
+      {"name": "Seats", "kind": "text", "samples": ["98", "15", "12", "4b", "3"], "distinct": 10},
+      {"name": "Votes", "kind": "number", "db_type": "BIGINT"}]})");
+  return kSeats;
+}
+
+TEST(LeastRanked, ABoundOnATextColumnIsNoCellEqualToIt) {
+  for (const char* question :
+       {"which parties had at least 15 seats?", "which parties had more than 15 seats?",
+        "which parties had 15 seats or more?", "which parties had fewer than 12 seats?"}) {
+    const Parsed parsed = ReadLeastOver(NotedSeats(), question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+  // The number said alone is the cell.
+  const Parsed exact = ReadLeastOver(NotedSeats(), "which party had 15 seats?");
+  EXPECT_TRUE(exact.complete) << exact.Json().dump();
+  EXPECT_EQ(FilterTexts(exact.choices), std::vector<std::string>{"Seats = 15"});
+}
+
 }  // namespace
 }  // namespace ks::answer
