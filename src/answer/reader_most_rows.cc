@@ -100,9 +100,11 @@ const VColumn* ColumnOfDeed(const VTable& table, const DeedNames& names) {
 
 void ReadDoerOfMostRows(Road& road, const VTable* table) {
   // The doer, the verb, the rank word, then the rows' noun (read already as what is counted).
+  // "The highest number of" and "the lowest number of" say the most and the fewest.
   static const RE2 kDoerOfMost(
       R"(^\s*(who|(?:which|what)\s+([a-z]+))\s+(?:has\s+|have\s+|had\s+)?([a-z]+)\s+)"
-      R"((the\s+(most|fewest|least)\s+(?:(?:number|amount)\s+of\s+)?(?:the\s+)?)([a-z]+))");
+      R"((the\s+(?:(most|fewest|least)\s+(?:(?:number|amount)\s+of\s+)?|)"
+      R"((highest|largest|greatest|biggest|lowest|smallest)\s+number\s+of\s+)(?:the\s+)?)([a-z]+))");
   static const RE2 kOr(R"(\bor\b)");
   Choices& choices = road.out.choices;
   // The rows counted already, or nothing read yet: then the rows' noun is left to the count of
@@ -115,11 +117,12 @@ void ReadDoerOfMostRows(Road& road, const VTable* table) {
       RE2::PartialMatch(road.lowered, kOr)) {
     return;
   }
-  re2::StringPiece doer, noun, verb, rank_words, rank, rows;
+  re2::StringPiece doer, noun, verb, rank_words, rank, rank_of_number, rows;
   if (!RE2::PartialMatch(road.lowered, kDoerOfMost, &doer, &noun, &verb, &rank_words, &rank,
-                         &rows)) {
+                         &rank_of_number, &rows)) {
     return;
   }
+  if (rank.empty()) rank = rank_of_number;
   const ByteSpan verb_span = road.SpanOf(verb);
   const ByteSpan rank_span = road.SpanOf(rank_words);
   const ByteSpan rows_span = road.SpanOf(rows);
@@ -157,7 +160,7 @@ void ReadDoerOfMostRows(Road& road, const VTable* table) {
     choices.groupings.push_back(Grouping{.column = column->name, .from = "user"});
     road.out.group_at.try_emplace(column->name, doer_span.start);
   }
-  const bool low = rank != "most";
+  const bool low = rank == "fewest" || rank == "least" || rank == "lowest" || rank == "smallest";
   choices.output = "ranking";
   choices.output_from = "user";
   choices.top = Top{.n = 1, .asc = low, .from = "user"};

@@ -75,6 +75,8 @@ TEST(MostRows, TheDoerOfTheMostRowsIsTheColumnTheVerbNames) {
       {Episodes(), "who has written the most episodes?", "Written by", "1"},
       {Episodes(), "who directed the fewest episodes?", "Directed by", "1 asc"},
       {Episodes(), "who directed the least number of episodes?", "Directed by", "1 asc"},
+      {Episodes(), "who directed the lowest number of episodes?", "Directed by", "1 asc"},
+      {Episodes(), "who wrote the highest number of episodes?", "Written by", "1"},
       {Episodes(), "which director directed the most episodes?", "Directed by", "1"},
       // No word of the table's name says the rows: the noun closing the question counts them.
       {UntitledEpisodes(), "who wrote the most episodes?", "Written by", "1"},
