@@ -1762,6 +1762,7 @@ void ReadTerms(Road& road) {
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   TakeComingAboutAtEdge(road, chosen.table);
+  TakeSeasonOfEdgeRow(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);
   ReadRankedAttributes(road, chosen.table);

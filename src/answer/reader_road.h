@@ -1214,6 +1214,9 @@ bool ReadEdgeTimeOnList(Road& road, const VTable& table, size_t start, size_t en
 bool CountSaidAtEdge(const Road& road, size_t edge_end);
 // Shows that many rows of the ranking read at the edge, taking the count (reader_edge_count.cc).
 void TakeCountOfEdgeRows(Road& road, size_t edge_end);
+// Takes a closing "of the season" after the edge row was read, over a table telling no seasons
+// apart: "the last game of the season" (reader_first_season.cc).
+void TakeSeasonOfEdgeRow(Road& road, const VTable* table);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).

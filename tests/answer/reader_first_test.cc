@@ -91,6 +91,31 @@ TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
   for (const char* question : cases) EXPECT_FALSE(ReadFirst(question).complete) << question;
 }
 
+// "Of the season" after the edge row names the span of a table that tells no seasons apart; where
+// a year tells them apart, each season has its own edge and the words are left unread, as are
+// words after them.
+TEST(FirstOrLast, TakesTheSeasonOfATableOfOneSeason) {
+  struct Case {
+    const char* question;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"who was the last opponent of the season?", true},
+      {"who was the first opponent this season", true},
+      {"who was the first opponent in the season", true},
+      {"what was the first champion of the season", false},  // a year per row
+      {"what was the last venue of the season?", false},
+      {"who was the last opponent of the season before the cup", false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadFirst(c.question);
+    EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
+  }
+  const Parsed last = ReadFirst("who was the last opponent of the season?");
+  EXPECT_EQ(MeasureTexts(last.choices), std::vector<std::string>{"max(Played on)"});
+  EXPECT_EQ(TopText(last.choices), "1");
+}
+
 // The file's own order is not kept, so a question about it is never read as a ranking by year
 // or as a plain list, whatever the table holds.
 TEST(RowOrder, DeclinesQuestionsAboutTheFilesOrder) {
