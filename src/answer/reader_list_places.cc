@@ -44,9 +44,10 @@ bool HoldsCodes(const VColumn& column) {
 }  // namespace
 
 const VColumn* LabelColumn(const VTable& table) {
-  // A column called name or title labels the rows before any other.
+  // A column called name or title labels the rows before any other. Its count of different
+  // values tells one a row where its cells are never sampled (the names of people).
   const VColumn* naming = NamingColumn(table);
-  if (naming != nullptr && !naming->hidden && OneRowPerValue(table, *naming)) return naming;
+  if (naming != nullptr && !naming->hidden && EachOnItsOwnRow(table, *naming)) return naming;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.personal || column.hidden) continue;
     // A code ("00M") tells the rows apart but is not what people call them.

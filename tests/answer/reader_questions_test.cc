@@ -3198,5 +3198,17 @@ TEST(ReaderQuestions, SameRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows labelled by a name column whose cells are never sampled (the names of people): its count
+// of different values, one a row, says it labels the rows as sampled cells would ("who is the
+// first player listed", "the last player to be inducted"). A name standing on two rows labels
+// none of them, and the question is declined.
+TEST(ReaderQuestions, FirstListedOverUnsampledNamesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_first_listed.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
