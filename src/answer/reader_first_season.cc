@@ -14,12 +14,29 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when a column of the table may tell one season or year from another: a year number, or
-// a column whose name says season or year ("Season", "Year", "Years active").
+// True when the sampled cells of a date column lie more than a year apart: a season runs over
+// at most two calendar years, so such a table holds several seasons.
+bool DatesSpanSeasons(const VColumn& column) {
+  static const RE2 kYear(R"(\b((?:1[89]|20)\d\d)\b)");
+  int earliest = 0;
+  int latest = 0;
+  for (const std::string& sample : column.samples) {
+    int year = 0;
+    if (!RE2::PartialMatch(sample, kYear, &year)) continue;
+    earliest = earliest == 0 ? year : std::min(earliest, year);
+    latest = std::max(latest, year);
+  }
+  return latest - earliest > 1;
+}
+
+// True when a column of the table may tell one season or year from another: a year number, a
+// column whose name says season or year ("Season", "Year", "Years active"), or dates sampled
+// years apart.
 bool TellsSeasonsApart(const VTable& table) {
   static const RE2 kSeasonWord(R"(\b(?:seasons?|years?|yr)\b)");
   return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return YearNumber(column) || RE2::PartialMatch(column.words, kSeasonWord);
+    return YearNumber(column) || RE2::PartialMatch(column.words, kSeasonWord) ||
+           (column.kind == "date" && DatesSpanSeasons(column));
   });
 }
 

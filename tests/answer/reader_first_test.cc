@@ -18,7 +18,7 @@ using testing::MeasureTexts;
 using testing::TopText;
 
 // Finals with a year; a list of albums with no year; hosts with two year columns; matches with
-// a date; voyages with two dates; signings with a year and a date.
+// a date; voyages with two dates; signings with a year and a date; fixtures over several years.
 Vocab Finals() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 4,
@@ -44,7 +44,11 @@ Vocab Finals() {
       {"ref": "signings", "rows": 4, "columns": [
         {"name": "Season year", "kind": "number"},
         {"name": "Signed", "kind": "date", "role": "date"},
-        {"name": "Player", "kind": "text", "samples": ["Ames", "Boyd", "Cruz"]}]}]})"));
+        {"name": "Player", "kind": "text", "samples": ["Ames", "Boyd", "Cruz"]}]},
+      {"ref": "fixtures", "rows": 6, "columns": [
+        {"name": "Kick off", "kind": "date", "role": "date",
+         "samples": ["2001-08-18", "2003-09-02", "2005-05-14"]},
+        {"name": "Rival", "kind": "text", "samples": ["Dons", "Saints", "Wolves"]}]}]})"));
 }
 
 Parsed ReadFirst(std::string_view question) {
@@ -105,6 +109,7 @@ TEST(FirstOrLast, TakesTheSeasonOfATableOfOneSeason) {
       {"who was the first opponent in the season", true},
       {"what was the first champion of the season", false},  // a year per row
       {"what was the last venue of the season?", false},
+      {"who was the last rival of the season", false},  // kick-offs years apart
       {"who was the last opponent of the season before the cup", false},
   };
   for (const Case& c : cases) {
