@@ -2,10 +2,14 @@
 // the table's date, or placed in the file's order), a closing "of the season" names the span
 // the whole table covers, and says nothing more of the rows. Only over a table with no column of
 // seasons or years: there the season may be one of several, and the edge of each is another row.
+// Dates are seldom sampled, so a table of dates alone may still hold several seasons: its last
+// row is the last of the latest season either way, but its first is read only where the dates
+// seen lie within one season.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
@@ -14,9 +18,8 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when the sampled cells of a date column lie more than a year apart: a season runs over
-// at most two calendar years, so such a table holds several seasons.
-bool DatesSpanSeasons(const VColumn& column) {
+// The earliest and latest years the sampled cells of a date column name; {0, 0} when none does.
+std::pair<int, int> SampledYears(const VColumn& column) {
   static const RE2 kYear(R"(\b((?:1[89]|20)\d\d)\b)");
   int earliest = 0;
   int latest = 0;
@@ -26,7 +29,23 @@ bool DatesSpanSeasons(const VColumn& column) {
     earliest = earliest == 0 ? year : std::min(earliest, year);
     latest = std::max(latest, year);
   }
+  return {earliest, latest};
+}
+
+// True when the sampled cells of a date column lie more than a year apart: a season runs over
+// at most two calendar years, so such a table holds several seasons.
+bool DatesSpanSeasons(const VColumn& column) {
+  const auto [earliest, latest] = SampledYears(column);
   return latest - earliest > 1;
+}
+
+// True when the table's date cells are seen to lie within one season: some date column's
+// samples name years, at most a year apart.
+bool DatesSeenInOneSeason(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    const auto [earliest, latest] = SampledYears(column);
+    return column.kind == "date" && earliest > 0 && latest - earliest <= 1;
+  });
 }
 
 // True when a column of the table may tell one season or year from another: a year number, a
@@ -75,6 +94,8 @@ void TakeSeasonOfEdgeRow(Road& road, const VTable* table) {
   const size_t edge_at = road.OffsetOf(edge);
   const size_t noun_at = road.OffsetOf(noun);
   const size_t season_at = road.OffsetOf(season);
+  // A first row may be the first of the earliest of several seasons.
+  if (edge == "first" && !DatesSeenInOneSeason(*table)) return;
   // The edge word and its noun were read as the edge row; the season words are still free.
   if (road.Free(edge_at, edge_at + edge.size()) || road.Free(noun_at, noun_at + noun.size()) ||
       !road.Free(season_at, season_at + season.size()) || TellsSeasonsApart(*table) ||

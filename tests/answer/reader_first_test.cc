@@ -18,7 +18,8 @@ using testing::MeasureTexts;
 using testing::TopText;
 
 // Finals with a year; a list of albums with no year; hosts with two year columns; matches with
-// a date; voyages with two dates; signings with a year and a date; fixtures over several years.
+// a date; voyages with two dates; signings with a year and a date; fixtures over several years; tour
+// stops within one season.
 Vocab Finals() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 4,
@@ -48,7 +49,11 @@ Vocab Finals() {
       {"ref": "fixtures", "rows": 6, "columns": [
         {"name": "Kick off", "kind": "date", "role": "date",
          "samples": ["2001-08-18", "2003-09-02", "2005-05-14"]},
-        {"name": "Rival", "kind": "text", "samples": ["Dons", "Saints", "Wolves"]}]}]})"));
+        {"name": "Rival", "kind": "text", "samples": ["Dons", "Saints", "Wolves"]}]},
+      {"ref": "tours", "rows": 4, "columns": [
+        {"name": "Tour date", "kind": "date", "role": "date",
+         "samples": ["2019-10-02", "2020-01-15", "2020-03-30"]},
+        {"name": "Stop", "kind": "text", "samples": ["Leeds", "Bath", "Hull", "York"]}]}]})"));
 }
 
 Parsed ReadFirst(std::string_view question) {
@@ -96,8 +101,9 @@ TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
 }
 
 // "Of the season" after the edge row names the span of a table that tells no seasons apart; where
-// a year tells them apart, each season has its own edge and the words are left unread, as are
-// words after them.
+// a year or dates seen years apart tell them apart, each season has its own edge and the words
+// are left unread, as are words after them. The first row is read only over dates seen within
+// one season.
 TEST(FirstOrLast, TakesTheSeasonOfATableOfOneSeason) {
   struct Case {
     const char* question;
@@ -105,8 +111,10 @@ TEST(FirstOrLast, TakesTheSeasonOfATableOfOneSeason) {
   };
   const Case cases[] = {
       {"who was the last opponent of the season?", true},
-      {"who was the first opponent this season", true},
-      {"who was the first opponent in the season", true},
+      {"who was the last opponent this season", true},
+      {"what was the first stop of the season", true},  // tour dates seen within one season
+      // Dates not seen may span seasons, whose first is the earliest of each.
+      {"who was the first opponent in the season", false},
       {"what was the first champion of the season", false},  // a year per row
       {"what was the last venue of the season?", false},
       {"who was the last rival of the season", false},  // kick-offs years apart
