@@ -1524,6 +1524,8 @@ void ReadTerms(Road& road) {
   ReadSettingNumbers(road, chosen.table, columns);
   ReadNumberedLabels(road, chosen.table, measures);
   ReadNumberedLabels(road, chosen.table, columns);
+  ReadOrdinalLabels(road, chosen.table, measures);
+  ReadOrdinalLabels(road, chosen.table, columns);
   ReadNumberedTimes(road, chosen.table);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadAmountOfNounBound(road, chosen.table, measures, columns);

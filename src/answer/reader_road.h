@@ -1361,6 +1361,9 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
 // turn, from 0 or 1 with no gaps ("tree 3", "day 50"), as the rows of that number, taking the
 // hits it reads from `hits` (reader_numbered_labels.cc).
 void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits);
+// Reads an ordinal word before such a column's name ("the fourth round") as its number, where
+// each number stands on several rows (reader_first_ordinal_label.cc).
+void ReadOrdinalLabels(Road& road, const VTable* table, std::vector<Hit>& hits);
 // Reads "day 21", "week 3" over a table with no dates as the one whole-number column named for
 // that unit, else named "time" and counting from 0 or 1; and "at 1004 days" as the one such
 // column named for the unit, for age or for time that holds the number (reader_numbered_times.cc).
