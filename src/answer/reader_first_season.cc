@@ -85,7 +85,8 @@ bool EdgeRowRead(const Road& road, const VTable& table) {
 
 void TakeSeasonOfEdgeRow(Road& road, const VTable* table) {
   static const RE2 kSeason(
-      R"(\b((first|last)\s+([a-z]+)\s+((?:of|in|during)\s+(?:the|this)\s+season|this\s+season))\s*[?.!]*\s*$)");
+      R"(\b((first|last)\s+([a-z]+)\s+)"
+      R"(((?:of|in|during)\s+(?:the|this)\s+season|this\s+season))\s*[?.!]*\s*$)");
   re2::StringPiece whole, edge, noun, season;
   if (table == nullptr ||
       !RE2::PartialMatch(road.lowered, kSeason, &whole, &edge, &noun, &season)) {

@@ -21,38 +21,52 @@ Vocab Draft() {
         {"name": "Player", "kind": "text", "distinct": 10, "filled": 10,
          "samples": ["Eric Fraser", "Tristan Black", "Ryan Hay"]},
         {"name": "Position", "kind": "text", "samples": ["S", "LB", "QB"]}]})",
-                             61);
+                            61);
 }
 
 TEST(ReaderOrdinalLabels, ReadsTheRowsOfTheNumberSaidAsAnOrdinal) {
-  testing::ExpectReadings(
-      Draft(),
-      {
-          {"how many players were picked in the fourth round?",
-           "draft",
-           {"count_distinct(Player)"},
-           {},
-           {"Round = 4"},
-           true},
-          {"how many players were picked in the 2nd round", "draft", {"count_distinct(Player)"},
-           {}, {"Round = 2"}, true},
-      });
+  testing::ExpectReadings(Draft(), {
+                                       {"how many players were picked in the fourth round?",
+                                        "draft",
+                                        {"count_distinct(Player)"},
+                                        {},
+                                        {"Round = 4"},
+                                        true},
+                                       {"how many players were picked in the 2nd round",
+                                        "draft",
+                                        {"count_distinct(Player)"},
+                                        {},
+                                        {"Round = 2"},
+                                        true},
+                                   });
 }
 
 TEST(ReaderOrdinalLabels, LeavesOtherOrdinals) {
   testing::ExpectReadings(
-      Draft(),
-      {
-          // A pick numbers the rows one by one: the first is the lowest, not a condition.
-          {"which player was the first pick?", "draft", {"min(Pick)"}, {"Player"}, {}, true,
-           "1 asc"},
-          // Past the last round.
-          {"how many players were picked in the fifth round?", "draft",
-           {"count_distinct(Player)"}, {"Round"}, {}, false},
-          // The first of the rows the clause picks, not round 1.
-          {"how many players were picked in the first round in which a safety went?", "draft",
-           {"count_distinct(Player)"}, {"Round"}, {}, false},
-      });
+      Draft(), {
+                   // A pick numbers the rows one by one: the first is the lowest, not a condition.
+                   {"which player was the first pick?",
+                    "draft",
+                    {"min(Pick)"},
+                    {"Player"},
+                    {},
+                    true,
+                    "1 asc"},
+                   // Past the last round.
+                   {"how many players were picked in the fifth round?",
+                    "draft",
+                    {"count_distinct(Player)"},
+                    {"Round"},
+                    {},
+                    false},
+                   // The first of the rows the clause picks, not round 1.
+                   {"how many players were picked in the first round in which a safety went?",
+                    "draft",
+                    {"count_distinct(Player)"},
+                    {"Round"},
+                    {},
+                    false},
+               });
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ using testing::MeasureTexts;
 using testing::TopText;
 
 // Finals with a year; a list of albums with no year; hosts with two year columns; matches with
-// a date; voyages with two dates; signings with a year and a date; fixtures over several years; tour
-// stops within one season.
+// a date; voyages with two dates; signings with a year and a date; fixtures over several years;
+// tour stops within one season.
 Vocab Finals() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 4,
