@@ -53,6 +53,7 @@
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
 #include "answer/reader_winners.h"
+#include "answer/reader_won.h"
 #include "answer/short_names.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -1724,6 +1725,7 @@ void ReadTerms(Road& road) {
   ReadPlaceBound(road, chosen.table);
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
+  ReadWinnerNextInTime(road, chosen.table);
   TakeVerbBeforeNeighbour(road);
   TakeWordsOfSuccession(road);
   TakeWhereOfPlaceShown(road, chosen.table);

@@ -1,0 +1,285 @@
+// A table of contests names each one's winner in a row: a winner after another is the one of
+// the next contest in time, and a count of one winner's rows is a count of its wins. The
+// file's own order says nothing of time (a list may run from the latest year down), so "the
+// year after X" is read on the time column alone.
+#include "answer/reader_won.h"
+
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "answer/reader_winners.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The things a table of winners holds one of a row, as said after "won the" or "won more".
+const RE2& ContestNouns() {
+  static const RE2 kContests(
+      R"((?:times?|races?|titles?|championships?|tournaments?|events?|competitions?|cups?|)"
+      R"(matches|match|games?|contests?|awards?|prizes?|trophies|trophy|editions?|finals?|)"
+      R"(rallies|rally|leagues?|classics?|derby|derbies|grand\s+prix))");
+  return kContests;
+}
+
+// True when a visible column other than `except` may hold how a contest came out for the row's
+// side ("Result", "Score", "Loser", "Runner-up", "W/L"): "won" may then speak of that, and the
+// row's name need not be a winner.
+bool HoldsOutcomes(const VTable& table, const VColumn& except) {
+  static const RE2 kOutcome(
+      R"(\b(?:results?|outcomes?|scores?|decisions?|losers?|runners?|runner\s+up|records?|won|)"
+      R"(lost|wins|losses|w|l|opponents?|versus|vs|against|nominated|nominations?|finish|)"
+      R"(place|pos|position|rank)\b)");
+  static const RE2 kPlace(R"(\b(?:place|pos|position|rank)\b)");
+  return std::ranges::any_of(table.Columns(), [&](const VColumn& column) {
+    if (&column == &except || column.hidden) return false;
+    // A player's position on the field ("RB", "QB") is no finishing place: only a number or a
+    // word of outcome in the heading counts.
+    const bool place_word = RE2::PartialMatch(column.words, kPlace);
+    if (place_word && column.kind != "number") return false;
+    return RE2::PartialMatch(column.words, kOutcome);
+  });
+}
+
+// Takes every free form of "win" and "winner" in the question: what they say is read already.
+void TakeWinWords(Road& road) {
+  static const RE2 kWin(R"(\b(won|wins?|winners?)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWin, &word)) road.TakeIfFree(word);
+}
+
+// Takes the contest noun said right after "won the" ("won the final"): it names the rows.
+void TakeContestAfterVerb(Road& road) {
+  static const RE2 kAfterVerb(
+      StrCat(R"(\b(?:won|wins?)\s+(?:the\s+)?()", ContestNouns().pattern(), R"()\b)"));
+  re2::StringPiece rest(road.lowered), noun;
+  while (RE2::FindAndConsume(&rest, kAfterVerb, &noun)) road.TakeIfFree(noun);
+}
+
+void DropHints(Road& road, std::string_view part) {
+  std::erase_if(road.out.hints,
+                [&](const std::string& hint) { return hint.find(part) != std::string::npos; });
+}
+
+// Ranks `asked` by the earliest `time` the conditions keep (the latest, going back), the top
+// one shown, and takes the words of winning and of the step in time that this says.
+void FinishAsNextInTime(Road& road, const VColumn& asked, const VColumn& time, bool forward,
+                        std::string hint) {
+  Choices& choices = road.out.choices;
+  choices.row_place.reset();
+  choices.columns.clear();
+  road.out.group_at.clear();
+  road.noun_columns.clear();
+  RankByTime(road, asked, time, forward);
+  TakeWinWords(road);
+  TakeContestAfterVerb(road);
+  static const RE2 kTimeWords(R"(\b(year|season|next|following|previous|preceding)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kTimeWords, &word)) road.TakeIfFree(word);
+  DropHints(road, "at that place in the file");
+  DropHints(road, "stands on several rows");
+  DropHints(road, "has no date to apply it to");
+  road.period_unplaced = false;
+  road.out.hints.push_back(std::move(hint));
+}
+
+// True when each row of the table stands for one time of `time`.
+bool OneRowEachTime(const VTable& table, const VColumn& time) {
+  return table.rows > 0 && time.distinct == table.rows && time.filled == table.rows;
+}
+
+// "who won the year after 1985", "who was the winner the year before 1990": a bound said on the
+// time column itself, the winner of the nearest year past it asked.
+void ReadWinnerPastYearSaid(Road& road, const VTable& table, const VColumn& time) {
+  static const RE2 kAsked(
+      R"(^\s*(?:who|(?:which|what)\s+[\w'.-]+)\s+(?:won|(?:is|was)\s+the\s+winner)\s+)"
+      R"((?:the\s+(?:[\w'.-]+\s+)?)?(?:(?:in|of)\s+)?(?:the\s+)?(?:(?:year|season)\s+)?(after|before)\s+\d{4}\s*\??\s*$)");
+  re2::StringPiece step;
+  Choices& choices = road.out.choices;
+  if (!RE2::PartialMatch(road.lowered, kAsked, &step) || !choices.measures.empty() || choices.top ||
+      choices.sort || choices.having || choices.compare || !choices.share_of.empty() ||
+      !road.out.shortcut.empty() || choices.filters.size() > 1) {
+    return;
+  }
+  const bool forward = step == "after";
+  const VColumn* winner = WinnerColumn(table);
+  if (winner == nullptr || winner->personal ||
+      !std::ranges::all_of(
+          choices.columns,
+          [&](const std::string& column) { return EqualFold(column, winner->name); }) ||
+      !std::ranges::all_of(choices.groupings, [&](const Grouping& grouping) {
+        return EqualFold(grouping.column, winner->name);
+      })) {
+    return;
+  }
+  bool bounded = false;
+  if (choices.filters.size() == 1) {
+    const Filter& filter = choices.filters.front();
+    bounded =
+        EqualFold(filter.column, time.name) && filter.from == "user" && filter.values.size() == 1 &&
+        filter.values.front().is_number() &&
+        (forward ? filter.op == ">" || filter.op == ">=" : filter.op == "<" || filter.op == "<=");
+  } else if (choices.period && time.kind == "date" && choices.filters.empty()) {
+    const Period& period = *choices.period;
+    bounded = (choices.date_column.empty() || EqualFold(choices.date_column, time.name)) &&
+              (forward ? !period.start.empty() && period.end.empty()
+                       : period.start.empty() && !period.end.empty());
+  } else if (choices.period && YearNumber(time)) {
+    // Read as a period over a table with no date: the bound goes on the years.
+    const Period& period = *choices.period;
+    const std::string& edge = forward ? period.start : period.end;
+    int year = 0;
+    if ((forward ? period.end : period.start).empty() && edge.size() == 10 &&
+        edge.substr(4) == "-01-01" && absl::SimpleAtoi(edge.substr(0, 4), &year)) {
+      choices.filters = {Filter{
+          .column = time.name, .op = forward ? ">=" : "<", .values = {year}, .from = "user"}};
+      choices.period.reset();
+      bounded = true;
+    }
+  }
+  if (!bounded) return;
+  FinishAsNextInTime(road, *winner, time, forward,
+                     StrCat(winner->name, " of the ", forward ? "earliest " : "latest ", time.name,
+                            forward ? " after" : " before", " the bound is asked for"));
+}
+
+// "Saipa won in 1994. Who won the next year?": a statement names the winner of one year, and
+// the question after it asks for the winner of the nearest year past it. The winner said only
+// places the year; the year bounds the one asked.
+void ReadWinnerAfterYearStated(Road& road, const VTable& table, const VColumn& time) {
+  static const RE2 kAsked(
+      R"(\b(?:won|wins)\b[^.,;?]*[.,;]\s*(?:who|(?:which|what)\s+[\w'.-]+)\s+)"
+      R"((?:won|(?:is|was)\s+the\s+winner)\s+(?:in\s+)?(?:the\s+)?(next|following|previous)\s+)"
+      R"((?:year|season|time)\s*\??\s*$)");
+  re2::StringPiece step;
+  Choices& choices = road.out.choices;
+  const VColumn* winner = WinnerColumn(table);
+  if (winner == nullptr || winner->personal || !RE2::PartialMatch(road.lowered, kAsked, &step) ||
+      !choices.measures.empty() || !choices.columns.empty() || choices.top || choices.sort ||
+      choices.having || choices.period || choices.compare || !choices.share_of.empty() ||
+      !road.out.shortcut.empty() || choices.filters.size() != 2) {
+    return;
+  }
+  std::optional<nlohmann::json> year_said;
+  bool winner_said = false;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1) return;
+    if (EqualFold(filter.column, time.name) && filter.values.front().is_number()) {
+      year_said = filter.values.front();
+    } else if (EqualFold(filter.column, winner->name) && filter.values.front().is_string()) {
+      winner_said = true;
+    }
+  }
+  if (!year_said || !winner_said ||
+      !std::ranges::all_of(choices.groupings, [&](const Grouping& grouping) {
+        return EqualFold(grouping.column, winner->name);
+      })) {
+    return;
+  }
+  const bool forward = step != "previous";
+  choices.filters = {Filter{
+      .column = time.name, .op = forward ? ">" : "<", .values = {*year_said}, .from = "user"}};
+  FinishAsNextInTime(road, *winner, time, forward,
+                     StrCat(winner->name, " of the ", forward ? "earliest " : "latest ", time.name,
+                            forward ? " after" : " before", " the one stated is asked for"));
+}
+
+}  // namespace
+
+void ReadWinnerNextInTime(Road& road, const VTable* table) {
+  // "who won", "which team won", "who was the (next) winner".
+  static const RE2 kAsked(
+      R"(^\s*(?:who|(?:which|what)\s+[\w'.-]+(?:\s+[\w'.-]+)?)\s+(?:(?:has|had|have)\s+)?)"
+      R"((?:won|wins|(?:is|was|were)\s+the\s+(?:(?:next|previous)\s+)?winners?)\b)");
+  static const RE2 kNext(R"(\bnext\b)");
+  static const RE2 kPrevious(R"(\b(?:previous|preceding)\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr) return;
+  if (!choices.row_place) {
+    const VColumn* time = TimeColumn(*table);
+    if (time != nullptr && !time->hidden && OneRowEachTime(*table, *time)) {
+      ReadWinnerPastYearSaid(road, *table, *time);
+      ReadWinnerAfterYearStated(road, *table, *time);
+    }
+    return;
+  }
+  if (!RE2::PartialMatch(road.lowered, kAsked)) return;
+  const RowPlace place = *choices.row_place;
+  if (place.place != "after" && place.place != "before") return;
+  // "the next winner listed after X" asks for the list's own order, which the row place keeps.
+  static const RE2 kListOrder(R"(\b(?:listed|shown|(?:on|in)\s+the\s+(?:list|table|chart))\b)");
+  if (RE2::PartialMatch(road.lowered, kListOrder)) return;
+  const bool forward = place.place == "after";
+  // Asked who won after X, the file's next row is never the answer: a list may run either way
+  // in time. What cannot be read in time is left as no reading answers.
+  const auto unread = [&](std::string_view why) {
+    road.row_order_asked = true;
+    road.out.hints.push_back(StrCat("a winner after or before another ", why));
+  };
+  if (RE2::PartialMatch(road.lowered, forward ? kPrevious : kNext)) {
+    unread("is asked both ways");
+    return;
+  }
+  const VColumn* named = table->Column(place.column);
+  const VColumn* time = TimeColumn(*table);
+  if (time == nullptr || time->hidden) {
+    unread("needs a year or date to order by");
+    return;
+  }
+  const VColumn* winner = WinnerColumn(*table);
+  if (named == nullptr || named == time || named->kind != "text" || named->personal ||
+      named->hidden || (winner != nullptr && winner != named) ||
+      (winner == nullptr && HoldsOutcomes(*table, *named))) {
+    unread("is asked of a column that may not name who won");
+    return;
+  }
+  if (!OneRowEachTime(*table, *time)) {
+    unread(StrCat("needs one row to each ", time->name));
+    return;
+  }
+  const auto asks_named_or_time = [&](std::string_view column) {
+    return EqualFold(column, named->name) || EqualFold(column, time->name);
+  };
+  // "after X won in 1985": the year said is X's, and bounds the next one.
+  std::optional<nlohmann::json> year_said;
+  bool other_conditions = false;
+  for (const Filter& filter : choices.filters) {
+    if (!EqualFold(filter.column, time->name) || filter.from != "user" || filter.op != "=" ||
+        filter.values.size() != 1 || !filter.values.front().is_number() || year_said) {
+      other_conditions = true;
+    } else {
+      year_said = filter.values.front();
+    }
+  }
+  if (other_conditions || !choices.measures.empty() || choices.top || choices.sort ||
+      choices.having || choices.period || choices.compare || !choices.share_of.empty() ||
+      !road.out.shortcut.empty() || !std::ranges::all_of(choices.columns, asks_named_or_time) ||
+      !std::ranges::all_of(choices.groupings, [&](const Grouping& grouping) {
+        return grouping.grain.empty() && asks_named_or_time(grouping.column);
+      })) {
+    unread("is asked with more than it can be read with");
+    return;
+  }
+  choices.filters = {
+      Filter{.column = time->name,
+             .op = forward ? ">" : "<",
+             .values = {year_said ? *year_said : RowReference(named->name, place.value)},
+             .from = "user"}};
+  FinishAsNextInTime(
+      road, *named, *time, forward,
+      StrCat(named->name, " of the ", forward ? "earliest " : "latest ", time->name,
+             forward ? " after" : " before", " the one of ", place.value, " is asked for"));
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,158 @@
+// Questions about who won over tables of winners: the winner after or before another is the one
+// of the next or previous year, never of the next row in the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FileVocab;
+using testing::FilterTexts;
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::RowPlaceText;
+using testing::TopText;
+
+Parsed ReadAboutWinning(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// An award's holder of each year, with no column named for the winner: the player is who won.
+// The file runs from the latest year down, so its next row is the year before.
+const Vocab& YearlyHonours() {
+  static const Vocab kYearlyHonours = FileVocab(R"({"ref": "honours", "rows": 5, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 5, "filled": 5,
+       "samples": ["1991", "1990", "1989", "1988", "1987"]},
+      {"name": "Player", "kind": "text", "distinct": 5, "filled": 5,
+       "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng", "Dee Hart", "Eli Stone"]},
+      {"name": "Position", "kind": "text", "samples": ["RB", "QB", "LB"]},
+      {"name": "College", "kind": "text", "samples": ["Ohio State", "Penn State"]}]})",
+                                                41);
+  return kYearlyHonours;
+}
+
+// A cup's finals, one a year, the winners beside the score and the runners-up.
+const Vocab& CupFinals() {
+  static const Vocab kCupFinals = FileVocab(R"({"ref": "finals", "rows": 5, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 5, "filled": 5,
+       "samples": ["1984", "1985", "1986", "1987", "1988"]},
+      {"name": "Winners", "kind": "text", "distinct": 5, "filled": 5,
+       "samples": ["Walsall Wood", "Harrisons", "Paget Rangers", "Boldmere", "Rushall"]},
+      {"name": "Score", "kind": "text", "samples": ["2-1", "1-0"]},
+      {"name": "Runners up", "kind": "text", "samples": ["Oswestry", "Halesowen"]}]})",
+                                            42);
+  return kCupFinals;
+}
+
+TEST(WinnerNextInTime, OrdersByTheYearNotByTheFile) {
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+    std::vector<std::string> filters;
+    std::vector<std::string> groupings;
+    std::vector<std::string> measures;
+    const char* top;
+  };
+  const Case cases[] = {
+      {&YearlyHonours(),
+       "who won the year after Cal Ng?",
+       {R"(Year > {"row":{"column":"Player","value":"Cal Ng"}})"},
+       {"Player"},
+       {"min(Year)"},
+       "1 asc"},
+      {&YearlyHonours(),
+       "who won the year before Cal Ng?",
+       {R"(Year < {"row":{"column":"Player","value":"Cal Ng"}})"},
+       {"Player"},
+       {"max(Year)"},
+       "1"},
+      {&CupFinals(),
+       "who won after Paget Rangers?",
+       {R"(Year > {"row":{"column":"Winners","value":"Paget Rangers"}})"},
+       {"Winners"},
+       {"min(Year)"},
+       "1 asc"},
+      {&CupFinals(),
+       "who won the year after 1985?",
+       {"Year >= 1986"},
+       {"Winners"},
+       {"min(Year)"},
+       "1 asc"},
+      {&CupFinals(),
+       "who was the winner the year before 1987?",
+       {"Year < 1987"},
+       {"Winners"},
+       {"max(Year)"},
+       "1"},
+      {&CupFinals(),
+       "Paget Rangers won in 1986. who won the next year?",
+       {"Year > 1986"},
+       {"Winners"},
+       {"min(Year)"},
+       "1 asc"},
+      // The year said with the named winner bounds the next one itself.
+      {&CupFinals(),
+       "which team won the final after Harrisons won in 1985?",
+       {"Year > 1985"},
+       {"Winners"},
+       {"min(Year)"},
+       "1 asc"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(RowPlaceText(parsed.choices), "") << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+}
+
+// Where the rows cannot be ordered in time, or the next year is not one row, or "won" may speak
+// of a row's own result, the file's next row is no answer and nothing else is read.
+TEST(WinnerNextInTime, LeavesUnreadWhereTimeCannotOrderOneWinner) {
+  const Vocab no_time = FileVocab(R"({"ref": "opens", "rows": 4, "columns": [
+      {"name": "Event", "kind": "text", "samples": ["Eastern Open", "Western Open"]},
+      {"name": "City", "kind": "text", "samples": ["Edison", "San Jose"]},
+      {"name": "Winner", "kind": "text", "distinct": 4, "filled": 4,
+       "samples": ["Jim Godman", "Dick Weber", "Les Hart", "Gene Rhoda"]}]})",
+                                  43);
+  const Vocab two_a_year = FileVocab(R"({"ref": "doubles", "rows": 6, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 3, "filled": 6,
+       "samples": ["2001", "2002", "2003"]},
+      {"name": "Winner", "kind": "text", "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng"]}]})",
+                                     44);
+  const Vocab results = FileVocab(R"({"ref": "seasons", "rows": 4, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 4, "filled": 4,
+       "samples": ["2001", "2002", "2003", "2004"]},
+      {"name": "Opponent", "kind": "text", "samples": ["Rovers", "United", "City", "Athletic"]},
+      {"name": "Result", "kind": "text", "samples": ["W", "L"]}]})",
+                                  45);
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+  };
+  const Case cases[] = {
+      {&no_time, "who won after Jim Godman?"},
+      {&two_a_year, "who won the year after Ada Moss?"},
+      {&results, "who won the year after Rovers?"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
+    EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
+  }
+  // Said to be listed, the winner after X is the list's next row, as the list reads.
+  const Parsed listed =
+      ReadAboutWinning(no_time, "who is the next winner listed after Jim Godman?");
+  EXPECT_EQ(RowPlaceText(listed.choices), "after Winner = Jim Godman") << listed.Json().dump();
+}
+
+}  // namespace
+}  // namespace ks::answer
