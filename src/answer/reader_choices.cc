@@ -1738,6 +1738,7 @@ void ReadTerms(Road& road) {
   LetWhenAskForTimeNamed(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhoWon(road, chosen.table);
+  ReadWinsOfTwoCounted(road, chosen.table);
   TakeWhenOfTimeShown(road, chosen.table);
   JoinNumbersSaidWithOr(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
@@ -1784,6 +1785,7 @@ void ReadTerms(Road& road) {
   TakeGamesBeforeWinVerb(road, chosen.table);
   TakeGettingVerbAfterWins(road, chosen.table);
   TakeVerbOfWinningRow(road, chosen.table);
+  TakeVerbOfMostWon(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);

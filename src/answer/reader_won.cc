@@ -282,4 +282,73 @@ void ReadWinnerNextInTime(Road& road, const VTable* table) {
              forward ? " after" : " before", " the one of ", place.value, " is asked for"));
 }
 
+void ReadWinsOfTwoCounted(Road& road, const VTable* table) {
+  // "win more races", "won fewer titles", "win more or less races", "won more".
+  static const RE2 kMoreWon(
+      StrCat(R"(\b(?:won|wins?)\s+(more|fewer|less)(?:\s+or\s+(?:more|fewer|less))?(?:\s+()",
+             ContestNouns().pattern(), R"())?\b)"));
+  if (table == nullptr) return;
+  const VColumn* winner = WinnerColumn(*table);
+  Choices& choices = road.out.choices;
+  if (winner == nullptr || winner->personal || !choices.measures.empty() || choices.top ||
+      choices.row_place || choices.having || !choices.columns.empty() ||
+      !road.out.shortcut.empty()) {
+    return;
+  }
+  int pairs = 0;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user") return;
+    if (!EqualFold(filter.column, winner->name)) continue;
+    if (filter.op != "in" || filter.values.size() != 2 || !filter.values[0].is_string() ||
+        !filter.values[1].is_string()) {
+      return;
+    }
+    ++pairs;
+  }
+  if (pairs != 1) return;
+  if (!std::ranges::all_of(choices.groupings, [&](const Grouping& grouping) {
+        return EqualFold(grouping.column, winner->name);
+      })) {
+    return;
+  }
+  re2::StringPiece more, noun;
+  if (!RE2::PartialMatch(road.lowered, kMoreWon, &more, &noun)) return;
+  if (!noun.empty()) road.TakeIfFree(noun);
+  choices.measures = {
+      Measure{.name = "Number of wins", .column = "*", .agg = "count", .from = "user"}};
+  TakeWinWords(road);
+  road.out.hints.push_back(StrCat("each row is one win of its ", winner->name));
+}
+
+void TakeVerbOfMostWon(Road& road, const VTable* table) {
+  static const RE2 kAsked(
+      StrCat(R"(^\s*(?:which|what)\s+([\w'.-]+)\s+(?:(?:has|had|have)\s+)?(won)\s+the\s+most\s+()",
+             ContestNouns().pattern(), R"()\b)"));
+  static const RE2 kOtherSide(R"(\b(?:runners?|losers?|second|opponents?|against|versus|vs)\b)");
+  if (table == nullptr) return;
+  const VColumn* winner = WinnerColumn(*table);
+  const Choices& choices = road.out.choices;
+  re2::StringPiece noun, verb, contests;
+  if (winner == nullptr || choices.groupings.size() != 1 || choices.measures.size() != 1 ||
+      !choices.top || choices.top->n != 1 || choices.top->asc || choices.having ||
+      !choices.columns.empty() || choices.row_place ||
+      !RE2::PartialMatch(road.lowered, kAsked, &noun, &verb, &contests)) {
+    return;
+  }
+  const Measure& measure = choices.measures.front();
+  const VColumn* grouped = table->Column(choices.groupings.front().column);
+  if (measure.column != "*" || measure.agg != "count" || grouped == nullptr ||
+      grouped->kind != "text" || grouped->hidden || grouped->personal ||
+      !choices.groupings.front().grain.empty() || RE2::PartialMatch(grouped->words, kOtherSide) ||
+      (grouped != winner &&
+       grouped != ColumnNamed(*table, std::string_view(noun.data(), noun.size())))) {
+    return;
+  }
+  // A condition on the grouped or the winner column sets some apart, which another reading answers.
+  for (const Filter& filter : choices.filters) {
+    if (EqualFold(filter.column, grouped->name) || EqualFold(filter.column, winner->name)) return;
+  }
+  road.TakeIfFree(verb);
+}
+
 }  // namespace ks::answer::internal

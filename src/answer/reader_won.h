@@ -1,7 +1,9 @@
 // File: answer/reader_won.h
 //
 // Questions about who won, read over a table that says it: who won next or before in time ("who
-// won the year after X"). Each pass writes only the road it is given.
+// won the year after X"), which of two winners won more ("did A win more races than B"), and the
+// verb of "which team won the most races" once the ranking is read. Each pass writes only the
+// road it is given.
 #pragma once
 
 #include "answer/reader_road.h"
@@ -20,5 +22,16 @@ namespace ks::answer::internal {
 // year after 1985") or stated with its winner before the question ("Saipa won in 1994. Who won
 // the next year?") bounds the winner column's years the same way.
 void ReadWinnerNextInTime(Road& road, const VTable* table);
+
+// Reads "did A win more or less races than B" and "who won more races, A or B" over the table's
+// winner column as the rows of each of the two counted, for the readings of two named rows to set
+// against each other: each row is one win of its winner. Only where the two values were read on the
+// winner column and nothing is measured yet.
+void ReadWinsOfTwoCounted(Road& road, const VTable* table);
+
+// "which team won the most races" over Team beside a Winner column, read as the rows of each team
+// counted and the top one kept: each row is a win of the winner's team, so the verb says no more.
+// Takes the verb.
+void TakeVerbOfMostWon(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

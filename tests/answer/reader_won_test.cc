@@ -1,5 +1,6 @@
 // Questions about who won over tables of winners: the winner after or before another is the one
-// of the next or previous year, never of the next row in the file.
+// of the next or previous year, never of the next row in the file; two winners are set against
+// each other on their rows counted; and "won the most" over a winner's team counts its rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,6 +153,61 @@ TEST(WinnerNextInTime, LeavesUnreadWhereTimeCannotOrderOneWinner) {
   const Parsed listed =
       ReadAboutWinning(no_time, "who is the next winner listed after Jim Godman?");
   EXPECT_EQ(RowPlaceText(listed.choices), "after Winner = Jim Godman") << listed.Json().dump();
+}
+
+// A race's winner on each row, beside the winner's team.
+const Vocab& RaceWinners() {
+  static const Vocab kRaceWinners = FileVocab(R"({"ref": "races", "rows": 8, "columns": [
+      {"name": "Date", "kind": "text", "samples": ["23 Feb", "8 Mar", "15 Mar"]},
+      {"name": "Circuit", "kind": "text", "samples": ["Amaroo Park", "Sandown", "Winton"]},
+      {"name": "Winner", "kind": "text", "samples": ["Mark Skaife", "John Bowe", "Glenn Seton"]},
+      {"name": "Team", "kind": "text", "samples": ["Team Nissan", "Shell Racing"]}]})",
+                                              46);
+  return kRaceWinners;
+}
+
+TEST(WinsOfTwo, CountsEachWinnersRows) {
+  struct Case {
+    const char* question;
+    const char* output;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"did John Bowe win more races than Glenn Seton?", "yes_no", "1"},
+      {"did John Bowe win more or less races than Glenn Seton?", "more_or_less", "1"},
+      {"who won more races, John Bowe or Glenn Seton?", "ranking", "1"},
+      {"who won fewer races, Mark Skaife or John Bowe?", "ranking", "1 asc"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(RaceWinners(), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, c.output) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"}) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Winner"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+}
+
+TEST(MostWon, CountsTheRowsOfTheWinnersTeam) {
+  const Parsed parsed = ReadAboutWinning(RaceWinners(), "which team won the most races?");
+  EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+  EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Team"});
+  EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"});
+  EXPECT_EQ(TopText(parsed.choices), "1");
+}
+
+// Over a log of games with no winner column each row is a game, won or lost: "won the most" is
+// never every game counted.
+TEST(MostWon, NeverCountsEveryGameOfAGameLog) {
+  const Vocab games = FileVocab(R"({"ref": "games", "rows": 8, "columns": [
+      {"name": "Team", "kind": "text", "samples": ["Rovers", "United"]},
+      {"name": "Opponent", "kind": "text", "samples": ["City", "Athletic"]},
+      {"name": "Result", "kind": "text", "samples": ["W 2-1", "L 0-3"]}]})",
+                                47);
+  const Parsed parsed = ReadAboutWinning(games, "which team won the most games?");
+  if (parsed.complete) {
+    EXPECT_FALSE(parsed.choices.filters.empty()) << parsed.Json().dump();
+  }
 }
 
 }  // namespace
