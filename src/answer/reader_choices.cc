@@ -1786,6 +1786,7 @@ void ReadTerms(Road& road) {
   TakeGettingVerbAfterWins(road, chosen.table);
   TakeVerbOfWinningRow(road, chosen.table);
   TakeVerbOfMostWon(road, chosen.table);
+  TakeVerbOfHonoursList(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);

@@ -351,4 +351,55 @@ void TakeVerbOfMostWon(Road& road, const VTable* table) {
   road.TakeIfFree(verb);
 }
 
+void TakeVerbOfHonoursList(Road& road, const VTable* table) {
+  static const RE2 kWinVerb(R"(\b(won|wins?)\b)");
+  static const RE2 kOtherWay(R"(\b(?:not|never|no|lose|loses|lost|losing|n't)\b|n't\b)");
+  static const RE2 kWhoAsked(
+      R"(^\s*(?:who|(?:which|what)\s+[\w'.-]+)\s+(?:(?:has|had|have)\s+)?(?:won|wins)\b)");
+  if (table == nullptr || WinnerColumn(*table) != nullptr) return;
+  const VColumn* time = TimeColumn(*table);
+  const Choices& choices = road.out.choices;
+  if (time == nullptr || time->hidden || !OneRowEachTime(*table, *time) || choices.top ||
+      choices.sort || choices.having || choices.row_place || choices.compare ||
+      !choices.groupings.empty() || !choices.share_of.empty() || !road.out.shortcut.empty() ||
+      RE2::PartialMatch(road.lowered, kOtherWay)) {
+    return;
+  }
+  // The verb said once: said twice, it has two doers.
+  re2::StringPiece rest(road.lowered), verb, found;
+  int verbs = 0;
+  while (RE2::FindAndConsume(&rest, kWinVerb, &found)) {
+    ++verbs;
+    verb = found;
+  }
+  if (verbs != 1 || !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) return;
+  // The column that names who won: the one asked for ("who won in 1990"), or the one a value
+  // was read on for a count of its rows ("how many times did X win").
+  const VColumn* named = nullptr;
+  const bool listed = choices.measures.empty() && choices.output == "list" &&
+                      choices.columns.size() == 1 && RE2::PartialMatch(road.lowered, kWhoAsked);
+  const bool counted = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+                       choices.measures.front().agg == "count" && choices.columns.empty();
+  if (listed) {
+    named = table->Column(choices.columns.front());
+  }
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user") return;
+    if (EqualFold(filter.column, time->name)) continue;
+    // Beside the list asked, a condition keeps one time; beside a count, one value names who.
+    if (listed || named != nullptr || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_string()) {
+      return;
+    }
+    named = table->Column(filter.column);
+  }
+  if ((!listed && !counted) || named == nullptr || named == time || named->kind != "text" ||
+      named->hidden || named->personal || HoldsOutcomes(*table, *named)) {
+    return;
+  }
+  if (listed && choices.filters.empty()) return;
+  road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
+  road.out.hints.push_back(StrCat("each row is one ", time->name, "'s win, of its ", named->name));
+}
+
 }  // namespace ks::answer::internal

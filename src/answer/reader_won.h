@@ -34,4 +34,11 @@ void ReadWinsOfTwoCounted(Road& road, const VTable* table);
 // Takes the verb.
 void TakeVerbOfMostWon(Road& road, const VTable* table);
 
+// "who won in 1990" and "how many times did X win" over a list of one winner a year with no
+// column named for the winner ("Year, Player, College"): the column asked, or the one X was
+// read on, names who won, and the verb says no more. Only where no column holds outcomes (a
+// result, a score, a loser, a place), each row stands for one year, the verb is said once and
+// nothing negates it. Takes the verb.
+void TakeVerbOfHonoursList(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -24,14 +24,14 @@ Parsed ReadAboutWinning(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
 
-// An award's holder of each year, with no column named for the winner: the player is who won.
-// The file runs from the latest year down, so its next row is the year before.
+// An award's holder of each year, with no column named for the winner: the player is who won,
+// one of them twice. The file runs from the latest year down, so its next row is the year before.
 const Vocab& YearlyHonours() {
-  static const Vocab kYearlyHonours = FileVocab(R"({"ref": "honours", "rows": 5, "columns": [
+  static const Vocab kYearlyHonours = FileVocab(R"({"ref": "ds_41_awards", "rows": 5, "columns": [
       {"name": "Year", "kind": "number", "distinct": 5, "filled": 5,
-       "samples": ["1991", "1990", "1989", "1988", "1987"]},
-      {"name": "Player", "kind": "text", "distinct": 5, "filled": 5,
-       "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng", "Dee Hart", "Eli Stone"]},
+       "samples": ["1995", "1993", "1990", "1988", "1987"]},
+      {"name": "Player", "kind": "text", "distinct": 4, "filled": 5,
+       "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng", "Dee Hart"]},
       {"name": "Position", "kind": "text", "samples": ["RB", "QB", "LB"]},
       {"name": "College", "kind": "text", "samples": ["Ohio State", "Penn State"]}]})",
                                                 41);
@@ -207,6 +207,51 @@ TEST(MostWon, NeverCountsEveryGameOfAGameLog) {
   const Parsed parsed = ReadAboutWinning(games, "which team won the most games?");
   if (parsed.complete) {
     EXPECT_FALSE(parsed.choices.filters.empty()) << parsed.Json().dump();
+  }
+}
+
+// A list of one winner a year with no column named for the winner: the player is who won.
+TEST(HonoursList, ReadsTheVerbOverTheColumnOfWhoWon) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> measures;
+    std::vector<std::string> filters;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"who won in 1990?", {}, {"Year = 1990"}, {"Player"}},
+      {"how many titles has Cal Ng won?", {"count(*)"}, {"Player = Cal Ng"}, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(YearlyHonours(), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(parsed.choices.columns, c.columns) << c.question;
+  }
+}
+
+// Where a year holds several rows, or the verb is negated or said of a loss, the rows are no
+// wins of the name they hold.
+TEST(HonoursList, LeavesTheVerbWhereRowsAreNoWins) {
+  const Vocab several_a_year = FileVocab(R"({"ref": "entrants", "rows": 6, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 3, "filled": 6,
+       "samples": ["2001", "2002", "2003"]},
+      {"name": "Player", "kind": "text", "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng"]}]})",
+                                         48);
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+  };
+  const Case cases[] = {
+      {&several_a_year, "how many times did Ada Moss win?"},
+      {&several_a_year, "who won in 2002?"},
+      {&YearlyHonours(), "how many times did Cal Ng not win?"},
+      {&YearlyHonours(), "how many times did Cal Ng win or lose?"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
+    EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
   }
 }
 
