@@ -1567,6 +1567,7 @@ void ReadTerms(Road& road) {
   ReadMonthGrain(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
+  PlaceWinnerOfVerb(road, chosen.table);
   ReadValues(road, values);
   ReadMarkedValues(road, chosen.table, values);
   PassOverRowWordsOfValues(road, chosen.table, values);

@@ -195,6 +195,24 @@ void ReadWinnerAfterYearStated(Road& road, const VTable& table, const VColumn& t
                             forward ? " after" : " before", " the one stated is asked for"));
 }
 
+// True when the column's name, or its plural, is said in the question as whole words, or the
+// reading measures or groups it.
+bool NameSaid(const Road& road, const VColumn& column) {
+  const Choices& choices = road.out.choices;
+  const auto of_column = [&](std::string_view name) { return EqualFold(name, column.name); };
+  if (std::ranges::any_of(choices.measures,
+                          [&](const Measure& m) { return of_column(m.column); }) ||
+      std::ranges::any_of(choices.groupings,
+                          [&](const Grouping& g) { return of_column(g.column); })) {
+    return true;
+  }
+  for (const std::string& said : {column.words, column.words + "s"}) {
+    const std::string pattern = StrCat(R"(\b)", RE2::QuoteMeta(said), R"(\b)");
+    if (!said.empty() && RE2::PartialMatch(road.lowered, RE2(pattern))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ReadWinnerNextInTime(Road& road, const VTable* table) {
@@ -400,6 +418,52 @@ void TakeVerbOfHonoursList(Road& road, const VTable* table) {
   if (listed && choices.filters.empty()) return;
   road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
   road.out.hints.push_back(StrCat("each row is one ", time->name, "'s win, of its ", named->name));
+}
+
+void PlaceWinnerOfVerb(Road& road, const VTable* table) {
+  // The value right before the verb ("X won", "X has won"), or between an auxiliary and the verb
+  // ("did X win", "has X ever won").
+  static const RE2 kVerbAfter(R"(^\s+(?:(?:has|had|have|ever|first|last|also)\s+)*(?:won|wins)\b)");
+  static const RE2 kAuxiliaryBefore(R"(\b(?:did|does|do|has|have|had)\s+$)");
+  static const RE2 kBareVerbAfter(R"(^\s+(?:(?:ever|first|last|also)\s+)*(?:win|won)\b)");
+  static const RE2 kOtherWay(R"(\b(?:not|never|lose|loses|lost|losing|runners?|second)\b|n't\b)");
+  const auto asks_which = [](const std::string& hint) { return hint.ends_with(": say which one"); };
+  if (table == nullptr || RE2::PartialMatch(road.lowered, kOtherWay)) return;
+  const VColumn* winner = WinnerColumn(*table);
+  if (winner == nullptr) return;
+  const auto said_as_winner = [&](size_t a, size_t b) {
+    const std::string_view after = std::string_view(road.lowered).substr(b);
+    const std::string_view before = std::string_view(road.lowered).substr(0, a);
+    return RE2::PartialMatch(after, kVerbAfter) || (RE2::PartialMatch(before, kAuxiliaryBefore) &&
+                                                    RE2::PartialMatch(after, kBareVerbAfter));
+  };
+  Choices& choices = road.out.choices;
+  if (road.unplaced_values.size() == 1 && std::ranges::count_if(road.out.hints, asks_which) == 1) {
+    const Road::UnplacedValue value = road.unplaced_values.front();
+    const auto held = std::ranges::find_if(
+        value.holders, [&](const auto& holder) { return holder.first == winner; });
+    // "how many pole positions did X win" beside Pole position and Winning driver: a column
+    // of X named in the question is what was won, and X is its value.
+    const bool other_named = std::ranges::any_of(value.holders, [&](const auto& holder) {
+      return holder.first != winner && NameSaid(road, *holder.first);
+    });
+    if (held != value.holders.end() && !other_named && said_as_winner(value.a, value.b)) {
+      std::erase_if(road.out.hints, asks_which);
+      road.value_of_two_columns = false;
+      road.unplaced_values.clear();
+      choices.filters.push_back(
+          Filter{.column = winner->name, .op = "=", .values = {held->second}, .from = "user"});
+      road.out.hints.push_back(StrCat("“", road.question.substr(value.a, value.b - value.a),
+                                      "” is the value '", held->second, "' of ", winner->name,
+                                      ", as the one who won"));
+    }
+  }
+  // "has X won the cup": with the winner kept to X, each row is one of the contests X won.
+  const bool winner_kept = std::ranges::any_of(choices.filters, [&](const Filter& filter) {
+    return EqualFold(filter.column, winner->name) && filter.from == "user" && filter.op == "=" &&
+           filter.values.size() == 1;
+  });
+  if (winner_kept && !road.value_of_two_columns) TakeContestAfterVerb(road);
 }
 
 }  // namespace ks::answer::internal

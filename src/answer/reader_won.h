@@ -41,4 +41,11 @@ void TakeVerbOfMostWon(Road& road, const VTable* table);
 // nothing negates it. Takes the verb.
 void TakeVerbOfHonoursList(Road& road, const VTable* table);
 
+// "how many times has X won", "did X win in 1990", "when did X win" where X stands in the winner
+// column and in another ("Runners-up"): X said as the one who won is the winner column's value.
+// Only where X is the one value left unplaced, right before the verb or between an auxiliary
+// and it, and nothing says a loss or negates the verb. With the winner so kept, the contest said
+// after the verb ("won the cup") names the rows and is taken.
+void PlaceWinnerOfVerb(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

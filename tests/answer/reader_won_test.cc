@@ -255,5 +255,45 @@ TEST(HonoursList, LeavesTheVerbWhereRowsAreNoWins) {
   }
 }
 
+// A name on both sides of the finals (and in pole position) is the winner's where the question
+// says it won.
+TEST(WinnerOfVerb, PlacesANameOfBothSidesInTheWinnerColumn) {
+  const Vocab finals = FileVocab(R"({"ref": "ds_49_finals", "rows": 6, "columns": [
+      {"name": "Year", "kind": "number", "distinct": 6, "filled": 6,
+       "samples": ["1990", "1991", "1992", "1993", "1994", "1995"]},
+      {"name": "Winner", "kind": "text", "distinct": 3, "filled": 6,
+       "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng"]},
+      {"name": "Runner-up", "kind": "text", "distinct": 3, "filled": 6,
+       "samples": ["Ada Moss", "Dee Hart", "Eli Stone"]},
+      {"name": "Pole position", "kind": "text", "distinct": 2, "filled": 6,
+       "samples": ["Ada Moss", "Cal Ng"]}]})",
+                                 49);
+  struct Case {
+    const char* question;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"how many times has Ada Moss won the cup?", true},
+      {"how many finals did Ada Moss win?", true},
+      {"what year did Ada Moss first win?", true},
+      // A loss, or the verb negated, says nothing of the winner column.
+      {"how many times did Ada Moss lose?", false},
+      {"how many finals did Ada Moss not win?", false},
+      // What was won is named as another column of hers.
+      {"how many pole positions did Ada Moss win?", false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(finals, c.question);
+    const std::vector<std::string> filters = FilterTexts(parsed.choices);
+    if (c.placed) {
+      EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+      EXPECT_EQ(filters, std::vector<std::string>{"Winner = Ada Moss"}) << c.question;
+    } else {
+      EXPECT_FALSE(parsed.complete && filters == std::vector<std::string>{"Winner = Ada Moss"})
+          << c.question << " " << parsed.Json().dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
