@@ -22,6 +22,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_combination_counts.h"
 #include "answer/reader_road.h"
+#include "answer/reader_win_terms.h"
 #include "answer/unit_names.h"
 #include "answer/unit_words.h"
 #include "answer/words.h"
@@ -769,6 +770,73 @@ const VColumn* CountColumnOfNoun(const VTable& table, std::string_view noun) {
   });
 }
 
+// True when the noun names the games a count of wins counts ("race", "matches", "bouts").
+bool GamesNoun(std::string_view noun) {
+  static constexpr std::string_view kGames[] = {"game",  "match", "race",  "contest", "bout",
+                                                "fight", "event", "round", "heat",    "fixture"};
+  const std::string singular = Singular(noun);
+  return std::find(std::begin(kGames), std::end(kGames), singular) != std::end(kGames);
+}
+
+// The column whose count of none the words `said` of none and their `noun` name: the noun's own
+// (CountColumnOfNoun), save where the verb is one of winning. A table's count of races may be of
+// the races run, so "never won a race" beside a count of wins is that count at 0; a thing won
+// other than a game ("did not win a title" over Titles and Wins) may be told by either column,
+// and games won with no count of wins may be the games played. Null with `unsure` set when no
+// column surely counts what is said none of; null alone when none is named.
+const VColumn* CountColumnOfNone(const VTable& table, re2::StringPiece said, re2::StringPiece noun,
+                                 bool& unsure) {
+  static const RE2 kWinVerb(R"(\b(?:win|wins|won)\b)");
+  unsure = false;
+  const std::string_view noun_said(noun.data(), noun.size());
+  const VColumn* column = CountColumnOfNoun(table, noun_said);
+  if (!RE2::PartialMatch(said, kWinVerb)) return column;
+  const VColumn* wins = WinCountColumn(table);
+  if (column != nullptr && column == wins) return column;
+  if (GamesNoun(noun_said)) {
+    if (wins != nullptr) return wins;
+    unsure = column != nullptr;
+    return nullptr;
+  }
+  if (column != nullptr && wins != nullptr) {
+    unsure = true;
+    return nullptr;
+  }
+  return column;
+}
+
+// True when the reading's groupings are all by `column` or said within [start, end), where the
+// words of none stand: "did not win races" may read the wins and the races as groupings, which
+// the count of none replaces. Those groupings are dropped when `drop`.
+bool GroupedOnlyByWordsOfNone(Road& road, const VColumn& column, size_t start, size_t end,
+                              bool drop) {
+  Choices& choices = road.out.choices;
+  for (const Grouping& grouping : choices.groupings) {
+    const auto at = road.out.group_at.find(grouping.column);
+    if (at == road.out.group_at.end() || at->second < start || at->second >= end) return false;
+  }
+  if (drop) {
+    for (const Grouping& grouping : choices.groupings) road.out.group_at.erase(grouping.column);
+    road.out.group_at.erase(column.name);
+    choices.groupings.clear();
+  }
+  return true;
+}
+
+// True when the words in [start, end) before the noun of none are free, but for a verb of winning
+// that the count of wins `column` was read from ("did not win a race" over Wins).
+bool FreeBeforeNounOfNone(const Road& road, const VTable& table, const VColumn& column,
+                          size_t start, size_t end) {
+  const bool wins = WinCountColumn(table) == &column;
+  const std::string_view text = std::string_view(road.lowered).substr(start, end - start);
+  for (const WordRun& run : WordRuns(text, true)) {
+    const std::string_view word = text.substr(run.start, run.end - run.start);
+    if (road.Free(start + run.start, start + run.end)) continue;
+    if (!wins || (word != "win" && word != "won" && word != "wins")) return false;
+  }
+  return true;
+}
+
 // The condition that keeps the rows with none of the counted thing in `column`: its count is 0
 // (or a cell of a text column of counts that counts none), or, where the column writes none so
 // (EmptyForNone), its cell is empty. Nullopt where an empty cell may mean not known, or a text
@@ -812,8 +880,9 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
       !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun, &at_all)) {
     return false;
   }
-  const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
-  if (column == nullptr) return false;
+  bool unsure = false;
+  const VColumn* column = CountColumnOfNone(table, said, noun, unsure);
+  if (column == nullptr) return unsure;
   Choices& choices = road.out.choices;
   // "how many riders did not score points" may read the points as a total beside the count of
   // the riders: the noun is said by the words of none, not as a second figure.
@@ -837,22 +906,15 @@ bool ReadCountOfNoneOfThing(Road& road, const VTable& table) {
   const size_t start = road.OffsetOf(said);
   const size_t noun_at = road.OffsetOf(noun);
   const size_t noun_end = noun_at + noun.size();
-  // The noun may have been read as a grouping by its column, which the count of none replaces.
-  const auto grouped_at = road.out.group_at.find(column->name);
-  const bool grouped_by_noun = choices.groupings.size() == 1 &&
-                               choices.groupings.front().column == column->name &&
-                               grouped_at != road.out.group_at.end() &&
-                               grouped_at->second >= start && grouped_at->second < noun_end;
-  if (!counts_rows || (!choices.groupings.empty() && !grouped_by_noun) || choices.top ||
-      choices.compare || !road.Free(start, noun_at)) {
+  // The noun or the verb may have been read as a grouping, which the count of none replaces.
+  if (!counts_rows || !GroupedOnlyByWordsOfNone(road, *column, start, noun_end, false) ||
+      choices.top || choices.compare ||
+      !FreeBeforeNounOfNone(road, table, *column, start, noun_at)) {
     return true;
   }
   std::optional<Filter> none = NoneOfCountKept(table, *column);
   if (!none) return true;
-  if (grouped_by_noun) {
-    choices.groupings.clear();
-    road.out.group_at.erase(column->name);
-  }
+  GroupedOnlyByWordsOfNone(road, *column, start, noun_end, true);
   if (counts_named_rows) {
     choices.measures = std::move(counting);
   } else {
@@ -896,8 +958,9 @@ bool ReadListOfNoneOfThing(Road& road, const VTable& table) {
       !RE2::PartialMatch(road.lowered, NoneOfThingSaid(), &said, &noun, &at_all)) {
     return false;
   }
-  const VColumn* column = CountColumnOfNoun(table, std::string_view(noun.data(), noun.size()));
-  if (column == nullptr) return false;
+  bool unsure = false;
+  const VColumn* column = CountColumnOfNone(table, said, noun, unsure);
+  if (column == nullptr) return unsure;
   Choices& choices = road.out.choices;
   const size_t start = road.OffsetOf(said);
   const size_t noun_at = road.OffsetOf(noun);
@@ -911,8 +974,8 @@ bool ReadListOfNoneOfThing(Road& road, const VTable& table) {
   if (listed == nullptr || listed->kind != "text" || listed->personal || !grouping.grain.empty() ||
       listed_at == road.out.group_at.end() || listed_at->second != road.OffsetOf(named) ||
       !EachOnItsOwnRow(table, *listed) ||
-      !ListsOnlyBesideCount(road, *listed, *column, noun_at, noun_end) ||
-      !road.Free(start, noun_at)) {
+      !ListsOnlyBesideCount(road, *listed, *column, start, noun_end) ||
+      !FreeBeforeNounOfNone(road, table, *column, start, noun_at)) {
     return true;
   }
   std::optional<Filter> none = NoneOfCountKept(table, *column);

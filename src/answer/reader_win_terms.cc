@@ -59,12 +59,6 @@ const VColumn* WorkOutWinCountColumn(const VTable& table) {
   return found;
 }
 
-// The one number column of the table that counts wins; null when none or several.
-const VColumn* WinCountColumn(const VTable& table) {
-  return KeptColumnAt(table, table.Terms().win_count_column.Get(
-                                 [&] { return KeptIndexOf(table, WorkOutWinCountColumn(table)); }));
-}
-
 // True when the reading counts wins: the column of wins added up, or rows kept to those won
 // ("W", "Won", "Win", "Winner", a result that starts with "W").
 bool WinsCounted(const Road& road, const VTable& table) {
@@ -84,6 +78,11 @@ bool WinsCounted(const Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+const VColumn* WinCountColumn(const VTable& table) {
+  return KeptColumnAt(table, table.Terms().win_count_column.Get(
+                                 [&] { return KeptIndexOf(table, WorkOutWinCountColumn(table)); }));
+}
 
 bool HeadsShareOrRate(const VColumn& column) {
   static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");

@@ -14,6 +14,10 @@ namespace ks::answer::internal {
 // that column is the one figure read. Takes the noun.
 void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
 
+// The one number column of the table that counts wins ("W" beside losses, "Won", "Wins"); null
+// when none or several do.
+const VColumn* WinCountColumn(const VTable& table);
+
 // True when the column's heading speaks of a share or a rate ("Win %", "Win pct"): a share of
 // wins is no count of them and marks no single game.
 bool HeadsShareOrRate(const VColumn& column);
