@@ -232,7 +232,9 @@ const RE2& ColumnSaidBlank() {
 
 // The text column (or, with `figures_too`, the text or number column) called `said`, or
 // `said` and the kind noun after it ("phone number" over phone_number, "iata code" over
-// iata_code); null when none is. `with_kind` tells which.
+// iata_code), or else the one such column whose name ends in the word said ("damage" for
+// "Effect Amount of damage": the words before it say what of the damage the cells tell); null
+// when none is. `with_kind` tells which.
 const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std::string_view kind,
                                 bool& with_kind, bool figures_too = false) {
   const std::string whole = kind.empty() ? "" : StrCat(said, " ", Singular(TrimSpace(kind)));
@@ -240,6 +242,8 @@ const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std:
   // "airport code" for iata_airport_code: the one column whose name ends in the words said.
   const VColumn* ending = nullptr;
   size_t endings = 0;
+  const VColumn* last_word = nullptr;
+  size_t last_words = 0;
   for (const VColumn& candidate : table.Columns()) {
     if (candidate.hidden || (candidate.kind != "text" && candidate.kind != "date" &&
                              !(figures_too && candidate.kind == "number"))) {
@@ -257,12 +261,16 @@ const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std:
     } else if (!whole.empty() && words.ends_with(StrCat(" ", whole))) {
       ending = &candidate;
       ++endings;
+    } else if (whole.empty() && words.ends_with(StrCat(" ", said))) {
+      last_word = &candidate;
+      ++last_words;
     }
   }
   if (column == nullptr && endings == 1) {
     column = ending;
     with_kind = true;
   }
+  if (column == nullptr && endings == 0 && last_words == 1) column = last_word;
   return column;
 }
 
