@@ -26,6 +26,7 @@
 #include "answer/reader_combination_counts.h"
 #include "answer/reader_company_tickers.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_counted_people_harmed.h"
 #include "answer/reader_counting_verbs.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
@@ -194,6 +195,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : CountOfOneTerms(road)) place(term);
   for (Term& term : WinCountTerms(road)) place(term);
   for (Term& term : WinShareTerms(road)) place(term);
+  for (Term& term : HarmedPeopleTerms(road)) place(term);
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (Term& term : VerbFormTerms(road)) place(term);
   for (Term& term : NumberedThingTerms(road)) place(term);
@@ -1926,6 +1928,7 @@ void ReadTerms(Road& road) {
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;
   if (!WeighRowsOfTally(road, chosen.table)) road.out.complete = false;
   if (BoundReadAsEqualValue(road)) road.out.complete = false;
+  if (HarmedCountedAsRows(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal
