@@ -31,6 +31,7 @@
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
+#include "answer/reader_figure_of_each.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_gap_rows_said.h"
 #include "answer/reader_group_gaps.h"
@@ -1929,6 +1930,7 @@ void ReadTerms(Road& road) {
   if (!WeighRowsOfTally(road, chosen.table)) road.out.complete = false;
   if (BoundReadAsEqualValue(road)) road.out.complete = false;
   if (HarmedCountedAsRows(road, chosen.table)) road.out.complete = false;
+  if (FigureOfEachReadAsOne(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal
