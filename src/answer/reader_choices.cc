@@ -26,6 +26,7 @@
 #include "answer/reader_combination_counts.h"
 #include "answer/reader_company_tickers.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_counted_between.h"
 #include "answer/reader_counted_people_harmed.h"
 #include "answer/reader_counting_verbs.h"
 #include "answer/reader_either.h"
@@ -1931,6 +1932,7 @@ void ReadTerms(Road& road) {
   if (BoundReadAsEqualValue(road)) road.out.complete = false;
   if (HarmedCountedAsRows(road, chosen.table)) road.out.complete = false;
   if (FigureOfEachReadAsOne(road, chosen.table)) road.out.complete = false;
+  if (CountsTheTwoBetween(road)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal
