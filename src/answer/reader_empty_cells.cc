@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/heading_asides.h"
 #include "answer/reader_combination_counts.h"
 #include "answer/reader_road.h"
 #include "answer/reader_win_terms.h"
@@ -786,31 +787,109 @@ bool GamesNoun(std::string_view noun) {
   return std::find(std::begin(kGames), std::end(kGames), singular) != std::end(kGames);
 }
 
+// How a game came out, as a verb says it ("won", "lose", "drew") and a column's head counts it
+// ("Wins", "L", "Drawn"). A lone letter heads such a count only beside a count of wins.
+enum class Outcome { kWin, kLoss, kDraw };
+
+const RE2& VerbsOf(Outcome outcome) {
+  static const RE2 kWin(R"(^(?:win|wins|won)$)");
+  static const RE2 kLoss(R"(^(?:lose|loses|lost)$)");
+  static const RE2 kDraw(R"(^(?:draw|draws|drew|drawn|tie|ties|tied)$)");
+  return outcome == Outcome::kWin ? kWin : outcome == Outcome::kLoss ? kLoss : kDraw;
+}
+
+const RE2& HeadsOf(Outcome outcome) {
+  static const RE2 kLoss(R"(^(?:l|lost|losses|loss)$)");
+  static const RE2 kDraw(R"(^(?:d|t|drawn|draws|drew|ties|tied)$)");
+  return outcome == Outcome::kLoss ? kLoss : kDraw;
+}
+
+// The verb of the words of none ("lose" of "did not lose a"); empty where none is said ("had no
+// games").
+std::string VerbOfNone(re2::StringPiece said) {
+  static const RE2 kVerb(
+      R"(^(?:(?:(?:have|has|had|did|do|does)\s+(?:not|never)|(?:have|has|had|did|do|does)n['’]?t|)"
+      R"(never)\s+([a-z]+)|(?:have|has|had)\s+([a-z]+)\s+no\b))");
+  std::string verb, before_no;
+  RE2::PartialMatch(said, kVerb, &verb, &before_no);
+  return verb.empty() ? before_no : verb;
+}
+
+std::optional<Outcome> OutcomeOfVerb(std::string_view verb) {
+  for (const Outcome outcome : {Outcome::kWin, Outcome::kLoss, Outcome::kDraw}) {
+    if (!verb.empty() && RE2::FullMatch(verb, VerbsOf(outcome))) return outcome;
+  }
+  return std::nullopt;
+}
+
+// The one number column of the table that counts games come out so; null when none or several.
+const VColumn* OutcomeCountColumn(const VTable& table, Outcome outcome) {
+  if (outcome == Outcome::kWin) return WinCountColumn(table);
+  const bool beside_wins = WinCountColumn(table) != nullptr;
+  const VColumn* found = nullptr;
+  for (size_t index = 0; index < table.Columns().size(); ++index) {
+    const VColumn& column = table.Columns()[index];
+    if (column.hidden || column.personal || column.kind != "number") continue;
+    std::string head = AsideFreeName(table, index);
+    if (head.empty()) head = column.words;
+    if (!RE2::FullMatch(head, HeadsOf(outcome)) || (head.size() == 1 && !beside_wins)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when the verb says the games were taken part in ("have not played a game"), which a
+// count of the games counts; no verb ("had no games") says as much.
+bool PlayingVerb(std::string_view verb) {
+  static const RE2 kPlaying(
+      R"(^(?:|play|plays|played|start|starts|started|run|runs|ran|enter|enters|entered|)"
+      R"(contest|contested|compete|competed|appear|appeared|feature|featured|race|raced)$)");
+  return RE2::FullMatch(verb, kPlaying);
+}
+
 // The column whose count of none the words `said` of none and their `noun` name: the noun's own
-// (CountColumnOfNoun), save where the verb is one of winning. A table's count of races may be of
-// the races run, so "never won a race" beside a count of wins is that count at 0; a thing won
-// other than a game ("did not win a title" over Titles and Wins) may be told by either column,
-// and games won with no count of wins may be the games played. Null with `unsure` set when no
-// column surely counts what is said none of; null alone when none is named.
+// (CountColumnOfNoun), save where the verb says how a game came out. A table's count of games or
+// races is of those played, so "never lost a game" beside a count of losses is that count at 0;
+// a thing won other than a game ("did not win a title" over Titles and Wins) may be told by
+// either column; and games won, lost or otherwise had ("did not host a game") with no count of
+// their own are not the games played. Null with `unsure` set when no column surely counts what
+// is said none of; null alone when none is named.
 const VColumn* CountColumnOfNone(const VTable& table, re2::StringPiece said, re2::StringPiece noun,
                                  bool& unsure) {
-  static const RE2 kWinVerb(R"(\b(?:win|wins|won)\b)");
   unsure = false;
   const std::string_view noun_said(noun.data(), noun.size());
   const VColumn* column = CountColumnOfNoun(table, noun_said);
-  if (!RE2::PartialMatch(said, kWinVerb)) return column;
-  const VColumn* wins = WinCountColumn(table);
-  if (column != nullptr && column == wins) return column;
+  const std::string verb = VerbOfNone(said);
+  const std::optional<Outcome> outcome = OutcomeOfVerb(verb);
+  const VColumn* counted = outcome ? OutcomeCountColumn(table, *outcome) : nullptr;
+  if (column != nullptr && column == counted) return column;
   if (GamesNoun(noun_said)) {
-    if (wins != nullptr) return wins;
+    if (counted != nullptr) return counted;
+    if (!outcome && PlayingVerb(verb)) return column;
     unsure = column != nullptr;
     return nullptr;
   }
-  if (column != nullptr && wins != nullptr) {
+  if (column != nullptr && counted != nullptr) {
     unsure = true;
     return nullptr;
   }
   return column;
+}
+
+// True when the words in [start, end) before the noun of none are free, but for the verb of how
+// a game came out that the count `column` of such games was read from ("did not win a race"
+// over Wins).
+bool FreeBeforeNounOfNone(const Road& road, const VTable& table, const VColumn& column,
+                          size_t start, size_t end) {
+  const std::string_view text = std::string_view(road.lowered).substr(start, end - start);
+  for (const WordRun& run : WordRuns(text, true)) {
+    const std::string_view word = text.substr(run.start, run.end - run.start);
+    if (road.Free(start + run.start, start + run.end)) continue;
+    const std::optional<Outcome> outcome = OutcomeOfVerb(word);
+    if (!outcome || OutcomeCountColumn(table, *outcome) != &column) return false;
+  }
+  return true;
 }
 
 // True when the reading's groupings are all by `column` or said within [start, end), where the
@@ -827,20 +906,6 @@ bool GroupedOnlyByWordsOfNone(Road& road, const VColumn& column, size_t start, s
     for (const Grouping& grouping : choices.groupings) road.out.group_at.erase(grouping.column);
     road.out.group_at.erase(column.name);
     choices.groupings.clear();
-  }
-  return true;
-}
-
-// True when the words in [start, end) before the noun of none are free, but for a verb of winning
-// that the count of wins `column` was read from ("did not win a race" over Wins).
-bool FreeBeforeNounOfNone(const Road& road, const VTable& table, const VColumn& column,
-                          size_t start, size_t end) {
-  const bool wins = WinCountColumn(table) == &column;
-  const std::string_view text = std::string_view(road.lowered).substr(start, end - start);
-  for (const WordRun& run : WordRuns(text, true)) {
-    const std::string_view word = text.substr(run.start, run.end - run.start);
-    if (road.Free(start + run.start, start + run.end)) continue;
-    if (!wins || (word != "win" && word != "won" && word != "wins")) return false;
   }
   return true;
 }

@@ -1,5 +1,5 @@
-// None of what was won ("never won a race") beside a count of the races run and a count of wins
-// is the count of wins at 0.
+// None of what was won, lost or drawn ("never won a race", "did not lose a game") beside a count
+// of the games played and a count of each outcome is the count of that outcome at 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,54 @@ TEST(NoneOfWhatWasWon, IsACountOfWinsAtNought) {
                                                     {"titles = 0"},
                                                     true},
                                                });
+}
+
+// A league table: games played and how they came out.
+constexpr std::string_view kLeague = R"({"ref": "league", "rows": 5, "columns": [
+    {"name": "team", "kind": "text", "distinct": 5,
+     "samples": ["Reds", "Blues", "Greens", "Whites", "Blacks"]},
+    {"name": "games", "kind": "number", "filled": 5, "least": 0, "samples": ["10", "0"]},
+    {"name": "wins", "kind": "number", "filled": 5, "least": 0, "samples": ["5", "0", "7"]},
+    {"name": "losses", "kind": "number", "filled": 5, "least": 0, "samples": ["0", "4", "10"]},
+    {"name": "draws", "kind": "number", "filled": 5, "least": 0, "samples": ["5", "3", "0"]}]})";
+
+TEST(NoneOfWhatWasWon, IsTheCountOfHowTheGamesCameOut) {
+  testing::ExpectReadings(WonTable(kLeague), {
+                                                 {"how many teams did not lose a game?",
+                                                  "league",
+                                                  {"count_distinct(team)"},
+                                                  {},
+                                                  {"losses = 0"},
+                                                  true},
+                                                 {"how many teams never lost a game?",
+                                                  "league",
+                                                  {"count_distinct(team)"},
+                                                  {},
+                                                  {"losses = 0"},
+                                                  true},
+                                                 {"how many teams did not draw a game?",
+                                                  "league",
+                                                  {"count_distinct(team)"},
+                                                  {},
+                                                  {"draws = 0"},
+                                                  true},
+                                                 {"how many teams did not win any games?",
+                                                  "league",
+                                                  {"count_distinct(team)"},
+                                                  {},
+                                                  {"wins = 0"},
+                                                  true},
+                                                 // The games played are the games counted.
+                                                 {"how many teams have not played a game?",
+                                                  "league",
+                                                  {"count_distinct(team)"},
+                                                  {},
+                                                  {"games = 0"},
+                                                  true},
+                                             });
+  // Games had some other way are none of the games played.
+  const Parsed hosted = Parse(WonTable(kLeague), "how many teams did not host a game?", Calendar{});
+  EXPECT_FALSE(hosted.complete) << hosted.Json().dump();
 }
 
 TEST(NoneOfWhatWasWon, LeftWhereNoColumnCountsTheGamesWon) {
