@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/count_tables.h"
 #include "answer/counted_noun.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
@@ -23,19 +24,10 @@
 namespace ks::answer::internal {
 namespace {
 
-// Categories a table of combinations is split by: each value must stand on at least this many
-// rows on average, as the values of a category repeat across the others.
-constexpr int64_t kMinRowsPerValue = 2;
-// Fewest categories that make rows combinations rather than one row per thing listed.
-constexpr size_t kMinCategories = 2;
 // Letters two words share at their start to be taken as forms of one word, and the fewest a
 // word must have for a start of it to count.
 constexpr size_t kMinSharedStem = 4;
 constexpr size_t kMinWholeStem = 3;
-
-bool WholeNumbers(const VColumn& column) {
-  return column.kind == "number" && Contains(AsciiLower(column.db_type), "int");
-}
 
 // The words of a column's name: its own words when it has them, else those of its name.
 std::string NameWords(const VColumn& column) {
@@ -43,29 +35,7 @@ std::string NameWords(const VColumn& column) {
 }
 
 // A name that says only "how many" of whatever the row stands for.
-bool NamedOnlyAsCount(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kCountNames = {
-      "count", "counts", "n", "f", "cnt", "freq", "frequency", "tally", "number", "total"};
-  return kCountNames.contains(NameWords(column));
-}
-
-// A name that is a plural noun, with a count's prefix run into it or not: "claims", "holders",
-// "ncases".
-bool NamedAsThingsCounted(const VColumn& column) {
-  const std::string words = NameWords(column);
-  return !words.empty() && words.find(' ') == std::string::npos && Singular(words) != words;
-}
-
-bool CountColumnOfCombinations(const VColumn& column) {
-  return WholeNumbers(column) && (NamedOnlyAsCount(column) || NamedAsThingsCounted(column));
-}
-
-// True when the column's values repeat as a category's do across the rows.
-bool Category(const VColumn& column, int64_t rows) {
-  // A number is a category only as a code ("district 1"): a figure with decimals is measured.
-  return column.distinct > 0 && column.distinct * kMinRowsPerValue <= rows &&
-         (column.kind == "text" || column.kind == "bool" || WholeNumbers(column));
-}
+bool NamedOnlyAsCount(const VColumn& column) { return CountNameOf(column) == CountName::kOnly; }
 
 // True when the noun said names the rows themselves, or spans of time or occasions: these are
 // counted as rows ("how many groups had no cases", "in how many years").
@@ -206,28 +176,8 @@ bool GroupingsSaid(const Road& road) {
 
 }  // namespace
 
-bool PeopleNoun(std::string_view word) {
-  static const absl::flat_hash_set<std::string_view> kPeople = {
-      "people", "persons", "individuals", "men", "women", "children", "adults", "humans"};
-  static const RE2 kDoer(R"([a-z]{2,}(?:ants|ents|ers|ors|ees|ists|ians))");
-  return kPeople.contains(word) || (RE2::FullMatch(word, kDoer) && !word.ends_with("ments"));
-}
-
 std::vector<const VColumn*> CombinationCountColumns(const VTable& table) {
-  std::vector<const VColumn*> counts;
-  size_t categories = 0;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden) continue;
-    if (CountColumnOfCombinations(column)) {
-      counts.push_back(&column);
-    } else if (Category(column, table.rows)) {
-      ++categories;
-    } else {
-      return {};
-    }
-  }
-  if (categories < kMinCategories) return {};
-  return counts;
+  return CountTableOf(table).counts;
 }
 
 void ReadCountsOfCombinations(Road& road, const VTable* table) {

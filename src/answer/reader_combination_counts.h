@@ -10,19 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/count_tables.h"
 #include "answer/reader_road.h"
 
 namespace ks::answer::internal {
 
 // The whole-number columns counting what each row stands for ("freq", "n", "claims",
-// "ncases"), when every other shown column is a category whose values repeat across the rows
-// and there are at least two such categories; empty otherwise.
+// "ncases") of a table of counts (CountTableOf); empty when the table is none.
 std::vector<const VColumn*> CombinationCountColumns(const VTable& table);
-
-// True for a plural naming people: "people", "women", or one formed as a doer's noun
-// ("applicants", "passengers", "respondents"). A count named only as a count is most often of
-// people; other things said ("eggs" beside a count of birds) may be something else it holds.
-bool PeopleNoun(std::string_view word);
 
 // Reads a count of rows over a table of combinations as the sum of the count column the noun
 // counted names ("how many claims", "policy holders" for holders), else of its one column

@@ -4,7 +4,6 @@
 // counts up, and an average of a category ("the average height") is of the things, weighted by
 // the count, never of the rows. A reading that would count or average the rows is turned to the
 // counts where it can be and left unsure where it cannot.
-#include <absl/container/flat_hash_set.h>
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -16,90 +15,28 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/count_tables.h"
 #include "answer/counted_noun.h"
-#include "answer/figure_names.h"
-#include "answer/month_numbers.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
-#include "answer/text_date_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
 
-// Fewer rows than this, or fewer categories, say too little to tell a cross table from a list.
-constexpr int64_t kFewestTallyRows = 4;
-constexpr size_t kFewestCategories = 2;
-
-bool WholeCounts(const VColumn& column) {
-  return WholeNumberColumn(column) && (!column.least || *column.least >= 0);
-}
-
-// A name that says only that the column counts whatever each row stands for: a word of
-// counting, or people as such.
-bool NamedAsAnyCount(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kPeopleNames = {
-      "number", "people", "men", "women", "children", "individuals"};
-  return NamedAsCount(column) || kPeopleNames.contains(Words(column.name));
-}
-
-// A name that says the column counts what each row stands for: one that says only so, or a
-// plural noun of the things counted ("cases", "applicants").
-bool NamedAsTally(const VColumn& column) {
-  if (NamedAsAnyCount(column)) return true;
-  const std::string words = Words(column.name);
-  return words.find(' ') == std::string::npos && words.size() > 3 && EndsInRegularPlural(words) &&
-         Singular(words) != words;
-}
-
-std::string LastWord(const std::string& words) {
-  const size_t space = words.rfind(' ');
-  return space == std::string::npos ? words : words.substr(space + 1);
-}
-
-// A column of dates, years, months or other spans of time. A whole number kept for each period
-// and region ("sales by region and month") is a figure of that period, not a tally of things
-// that stand at a combination, so such a table is no cross table of counts.
-bool KeptOverTime(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kPeriods = {
-      "date", "day", "week", "month", "quarter", "year", "season", "period", "hour", "time"};
-  if (column.kind == "date" || YearNumber(column) || HoldsMonthNumbers(column)) return true;
-  if (kPeriods.contains(Singular(LastWord(Words(column.name))))) return true;
-  return !column.samples.empty() &&
-         std::all_of(column.samples.begin(), column.samples.end(),
-                     [](const std::string& sample) { return MonthNamed(sample).has_value(); });
-}
-
-// True for a column whose values repeat across the others, as a category's do: one value
-// throughout, or a different one on every row, is no category.
-bool Category(const VColumn& column, int64_t rows) {
-  return column.distinct >= 2 && column.distinct < rows && column.filled == rows &&
-         (column.kind == "text" || column.kind == "number" || column.kind == "bool") &&
-         !KeptOverTime(column);
+// True when the count, named only as one or as people, may count whatever noun the question
+// says of people or none: counts of things of their own ("cases") count only those.
+bool CountsAnyNoun(const VColumn& count, std::string_view noun) {
+  const CountName name = CountNameOf(count);
+  if (name == CountName::kOnly) return true;
+  const size_t space = noun.rfind(' ');
+  return name == CountName::kPeople &&
+         PeopleNoun(space == std::string_view::npos ? noun : noun.substr(space + 1));
 }
 
 const VColumn* WorkOutTallyCount(const VTable& table) {
-  if (table.rows < kFewestTallyRows) return nullptr;
-  const VColumn* count = nullptr;
-  size_t categories = 0;
-  // The product of the categories' different values; one row per combination when it meets the
-  // row count. Stops growing once past it.
-  int64_t combinations = 1;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden) continue;
-    if (WholeCounts(column) && NamedAsTally(column)) {
-      if (count != nullptr) return nullptr;
-      count = &column;
-      continue;
-    }
-    if (!Category(column, table.rows)) return nullptr;
-    ++categories;
-    if (combinations <= table.rows) combinations *= column.distinct;
-  }
-  if (count == nullptr || categories < kFewestCategories || combinations != table.rows) {
-    return nullptr;
-  }
-  return count;
+  const CountTable found = CountTableOf(table);
+  return found.grid ? found.counts.front() : nullptr;
 }
 
 // "How many rows", "number of combinations": the rows themselves are asked for.
@@ -170,7 +107,9 @@ bool WeighRowsOfTally(Road& road, const VTable* table) {
       if (on_count || RowsAsked(road)) continue;
       // The categories are counted by their values, not by the things at them; and where the
       // counts are of things of their own ("cases"), another noun may count something else.
-      if (choices.having || counts_category || (noun && !NamedAsAnyCount(*count))) return unsure();
+      if (choices.having || counts_category || (noun && !CountsAnyNoun(*count, *noun))) {
+        return unsure();
+      }
       // Every value of a category stands on as many rows as any other: ranked or counted by
       // rows, none would stand out.
       measure = Measure{.column = count->name, .agg = "sum", .from = "user"};
