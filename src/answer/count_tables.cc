@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/month_numbers.h"
+#include "answer/quantity_names.h"
 #include "answer/reader_road.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
@@ -38,6 +40,18 @@ bool IntegerType(const VColumn& column) {
 // The words of a column's name: its own words when it has them, else those of its name.
 std::string NameWords(const VColumn& column) {
   return column.words.empty() ? Words(column.name) : column.words;
+}
+
+// A plural that says an amount rather than things counted: goods as they are packed or sold,
+// money, a score or a span of time. A row with "units" or "crates" is a line of goods, and how
+// many lines there are is its own question.
+bool AmountWord(std::string_view words) {
+  static const absl::flat_hash_set<std::string_view> kAmounts = {
+      "items",   "pieces", "boxes",    "crates",  "bags",    "sacks",   "bottles", "cans",
+      "jars",    "packs",  "packets",  "parcels", "cartons", "pallets", "barrels", "bales",
+      "bushels", "loaves", "dozens",   "copies",  "sales",   "shares",  "dollars", "euros",
+      "pounds",  "points", "calories", "bytes",   "days",    "weeks",   "months",  "years"};
+  return kAmounts.contains(words) || CountsUnits(words) || !QuantityOfUnit(words).empty();
 }
 
 std::string LastWord(const std::string& words) {
@@ -94,11 +108,12 @@ CountName CountNameOf(const VColumn& column) {
   if (PeopleNoun(words)) return CountName::kPeople;
   // A plural noun, with a count's prefix run into it or not: "claims", "ncases".
   if (!EndsInRegularPlural(words) || Singular(words) == words) return CountName::kNone;
-  return CountName::kThings;
+  return AmountWord(words) ? CountName::kAmount : CountName::kThings;
 }
 
 CountTable CountTableOf(const VTable& table) {
   CountTable found;
+  bool amount = false;
   size_t categories = 0;
   bool measured = false;
   bool axes = true;
@@ -110,6 +125,7 @@ CountTable CountTableOf(const VTable& table) {
     const CountName name = CountNameOf(column);
     if (name != CountName::kNone) {
       found.counts.push_back(&column);
+      amount = amount || name == CountName::kAmount;
       continue;
     }
     if (!Category(column, table.rows)) return {};
@@ -122,6 +138,14 @@ CountTable CountTableOf(const VTable& table) {
   found.grid = found.counts.size() == 1 && axes && table.rows >= kFewestGridRows &&
                combinations == table.rows;
   if (measured && !found.grid) return {};
+  if (amount && !found.grid) {
+    // Lines of goods: no table of counts, but their amounts are kept for the counts that do not
+    // say what they count.
+    std::erase_if(found.counts,
+                  [](const VColumn* column) { return CountNameOf(*column) != CountName::kAmount; });
+    found.amounts = std::move(found.counts);
+    found.counts.clear();
+  }
   return found;
 }
 

@@ -5,7 +5,9 @@
 // adds the count column up rather than counting rows. A whole-number column counts what a row
 // stands for only when its name says a count of things: a word of counting ("count", "n",
 // "freq", "number", "total"), people ("people", "passengers") or a plural noun of things
-// ("claims", "cases").
+// ("claims", "cases"). A quantity of goods or a measure ("units", "crates", "tons", "days") is
+// an amount on a row of its own, never a count of the rows' things: a table of sales lines
+// (region, product, units) is no table of counts, and "how many sales" counts its rows.
 //
 // Plain functions over read-only tables; safe from any thread.
 //
@@ -27,6 +29,7 @@ enum class CountName {
   kOnly,    // only that it counts, whatever the rows stand for ("count", "n", "freq")
   kPeople,  // people ("people", "women", "passengers")
   kThings,  // things of its own ("claims", "cases", "accidents")
+  kAmount,  // an amount of goods, money, a score or a span of time ("units", "crates", "days")
 };
 
 // True for a plural naming people: "people", "women", or one formed as a doer's noun
@@ -44,12 +47,17 @@ struct CountTable {
   std::vector<const VColumn*> counts;
   // True when there is one count and the categories' values make exactly one row for every
   // combination, none of them a span of time: a cross table, whose rows are no things at all.
+  // Only there is an amount ("crates" of each variety and grade) what a row stands for.
   bool grid = false;
+  // Beside repeated categories and no full grid, the amounts of lines of goods ("units" of
+  // region, product, units): a count that names no noun may be of the lines or of the units.
+  std::vector<const VColumn*> amounts;
 };
 
 // The table's counts: found when every other shown column is a category whose values repeat
 // across the rows, and there are at least two categories. Categories with decimals (measured
-// levels) are taken only in a full grid.
+// levels) and an amount are taken only in a full grid: beside repeated combinations, rows with
+// "units" are lines of goods, counted as rows.
 CountTable CountTableOf(const VTable& table);
 
 }  // namespace ks::answer::internal

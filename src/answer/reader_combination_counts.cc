@@ -174,6 +174,17 @@ bool GroupingsSaid(const Road& road) {
   return true;
 }
 
+// Over lines of goods ("how many in the north" beside units), a count that names nothing it
+// counts may ask for the lines or for the units on them: the reading is left unsure. A noun
+// ("how many sales") or the rows said as rows count the lines.
+void ReadCountOfLines(Road& road, const VTable& table, const CountTable& found,
+                      const std::optional<std::string>& noun) {
+  if (noun || CountsRowsByName(road, "")) return;
+  road.counted_beside_counts = true;
+  road.out.hints.push_back(StrCat("each row of ", table.ref, " holds an amount in ",
+                                  found.amounts.front()->name, "; what is counted is not said"));
+}
+
 }  // namespace
 
 std::vector<const VColumn*> CombinationCountColumns(const VTable& table) {
@@ -187,9 +198,13 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
   const Measure& measure = choices.measures.front();
   const bool counts_rows = measure.column == "*" && measure.agg == "count";
   if (!counts_rows && measure.agg != "sum") return;
-  const std::vector<const VColumn*> counts = CombinationCountColumns(*table);
-  if (counts.empty()) return;
+  const CountTable found = CountTableOf(*table);
+  const std::vector<const VColumn*>& counts = found.counts;
   const std::optional<std::string> noun = CountedNoun(road.lowered);
+  if (counts.empty()) {
+    if (counts_rows && !found.amounts.empty()) ReadCountOfLines(road, *table, found, noun);
+    return;
+  }
   // The head of the noun counted: its last word ("holders" of "policy holders").
   std::string head;
   if (noun) {
@@ -217,10 +232,18 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
     return;
   }
   if (count == nullptr) {
-    // Several things counted and the question names none of them: no row count answers it.
+    // Several things counted, or one thing of its own, and the question names none of them:
+    // no row count answers it.
     road.counted_beside_counts = true;
-    road.out.hints.push_back(StrCat("each row of ", table->ref,
-                                    " counts several things; which one is asked is not said"));
+    if (counts.size() == 1) {
+      road.out.hints.push_back(StrCat("each row of ", table->ref, " counts ", counts.front()->name,
+                                      "; ",
+                                      noun ? StrCat("“", *noun, "” may not be what it counts")
+                                           : std::string("what is counted is not said")));
+    } else {
+      road.out.hints.push_back(StrCat("each row of ", table->ref,
+                                      " counts several things; which one is asked is not said"));
+    }
     return;
   }
   const bool noun_read = noun && TakeNounCounted(road, *table, counts, *noun, head_names_count);

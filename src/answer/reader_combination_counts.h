@@ -23,7 +23,9 @@ std::vector<const VColumn*> CombinationCountColumns(const VTable& table);
 // counted names ("how many claims", "policy holders" for holders), else of its one column
 // named only as a count ("how many men were rejected", "how many people"). The rows named as
 // rows, spans of time or a category's values ("how many groups", "how many departments") are
-// still counted as rows. With several count columns and none named, the reading is unsure.
+// still counted as rows. With several count columns and none named, the reading is unsure; so
+// is a count that names nothing over lines of goods ("how many in the north" beside units),
+// whose lines a noun counts ("how many sales").
 void ReadCountsOfCombinations(Road& road, const VTable* table);
 
 // Reads "had no cases", "with no claims (at all)" over a table of combinations as the rows whose

@@ -1,7 +1,8 @@
 // Tables of counts: each row holds how many things share its categories, so a count of those
 // things adds the count column up and only rows named as rows are counted as rows. Over a cross
 // table (one row per combination) "most common" adds the counts up too, an average of a category
-// counts each row by its count, and figures that are of no things counted are left unsure.
+// counts each row by its count, and figures that are of no things counted are left unsure. A
+// quantity of goods on lines of their own ("units") is no count of the rows' things.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -481,6 +482,25 @@ constexpr std::string_view kTwoCounts = R"({"ref": "staff_grid", "rows": 6, "col
     {"name": "women", "kind": "number", "db_type": "BIGINT", "distinct": 6, "filled": 6,
      "least": 1, "most": 28}]})";
 
+// Sales lines of each region and product: the combinations repeat, and each line sold its
+// own units.
+constexpr std::string_view kSalesLines = R"({"ref": "shop", "rows": 40, "columns": [
+    {"name": "region", "kind": "text", "distinct": 4, "filled": 40,
+     "samples": ["North", "South", "East", "West"]},
+    {"name": "product", "kind": "text", "distinct": 3, "filled": 40,
+     "samples": ["Apples", "Pears", "Plums"]},
+    {"name": "units", "kind": "number", "db_type": "BIGINT", "distinct": 25, "filled": 40,
+     "least": 1, "most": 30, "samples": ["1", "12", "30"]}]})";
+
+// The units of each region and product, one row for each.
+constexpr std::string_view kSalesGrid = R"({"ref": "sales_grid", "rows": 12, "columns": [
+    {"name": "region", "kind": "text", "distinct": 4, "filled": 12,
+     "samples": ["North", "South", "East", "West"]},
+    {"name": "product", "kind": "text", "distinct": 3, "filled": 12,
+     "samples": ["Apples", "Pears", "Plums"]},
+    {"name": "units", "kind": "number", "db_type": "BIGINT", "distinct": 12, "filled": 12,
+     "least": 4, "most": 300, "samples": ["4", "120", "300"]}]})";
+
 TEST(CountTables, CountNamedForThingsPeopleOrCountingOnly) {
   struct Case {
     const char* name;
@@ -498,6 +518,11 @@ TEST(CountTables, CountNamedForThingsPeopleOrCountingOnly) {
       {"passengers", "BIGINT", 2, CountName::kPeople},
       {"claims", "BIGINT", 0, CountName::kThings},
       {"ncases", "BIGINT", 0, CountName::kThings},
+      // Goods, money and spans of time are amounts, not things counted.
+      {"units", "BIGINT", 1, CountName::kAmount},
+      {"crates", "BIGINT", 3, CountName::kAmount},
+      {"tonnes", "BIGINT", 1, CountName::kAmount},
+      {"days", "INTEGER", 0, CountName::kAmount},
       // No count: decimals, a figure below nothing, a type that may hold decimals, no plural.
       {"count", "DOUBLE", 0, CountName::kNone},
       {"count", "BIGINT", -4, CountName::kNone},
@@ -521,6 +546,7 @@ TEST(CountTables, FoundWhereEveryOtherColumnIsARepeatedCategory) {
     std::string_view ref;
     std::vector<std::string> counts;  // empty: no table of counts
     bool grid;
+    std::vector<std::string> amounts = {};
   };
   const Case cases[] = {
       {CourseOutcomes(), "course_outcomes", {"count"}, false},
@@ -538,9 +564,12 @@ TEST(CountTables, FoundWhereEveryOtherColumnIsARepeatedCategory) {
       {testing::FileVocab(kOrchardCrates, 38), "orchard_crates", {"crates"}, true},
       {testing::FileVocab(kTownVisitors, 38), "town_visitors", {}, false},
       // A figure kept for each region and month.
-      {testing::FileVocab(kRegionMonths, 38), "region_months", {"units"}, false},
+      {testing::FileVocab(kRegionMonths, 38), "region_months", {}, false, {"units"}},
       {testing::FileVocab(kGapInGrid, 38), "paint_tins", {"count"}, false},
       {testing::FileVocab(kTwoCounts, 38), "staff_grid", {"men", "women"}, false},
+      // Units on lines of their own are no count; one row for each combination stands for them.
+      {testing::FileVocab(kSalesLines, 38), "shop", {}, false, {"units"}},
+      {testing::FileVocab(kSalesGrid, 38), "sales_grid", {"units"}, true},
   };
   for (const Case& c : cases) {
     const VTable* table = c.vocab.Table(std::string(c.ref));
@@ -550,6 +579,9 @@ TEST(CountTables, FoundWhereEveryOtherColumnIsARepeatedCategory) {
     for (const VColumn* column : found.counts) counts.push_back(column->name);
     EXPECT_EQ(counts, c.counts) << c.ref;
     EXPECT_EQ(found.grid, c.grid) << c.ref;
+    std::vector<std::string> amounts;
+    for (const VColumn* column : found.amounts) amounts.push_back(column->name);
+    EXPECT_EQ(amounts, c.amounts) << c.ref;
     // The two views the readings take of it.
     std::vector<std::string> combination_counts;
     for (const VColumn* column : internal::CombinationCountColumns(*table)) {
@@ -558,6 +590,58 @@ TEST(CountTables, FoundWhereEveryOtherColumnIsARepeatedCategory) {
     EXPECT_EQ(combination_counts, c.counts) << c.ref;
     const VColumn* tally = internal::TallyCount(*table);
     EXPECT_EQ(tally == nullptr ? "" : tally->name, c.grid ? c.counts.front() : "") << c.ref;
+  }
+}
+
+// What the question counts decides: units are added up when named, sales or orders are the
+// lines themselves, and over a grid no row is one sale.
+TEST(CountTables, QuantityOfGoodsIsAddedUpOnlyWhenNamed) {
+  ExpectReadings(
+      testing::FileVocab(kSalesLines, 39),
+      {
+          {"how many sales were there in the north?",
+           "shop",
+           {"count(*)"},
+           {},
+           {"region = North"},
+           true},
+          {"how many orders were there in the north?",
+           "shop",
+           {"count(*)"},
+           {},
+           {"region = North"},
+           true},
+          {"how many rows are in the north?", "shop", {"count(*)"}, {}, {"region = North"}, true},
+          {"how many units were sold in the north?",
+           "shop",
+           {"sum(units)"},
+           {},
+           {"region = North"},
+           true},
+      });
+  ExpectReadings(testing::FileVocab(kSalesGrid, 40), {
+                                                         {"how many units were sold in the north?",
+                                                          "sales_grid",
+                                                          {"sum(units)"},
+                                                          {},
+                                                          {"region = North"},
+                                                          true},
+                                                     });
+  // Said of nothing, a count of lines may be of the units on them; no row of a grid is a sale.
+  struct Unsure {
+    std::string_view table;
+    const char* question;
+  };
+  const Unsure unsure[] = {
+      {kSalesLines, "how many in the north?"},
+      {kSalesLines, "which product is the most common?"},
+      {kSalesGrid, "how many sales were there in the north?"},
+      {kSalesGrid, "how many orders of plums were there?"},
+  };
+  for (const Unsure& c : unsure) {
+    const Parsed parsed = Parse(testing::FileVocab(c.table, 40), c.question,
+                                Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
   }
 }
 
