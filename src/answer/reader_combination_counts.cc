@@ -174,15 +174,29 @@ bool GroupingsSaid(const Road& road) {
   return true;
 }
 
+// True when the noun counted is, in the singular, a value kept of a category ("apples" kept as
+// product = Apples): the goods themselves, which a line holds an amount of.
+bool NounKeptAsValue(const Choices& choices, std::string_view noun) {
+  const std::string said = Joined(noun);
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_string() &&
+           Joined(filter.values.front().get<std::string>()) == said;
+  });
+}
+
 // Over lines of goods ("how many in the north" beside units), a count that names nothing it
-// counts may ask for the lines or for the units on them: the reading is left unsure. A noun
-// ("how many sales") or the rows said as rows count the lines.
+// counts, or names the goods ("how many apples"), may ask for the lines or for the units on
+// them: the reading is left unsure. Another noun ("how many sales") or the rows said as rows
+// count the lines.
 void ReadCountOfLines(Road& road, const VTable& table, const CountTable& found,
                       const std::optional<std::string>& noun) {
-  if (noun || CountsRowsByName(road, "")) return;
+  if (CountsRowsByName(road, "")) return;
+  if (noun && !NounKeptAsValue(road.out.choices, *noun)) return;
   road.counted_beside_counts = true;
   road.out.hints.push_back(StrCat("each row of ", table.ref, " holds an amount in ",
-                                  found.amounts.front()->name, "; what is counted is not said"));
+                                  found.amounts.front()->name, "; ",
+                                  noun ? StrCat("“", *noun, "” may be what it counts")
+                                       : std::string("what is counted is not said")));
 }
 
 }  // namespace

@@ -635,6 +635,8 @@ TEST(CountTables, QuantityOfGoodsIsAddedUpOnlyWhenNamed) {
   const Unsure unsure[] = {
       {kSalesLines, "how many in the north?"},
       {kSalesLines, "which product is the most common?"},
+      // The goods named by a value are what the units count.
+      {kSalesLines, "how many apples are there in the north?"},
       {kSalesGrid, "how many sales were there in the north?"},
       {kSalesGrid, "how many orders of plums were there?"},
   };
