@@ -1837,6 +1837,7 @@ void ReadTerms(Road& road) {
   TakeClosingCountVerbs(road, chosen.table);
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);
+  PassOverSeasonOfTable(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
   PassOverNounOfValue(road, chosen.table, values);
   PassOverPlaceOfJourneySide(road, chosen.table);

@@ -2322,4 +2322,8 @@ void ReadCountAtExtreme(Road& road, const VTable* table);
 // (reader_most_phrases.cc).
 void TakePeopleOfAttendance(Road& road, const VTable* table);
 
+// Takes "this season", "during the season" over a table that keeps no season of its own: the
+// season said is the one the whole table is of (reader_season.cc).
+void PassOverSeasonOfTable(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
