@@ -1582,6 +1582,7 @@ void ReadTerms(Road& road) {
   ReadFinalsOutcomes(road, chosen.table);
   ReadResultWords(road, chosen.table);
   ReadOutcomesCounted(road, chosen.table);
+  TakeRunUnitLeft(road);
   ReadTextPatterns(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);

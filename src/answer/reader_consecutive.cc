@@ -4,13 +4,18 @@
 // the longest run of the rows it keeps, one apart in the column that orders them. Years and
 // seasons follow a table with one row for each year from its first to its last; weeks a column
 // numbering the weeks; times, wins, games and matches the one column numbering every row, by
-// year or in sequence. Only where the count kept its rows by a condition of the question's own
-// and chose nothing else; otherwise the question is left unanswered.
+// year or in sequence; a loaded file's number columns, which carry no samples, number the rows
+// where they hold as many different whole numbers as rows, from the least to the most with none
+// missing. Only where the count kept its rows by a condition of the question's own and chose
+// nothing else, and for wins not by the side played against (its rows are games, won or not);
+// otherwise the question is left unanswered.
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -46,11 +51,32 @@ bool EveryYearOnce(const std::vector<std::string>& samples, int64_t rows) {
   return static_cast<int64_t>(years.size()) == rows && *years.rbegin() - *years.begin() + 1 == rows;
 }
 
+// True when a column that was not sampled still shows a whole number on each row, each once,
+// from the first to the last with none missing: as many different values as rows, and its least
+// and most values that many apart. A loaded file's number columns carry these in place of
+// samples.
+bool RangeNumbersEachRow(const VTable& table, const VColumn& column) {
+  if (!column.samples.empty() || column.distinct != table.rows || !column.least || !column.most ||
+      column.db_type.find("INT") == std::string::npos) {
+    return false;
+  }
+  return *column.most - *column.least + 1 == static_cast<double>(table.rows);
+}
+
 // True when the column numbers the table's rows: a whole number on every row, each once, from
 // the first to the last with none missing.
 bool NumbersEachRow(const VTable& table, const VColumn& column) {
   return !column.hidden && !column.personal && column.kind == "number" && !column.text_number &&
-         table.rows > 0 && column.filled == table.rows && EveryYearOnce(column.samples, table.rows);
+         table.rows > 0 && column.filled == table.rows &&
+         (EveryYearOnce(column.samples, table.rows) || RangeNumbersEachRow(table, column));
+}
+
+// True when the column's values are years: its samples, or where it has none its least and most
+// values.
+bool HoldsYears(const VColumn& column) {
+  if (!column.samples.empty()) return SamplesAreYears(column.samples);
+  return column.least && column.most &&
+         SamplesAreYears({absl::StrCat(*column.least), absl::StrCat(*column.most)});
 }
 
 // The table's one column numbering its rows by year: every year from the first to the last, each
@@ -59,7 +85,7 @@ const VColumn* YearOfEachRow(const VTable& table) {
   const VColumn* found = OnlyColumnWhere(table, [](const VColumn& column) {
     return !column.hidden && !column.personal && column.kind == "number" && YearNumber(column);
   });
-  if (found == nullptr || !SamplesAreYears(found->samples) || !NumbersEachRow(table, *found)) {
+  if (found == nullptr || !HoldsYears(*found) || !NumbersEachRow(table, *found)) {
     return nullptr;
   }
   return found;
@@ -76,7 +102,7 @@ bool RanksRows(const VColumn& column) {
 // "#"), named for weeks when `weeks`. Null when none or several do.
 const VColumn* SequenceOfEachRow(const VTable& table, bool weeks) {
   return OnlyColumnWhere(table, [&](const VColumn& column) {
-    return !YearNumber(column) && !SamplesAreYears(column.samples) && !RanksRows(column) &&
+    return !YearNumber(column) && !HoldsYears(column) && !RanksRows(column) &&
            NumbersEachRow(table, column) &&
            (!weeks || absl::StrContains(absl::AsciiStrToLower(column.name), "week"));
   });
@@ -115,6 +141,16 @@ bool CountOfKeptRows(const Road& road, const VColumn& year) {
   return false;
 }
 
+// True when a condition keeps the rows to the other side of a game ("Opponent = Rovers"): the
+// rows kept are the games against it, won or not, so no run of wins follows from them.
+bool KeptToOpponent(const Road& road, const VTable& table) {
+  return std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                     [&](const Filter& filter) {
+                       const VColumn* column = table.Column(filter.column);
+                       return column != nullptr && OpponentColumn(*column);
+                     });
+}
+
 }  // namespace
 
 void DropRunUnit(const Road& road, std::vector<Hit>& accepted) {
@@ -136,7 +172,8 @@ void TakeRunWords(Road& road) {
   const ByteSpan span = road.SpanOf(words);
   const ByteSpan unit_span = road.SpanOf(counted);
   // Any unit but years is taken with the run, so that the rest reads as the count of the rows.
-  const bool take_unit = counted != "years";
+  // Wins are left to the readers of game results first (TakeRunUnitLeft).
+  const bool take_unit = counted != "years" && counted != "wins";
   if (!road.Free(span.start, span.end) ||
       (take_unit && !road.Free(unit_span.start, unit_span.end))) {
     return;
@@ -146,13 +183,28 @@ void TakeRunWords(Road& road) {
   road.run_unread = true;
 }
 
+void TakeRunUnitLeft(Road& road) {
+  re2::StringPiece run, unit, unit_before, in_a_row;
+  if (!road.run_unread ||
+      !RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) {
+    return;
+  }
+  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
+  // No column of results read the wins: the rows the conditions keep are the wins ("how many
+  // consecutive wins did Hull FC have" over the champion of each year).
+  if (counted == "wins") road.TakeIfFree(counted);
+}
+
 void ReadLongestRun(Road& road, const VTable* table) {
   if (!road.run_unread || table == nullptr) return;
   re2::StringPiece run, unit, unit_before, in_a_row;
   if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
   const std::string_view counted(unit.empty() ? unit_before : unit);
   const VColumn* year = RunOrder(*table, counted);
-  if (year == nullptr || !CountOfKeptRows(road, *year)) return;
+  if (year == nullptr || !CountOfKeptRows(road, *year) ||
+      (counted == "wins" && KeptToOpponent(road, *table))) {
+    return;
+  }
   Choices& choices = road.out.choices;
   choices.measures = {
       Measure{.name = StrCat(counted, " in a row"), .column = "*", .agg = "count", .from = "user"}};

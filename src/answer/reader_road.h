@@ -2203,6 +2203,8 @@ void TakeRunWords(Road& road);
 void TakeRunningOfTimes(Road& road, const std::vector<Hit>& accepted);
 // Lets go of the term a run's unit other than years would read as ("seasons" as Season).
 void DropRunUnit(const Road& road, std::vector<Hit>& accepted);
+// Takes a run's wins that no reader of game results read as the rows won.
+void TakeRunUnitLeft(Road& road);
 void ReadLongestRun(Road& road, const VTable* table);
 
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
