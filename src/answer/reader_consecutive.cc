@@ -1,12 +1,12 @@
 // The longest run of rows in a row: "how many consecutive years did X play for Y", "how many
-// games in a row did they win". The words of the run are taken before anything else is read, so
-// that the rest reads as the plain count it would be without them; at the end that count becomes
-// the longest run of the rows it keeps, one apart in the column that orders them. Years and
-// seasons follow a table with one row for each year from its first to its last; weeks a column
-// numbering the weeks; times, wins, games and matches the one column numbering every row, by
-// year or in sequence; a loaded file's number columns, which carry no samples, number the rows
-// where they hold as many different whole numbers as rows, from the least to the most with none
-// missing. Only where the count kept its rows by a condition of the question's own and chose
+// games in a row did they win", "the most consecutive wins". The words of the run are taken before
+// anything else is read, so that the rest reads as the plain count it would be without them; at the
+// end that count becomes the longest run of the rows it keeps, one apart in the column that orders
+// them. Years and seasons follow a table with one row for each year from its first to its last;
+// weeks a column numbering the weeks; times, wins, games and matches the one column numbering every
+// row, by year or in sequence; a loaded file's number columns, which carry no samples, number the
+// rows where they hold as many different whole numbers as rows, from the least to the most with
+// none missing. Only where the count kept its rows by a condition of the question's own and chose
 // nothing else, and for wins not by the side played against (its rows are games, won or not);
 // otherwise the question is left unanswered.
 #include <absl/strings/ascii.h>
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,13 +30,34 @@
 namespace ks::answer::internal {
 namespace {
 
-// "How many consecutive years", "how many straight seasons", "how many times in a row": the
-// words of the run (group 1 or 3) and the unit it counts (group 2 or 4).
-const RE2& RunWords() {
-  static const RE2 kPattern(
+// The words of a run said in a question, and the unit it counts.
+struct RunSaid {
+  re2::StringPiece words;  // "consecutive", "in a row", "the most consecutive"
+  re2::StringPiece unit;   // "years", "wins", ...
+  // Said as the longest run ("the most consecutive wins", "the highest number of straight
+  // seasons") rather than asked with "how many".
+  bool extreme = false;
+};
+
+// "How many consecutive years", "how many straight seasons", "how many times in a row", "the
+// most consecutive wins", "the highest number of consecutive seasons"; none when not said.
+std::optional<RunSaid> RunSaidIn(std::string_view lowered) {
+  static const RE2 kHowMany(
       R"(\bhow\s+many\s+(?:(consecutive|straight)\s+(years|seasons|times|wins|games|matches|weeks)|)"
       R"((years|seasons|times|wins|games|matches|weeks)\s+(in\s+a\s+row))\b)");
-  return kPattern;
+  static const RE2 kExtreme(
+      R"(\b((?:the\s+)?(?:most|(?:highest|greatest|largest)\s+number\s+of)\s+)"
+      R"((?:consecutive|straight))\s+(years|seasons|times|wins|games|matches|weeks)\b)");
+  const re2::StringPiece text(lowered.data(), lowered.size());
+  re2::StringPiece run, unit, unit_before, in_a_row;
+  if (RE2::PartialMatch(text, kHowMany, &run, &unit, &unit_before, &in_a_row)) {
+    return RunSaid{.words = run.empty() ? in_a_row : run,
+                   .unit = unit.empty() ? unit_before : unit};
+  }
+  if (RE2::PartialMatch(text, kExtreme, &run, &unit)) {
+    return RunSaid{.words = run, .unit = unit, .extreme = true};
+  }
+  return std::nullopt;
 }
 
 // True when the samples are every year from the first to the last, each once: a year missing
@@ -124,13 +146,21 @@ const VColumn* RunOrder(const VTable& table, std::string_view unit) {
 }
 
 // True when the reading is a count of the rows (or of their years) kept by at least one
-// condition of the question's own, and chose nothing else.
-bool CountOfKeptRows(const Road& road, const VColumn& year) {
+// condition of the question's own, and chose nothing else; for the longest run said with no
+// "how many" (`extreme`), no figure at all.
+bool CountOfKeptRows(const Road& road, const VColumn& year, bool extreme) {
   const Choices& choices = road.out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || road.out.wants_rank ||
+  // The most of a longest run is the run itself, not a ranking.
+  if (!choices.groupings.empty() || (road.out.wants_rank && !extreme) ||
       !OnlyConditionsChosen(road)) {
     return false;
   }
+  if (extreme) {
+    return choices.measures.empty() &&
+           std::any_of(choices.filters.begin(), choices.filters.end(),
+                       [](const Filter& filter) { return filter.from == "user"; });
+  }
+  if (choices.measures.size() != 1) return false;
   const Measure& counted = choices.measures.front();
   const bool rows = counted.agg == "count" && counted.column == "*";
   const bool years = counted.agg == "count_distinct" && counted.column == year.name;
@@ -154,26 +184,24 @@ bool KeptToOpponent(const Road& road, const VTable& table) {
 }  // namespace
 
 void DropRunUnit(const Road& road, std::vector<Hit>& accepted) {
-  re2::StringPiece run, unit, unit_before, in_a_row;
-  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
-  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
+  const std::optional<RunSaid> said = RunSaidIn(road.lowered);
+  if (!said) return;
   // "How many years" reads as the count of the rows' years; any other unit would read as a
   // column of its name ("seasons" as Season), so it is left to the run.
-  if (counted == "years") return;
-  const ByteSpan span = road.SpanOf(counted);
+  if (said->unit == "years" && !said->extreme) return;
+  const ByteSpan span = road.SpanOf(said->unit);
   std::erase_if(accepted, [&](const Hit& hit) { return hit.a < span.end && hit.b > span.start; });
 }
 
 void TakeRunWords(Road& road) {
-  re2::StringPiece run, unit, unit_before, in_a_row;
-  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
-  const re2::StringPiece& words = run.empty() ? in_a_row : run;
-  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
-  const ByteSpan span = road.SpanOf(words);
-  const ByteSpan unit_span = road.SpanOf(counted);
-  // Any unit but years is taken with the run, so that the rest reads as the count of the rows.
-  // Wins are left to the readers of game results first (TakeRunUnitLeft).
-  const bool take_unit = counted != "years" && counted != "wins";
+  const std::optional<RunSaid> said = RunSaidIn(road.lowered);
+  if (!said) return;
+  const ByteSpan span = road.SpanOf(said->words);
+  const ByteSpan unit_span = road.SpanOf(said->unit);
+  // Any unit but years is taken with the run, so that the rest reads as the count of the rows;
+  // the longest run said with no "how many" has no count of years to read either. Wins are left
+  // to the readers of game results first (TakeRunUnitLeft).
+  const bool take_unit = (said->unit != "years" || said->extreme) && said->unit != "wins";
   if (!road.Free(span.start, span.end) ||
       (take_unit && !road.Free(unit_span.start, unit_span.end))) {
     return;
@@ -184,24 +212,19 @@ void TakeRunWords(Road& road) {
 }
 
 void TakeRunUnitLeft(Road& road) {
-  re2::StringPiece run, unit, unit_before, in_a_row;
-  if (!road.run_unread ||
-      !RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) {
-    return;
-  }
-  const re2::StringPiece& counted = unit.empty() ? unit_before : unit;
+  const std::optional<RunSaid> said = RunSaidIn(road.lowered);
   // No column of results read the wins: the rows the conditions keep are the wins ("how many
   // consecutive wins did Hull FC have" over the champion of each year).
-  if (counted == "wins") road.TakeIfFree(counted);
+  if (road.run_unread && said && said->unit == "wins") road.TakeIfFree(said->unit);
 }
 
 void ReadLongestRun(Road& road, const VTable* table) {
   if (!road.run_unread || table == nullptr) return;
-  re2::StringPiece run, unit, unit_before, in_a_row;
-  if (!RE2::PartialMatch(road.lowered, RunWords(), &run, &unit, &unit_before, &in_a_row)) return;
-  const std::string_view counted(unit.empty() ? unit_before : unit);
+  const std::optional<RunSaid> said = RunSaidIn(road.lowered);
+  if (!said) return;
+  const std::string_view counted(said->unit.data(), said->unit.size());
   const VColumn* year = RunOrder(*table, counted);
-  if (year == nullptr || !CountOfKeptRows(road, *year) ||
+  if (year == nullptr || !CountOfKeptRows(road, *year, said->extreme) ||
       (counted == "wins" && KeptToOpponent(road, *table))) {
     return;
   }
@@ -212,6 +235,7 @@ void ReadLongestRun(Road& road, const VTable* table) {
   choices.output = "longest_run";
   choices.output_from = "user";
   road.run_unread = false;
+  if (said->extreme) road.out.wants_rank = false;
   road.out.hints.push_back(
       StrCat("the longest run of rows kept, one ", year->name, " apart, is counted"));
 }
