@@ -89,6 +89,19 @@ TEST(ReaderSeason, TheSeasonOfAOneSeasonTableIsEveryRow) {
                  {"what was the total attendance in the 1996 season?"}});
 }
 
+// A table with no dates and nothing naming seasons (a league's standings) is of one season.
+TEST(ReaderSeason, ATableOfNoDatesIsOfOneSeason) {
+  const Vocab standings = testing::FileVocab(R"({"ref": "standings", "rows": 12, "columns": [
+      {"name": "Club", "kind": "text", "distinct": 12, "filled": 12,
+       "samples": ["Rovers", "Albion", "United", "City"]},
+      {"name": "Won", "kind": "number", "db_type": "BIGINT", "filled": 12},
+      {"name": "Points", "kind": "number", "db_type": "BIGINT", "filled": 12}]})",
+                                             6);
+  ExpectSeasons(standings, {{"what was the total number of points this season?", {"sum(Points)"}},
+                            // No date says which years the table is of.
+                            {"what was the total number of points in the 2009 season?"}});
+}
+
 TEST(ReaderSeason, ATableThatMayHoldSeveralSeasonsKeepsTheWordsUnread) {
   const std::vector<Vocab> tables = {
       GamesOf(kManyYears),
