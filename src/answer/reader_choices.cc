@@ -788,9 +788,9 @@ const VColumn* YearColumn(const VTable& table) {
 }
 
 // The table's month, for tables kept by month without a date: a column named month whose cells
-// are month numbers or, where `named_allowed`, month names ("Month" of 5 to 9, "month" of January
-// to December); null when none or several. Names sort as words, so they make no trend.
-const VColumn* MonthColumn(const VTable& table, bool named_allowed) {
+// are month numbers or month names ("Month" of 5 to 9, "month" of January to December); null
+// when none or several. Names are put in calendar order where the series is written.
+const VColumn* MonthColumn(const VTable& table) {
   constexpr int64_t kMonths = 12;
   return OnlyColumnWhere(table, [&](const VColumn& column) {
     const std::string words = Words(column.name);
@@ -826,7 +826,7 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
   if (date.empty() && table != nullptr && road.grain == "month" && YearColumn(*table) == nullptr) {
     // "average ozone by month" over a table with a month column and no year: its values are the
     // months. Beside a year, the same month of every year would be added together.
-    if (const VColumn* month = MonthColumn(*table, road.grain_asked)) {
+    if (const VColumn* month = MonthColumn(*table)) {
       // Month numbers are no dates a trend can follow: the months are a breakdown.
       choices.groupings.push_back(Grouping{.column = month->name, .from = "user"});
       road.out.group_at.try_emplace(month->name, road.grain_at);

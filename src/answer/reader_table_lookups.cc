@@ -128,17 +128,8 @@ const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start,
              : nullptr;
 }
 
-// True when nothing of the reading stands against showing one row at the figure's extreme.
-bool PlainReading(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return choices.groupings.empty() && choices.filters.empty() && !choices.top && !choices.compare &&
-         !choices.period && out.shortcut.empty() && !out.wants_share && !out.wants_change &&
-         !out.wants_trend && choices.columns.empty() && choices.share_of.empty() &&
-         !choices.row_place;
-}
-
-// The same, but for values left out of the rows ("other than Canada"), which a ranking keeps.
+// True when nothing of the reading but values left out of the rows ("other than Canada"), which
+// a ranking keeps, stands against showing one row at the figure's extreme.
 bool PlainBesidesLeftOut(const Road& road) {
   const std::vector<Filter>& filters = road.out.choices.filters;
   if (!std::all_of(filters.begin(), filters.end(), [](const Filter& filter) {
