@@ -297,7 +297,8 @@ std::optional<GapRowsSaid> SayRowsOfGap(Road& road, const VTable* table,
                    .names_read_as_aggregation = road.names_read_as_aggregation.size()};
   // The rows first: a key column named beside its number is then a condition, no figure.
   const bool rows = RowsByKeySaid(road, *table, accepted, said.words);
-  const bool figure = FigureOverGapWord(road, *table, accepted);
+  const bool figure = FigureOverGapWord(road, *table, accepted) ||
+                      FigureBeforeGapWord(road, *table, said.words);
   if (!figure && !rows) return std::nullopt;
   return said;
 }

@@ -57,4 +57,11 @@ void SettleRowsOfGap(Road& road, const std::optional<GapRowsSaid>& said);
 // turn by the noun ("Run 1", "Run 2") (reader_numbered_columns_gap.cc).
 void ReadGapOfNumberedColumns(Road& road, const VTable* table);
 
+// Reads a noun before the gap word as the figure of the gap when its plural is the whole name
+// of one number column ("the point difference between A and B" over Points), while the reading
+// holds no figure; the noun's bytes go to `words`. False, nothing changed, otherwise
+// (reader_gap_figure_before.cc).
+bool FigureBeforeGapWord(Road& road, const VTable& table,
+                         std::vector<std::pair<size_t, size_t>>& words);
+
 }  // namespace ks::answer::internal

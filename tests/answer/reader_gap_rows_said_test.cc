@@ -1,7 +1,8 @@
 // The gap of one figure between two rows, said in ways beyond "between A and B": each row by
 // its place with the rows' noun ("the team in position 1"), a place word that is not the place
 // column's name ("first and third place" over Position), the gap word beside a column whose
-// name ends in it (Goal Difference), and the gap word typed with a slip.
+// name ends in it (Goal Difference), the figure as a noun before the gap word ("the point
+// difference"), and the gap word typed with a slip.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ constexpr std::string_view kTiedLeague = R"({"ref": "tied", "rows": 6, "columns"
     {"name": "position", "kind": "number", "distinct": 5, "filled": 6},
     {"name": "team", "kind": "text", "distinct": 6, "filled": 6,
      "samples": ["Rovers", "Albion", "Wanderers", "United", "City", "Athletic"]},
+    {"name": "wins", "kind": "number"},
+    {"name": "points", "kind": "number"}]})";
+
+// Points and wins of each team, with no column of the gap's own.
+constexpr std::string_view kTable = R"({"ref": "table", "rows": 4, "columns": [
+    {"name": "team", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["Rovers", "Albion", "United", "City"]},
     {"name": "wins", "kind": "number"},
     {"name": "points", "kind": "number"}]})";
 
@@ -122,6 +130,33 @@ TEST(GapRowsSaid, LeavesRowsThatAreNotTwoSureOnesUnread) {
   for (const auto& [tables, question] : cases) {
     SCOPED_TRACE(question);
     EXPECT_FALSE(ReadGapSaid(tables, question).complete);
+  }
+}
+
+// A figure named before another noun is said in the singular: its plural is the column's name.
+TEST(GapRowsSaid, ReadsANounBeforeTheGapWordAsItsFigure) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"what is the point difference between Rovers and City?", "sum(points)"},
+      {"what was the win margin between Rovers and City?", "sum(wins)"},
+      {"what's the point gap between Rovers and City", "sum(points)"},
+  };
+  for (const auto& [question, measure] : cases) {
+    SCOPED_TRACE(question);
+    const Parsed parsed = ReadGapSaid(kTable, question);
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(parsed.choices.output, "difference");
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{measure});
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{"team in Rovers|City"});
+  }
+  // No two rows to set against each other, a noun whose plural names no column, and a figure
+  // read already beside the noun are left as read.
+  for (const std::string_view question :
+       {"what is the point difference?", "what is the draw difference between Rovers and City?",
+        "what is the point difference in wins between Rovers and City?"}) {
+    SCOPED_TRACE(question);
+    const Parsed parsed = ReadGapSaid(kTable, question);
+    EXPECT_FALSE(parsed.complete && MeasureTexts(parsed.choices) ==
+                                        std::vector<std::string>{"sum(points)"});
   }
 }
 
