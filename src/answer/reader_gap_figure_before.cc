@@ -4,6 +4,7 @@
 // so the noun itself names no column; its plural does.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,17 +17,33 @@
 
 namespace ks::answer::internal {
 
-bool FigureBeforeGapWord(Road& road, const VTable& table,
+namespace {
+
+// The number column the gap word at `gap` was read as, being only the last word of its name
+// ("difference" of Goal Difference); null when it was read as none.
+const VColumn* ColumnOfGapWord(const Road& road, const VTable& table,
+                               const std::vector<Hit>& accepted, std::pair<size_t, size_t> gap) {
+  for (const Hit& hit : accepted) {
+    if (hit.a != gap.first || hit.b != gap.second || !GapWordReadAsColumn(road, hit)) continue;
+    const VColumn* column = table.Column(hit.term->col->name);
+    if (column != nullptr && column->kind == "number") return column;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool FigureBeforeGapWord(Road& road, const VTable& table, const std::vector<Hit>& accepted,
                          std::vector<std::pair<size_t, size_t>>& words) {
   Choices& choices = road.out.choices;
-  // A figure read already is the gap's, or one this reading does not know how to weigh.
-  if (!choices.measures.empty()) return false;
-  static const RE2 kNounBeforeGap(R"(\b([a-z]+) (?:difference|gap|margin)\b)");
+  static const RE2 kNounBeforeGap(R"(\b([a-z]+) ((?:difference|gap|margin)s?)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;
+  re2::StringPiece gap_word;
   const VColumn* named = nullptr;
+  const VColumn* gap_read = nullptr;
   std::pair<size_t, size_t> noun_at;
-  while (RE2::FindAndConsume(&rest, kNounBeforeGap, &noun)) {
+  while (RE2::FindAndConsume(&rest, kNounBeforeGap, &noun, &gap_word)) {
     const size_t start = road.OffsetOf(noun);
     const size_t end = start + noun.size();
     // A noun already read (a value, a column of its own) is no figure here; nor is a plural,
@@ -42,12 +59,23 @@ bool FigureBeforeGapWord(Road& road, const VTable& table,
     if (named != nullptr) return false;
     named = column;
     noun_at = {start, end};
+    const size_t gap_at = road.OffsetOf(gap_word);
+    gap_read = ColumnOfGapWord(road, table, accepted, {gap_at, gap_at + gap_word.size()});
   }
   if (named == nullptr) return false;
+  // A figure read already is the gap's, or one this reading does not know how to weigh; only
+  // the gap word read as a column whose name ends in it ("difference" of Goal Difference) gives
+  // way to the noun before it.
+  const auto on = [](const VColumn* column) {
+    return [column](const auto& choice) {
+      return column != nullptr && EqualFold(choice.column, column->name);
+    };
+  };
+  if (!std::all_of(choices.measures.begin(), choices.measures.end(), on(gap_read))) return false;
+  std::erase_if(choices.groupings, on(gap_read));
+  if (gap_read != nullptr) road.names_read_as_aggregation.push_back(gap_read);
   choices.measures = {Measure{.column = named->name, .agg = "sum", .from = "user"}};
-  std::erase_if(choices.groupings, [&](const Grouping& grouping) {
-    return EqualFold(grouping.column, named->name);
-  });
+  std::erase_if(choices.groupings, on(named));
   road.measure_at = {{named->name, noun_at.first}};
   words.push_back(noun_at);
   road.out.hints.push_back(StrCat("“",

@@ -298,7 +298,7 @@ std::optional<GapRowsSaid> SayRowsOfGap(Road& road, const VTable* table,
   // The rows first: a key column named beside its number is then a condition, no figure.
   const bool rows = RowsByKeySaid(road, *table, accepted, said.words);
   const bool figure = FigureOverGapWord(road, *table, accepted) ||
-                      FigureBeforeGapWord(road, *table, said.words);
+                      FigureBeforeGapWord(road, *table, accepted, said.words);
   if (!figure && !rows) return std::nullopt;
   return said;
 }

@@ -59,9 +59,10 @@ void ReadGapOfNumberedColumns(Road& road, const VTable* table);
 
 // Reads a noun before the gap word as the figure of the gap when its plural is the whole name
 // of one number column ("the point difference between A and B" over Points), while the reading
-// holds no figure; the noun's bytes go to `words`. False, nothing changed, otherwise
+// holds no figure but the gap word read as a column whose name ends in it (Goal Difference);
+// the noun's bytes go to `words`. False, nothing changed, otherwise
 // (reader_gap_figure_before.cc).
-bool FigureBeforeGapWord(Road& road, const VTable& table,
+bool FigureBeforeGapWord(Road& road, const VTable& table, const std::vector<Hit>& accepted,
                          std::vector<std::pair<size_t, size_t>>& words);
 
 }  // namespace ks::answer::internal

@@ -135,14 +135,21 @@ TEST(GapRowsSaid, LeavesRowsThatAreNotTwoSureOnesUnread) {
 
 // A figure named before another noun is said in the singular: its plural is the column's name.
 TEST(GapRowsSaid, ReadsANounBeforeTheGapWordAsItsFigure) {
-  const std::pair<std::string_view, std::string> cases[] = {
-      {"what is the point difference between Rovers and City?", "sum(points)"},
-      {"what was the win margin between Rovers and City?", "sum(wins)"},
-      {"what's the point gap between Rovers and City", "sum(points)"},
+  struct Case {
+    std::string_view tables;
+    std::string_view question;
+    std::string measure;
   };
-  for (const auto& [question, measure] : cases) {
+  const Case cases[] = {
+      {kTable, "what is the point difference between Rovers and City?", "sum(points)"},
+      {kTable, "what was the win margin between Rovers and City?", "sum(wins)"},
+      {kTable, "what's the point gap between Rovers and City", "sum(points)"},
+      // The gap word is not the Goal Difference column where a noun before it names the figure.
+      {kLeague, "what is the point difference between Rovers and City?", "sum(points)"},
+  };
+  for (const auto& [tables, question, measure] : cases) {
     SCOPED_TRACE(question);
-    const Parsed parsed = ReadGapSaid(kTable, question);
+    const Parsed parsed = ReadGapSaid(tables, question);
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.choices.output, "difference");
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{measure});
