@@ -8,7 +8,9 @@
 //   - each row named by its place or number, said with the rows' noun ("between the team in
 //     position 1 and the team in position 20", "the team in first place ... than the team in
 //     third place") or with a place word that is not the place column's own name ("between
-//     first and third place" over a column Position).
+//     first and third place" over a column Position);
+//   - the figure said as a noun before the gap word, in the singular of its column's name
+//     ("the point difference between A and B" over a column Points).
 // Whatever is changed is put back unless the gap of the two rows is then read.
 //
 // Only the reader's passes call these, on one reading at a time.
