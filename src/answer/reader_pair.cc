@@ -477,6 +477,11 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   if (measure.agg == "avg" && OneRowOfEachUnderCondition(choices, table)) {
     return TwoRowsColumn(choices, table, nullptr, true);
   }
+  // One time kept over values each held once in each time ("more people in 1980"): each value's
+  // level there is its own (TakeCellOfEachRow averages it), however the figure adds up.
+  if ((measure.agg == "sum" || measure.agg == "avg") && LevelOfTimeKept(road, table)) {
+    return TwoRowsColumn(choices, table, nullptr, true);
+  }
   if (measure.agg != "sum") return nullptr;
   // Each row of a table of combinations counts its own things: a value's figure is its rows'
   // counts added up.
@@ -564,13 +569,15 @@ std::optional<OneWaySaid> TimeWords(const Road& road) {
 // The column whose two values the question names, when the reading so far is only those two
 // rows, perhaps grouped by that column; null otherwise.
 const VColumn* PairOfRowsAlone(const Road& road, const VTable& table,
-                               const VColumn* figure_grouped = nullptr, bool over_rows = false) {
+                               const VColumn* figure_grouped = nullptr, bool over_rows = false,
+                               bool period_kept = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || !choices.measures.empty() || choices.groupings.size() > 1 ||
-      !choices.chart.empty() || choices.period || choices.compare || choices.top ||
-      !choices.share_of.empty() || out.wants_share || out.wants_change || out.wants_trend ||
-      out.wants_list || !choices.columns.empty() || PairFilter(choices) == nullptr) {
+      !choices.chart.empty() || (choices.period && !period_kept) || choices.compare ||
+      choices.top || !choices.share_of.empty() || out.wants_share || out.wants_change ||
+      out.wants_trend || out.wants_list || !choices.columns.empty() ||
+      PairFilter(choices) == nullptr) {
     return nullptr;
   }
   return TwoRowsColumn(choices, table, figure_grouped, over_rows);
@@ -636,6 +643,16 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool eac
     if (names == nullptr || OneRowPerOption(table, *names)) return std::nullopt;
     return Pair{.names = names, .implied = true};
   }
+  // "Was A or B higher in 2015" with no figure named: the table's one figure, a level of each
+  // value in the time kept.
+  if (road.out.choices.measures.empty() && PlaceColumn(table) == nullptr && DirectionWord(road) &&
+      LevelOfTimeKept(road, table)) {
+    const VColumn* figure = OnlyMeasuredFigure(table, nullptr);
+    const VColumn* names =
+        figure != nullptr ? PairOfRowsAlone(road, table, nullptr, true, true) : nullptr;
+    if (names == nullptr) return std::nullopt;
+    return Pair{.names = names, .figure = figure, .implied = true};
+  }
   if (road.out.choices.measures.empty()) {
     const VColumn* place = PlaceColumn(table);
     const VColumn* names = place != nullptr ? PairOfRowsAlone(road, table, place) : nullptr;
@@ -696,6 +713,14 @@ void TakeFigure(Road& road, const Pair& pair) {
 void TakeCellOfEachRow(Road& road, const VTable& table) {
   Measure& measure = road.out.choices.measures.front();
   const VColumn* figure = table.Column(measure.column);
+  // A level of a time kept (a population in 1980) is each value's average over its rows there:
+  // the cell itself where the time holds one row, never a sum of months.
+  if (measure.agg == "sum" && figure != nullptr && !BuildsUpOverRows(*figure) &&
+      LevelOfTimeKept(road, table)) {
+    if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
+    measure.agg = "avg";
+    return;
+  }
   if (measure.agg != "sum" || figure == nullptr || FiguresAddUp(*figure)) return;
   if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
   measure.agg = "max";

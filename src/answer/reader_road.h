@@ -2327,5 +2327,13 @@ void TakePeopleOfAttendance(Road& road, const VTable* table);
 // Takes "this season", "during the season" over a table that keeps no season of its own: the
 // season said is the one the whole table is of (reader_season.cc).
 void PassOverSeasonOfTable(Road& road, const VTable* table);
+// The text column whose values the reading's conditions keep, when the table holds each of its
+// values once in each value of `time` (a date, or a year number): one time kept then leaves
+// every value one row of it, or the same rows; null otherwise (reader_time_crossed.cc).
+const VColumn* ValuesCrossingTime(const Choices& choices, const VTable& table, const VColumn& time);
+// True when the reading keeps one period of a date (or two set against each other), or one year
+// of a year number, and values of a column crossed with it (ValuesCrossingTime): a level is
+// each value's own there.
+bool LevelOfTimeKept(const Road& road, const VTable& table);
 
 }  // namespace ks::answer::internal

@@ -1,0 +1,74 @@
+// Tables that hold each value of a text column once in each time ("country" beside "year", a
+// source of power beside its year): one time kept leaves every value the same rows, so a level
+// such as a population or a rate is each value's own there, where summed over any rows it is
+// not.
+#include <re2/re2.h>
+
+#include <optional>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when the two columns hold every pair of their values on exactly one row: their
+// different values multiply to the rows and no cell of either is blank. Two short lists may
+// multiply to a small table's rows by chance, so both must hold more than one value.
+bool Crossed(const VTable& table, const VColumn& values, const VColumn& time) {
+  return table.rows > 0 && &values != &time && values.distinct > 1 && time.distinct > 1 &&
+         values.filled == table.rows && time.filled == table.rows &&
+         values.distinct * time.distinct == table.rows;
+}
+
+// The time a reading keeps to one stretch of: the date column its period (and the period it is
+// compared with) is read on, else the year number its one condition of a whole year keeps;
+// null when it keeps none.
+const VColumn* TimeKept(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.period) {
+    // A period compared with another is read on the same date.
+    if (road.period_unplaced) return nullptr;
+    const VColumn* dated = choices.date_column.empty() ? DefaultDate(road.vocab, table)
+                                                       : table.Column(choices.date_column);
+    return dated != nullptr && dated->kind == "date" ? dated : nullptr;
+  }
+  const VColumn* year = nullptr;
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !YearNumber(*column)) continue;
+    if (year != nullptr || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_number_integer()) {
+      return nullptr;
+    }
+    year = column;
+  }
+  return year;
+}
+
+}  // namespace
+
+const VColumn* ValuesCrossingTime(const Choices& choices, const VTable& table,
+                                  const VColumn& time) {
+  const VColumn* values = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (EqualFold(filter.column, time.name)) continue;
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || column->kind != "text" || filter.from != "user" ||
+        (filter.op != "=" && filter.op != "in") || !filter.figure_of.empty() ||
+        (values != nullptr && values != column)) {
+      return nullptr;
+    }
+    values = column;
+  }
+  return values != nullptr && Crossed(table, *values, time) ? values : nullptr;
+}
+
+bool LevelOfTimeKept(const Road& road, const VTable& table) {
+  const VColumn* time = TimeKept(road, table);
+  return time != nullptr && ValuesCrossingTime(road.out.choices, table, *time) != nullptr;
+}
+
+}  // namespace ks::answer::internal
