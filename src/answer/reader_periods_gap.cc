@@ -6,11 +6,13 @@
 // rate summed over a period is no figure of it.
 #include <re2/re2.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/figure_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -30,7 +32,8 @@ bool OwnFigureOfPeriod(const Road& road, const Measure& measure, const VTable& t
   // A time kept as text ("1:46") is shown by its gap in seconds, not as it is written.
   return BuildsUpOverRows(*figure) ||
          (figure->kind == "number" && !figure->text_number &&
-          figure->ColumnFormat().format != "duration" && PeriodsHoldOneRowEach(road, table));
+          figure->ColumnFormat().format != "duration" &&
+          (PeriodsHoldOneRowEach(road, table) || LevelOfTimeKept(road, table)));
 }
 
 // Where the period's phrase stands in the question; npos when it is not written there.
@@ -53,9 +56,16 @@ void ReadGapOfTwoPeriods(Road& road, const VTable* table) {
       out.wants_list || choices.output == "difference") {
     return;
   }
-  const GapAsked asked = AsksForGap(road);
+  // "How much did X grow from 2001 to 2017" asks the later figure less the earlier (the
+  // earlier less the later for a fall).
+  const std::optional<bool> falling = ChangeAmountAsked(road);
+  const GapAsked asked = !falling.has_value() ? AsksForGap(road)
+                         : *falling           ? GapAsked::kFewer
+                                              : GapAsked::kMore;
   if (asked == GapAsked::kNone) return;
   if (!OwnFigureOfPeriod(road, choices.measures.front(), *table)) {
+    // A change asked as an amount is still the change from one period to the other.
+    if (falling.has_value()) return;
     // The two periods' figures side by side would not answer the gap asked.
     out.leftover.emplace_back(choices.measures.front().column);
     out.hints.push_back(StrCat("the gap in ", choices.measures.front().column,
@@ -72,13 +82,28 @@ void ReadGapOfTwoPeriods(Road& road, const VTable* table) {
     choices.measures.pop_back();
     if (road.measure_at.size() == 2) road.measure_at.pop_back();
   }
-  // The gap runs from the period named first to the other.
-  if (compare_at < period_at) std::swap(*choices.period, *choices.compare);
+  // The gap runs from the period named first to the other; a change, from the period it ends in.
+  if (falling.has_value() ? period_at < compare_at : compare_at < period_at) {
+    std::swap(*choices.period, *choices.compare);
+  }
+  // A level of values held once in each time is each period's average: its one row, or the
+  // same rows of each value.
+  Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  if (measure.agg == "sum" && figure != nullptr && !BuildsUpOverRows(*figure) &&
+      !PeriodsHoldOneRowEach(road, *table) && LevelOfTimeKept(road, *table)) {
+    if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
+    measure.agg = "avg";
+  }
   if (asked != GapAsked::kDifference) {
     choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
   }
   choices.output = "difference";
   choices.output_from = "user";
+  if (falling.has_value()) {
+    TakeChangeWords(road);
+    out.wants_change = false;
+  }
   TakeGapWords(road);
   out.hints.push_back(StrCat("“", choices.period->phrase, "” and “", choices.compare->phrase,
                              "” are set against each other"));

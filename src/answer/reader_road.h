@@ -2335,5 +2335,10 @@ const VColumn* ValuesCrossingTime(const Choices& choices, const VTable& table, c
 // of a year number, and values of a column crossed with it (ValuesCrossingTime): a level is
 // each value's own there.
 bool LevelOfTimeKept(const Road& road, const VTable& table);
+// "How much did X grow from A to B": true when a fall is asked ("how much did X drop"), false
+// for a rise or a change; nullopt when no change is asked as an amount between two ends.
+std::optional<bool> ChangeAmountAsked(const Road& road);
+// Takes the words of such a change: its verb, the words of its two ends, and the gap's words.
+void TakeChangeWords(Road& road);
 
 }  // namespace ks::answer::internal

@@ -1,7 +1,8 @@
 // Tables that hold each value of a text column once in each time ("country" beside "year", a
 // source of power beside its year): one time kept leaves every value the same rows, so a level
 // such as a population or a rate is each value's own there, where summed over any rows it is
-// not.
+// not. And "how much did X grow from A to B", which asks for the change itself: the later
+// figure less the earlier, not the two side by side.
 #include <re2/re2.h>
 
 #include <optional>
@@ -69,6 +70,52 @@ const VColumn* ValuesCrossingTime(const Choices& choices, const VTable& table,
 bool LevelOfTimeKept(const Road& road, const VTable& table) {
   const VColumn* time = TimeKept(road, table);
   return time != nullptr && ValuesCrossingTime(road.out.choices, table, *time) != nullptr;
+}
+
+namespace {
+
+// The words of a change asked for as an amount, as pieces of the lowered question.
+struct ChangeSaid {
+  re2::StringPiece verb;
+  re2::StringPiece opening;  // "from" or "between"
+  re2::StringPiece closing;  // "to" or "and"
+};
+
+std::optional<ChangeSaid> ChangeWords(const Road& road) {
+  // "How much did X grow from A to B", "by how much has X fallen between A and B".
+  static const RE2 kChange(
+      R"(^\s*(?:by\s+)?how\s+much\s+(?:did|has|have|had|does|do)\b.*?\b)"
+      R"((grow|grew|grown|increase|increased|rise|rose|risen|climb|climbed|gain|gained|)"
+      R"(go\s+up|went\s+up|gone\s+up|change|changed|)"
+      R"(fall|fell|fallen|drop|dropped|decline|declined|decrease|decreased|shrink|shrank|)"
+      R"(shrunk|go\s+down|went\s+down|gone\s+down)\b.*?\b(?:(from)\b.+\b(to)|)"
+      R"((between)\b.+\b(and))\b)");
+  if (road.lowered.find("how") == std::string::npos) return std::nullopt;
+  re2::StringPiece verb, from, to, between, and_word;
+  if (!RE2::PartialMatch(road.lowered, kChange, &verb, &from, &to, &between, &and_word)) {
+    return std::nullopt;
+  }
+  return from.empty() ? ChangeSaid{verb, between, and_word} : ChangeSaid{verb, from, to};
+}
+
+}  // namespace
+
+std::optional<bool> ChangeAmountAsked(const Road& road) {
+  static const RE2 kFalling(
+      R"(^(?:fall|fell|fallen|drop|dropped|decline|declined|decrease|decreased|shrink|shrank|)"
+      R"(shrunk|go\s+down|went\s+down|gone\s+down)$)");
+  const std::optional<ChangeSaid> said = ChangeWords(road);
+  if (!said) return std::nullopt;
+  return RE2::FullMatch(said->verb, kFalling);
+}
+
+void TakeChangeWords(Road& road) {
+  const std::optional<ChangeSaid> said = ChangeWords(road);
+  if (!said) return;
+  road.TakeIfFree(said->verb);
+  road.TakeIfFree(said->opening);
+  road.TakeIfFree(said->closing);
+  TakeGapWords(road);
 }
 
 }  // namespace ks::answer::internal

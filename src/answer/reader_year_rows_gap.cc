@@ -51,8 +51,20 @@ bool OwnFigureOfYear(const Road& road, const Measure& measure, const VTable& tab
   if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty()) return false;
   if (OwnFigureOfAnyRows(road, measure, table)) return true;
   const VColumn* figure = table.Column(measure.column);
+  // Values held once in each year ("country" beside "year") keep one row of each year too.
   return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
-         figure != &years && EachYearOnItsOwnRow(table, years);
+         figure != &years &&
+         (EachYearOnItsOwnRow(table, years) ||
+          ValuesCrossingTime(road.out.choices, table, years) != nullptr);
+}
+
+// The way of a change asked as an amount from one year to another, whose years are kept the
+// later first: the later less the earlier, or the earlier less the later for a fall; kNone when
+// none is asked.
+GapAsked ChangeBetweenYears(const Road& road) {
+  const std::optional<bool> falling = ChangeAmountAsked(road);
+  if (!falling.has_value()) return GapAsked::kNone;
+  return *falling ? GapAsked::kFewer : GapAsked::kMore;
 }
 
 // Where the whole year `year` is first written as a word of its own; npos when it is not.
@@ -143,7 +155,9 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
   if (table == nullptr || !choices.period || !choices.date_column.empty() || choices.top ||
       !choices.groupings.empty() || choices.measures.size() != 1 || !out.shortcut.empty() ||
       !choices.share_of.empty() || !choices.chart.empty() || out.wants_trend || out.wants_share ||
-      out.wants_list || AsksForGap(road) == GapAsked::kNone || SaysChange(road)) {
+      out.wants_list ||
+      ((AsksForGap(road) == GapAsked::kNone || SaysChange(road)) &&
+       ChangeBetweenYears(road) == GapAsked::kNone)) {
     return;
   }
   const VColumn* years = OnlyYearColumn(road, *table);
@@ -155,7 +169,8 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
     return;
   }
   // Another condition may keep a year's one row out; the gap of a cell needs both rows.
-  if (!OwnFigureOfAnyRows(road, choices.measures.front(), *table) && !choices.filters.empty()) {
+  if (!OwnFigureOfAnyRows(road, choices.measures.front(), *table) && !choices.filters.empty() &&
+      ValuesCrossingTime(choices, *table, *years) == nullptr) {
     return;
   }
   const std::optional<TwoYears> two = TwoYearsSaid(road);
@@ -166,8 +181,13 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
     road.column_named_twice = false;
   }
   if (two->bare) road.Take(two->bare->first, two->bare->second);
-  choices.filters.push_back(Filter{
-      .column = years->name, .op = "in", .values = {two->first, two->second}, .from = "user"});
+  // A change is told from the year it ends in ("2005 had 20 more than 1955").
+  const bool change = ChangeBetweenYears(road) != GapAsked::kNone;
+  choices.filters.push_back(
+      Filter{.column = years->name,
+             .op = "in",
+             .values = {change ? two->second : two->first, change ? two->first : two->second},
+             .from = "user"});
   choices.groupings = {Grouping{.column = years->name, .from = "user"}};
   choices.period.reset();
   choices.compare.reset();
@@ -184,7 +204,8 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
       choices.output == "difference" || road.two_rows_read) {
     return;
   }
-  const GapAsked asked = AsksForGap(road);
+  const GapAsked change = ChangeBetweenYears(road);
+  const GapAsked asked = change != GapAsked::kNone ? change : AsksForGap(road);
   const VColumn* years = OnlyYearColumn(road, *table);
   if (asked == GapAsked::kNone || years == nullptr ||
       !EqualFold(choices.groupings.front().column, years->name)) {
@@ -209,6 +230,7 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
   choices.output = "difference";
   choices.output_from = "user";
   road.two_rows_read = true;
+  if (change != GapAsked::kNone) TakeChangeWords(road);
   TakeGapWords(road);
   const std::string& figure = choices.measures.front().column;
   out.hints.push_back(StrCat("the ", figure == "*" ? std::string("number of rows") : figure,

@@ -1,6 +1,7 @@
 // Values held once in each time ("region" beside "year"): two of them set against each other in
 // one time kept ("did North or South have the larger population in 2010", "was wind or solar
-// higher in March 2020").
+// higher in March 2020"), and the change of one figure asked as an amount ("how much did wind
+// output increase from 2019 to 2020").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +86,50 @@ TEST(TimeCrossed, DeclinesWhereTheValuesMayHoldOtherRowsInTheTime) {
   EXPECT_FALSE(repeated.complete) << repeated.Json().dump();
   const Parsed unnamed = ReadCrossed(SourceMonths(90), "was wind or solar higher in march 2020?");
   EXPECT_FALSE(unnamed.complete) << unnamed.Json().dump();
+}
+
+TEST(TimeCrossed, ChangeAsAnAmountIsTheLaterLessTheEarlier) {
+  struct Case {
+    const char* question;
+    const char* top;
+    std::vector<std::string> filters;
+  };
+  const Case regions[] = {
+      {"how much did north's population grow from 2001 to 2010?",
+       "1",
+       {"region = North", "year in 2010|2001"}},
+      {"by how much did the population of south fall between 2005 and 2010?",
+       "1 asc",
+       {"region = South", "year in 2010|2005"}},
+  };
+  for (const Case& c : regions) {
+    const Parsed parsed = ReadCrossed(RegionYears(30), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "difference") << c.question;
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(testing::TopText(parsed.choices), c.top) << c.question;
+  }
+  const Case sources[] = {
+      {"how much did wind output increase from 2020 to 2021?", "1", {"source = Wind"}},
+      {"how much did the output of coal drop from 2020 to 2021?", "1 asc", {"source = Coal"}},
+  };
+  for (const Case& c : sources) {
+    const Parsed parsed = ReadCrossed(SourceMonths(72), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "difference") << c.question;
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(testing::TopText(parsed.choices), c.top) << c.question;
+    // The change is told from the period it ends in, each period's level its average.
+    ASSERT_TRUE(parsed.choices.period.has_value() && parsed.choices.compare.has_value());
+    EXPECT_EQ(testing::PeriodText(parsed.choices.period), "2021-01-01..2022-01-01") << c.question;
+    EXPECT_EQ(testing::MeasureTexts(parsed.choices), std::vector<std::string>{"avg(output)"})
+        << c.question;
+  }
+  // A level summed over rows that need not be one per period is no figure of either.
+  const Parsed repeated =
+      ReadCrossed(SourceMonths(90), "how much did wind output increase from 2020 to 2021?");
+  EXPECT_FALSE(repeated.complete && repeated.choices.output == "difference")
+      << repeated.Json().dump();
 }
 
 }  // namespace
