@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/vocab.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -118,10 +120,26 @@ bool NamesWhatTheFigureIsOf(const Road& road, size_t start, size_t end) {
          !RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kOtherShareWord);
 }
 
+// True when the words in [start, end) are all one value a condition keeps ("manufacturing" for
+// the series Manufacturing).
+bool KeptValueSaid(const Road& road, size_t start, size_t end) {
+  const std::string_view said =
+      TrimAsciiSpace(std::string_view(road.lowered).substr(start, end - start));
+  return std::any_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        return filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_string() &&
+               EqualFold(filter.values.front().get_ref<const std::string&>(), said);
+      });
+}
+
 // "the average share price", "the median 2011 population": an aggregation said before words
-// read already that stand right before the one figure asked applies to that figure.
-void ReadAggregationBeforeReadWords(Road& road, const VTable& table, size_t figure_at) {
+// read already that stand right before the one figure asked applies to that figure. With
+// `same_only` it is read only where it is the aggregation the figure has already and the words
+// between are a value kept.
+void ReadAggregationBeforeReadWords(Road& road, const VTable& table, size_t figure_at,
+                                    bool same_only = false) {
   Measure& measure = road.out.choices.measures.front();
+  const Marks taken_before = road.taken;
   size_t at = figure_at;
   for (int words = 0; words < kMostWordsBetween; ++words) {
     const size_t start = WordStartBefore(road, at);
@@ -138,6 +156,10 @@ void ReadAggregationBeforeReadWords(Road& road, const VTable& table, size_t figu
     if (first == "total" || (IsAggregationWord(first) && !NameHolds(table, first))) return;
     const std::string agg = TakeAggregationBefore(road, at);
     if (agg.empty()) continue;
+    if (same_only && (agg != measure.agg || !KeptValueSaid(road, at, figure_at))) {
+      road.taken = taken_before;
+      return;
+    }
     road.Take(at, figure_at);
     if (share_of_figure) road.out.wants_share = false;
     measure.agg = agg;
@@ -230,14 +252,17 @@ void ReadAggregationsApart(Road& road, const VTable* table) {
   ReadRankingOnAverage(road, *table);
   ReadAmongAtExtreme(road);
   const std::vector<Measure>& measures = road.out.choices.measures;
-  if (measures.size() != 1 || measures.front().column == "*" ||
-      !road.out.choices.groupings.empty() || !road.grain.empty() || road.measure_at.size() != 1 ||
+  if (measures.size() != 1 || measures.front().column == "*" || road.measure_at.size() != 1 ||
       road.measure_at.front().first != measures.front().column) {
     return;
   }
   const VColumn* column = table->Column(measures.front().column);
   if (column == nullptr || column->kind != "number") return;
-  ReadAggregationBeforeReadWords(road, *table, road.measure_at.front().second);
+  // Over groups or a grain ("in which year was the average manufacturing rate the highest") the
+  // word may say how each group's figure is made of its periods; it is read only where it says
+  // the aggregation already read, which it then leaves as it is.
+  const bool grouped = !road.out.choices.groupings.empty() || !road.grain.empty();
+  ReadAggregationBeforeReadWords(road, *table, road.measure_at.front().second, grouped);
 }
 
 }  // namespace ks::answer::internal
