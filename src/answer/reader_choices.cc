@@ -1889,6 +1889,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfFigureGained(road, chosen.table);
   TakeVerbOfTenure(road, chosen.table);
   ReadShownRows(road, chosen.table);
+  TakeVerbOfEveryRowsDeath(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -2341,4 +2341,9 @@ std::optional<bool> ChangeAmountAsked(const Road& road);
 // Takes the words of such a change: its verb, the words of its two ends, and the gap's words.
 void TakeChangeWords(Road& road);
 
+// Takes a verb of dying ("the people who died") over a table whose every row holds the one date
+// of death: it says only what each row is, unless a period is read on another date
+// (reader_deed_dates.cc).
+void TakeVerbOfEveryRowsDeath(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
