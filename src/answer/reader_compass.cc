@@ -89,7 +89,13 @@ void TakePlaceVerbBefore(Road& road, size_t direction_at) {
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || (!choices.measures.empty() && !RowsOnlyNamed(road)) ||
+  // "The airport furthest north (highest latitude)": the figure may be named beside the
+  // direction, with its extreme.
+  const bool extreme_read =
+      choices.measures.size() == 1 && !RowsOnlyNamed(road) &&
+      (choices.measures.front().agg == "sum" || choices.measures.front().agg == "max" ||
+       choices.measures.front().agg == "min");
+  if (table == nullptr || (!choices.measures.empty() && !RowsOnlyNamed(road) && !extreme_read) ||
       choices.groupings.size() > 1 || out.wants_share || out.wants_change || choices.compare ||
       !out.shortcut.empty() || (choices.top && choices.top->asc)) {
     return;
@@ -110,6 +116,16 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
   const Direction direction = DirectionOf(std::string_view(word.data(), word.size()));
   const VColumn* figure = AxisColumn(*table, direction.axis);
   if (figure == nullptr) return;
+  // The figure named beside the direction says its extreme, the direction's way and no other:
+  // named alone ("give its latitude") it asks for more than the ranking.
+  static const RE2 kHigh(R"(\b(?:highest|largest|greatest|biggest|maximum|max)\b)");
+  static const RE2 kLow(R"(\b(?:lowest|smallest|least|minimum|min)\b)");
+  if (extreme_read && (choices.measures.front().column != figure->name ||
+                       choices.measures.front().agg == (direction.low ? "max" : "min") ||
+                       RE2::PartialMatch(road.lowered, direction.low ? kHigh : kLow) ||
+                       !RE2::PartialMatch(road.lowered, direction.low ? kLow : kHigh))) {
+    return;
+  }
   const VColumn* ranked = nullptr;
   if (choices.groupings.size() == 1) {
     const Grouping& grouping = choices.groupings.front();
@@ -128,7 +144,7 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
   choices.groupings = {Grouping{.column = ranked->name, .from = "user"}};
   choices.measures = {
       Measure{.column = figure->name, .agg = direction.low ? "min" : "max", .from = "user"}};
-  road.measure_at.emplace_back(figure->name, start);
+  if (!extreme_read) road.measure_at.emplace_back(figure->name, start);
   choices.output = "ranking";
   choices.output_from = "user";
   choices.top = Top{.n = choices.top ? choices.top->n : 1, .asc = direction.low, .from = "user"};
