@@ -1890,6 +1890,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfTenure(road, chosen.table);
   ReadShownRows(road, chosen.table);
   TakeVerbOfEveryRowsDeath(road, chosen.table);
+  ReadScoreOfSide(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -2346,4 +2346,10 @@ void TakeChangeWords(Road& road);
 // (reader_deed_dates.cc).
 void TakeVerbOfEveryRowsDeath(Road& road, const VTable* table);
 
+// Reads "on average, how many goals did the away team score" over a side's pair of columns
+// (away_team, away_score) as that side's average score, rather than the side's teams counted;
+// left as read where no average is said: a score stands for its match alone
+// (reader_side_scores.cc).
+void ReadScoreOfSide(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
