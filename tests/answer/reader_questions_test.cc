@@ -1119,7 +1119,8 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 
 // "not" before a condition keeps the other rows: "which employees are not in London" (or "aren't",
 // "never") lists the rest where each row names one employee, "a salary not over 50000" is at most
-// 50000, "in London but not in Sales" keeps both conditions, "did not finish" keeps the rows a
+// 50000, "in London but not in Sales" keeps both conditions ("in London but in Sales" too, while
+// "but who", "but so is" and "but no other" join no two conditions), "did not finish" keeps the rows a
 // status column marks DNF or retired, and "have not won a single title" counts the rows whose
 // titles are 0. Declines: a status column that also marks other ways of not finishing (DNS), no
 // such column, a place after "finish", a grouping column that names many rows ("which department
