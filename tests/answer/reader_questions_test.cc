@@ -1126,7 +1126,9 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // such column, a place after "finish", a grouping column that names many rows ("which department
 // is not in York"), "whether or not", "A or B" set against each other, a count with blanks, and a
 // count of names that stand on several rows each ("how many employees are not in London" over
-// their shifts), which would count whoever has any other row.
+// their shifts, "how many rounds were not against Rovers" over a round's games), which would count
+// whoever has any other row; a number given to each row alone ("how many games were not at Mill
+// Park") still counts the other rows.
 TEST(ReaderQuestions, NegationSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_negation.jsonl");
   EXPECT_GT(figures.answerable, 0);
