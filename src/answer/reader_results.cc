@@ -289,6 +289,48 @@ bool MarginSaid(const Road& road, const SaidOutcome& one) {
   return next.empty() || RE2::FullMatch(next, kNoSide) || road.Free(start, start + next.size());
 }
 
+// How an opponent said right after an outcome word ties the two: "won by Rovers", "losses by
+// Rovers" are Rovers' outcome, the other way round for the side the table is of; "wins for
+// Rovers" may be theirs or the side's, which no reading here tells apart, and "wins did Rovers
+// have" are Rovers' own, left to no reading as "did Rovers win" is.
+enum class SideAfter { kNone, kBy, kUnclear };
+
+// The tie of the opponent said after the outcome word; `joined_end` is set to where the words
+// joining them ("by", "by the") end.
+SideAfter OpponentSaidAfter(const Road& road, const VTable& table, const SaidOutcome& one,
+                            size_t& joined_end) {
+  static const RE2 kBy(R"(^\s+by\s+(?:the\s+)?$)");
+  static const RE2 kUnclear(R"(^\s+(?:for|of|did|do|does|has|have|had)\s+(?:the\s+)?$)");
+  const std::string_view lowered(road.lowered);
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !OpponentColumn(*column)) continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
+        if (start < one.end) continue;
+        const std::string_view between = lowered.substr(one.end, start - one.end);
+        const re2::StringPiece piece(between.data(), between.size());
+        if (RE2::FullMatch(piece, kBy)) {
+          joined_end = start;
+          return SideAfter::kBy;
+        }
+        if (RE2::FullMatch(piece, kUnclear)) return SideAfter::kUnclear;
+      }
+    }
+  }
+  return SideAfter::kNone;
+}
+
+// The outcome of the side the table is of when the opponent had `outcome`: a win is its loss,
+// a loss its win, and a draw a draw.
+const Outcome* OtherSidesOutcome(const Outcome* outcome) {
+  const std::array<Outcome, 3>& all = Outcomes();
+  if (outcome == &all[0]) return &all[1];
+  if (outcome == &all[1]) return &all[0];
+  return outcome;
+}
+
 // Reads the free outcome words of the question as a filter on the results.
 void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
   std::vector<SaidOutcome> said = FreeOutcomeWords(road);
@@ -312,19 +354,38 @@ void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
   // "wins and losses": two outcomes at once are no one condition.
   const auto other = [&](const SaidOutcome& one) { return one.outcome != asked; };
   if (std::any_of(said.begin(), said.end(), other)) return;
-  if (CountedByAColumn(table, results, *asked)) return;
-  const std::optional<char> letter = LetterIn(results, asked->letters);
+  // "won by Rovers": the opponent's win keeps the side's losses. Outcomes said of both sides at
+  // once, or of a side the words do not tell, are no one condition.
+  std::vector<size_t> ends;
+  std::optional<SideAfter> side;
+  for (const SaidOutcome& one : said) {
+    size_t end = one.end;
+    const SideAfter tie = OpponentSaidAfter(road, table, one, end);
+    if (tie == SideAfter::kUnclear || (side && *side != tie)) {
+      // Left free, "wins" would be read as the rows counted: it is marked as not understood.
+      for (const SaidOutcome& word : said) {
+        road.Take(word.start, word.end);
+        road.out.leftover.emplace_back(road.question.substr(word.start, word.end - word.start));
+      }
+      return;
+    }
+    side = tie;
+    ends.push_back(end);
+  }
+  const Outcome* kept = side == SideAfter::kBy ? OtherSidesOutcome(asked) : asked;
+  if (CountedByAColumn(table, results, *asked) || CountedByAColumn(table, results, *kept)) return;
+  const std::optional<char> letter = LetterIn(results, kept->letters);
   if (!letter) return;
   for (const SaidOutcome& one : said) {
     if (OpponentSaidFirst(road, table, one.start)) return;
   }
-  for (const SaidOutcome& one : said) road.Take(one.start, one.end);
+  for (size_t i = 0; i < said.size(); ++i) road.Take(said[i].start, ends[i]);
   Filter filter{.column = results.name, .from = "user"};
   SetOutcome(filter, results, *letter);
   road.out.hints.push_back(
       StrCat("“", road.question.substr(said.front().start, said.front().end - said.front().start),
-             "” keeps the rows whose ", results.name, " ",
-             filter.op == "=" ? "is " : "begins with ", ValueText(filter.values.front())));
+             "”", kept != asked ? " by the opponent" : "", " keeps the rows whose ", results.name,
+             " ", filter.op == "=" ? "is " : "begins with ", ValueText(filter.values.front())));
   road.out.choices.filters.push_back(std::move(filter));
   CountTotalOutcomes(road, said.front().start);
 }
