@@ -149,9 +149,15 @@ bool FinancialYear(const Calendar& cal, const Groups& g, Found& found) {
 }
 
 bool YearPair(const Calendar& cal, const Groups& g, Found& found) {
-  const int first = ToInt(g[1]);
+  const int first = ToInt(g[2]);
   // A day after the pair ("2011-12-05") makes a date.
-  if (!g[3].empty() || ToInt(g[2]) != (first + 1) % 100) return false;
+  if (!g[4].empty() || ToInt(g[3]) != (first + 1) % 100) return false;
+  // "the 2009-10 season", "season 2009-10" names a season of play, whose months are its own
+  // (August to May, October to June), not a financial year: the pair is left unread.
+  if (!g[1].empty() || !g[5].empty()) {
+    found.note = absl::StrCat("“", g[0], "” names a season, not a financial year");
+    return true;
+  }
   const DayRange range = cal.FYRange(first);
   found.period = cal.Make(g[0], "fy", false, range.start, range.end);
   return true;
@@ -522,7 +528,7 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((?:from|between|in|during)?\s*((?:1[89]|20)\d{2})\s*[-–]\s*((?:1[89]|20)\d{2})\b)",
        YearDashRange},
       {R"(\b((?:1[89]|20)\d{2})-(0[1-9]|1[0-2])(-\d+)?\b)", IsoMonth},
-      {R"((20\d{2})\s*[-–]\s*(\d{2})(-\d+)?\b)", YearPair},
+      {R"((seasons?\s+)?(20\d{2})\s*[-–]\s*(\d{2})(-\d+)?\b(\s+seasons?\b)?)", YearPair},
       {R"(q([1-4])\s*(?:of\s+)?(\d{4})|(\d{4})\s*-?\s*q([1-4]))", CalendarQuarter},
       {R"((first|second|third|fourth|1st|2nd|3rd|4th)\s+quarter\s+(?:of\s+|in\s+)?((?:1[89]|20)\d{2})\b)",
        OrdinalQuarter},

@@ -367,7 +367,9 @@ TEST(Resolve, NamesOnePeriodWithTheWholePhrase) {
 }
 
 TEST(Resolve, NamesNoPeriod) {
-  for (const std::string phrase : {"", "   ", "yoy", "as of 31 March 2025", "by region"}) {
+  // A season of play named by its years is no financial year.
+  for (const std::string phrase : {"", "   ", "yoy", "as of 31 March 2025", "by region",
+                                   "the 2009-10 season", "season 2009–10", "2019-20 seasons"}) {
     SCOPED_TRACE(phrase);
     EXPECT_FALSE(Resolve(June15(), phrase).has_value());
   }
