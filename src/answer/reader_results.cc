@@ -203,7 +203,9 @@ void MarkOutcomeUnread(Road& road, const VTable& table) {
 
 // Takes the words that name the side or the season the whole table is about ("for the team",
 // "during the season", "over the course of the season", "this team"): a table of one side's games
-// holds nothing else. Not where a column is named so, which would make them a condition.
+// holds nothing else. Not where a column is named so, which would make them a condition, and
+// the season only where the table may hold one season's games: over games of 2019 and 2020,
+// "this season" is one of them, which no reading here picks, and the words are left unread.
 void TakeWholeTableWords(Road& road, const VTable& table) {
   static const RE2 kWords(
       R"(\b((?:(?:for|of|by|during|in|over|throughout)\s+)?(?:the\s+course\s+of\s+)?(?:the|this|that|their)\s+(?:entire\s+|whole\s+)?(?:team|season)(?:'s)?)\b)");
@@ -212,9 +214,12 @@ void TakeWholeTableWords(Road& road, const VTable& table) {
       table.Columns().begin(), table.Columns().end(),
       [](const VColumn& column) { return RE2::PartialMatch(Words(column.name), kNamed); });
   if (named) return;
+  static const RE2 kSeason(R"(\bseason\b)");
+  const bool one_season = TableKeepsOneSeason(table);
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kWords, &words)) {
+    if (!one_season && RE2::PartialMatch(words, kSeason)) continue;
     road.TakeIfFree(words);
   }
 }

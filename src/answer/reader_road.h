@@ -2352,4 +2352,9 @@ void TakeVerbOfEveryRowsDeath(Road& road, const VTable* table);
 // (reader_side_scores.cc).
 void ReadScoreOfSide(Road& road, const VTable* table);
 
+// True when the table may hold one season's rows only: no column or cell tells seasons or years
+// apart, and its dates, all sampled, lie less than a year apart within two years in a row
+// (reader_season.cc).
+bool TableKeepsOneSeason(const VTable& table);
+
 }  // namespace ks::answer::internal

@@ -5,7 +5,8 @@
 // date of the table falls within those years. Where the table could hold several seasons the
 // words are left unread, and the question declined: a column or a cell names seasons ("Season",
 // "No. in season", "Season 1"), a column holds years, or the dates were not all sampled, show no
-// year, run over more than two years, or fall outside the season named.
+// year, run over more than two years or a whole year from the first, or fall outside the
+// season named.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -14,8 +15,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/ascii.h"
+#include "answer/calendar.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -49,12 +52,25 @@ bool TellsSeasons(const VColumn& column) {
                      [](const std::string& cell) { return SaysSeason(cell); });
 }
 
-// The years of the table's dates, from columns of dates sampled in full; empty for a table of no
-// dates. Null where a column of dates was not sampled in full, shows no year, or holds cells
-// that are no dates (a "Bye" week in a column headed Date): its rows could then be of any
-// season.
-std::optional<std::set<int>> YearsOfDates(const VTable& table) {
+// The years of the table's dates, from columns of dates sampled in full, and the first and last
+// day of them where every dated cell reads as a day. Null where a column of dates was not
+// sampled in full, shows no year, or holds cells that are no dates (a "Bye" week in a column
+// headed Date): its rows could then be of any season.
+struct DatesOfTable {
   std::set<int> years;
+  std::optional<std::pair<absl::CivilDay, absl::CivilDay>> span;
+  bool all_days = true;
+};
+
+std::optional<absl::CivilDay> DayOfCell(const VColumn& column, std::string_view cell) {
+  const RegionFacts region{.date_order = column.date_order};
+  if (std::optional<absl::CivilDay> day = ParseDate(cell, region)) return day;
+  // A date column's cells may carry a time after the day ("2019-08-03 00:00:00").
+  return cell.size() > 10 ? ParseDay(cell.substr(0, 10)) : std::nullopt;
+}
+
+std::optional<DatesOfTable> DatesOf(const VTable& table) {
+  DatesOfTable dates;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     const bool named_date = Words(column.name) == "date";
@@ -72,13 +88,33 @@ std::optional<std::set<int>> YearsOfDates(const VTable& table) {
       std::string year;
       while (RE2::FindAndConsume(&rest, YearInCell(), &year)) {
         int value = 0;
-        if (absl::SimpleAtoi(year, &value)) years.insert(value);
+        if (absl::SimpleAtoi(year, &value)) dates.years.insert(value);
         dated = true;
+      }
+      const std::optional<absl::CivilDay> day = DayOfCell(column, cell);
+      if (!day) {
+        dates.all_days = false;
+      } else if (!dates.span) {
+        dates.span = std::make_pair(*day, *day);
+      } else {
+        dates.span->first = std::min(dates.span->first, *day);
+        dates.span->second = std::max(dates.span->second, *day);
       }
     }
     if (!dated) return std::nullopt;
   }
-  return years;
+  return dates;
+}
+
+// True when the dates may be of one season: within two years in a row (the games of one season
+// may run into the next year), and, where every cell reads as a day, less than a year from the
+// first to the last (games a year apart are of two seasons, "2019-08-03" and "2020-08-14").
+bool WithinOneSeason(const DatesOfTable& dates) {
+  if (dates.years.empty()) return true;
+  if (*dates.years.rbegin() - *dates.years.begin() > 1) return false;
+  if (!dates.all_days || !dates.span) return true;
+  const absl::CivilDay first = dates.span->first;
+  return dates.span->second < absl::CivilDay(first.year() + 1, first.month(), first.day());
 }
 
 // True when a grouping was read from a column said after "this" ("the games this team lost"):
@@ -95,16 +131,18 @@ bool GroupsByThisThing(const Road& road, const VTable& table) {
       });
 }
 
-// True when nothing in the table tells one season from another and its dates lie within two
-// years in a row (the games of one season may run into the next year).
-bool KeepsOneSeason(const VTable& table) {
+}  // namespace
+
+bool TableKeepsOneSeason(const VTable& table) {
   if (std::any_of(table.Columns().begin(), table.Columns().end(),
                   [](const VColumn& column) { return TellsSeasons(column); })) {
     return false;
   }
-  const std::optional<std::set<int>> years = YearsOfDates(table);
-  return years && (years->empty() || *years->rbegin() - *years->begin() <= 1);
+  const std::optional<DatesOfTable> dates = DatesOf(table);
+  return dates && WithinOneSeason(*dates);
 }
+
+namespace {
 
 // The years a season is named by: "1995" or "1978-79", "2009–10", "2000-2001" (a second year
 // the one after the first). Empty when the words name no season.
@@ -141,9 +179,9 @@ void PassOverNamedSeason(Road& road, const VTable& table) {
                                    [](const VColumn& column) { return TellsSeasons(column); })) {
     return;
   }
-  const std::optional<std::set<int>> years = YearsOfDates(table);
-  if (!years || years->empty() ||
-      !std::includes(named.begin(), named.end(), years->begin(), years->end())) {
+  const std::optional<DatesOfTable> dates = DatesOf(table);
+  if (!dates || dates->years.empty() || !WithinOneSeason(*dates) ||
+      !std::includes(named.begin(), named.end(), dates->years.begin(), dates->years.end())) {
     return;
   }
   const size_t start = road.OffsetOf(said);
@@ -164,7 +202,7 @@ void PassOverSeasonOfTable(Road& road, const VTable* table) {
   if (table == nullptr || GroupsByThisThing(road, *table)) return;
   PassOverNamedSeason(road, *table);
   re2::StringPiece said, after;
-  if (!KeepsOneSeason(*table) || !RE2::PartialMatch(road.lowered, kSeason, &said, &after) ||
+  if (!TableKeepsOneSeason(*table) || !RE2::PartialMatch(road.lowered, kSeason, &said, &after) ||
       !after.empty()) {
     return;
   }

@@ -1,6 +1,8 @@
 // Wins and losses over a side's games, read from the side's own results: "won by Rovers" is a
 // game the side lost, "lost to Rovers" one it lost, and an outcome whose side the words do not
-// tell ("wins for Rovers", "wins did Rovers have") is declined.
+// tell ("wins for Rovers", "wins did Rovers have") is declined. "This season" keeps every row
+// only where the games may be of one season, and a season named by its years ("the 2019-20
+// season") is never read as a financial year.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +66,9 @@ Vocab SideGames(std::string_view dates, std::string_view more = "") {
 // August to May: one season running into the next year.
 constexpr std::string_view kSideOneSeason =
     R"("2019-08-03", "2019-09-14", "2019-11-30", "2020-02-08", "2020-05-16")";
+// Two Augusts a year apart: the starts of two seasons.
+constexpr std::string_view kSideTwoSeasons =
+    R"("2019-08-03", "2019-08-10", "2019-09-07", "2020-08-07", "2020-08-14")";
 
 TEST(ReaderResultSides, AnOpponentsOutcomeIsTheSidesOtherOutcome) {
   ExpectSideCounts(
@@ -84,6 +89,33 @@ TEST(ReaderResultSides, AnOpponentsOutcomeIsTheSidesOtherOutcome) {
           {"how many games did Rovers win?"},
           {"how many games were they beaten by Rovers?"},
       });
+}
+
+TEST(ReaderResultSides, ThisSeasonIsEveryRowOnlyOfOneSeasonsGames) {
+  ExpectSideCounts(SideGames(kSideOneSeason),
+                   {
+                       {"how many games did they lose this season?", {"Result = L"}},
+                       {"how many wins during the season", {"Result = W"}},
+                       {"how many games did they win in the 2019-20 season?", {"Result = W"}},
+                   });
+  const std::vector<Vocab> several = {
+      SideGames(kSideTwoSeasons),
+      SideGames(R"("2018-08-04", "2019-02-09", "2020-05-16")"),
+      SideGames(kSideOneSeason, R"({"name": "Year", "kind": "number", "db_type": "BIGINT",
+       "distinct": 2, "filled": 8, "samples": ["2019", "2020"]},)"),
+  };
+  for (const Vocab& vocab : several) {
+    ExpectSideCounts(vocab, {
+                                {"how many games did they lose this season?"},
+                                {"how many wins during the season"},
+                                {"how many losses over the course of the season?"},
+                                // Never the financial year April 2019 to April 2020.
+                                {"how many games did they win in the 2019-20 season?"},
+                            });
+  }
+  // Games of 2021 lie outside the season named.
+  ExpectSideCounts(SideGames(R"("2021-08-07", "2021-10-02", "2022-03-05")"),
+                   {{"how many games did they win in the 2019-20 season?"}});
 }
 
 }  // namespace
