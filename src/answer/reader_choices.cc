@@ -1829,6 +1829,7 @@ void ReadTerms(Road& road) {
   ReadNoneOnPeriods(road, chosen.table);
   ReadPeriodTotalsCounted(road, chosen.table);
   TakeVerbOfBoundFigure(road, chosen.table);
+  TakeScoringVerbOfFigure(road, chosen.table);
   ReadYearOfSpanEdge(road, chosen.table);
   ReadPeriodsOverPeriodRows(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);

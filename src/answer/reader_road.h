@@ -2356,5 +2356,9 @@ void ReadScoreOfSide(Road& road, const VTable* table);
 // apart, and its dates, all sampled, lie less than a year apart within two years in a row
 // (reader_season.cc).
 bool TableKeepsOneSeason(const VTable& table);
+// "Who scored the most points in the swimsuit competition": the verb of scoring, its unit and
+// the noun of the contest's part said of the one figure read, whose column they name
+// (reader_scored.cc).
+void TakeScoringVerbOfFigure(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
