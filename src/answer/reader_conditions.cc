@@ -886,6 +886,26 @@ bool CountColumnAfterRowNoun(Road& road, const VTable& table, size_t start, size
   return true;
 }
 
+// True when "how many more|fewer|less" before a counted noun asks for the gap of two sides'
+// counts ("... than B", "... compared to B"), the two sides read as two values of one column,
+// each standing on several rows: of values one to a row, the two counts would always tie, and
+// the noun names something else.
+bool CountsForGapOfTwo(const Road& road, const VTable& table) {
+  const GapAsked asked = AsksForGap(road);
+  if (asked != GapAsked::kMore && asked != GapAsked::kFewer) return false;
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  const bool pair = std::count_if(filters.begin(), filters.end(), [](const Filter& filter) {
+                      return filter.op == "in" && filter.values.size() == 2;
+                    }) == 1;
+  if (!pair) return false;
+  return std::none_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        const VColumn* column = table.Column(filter.column);
+        return (filter.op == "=" || filter.op == "in") && column != nullptr &&
+               OneRowPerValue(table, *column);
+      });
+}
+
 }  // namespace
 
 void ReadCountNoun(Road& road, const VTable* table) {
@@ -899,12 +919,15 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const VColumn* column = table->Column(filter.column);
     if (filter.op == "=" && column != nullptr && OneRowPerValue(*table, *column)) return;
   }
-  // "how many of the victims were female" counts the victims as "how many victims" does.
+  // "how many of the victims were female" counts the victims as "how many victims" does;
+  // "how many more races did A win than B" counts the races of each side, for their gap.
   static const RE2 kCountedNoun(
-      R"(\b(?:how\s+many(?:\s+of\s+(?:the|these|those))?|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|unique|total)\s+)?([a-z]+)\b)");
+      R"(\b(?:how\s+many(?:\s+(more|fewer|less))?(?:\s+of\s+(?:the|these|those))?|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|unique|total)\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
+  re2::StringPiece comparative;
   re2::StringPiece noun;
-  while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {
+  while (RE2::FindAndConsume(&rest, kCountedNoun, &comparative, &noun)) {
+    if (!comparative.empty() && !CountsForGapOfTwo(road, *table)) continue;
     const size_t start = road.OffsetOf(noun);
     const std::string_view word(noun.data(), noun.size());
     if (CountColumnAfterRowNoun(road, *table, start, start + word.size())) return;
