@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/reader.h"
@@ -29,7 +30,9 @@ Vocab GapTables() {
         {"name": "Circuit", "kind": "text", "distinct": 7, "filled": 7,
          "samples": ["Amaroo", "Sandown", "Symmons", "Winton", "Lakeside", "Eastern", "Mallala"]},
         {"name": "Winner", "kind": "text", "distinct": 3, "filled": 7,
-         "samples": ["Mark Skaife", "John Bowe", "Glenn Seton"]}]}]})"));
+         "samples": ["Mark Skaife", "John Bowe", "Glenn Seton"]},
+        {"name": "Team", "kind": "text", "distinct": 3, "filled": 7,
+         "samples": ["Nissan", "Shell", "Holden"]}]}]})"));
 }
 
 Vocab OneNationARow() {
@@ -72,16 +75,19 @@ TEST(CountGapNoun, CountsEachSidesRowsForTheGap) {
   }
 }
 
-// Two sides one to a row would always tie: the noun names a figure the table lacks, and no
-// count of rows is answered.
-TEST(CountGapNoun, LeavesSidesOfOneRowUncounted) {
+// No count is answered without two sides of one column to set against each other, nor where
+// the two sides stand one to a row (always a tie: the noun names a figure the table lacks).
+TEST(CountGapNoun, LeavesOtherQuestionsUncounted) {
+  static const Vocab kTables = GapTables();
   static const Vocab kNations = OneNationARow();
-  const char* const questions[] = {
-      "how many more medals did Japan win than Iran?",
-      "how many fewer athletes did China send than Japan?",
+  const std::pair<const Vocab*, const char*> cases[] = {
+      {&kTables, "how many more races did John Bowe win?"},
+      {&kTables, "how many more races did John Bowe win than Nissan?"},
+      {&kNations, "how many more medals did Japan win than Iran?"},
+      {&kNations, "how many fewer athletes did China send than Japan?"},
   };
-  for (const char* question : questions) {
-    const Parsed parsed = Parse(kNations, question, kCalendar);
+  for (const auto& [vocab, question] : cases) {
+    const Parsed parsed = Parse(*vocab, question, kCalendar);
     const bool counted = MeasureTexts(parsed.choices) == std::vector<std::string>{"count(*)"};
     EXPECT_FALSE(parsed.complete && counted) << question << " " << parsed.Json().dump();
   }
