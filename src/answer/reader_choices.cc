@@ -35,6 +35,7 @@
 #include "answer/reader_figure_of_each.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_gap_rows_said.h"
+#include "answer/reader_gap_unread.h"
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_least.h"
@@ -1938,6 +1939,7 @@ void ReadTerms(Road& road) {
   if (HarmedCountedAsRows(road, chosen.table)) road.out.complete = false;
   if (FigureOfEachReadAsOne(road, chosen.table)) road.out.complete = false;
   if (CountsTheTwoBetween(road)) road.out.complete = false;
+  if (GapAskedUnread(road)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

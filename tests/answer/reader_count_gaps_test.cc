@@ -61,8 +61,8 @@ TEST(CountGapNoun, CountsEachSidesRowsForTheGap) {
        "Winner in Glenn Seton|John Bowe", "1 asc"},
       {"how many less races did Glenn Seton win compared to Mark Skaife?",
        "Winner in Glenn Seton|Mark Skaife", "1 asc"},
-      {"how many more times did Mark Skaife win than Glenn Seton", "Winner in Mark Skaife|Glenn Seton",
-       "1"},
+      {"how many more times did Mark Skaife win than Glenn Seton",
+       "Winner in Mark Skaife|Glenn Seton", "1"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Parse(kTables, c.question, kCalendar);
@@ -91,6 +91,41 @@ TEST(CountGapNoun, LeavesOtherQuestionsUncounted) {
     const bool counted = MeasureTexts(parsed.choices) == std::vector<std::string>{"count(*)"};
     EXPECT_FALSE(parsed.complete && counted) << question << " " << parsed.Json().dump();
   }
+}
+
+// A table named for the rows' noun and a medal table with its figures: here the plain "how
+// many" readings take the noun and the figure whatever stands around them, so nothing but the
+// gap asked keeps a count or a total of one side from answering "how many more".
+Vocab NamedForItsRows() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 11,
+    "tables": [
+      {"ref": "races", "rows": 6, "columns": [
+        {"name": "Year", "kind": "number", "distinct": 6, "filled": 6},
+        {"name": "Winner", "kind": "text", "distinct": 3, "filled": 6,
+         "samples": ["Mark Skaife", "John Bowe", "Glenn Seton"]},
+        {"name": "Team", "kind": "text", "distinct": 3, "filled": 6,
+         "samples": ["Nissan", "Ford", "Holden"]}]},
+      {"ref": "medals", "rows": 3, "columns": [
+        {"name": "Nation", "kind": "text", "distinct": 3, "filled": 3,
+         "samples": ["Kenya", "Ethiopia", "Jamaica"]},
+        {"name": "Gold", "kind": "number", "distinct": 3, "filled": 3},
+        {"name": "Silver", "kind": "number", "distinct": 3, "filled": 3}]}]})"));
+}
+
+TEST(CountGapNoun, LeavesAGapSetAgainstNothingUnsure) {
+  static const Vocab kTables = NamedForItsRows();
+  for (const char* question :
+       {"how many more races did John Bowe win?",
+        "how many more races did John Bowe win than Nissan?", "how much more gold did Kenya win?",
+        "how many fewer silver medals did Jamaica win"}) {
+    const Parsed parsed = Parse(kTables, question, kCalendar);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+  const Parsed gap =
+      Parse(kTables, "how many more gold medals did Kenya win than Jamaica", kCalendar);
+  EXPECT_TRUE(gap.complete) << gap.Json().dump();
+  EXPECT_EQ(gap.choices.output, "difference");
 }
 
 }  // namespace
