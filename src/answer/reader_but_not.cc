@@ -5,8 +5,9 @@
 // "but" between two conditions said of different columns joins them as "and" would: "how many
 // are in London but work in Sales". It is taken only where the words on both sides of it were
 // read, and the reading keeps rows by two or more columns, one value each. Where the second part
-// asks ("but who", "but what"), negates ("but no other medals"), compares ("more than A but less than B", read on one column) or
-// says "so did", "but" sets two questions side by side and stays unread.
+// asks ("but who", "but what"), negates ("but no other medals"), compares ("more than A but less
+// than B", read on one column) or says "so did", "but" sets two questions side by side and stays
+// unread.
 #include <re2/re2.h>
 
 #include <algorithm>

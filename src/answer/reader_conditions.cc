@@ -898,12 +898,12 @@ bool CountsForGapOfTwo(const Road& road, const VTable& table) {
                       return filter.op == "in" && filter.values.size() == 2;
                     }) == 1;
   if (!pair) return false;
-  return std::none_of(
-      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
-        const VColumn* column = table.Column(filter.column);
-        return (filter.op == "=" || filter.op == "in") && column != nullptr &&
-               OneRowPerValue(table, *column);
-      });
+  return std::none_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                      [&](const Filter& filter) {
+                        const VColumn* column = table.Column(filter.column);
+                        return (filter.op == "=" || filter.op == "in") && column != nullptr &&
+                               OneRowPerValue(table, *column);
+                      });
 }
 
 }  // namespace

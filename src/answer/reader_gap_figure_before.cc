@@ -78,9 +78,9 @@ bool FigureBeforeGapWord(Road& road, const VTable& table, const std::vector<Hit>
   std::erase_if(choices.groupings, on(named));
   road.measure_at = {{named->name, noun_at.first}};
   words.push_back(noun_at);
-  road.out.hints.push_back(StrCat("“",
-                                  road.question.substr(noun_at.first, noun_at.second - noun_at.first),
-                                  "” before the gap word is the figure ", named->name));
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(noun_at.first, noun_at.second - noun_at.first),
+             "” before the gap word is the figure ", named->name));
   return true;
 }
 

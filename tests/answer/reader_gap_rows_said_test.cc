@@ -162,8 +162,8 @@ TEST(GapRowsSaid, ReadsANounBeforeTheGapWordAsItsFigure) {
         "what is the point difference in wins between Rovers and City?"}) {
     SCOPED_TRACE(question);
     const Parsed parsed = ReadGapSaid(kTable, question);
-    EXPECT_FALSE(parsed.complete && MeasureTexts(parsed.choices) ==
-                                        std::vector<std::string>{"sum(points)"});
+    EXPECT_FALSE(parsed.complete &&
+                 MeasureTexts(parsed.choices) == std::vector<std::string>{"sum(points)"});
   }
 }
 

@@ -1120,10 +1120,10 @@ TEST(ReaderQuestions, WrongFixSetStaysAboveItsFloors) {
 // "not" before a condition keeps the other rows: "which employees are not in London" (or "aren't",
 // "never") lists the rest where each row names one employee, "a salary not over 50000" is at most
 // 50000, "in London but not in Sales" keeps both conditions ("in London but in Sales" too, while
-// "but who", "but so is" and "but no other" join no two conditions), "did not finish" keeps the rows a
-// status column marks DNF or retired, and "have not won a single title" counts the rows whose
-// titles are 0. Declines: a status column that also marks other ways of not finishing (DNS), no
-// such column, a place after "finish", a grouping column that names many rows ("which department
+// "but who", "but so is" and "but no other" join no two conditions), "did not finish" keeps the
+// rows a status column marks DNF or retired, and "have not won a single title" counts the rows
+// whose titles are 0. Declines: a status column that also marks other ways of not finishing (DNS),
+// no such column, a place after "finish", a grouping column that names many rows ("which department
 // is not in York"), "whether or not", "A or B" set against each other, a count with blanks, and a
 // count of names that stand on several rows each ("how many employees are not in London" over
 // their shifts, "how many rounds were not against Rovers" over a round's games), which would count

@@ -69,7 +69,8 @@ TEST(ScoringVerbOfFigure, LeftWhereTheWordsSayMore) {
                own_points.choices.measures.front().column == "swimsuit")
       << own_points.Json().dump();
   // The words after "in the" name no column.
-  const Parsed unnamed = ReadScored(PageantMarks(), "who scored the most points in the talent competition?");
+  const Parsed unnamed =
+      ReadScored(PageantMarks(), "who scored the most points in the talent competition?");
   EXPECT_FALSE(unnamed.complete) << unnamed.Json().dump();
 }
 
