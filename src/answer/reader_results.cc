@@ -294,6 +294,23 @@ bool MarginSaid(const Road& road, const SaidOutcome& one) {
   return next.empty() || RE2::FullMatch(next, kNoSide) || road.Free(start, start + next.size());
 }
 
+// Where each value kept of an opponent column stands in the question, in the order of the
+// filters and their values.
+std::vector<size_t> OpponentValuesSaid(const Road& road, const VTable& table) {
+  std::vector<size_t> starts;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !OpponentColumn(*column)) continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
+        starts.push_back(start);
+      }
+    }
+  }
+  return starts;
+}
+
 // How an opponent said right after an outcome word ties the two: "won by Rovers", "losses by
 // Rovers" are Rovers' outcome, the other way round for the side the table is of; "wins for
 // Rovers" may be theirs or the side's, which no reading here tells apart, and "wins did Rovers
@@ -307,22 +324,15 @@ SideAfter OpponentSaidAfter(const Road& road, const VTable& table, const SaidOut
   static const RE2 kBy(R"(^\s+by\s+(?:the\s+)?$)");
   static const RE2 kUnclear(R"(^\s+(?:for|of|did|do|does|has|have|had)\s+(?:the\s+)?$)");
   const std::string_view lowered(road.lowered);
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr || !OpponentColumn(*column)) continue;
-    for (const nlohmann::json& value : filter.values) {
-      if (!value.is_string()) continue;
-      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
-        if (start < one.end) continue;
-        const std::string_view between = lowered.substr(one.end, start - one.end);
-        const re2::StringPiece piece(between.data(), between.size());
-        if (RE2::FullMatch(piece, kBy)) {
-          joined_end = start;
-          return SideAfter::kBy;
-        }
-        if (RE2::FullMatch(piece, kUnclear)) return SideAfter::kUnclear;
-      }
+  for (const size_t start : OpponentValuesSaid(road, table)) {
+    if (start < one.end) continue;
+    const std::string_view between = lowered.substr(one.end, start - one.end);
+    const re2::StringPiece piece(between.data(), between.size());
+    if (RE2::FullMatch(piece, kBy)) {
+      joined_end = start;
+      return SideAfter::kBy;
     }
+    if (RE2::FullMatch(piece, kUnclear)) return SideAfter::kUnclear;
   }
   return SideAfter::kNone;
 }
@@ -400,18 +410,11 @@ void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
 bool OpponentSaidFirst(const Road& road, const VTable& table, size_t at) {
   static const RE2 kPreposition(
       R"(\b(?:against|to|vs\.?|versus|v|over|by|with|at|from|for|on|in|facing|playing|beat|beating)\s*$)");
-  for (const Filter& filter : road.out.choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr || !OpponentColumn(*column)) continue;
-    for (const nlohmann::json& value : filter.values) {
-      if (!value.is_string()) continue;
-      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
-        if (start >= at) continue;
-        const std::string_view before = std::string_view(road.lowered).substr(0, start);
-        if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
-          return true;
-        }
-      }
+  for (const size_t start : OpponentValuesSaid(road, table)) {
+    if (start >= at) continue;
+    const std::string_view before = std::string_view(road.lowered).substr(0, start);
+    if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
+      return true;
     }
   }
   return false;
