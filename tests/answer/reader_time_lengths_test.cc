@@ -132,7 +132,9 @@ TEST(TimeLengths, ReadsTheLastEdgeLessTheFirst) {
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings);
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters);
     ASSERT_EQ(parsed.choices.top.has_value(), !c.top.empty()) << parsed.Json().dump();
-    if (parsed.choices.top) EXPECT_EQ(parsed.choices.top->asc, c.top == "asc");
+    if (parsed.choices.top) {
+      EXPECT_EQ(parsed.choices.top->asc, c.top == "asc");
+    }
   }
 }
 
