@@ -206,11 +206,7 @@ bool NameSaid(const Road& road, const VColumn& column) {
                           [&](const Grouping& g) { return of_column(g.column); })) {
     return true;
   }
-  for (const std::string& said : {column.words, column.words + "s"}) {
-    const std::string pattern = StrCat(R"(\b)", RE2::QuoteMeta(said), R"(\b)");
-    if (!said.empty() && RE2::PartialMatch(road.lowered, RE2(pattern))) return true;
-  }
-  return false;
+  return !WordIndex(road.lowered, column.words).empty();
 }
 
 }  // namespace
