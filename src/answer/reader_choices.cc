@@ -1164,6 +1164,12 @@ bool IsRankWord(std::string_view lower_word) {
   return kWords.contains(lower_word);
 }
 
+// "last" and "previous" free of any period ("the last price of AAPL") pick one row in time,
+// which a single figure over all the rows does not answer.
+bool IsEdgeWord(std::string_view lower_word) {
+  return lower_word == "last" || lower_word == "previous";
+}
+
 // A count of what the table holds is often said with words about the table itself ("how many
 // albums are listed", "the number of players in the table", "how many times did Canada
 // appear", "how many strikes happened at night", "what share of them occurred at dawn"): they say
@@ -1330,7 +1336,8 @@ void ReadLeftovers(Road& road, const VTable* table) {
     if (said_not && negated) continue;
     const bool negation = (lower == "not" || lower == "without") && !negated;
     const bool stop = IsStopWord(lower) && !negation && !said_not && !IsAggregationWord(lower) &&
-                      !(single_figure && IsRankWord(lower)) && !StopWordAsCode(road, table, word);
+                      !(single_figure && (IsRankWord(lower) || IsEdgeWord(lower))) &&
+                      !StopWordAsCode(road, table, word);
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
     if (stop || possessive || StopWordWithIs(lower) ||
