@@ -1321,6 +1321,10 @@ void ReadLeftovers(Road& road, const VTable* table) {
   while (RE2::FindAndConsume(&rest, kCurrentThing, &period_word)) {
     if (period_word.empty()) current_keeps_rows = true;
   }
+  // "last" before a verb of a time ("last updated", "last seen") names that time, not a row.
+  static const RE2 kLastDone(
+      R"(\b(?:last|previous)\s+(?:[a-z]+ed|seen|done|run|paid|sold|held|won|made|met|set)\b)");
+  const bool edge_names_time = RE2::PartialMatch(road.lowered, kLastDone);
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
     if (lower == "current" && current_keeps_rows) {
@@ -1335,9 +1339,10 @@ void ReadLeftovers(Road& road, const VTable* table) {
     const bool said_not = lower == "never" || lower.ends_with("n't") || lower.ends_with("n\u2019t");
     if (said_not && negated) continue;
     const bool negation = (lower == "not" || lower == "without") && !negated;
-    const bool stop = IsStopWord(lower) && !negation && !said_not && !IsAggregationWord(lower) &&
-                      !(single_figure && (IsRankWord(lower) || IsEdgeWord(lower))) &&
-                      !StopWordAsCode(road, table, word);
+    const bool stop =
+        IsStopWord(lower) && !negation && !said_not && !IsAggregationWord(lower) &&
+        !(single_figure && (IsRankWord(lower) || (IsEdgeWord(lower) && !edge_names_time))) &&
+        !StopWordAsCode(road, table, word);
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
     if (stop || possessive || StopWordWithIs(lower) ||
@@ -1780,6 +1785,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadFigureAtEdgeTime(road, chosen.table);
   TakeComingAboutAtEdge(road, chosen.table);
   TakeSeasonOfEdgeRow(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);

@@ -1177,6 +1177,10 @@ bool HasAgeFigure(const VTable& table);
 // one first: the reading's groupings, measures, top and output are replaced.
 void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest);
 
+// Reads "what was the last price of AAPL" (an edge word right before a figure read alone) as the
+// figure's value at the latest (or earliest) time of the table's TimeColumn, ties kept.
+void ReadFigureAtEdgeTime(Road& road, const VTable* table);
+
 // Reads "which is older|came first, A or B" as the two rows A and B pick ranked by the table's
 // TimeColumn, the earlier (or the later) on top, under the same certainty as ReadWhichOfTwo.
 // A table with an age figure is left as read: "older" may ask about it.
