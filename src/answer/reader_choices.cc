@@ -1906,6 +1906,7 @@ void ReadTerms(Road& road) {
   ReadShownRows(road, chosen.table);
   TakeVerbOfEveryRowsDeath(road, chosen.table);
   ReadScoreOfSide(road, chosen.table);
+  TakeFormsOfTableName(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -692,6 +692,10 @@ void PassOverCollectionNames(Road& road, const VTable* table);
 // many web anime are in the list"), where nothing in the table says it; records it in
 // Parsed::passed_names (reader_table_subject.cc).
 void PassOverTableSubject(Road& road, const VTable* table);
+// Takes a word of another form of a word of the table's name ("unemployed" over a table named
+// for unemployment) beside one figure or count over the rows, where no cell or column says it
+// (reader_table_name_forms.cc).
+void TakeFormsOfTableName(Road& road, const VTable* table);
 // Drops the groupings by columns joined before a word for the rows ("make/model/year entries",
 // "per name-and-sex entry"): they say what each row is (reader_table_subject.cc).
 void ReadRowsNamedByColumns(Road& road, const VTable* table);

@@ -2052,6 +2052,17 @@ TEST(ReaderQuestions, DateEdgesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Another form of a word of the table's name ("unemployed" over a table named for unemployment)
+// says only what the table is about beside one figure; a word a cell also says stays a condition,
+// and beside a breakdown the word is left unread.
+TEST(ReaderQuestions, TableNameFormsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_name_forms.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Verbs that join the rows to what the reading keeps, ranks or counts: "which countries use the
 // euro (EUR)", "models offered through OpenRouter", "cards evolve from Pikachu" over an
 // evolves_from column, "which operator runs the most bots", "which postcode is shared by the most
