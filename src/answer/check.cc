@@ -19,6 +19,7 @@
 #include "answer/month_order.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_dialect.h"
+#include "answer/text_number_forms.h"
 #include "answer/two_numbers.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -895,7 +896,7 @@ bool FiguresAddUp(const VColumn& column) {
       "growth",      "rate",    "rates",    "percap",   "capita",     "expectancy", "life",
       "index",       "bmi",     "pressure", "humidity", "avg",        "average",    "mean",
       "median",      "dens"};
-  if (column.semantic == "percent") return false;
+  if (column.semantic == "percent" || column.text_number == kPercentUnit) return false;
   const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : words) {
     if (kStandAlone.contains(word)) return false;

@@ -82,6 +82,8 @@ std::optional<Figure> FigureUnit(std::string_view value) {
   if (length == 0) return std::nullopt;
   std::string_view rest = value.substr(length);
   if (rest.empty()) return Figure{};
+  // A share written with its sign ("12.5%", "99 %") is a figure of percent.
+  if (Trimmed(rest) == "%") return Figure{.unit = std::string(kPercentUnit)};
   if (rest[0] != ' ') return std::nullopt;
   rest = Trimmed(rest);
   size_t word = 0;
@@ -151,8 +153,10 @@ std::string TextNumberPattern(std::string_view unit) {
   // Matches the whole value, as TextNumberUnit read it: a cell of any other shape gives no
   // figure rather than a part of one.
   std::string pattern = "^\\s*(-?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
-  // A bracketed restatement in another unit may follow ("223 lb (101 kg)").
-  if (!unit.empty()) {
+  if (unit == kPercentUnit) {
+    pattern += "\\s*(?:%|(?i:percent))";
+  } else if (!unit.empty()) {
+    // A bracketed restatement in another unit may follow ("223 lb (101 kg)").
     pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
   }
   // Footnote marks may close the value, in any case ("12[A]").

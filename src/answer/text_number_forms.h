@@ -18,6 +18,7 @@
 //   TextNumberUnit({"71,317", "65,134", "Bye"});   // ""    (read as numbers, no unit)
 //   TextNumberUnit({"1,370 tons", "870 tons"});    // "tons"
 //   TextNumberUnit({"223 lb (101 kg)", "197 lb (89 kg)", "263 lb (119 kg)"});  // "lb"
+//   TextNumberUnit({"12.5%", "8.1%", "15%"});      // "percent"
 //   TextNumberUnit({"947 (289)", "12"});           // nullopt
 #pragma once
 
@@ -34,6 +35,10 @@ namespace ks::answer {
 // no stray value, unit, thousands separator or footnote mark among them, and numbers written
 // with a leading zero ("09"), are not read: the loader kept them as text for a reason of its own.
 std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values);
+
+// The unit of figures written with a percent sign ("12.5%"): the sign follows the number, with
+// or without a blank, and the figure is the number as written (12.5, not 0.125).
+inline constexpr std::string_view kPercentUnit = "percent";
 
 // True for a unit TextNumberUnit can give (empty, or ASCII letters only), or a unit of times
 // (IsDurationUnit).

@@ -174,6 +174,11 @@ VColumn::Shown VColumn::ColumnFormat() const {
       (format.empty() || format == "number")) {
     return {"duration", ""};
   }
+  // Figures kept as text with their percent sign are shown with it.
+  if (kind == plugin::kColumnNumber && text_number == kPercentUnit &&
+      (format.empty() || format == "number")) {
+    return {"percent", ""};
+  }
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
   const std::string n = Lower(name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/duck_vocab_fixture.h"
 #include "answer/sql_writer.h"
 #include "answer/text_number_forms.h"
@@ -25,6 +26,10 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"1,234", "12", "13"}, ""},
       {{"1,234,567", "-12", "3.5"}, ""},
       {{"1,370 tons", "870 tons", "1,200 Tons"}, "tons"},
+      {{"23.9%", "30.2 %", "—", "31.6%"}, "percent"},
+      {{"12%", "12 percent", "9.5%"}, "percent"},
+      {{"23.9%", "30.2%", "31.6"}, std::nullopt},
+      {{"1,370 tons", "23.9%", "31.6%"}, std::nullopt},
       {{"102 municipalities", "44 municipalities", "75 municipalities"}, "municipalities"},
       // A second number in the cell: which one is the figure is not clear.
       {{"947 (289)", "12", "13", "14"}, std::nullopt},
@@ -49,7 +54,6 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"1st", "2nd", "3rd"}, std::nullopt},
       {{"08-0AV", "12", "13", "14"}, std::nullopt},
       {{"56654", "56324", "56643/56645"}, std::nullopt},
-      {{"23.9%", "30.2%", "31.6%"}, std::nullopt},
       // Codes: leading zeros, or plain numbers the loader kept as text with nothing to say why.
       {{"09", "37", "50", "Bye"}, std::nullopt},
       // A total row's mark: the column tells that row from the others.
@@ -164,6 +168,30 @@ TEST_F(TextNumbersOnDuck, FootnoteMarksAfterAFigureAreLeftOutOfIt) {
                                    {.name = "n", .column = "joined", .agg = "count"}},
                       .output = "number"};
   EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"1958.0", "2013.0", "5"}}));
+}
+
+TEST_F(TextNumbersOnDuck, PercentFiguresAreTheNumberAsWrittenAndNeverAddUp) {
+  Exec(
+      "CREATE TABLE towns AS SELECT * FROM (VALUES ('Avon', '0.51%'), ('Brent', '12 %'), "
+      "('Cray', '9 percent'), ('Dove', '—'), ('Esk', '1-2%')) t(town, water)");
+  VTable table;
+  table.ref = table.name = "towns";
+  table.AddColumn({.name = "town", .db_type = "VARCHAR", .kind = "text"});
+  table.AddColumn(
+      {.name = "water", .db_type = "VARCHAR", .kind = "number", .text_number = "percent"});
+  vocab_.AddTable(std::move(table));
+  // "—" and a range give no figure; 12 % is twelve, not 0.12.
+  const Choices range{.table = "towns",
+                      .measures = {{.name = "low", .column = "water", .agg = "min"},
+                                   {.name = "high", .column = "water", .agg = "max"},
+                                   {.name = "n", .column = "water", .agg = "count"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"0.51", "12.0", "3"}}));
+  const VColumn* water = vocab_.Table("towns")->Column("water");
+  ASSERT_NE(water, nullptr);
+  // Shares of different wholes say nothing added together, and are shown with their sign.
+  EXPECT_FALSE(FiguresAddUp(*water));
+  EXPECT_EQ(water->ColumnFormat().format, "percent");
 }
 
 TEST(TextNumbersSql, OnlyDuckDBReadsTheTextAndOnlyWithAUnitOfLetters) {
