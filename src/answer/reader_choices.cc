@@ -40,6 +40,7 @@
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_least.h"
 #include "answer/reader_most_rows.h"
+#include "answer/reader_next_by_time.h"
 #include "answer/reader_occasion_verbs.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_pair_groups.h"
@@ -1748,6 +1749,7 @@ void ReadTerms(Road& road) {
   TakeVerbBeforeNeighbour(road);
   TakeWordsOfSuccession(road);
   TakeWhereOfPlaceShown(road, chosen.table);
+  ReadNeighbourInTime(road, chosen.table);
   ReadNextInTime(road, chosen.table);
   ReadNextOfStatedRow(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
