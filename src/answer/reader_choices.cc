@@ -1749,9 +1749,9 @@ void ReadTerms(Road& road) {
   TakeVerbBeforeNeighbour(road);
   TakeWordsOfSuccession(road);
   TakeWhereOfPlaceShown(road, chosen.table);
-  ReadNeighbourInTime(road, chosen.table);
   ReadNextInTime(road, chosen.table);
   ReadNextOfStatedRow(road, chosen.table);
+  ReadNeighbourInOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadEdgeOfNamedDate(road, chosen.table);

@@ -19,19 +19,41 @@ namespace ks::answer::internal {
 namespace {
 
 // True when the question speaks of the list's own order ("listed after", "on the list", "the
-// row below X") or of an order of finishing ("finished after", "ranked before"), which the
-// file keeps and time does not.
+// row below X"), which only the file keeps.
 bool SaysOrderOfList(const Road& road) {
   static const RE2 kListOrder(
       R"(\b(?:listed|shown|list|lists|table|chart|page|above|below|behind|ahead|top|bottom|)"
-      R"(finish|finished|finishes|finishing|placed|ranked|ranks?|position|pos|seeded|scored|)"
-      R"(came\s+in|next\s+to)\b)");
+      R"(position|pos|seeded|scored|next\s+to)\b)");
   return RE2::PartialMatch(road.lowered, kListOrder);
 }
 
+// True when the question speaks of an order of finishing ("finished after", "ranked before",
+// "placed next after"): a results list keeps it in the file, and a runner without a place
+// (retired, disqualified) still stands in it.
+bool SaysOrderOfFinishing(const Road& road) {
+  static const RE2 kFinishing(
+      R"(\b(?:finish|finished|finishes|finishing|placed|ranked|ranks?|came\s+in)\b)");
+  return RE2::PartialMatch(road.lowered, kFinishing);
+}
+
+// True when each row of the table holds its own value of `column`.
+bool OneRowEachValue(const VTable& table, const VColumn& column) {
+  return !column.hidden && table.rows > 0 && column.distinct == table.rows &&
+         column.filled == table.rows;
+}
+
+// The time column that orders the rows the question steps along. Null where the list's own
+// order or a finish is asked, or the column would leave the next row unsure: two rows of one
+// year are told apart only by the file.
+const VColumn* OrderingColumn(const Road& road, const VTable& table) {
+  if (SaysOrderOfList(road) || SaysOrderOfFinishing(road)) return nullptr;
+  const VColumn* ordering = TimeColumn(table);
+  return ordering != nullptr && OneRowEachValue(table, *ordering) ? ordering : nullptr;
+}
+
 // True when the reading so far shows one column of the row beside the named one, under
-// conditions on other columns than `time` alone.
-bool ShowsOneCellBeside(const Road& road, const VColumn& time) {
+// conditions on other columns than `ordering` alone.
+bool ShowsOneCellBeside(const Road& road, const VColumn& ordering) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.output != "list" || choices.columns.size() != 1 ||
@@ -40,8 +62,9 @@ bool ShowsOneCellBeside(const Road& road, const VColumn& time) {
       !choices.chart.empty() || out.wants_share || out.wants_change || out.wants_trend) {
     return false;
   }
-  return std::none_of(choices.filters.begin(), choices.filters.end(),
-                      [&](const Filter& filter) { return EqualFold(filter.column, time.name); });
+  return std::none_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return EqualFold(filter.column, ordering.name);
+  });
 }
 
 void DropHintsOf(Road& road, std::string_view part) {
@@ -51,7 +74,7 @@ void DropHintsOf(Road& road, std::string_view part) {
 
 }  // namespace
 
-void ReadNeighbourInTime(Road& road, const VTable* table) {
+void ReadNeighbourInOrder(Road& road, const VTable* table) {
   // A neighbour another pass found it cannot read (a winner of a list of results) stays so.
   if (table == nullptr || !road.out.choices.row_place || road.row_order_asked) return;
   const RowPlace place = *road.out.choices.row_place;
@@ -59,23 +82,21 @@ void ReadNeighbourInTime(Road& road, const VTable* table) {
       place.from != "user") {
     return;
   }
-  const VColumn* time = TimeColumn(*table);
-  // Two rows of one year would leave the next one unsure: the file's order between them is
-  // all that tells them apart.
-  if (time == nullptr || time->hidden || table->rows <= 0 || time->distinct != table->rows ||
-      time->filled != table->rows || !ShowsOneCellBeside(road, *time) || SaysOrderOfList(road)) {
-    return;
-  }
+  const VColumn* ordering = OrderingColumn(road, *table);
+  if (ordering == nullptr || !ShowsOneCellBeside(road, *ordering)) return;
   const VColumn* named = table->Column(place.column);
   const VColumn* shown = table->Column(road.out.choices.columns.front());
-  // A row named by a number ("the song after track 5") is named by its place in the list.
-  if (named == nullptr || shown == nullptr || named == time || shown == time ||
-      named->kind != "text" || shown->kind != "text" || shown->personal || shown->hidden) {
+  // A row named by a number ("the song after track 5") is named by its place in the list. The
+  // cells of a column looked up for this question are only those it says: the rows cannot be
+  // ranked by them.
+  if (named == nullptr || shown == nullptr || named == ordering || shown == ordering ||
+      named->kind != "text" || shown->kind != "text" || shown->personal || shown->hidden ||
+      named->looked_up || shown->looked_up) {
     return;
   }
   const bool forward = place.place == "after";
   Choices& choices = road.out.choices;
-  choices.filters.push_back(Filter{.column = time->name,
+  choices.filters.push_back(Filter{.column = ordering->name,
                                    .op = forward ? ">" : "<",
                                    .values = {RowReference(named->name, place.value)},
                                    .from = "user"});
@@ -83,11 +104,12 @@ void ReadNeighbourInTime(Road& road, const VTable* table) {
   choices.columns.clear();
   road.out.group_at.clear();
   road.noun_columns.clear();
-  RankByTime(road, *shown, *time, forward);
+  RankByTime(road, *shown, *ordering, forward);
   DropHintsOf(road, "at that place in the file");
+  DropHintsOf(road, " in the file");
   DropHintsOf(road, "stands on several rows");
   road.out.hints.push_back(StrCat(shown->name, " of the ", forward ? "earliest " : "latest ",
-                                  time->name, forward ? " after" : " before", " the one of ",
+                                  ordering->name, forward ? " after" : " before", " the one of ",
                                   place.value, " is asked for"));
 }
 

@@ -2,9 +2,9 @@
 //
 // The row after or before a named one, where the table orders its rows in time: "what was the
 // album after Pixiedust", "which treaty came before X" over a list with one row to each year or
-// date. A file may list its rows from the latest down, or out of order, so the neighbour in
-// time is read on the time column rather than taken from the file. Each pass writes only the
-// road it is given.
+// date. A file may list its rows from the latest down, or in an order of its own, so the
+// neighbour in time is read on the time column rather than taken from the file. Each pass writes
+// only the road it is given.
 #pragma once
 
 #include "answer/reader_road.h"
@@ -15,8 +15,10 @@ namespace ks::answer::internal {
 // the file (Choices::row_place), as the row of the earliest year or date past the named row's
 // own (the latest before it), by the table's one time column, where each row stands for one
 // time. Left to the file's order where the question speaks of the list itself ("listed after",
-// "the next one on the list", "below X") or of a finishing order ("finished after X"), where
-// the time column is what is asked or names the row, or where other conditions bound it.
-void ReadNeighbourInTime(Road& road, const VTable* table);
+// "the next one on the list", "below X") or of a finish ("finished after X", "ranked before
+// X"), where the time column is what is asked or names the row, where other conditions bound
+// it, or where the named or shown column was looked up for this question alone. A named row
+// past the last time finds no row.
+void ReadNeighbourInOrder(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -1,6 +1,6 @@
 // The row after or before a named one over a table with one row to each year or date: it is the
 // row of the nearest time past the named row's own, never the file's next row, unless the
-// question speaks of the list's order or of a finishing order, or time cannot order the rows.
+// question speaks of the list's order or of a finish, or time cannot order the rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,8 +97,8 @@ TEST(NeighbourInTime, OrdersByTheTimeColumnNotByTheFile) {
   }
 }
 
-// The list's own order, a finishing order, two rows of one year or a row named by its number
-// keep the neighbour in the file, as it was read.
+// The list's own order, a finishing order, or two rows of one year keep the neighbour in the
+// file, as it was read.
 TEST(NeighbourInTime, KeepsTheFileOrderWhereTimeDoesNotOrderTheRows) {
   const Vocab two_a_year = FileVocab(R"({"ref": "singles", "rows": 4, "columns": [
       {"name": "Year", "kind": "number", "distinct": 2, "filled": 4,
@@ -122,6 +122,7 @@ TEST(NeighbourInTime, KeepsTheFileOrderWhereTimeDoesNotOrderTheRows) {
       {&Albums(), "which album is below low tide on the list?", "after Album = Low Tide"},
       {&results, "who finished after ben ruiz?", "after Runner = Ben Ruiz"},
       {&two_a_year, "what single came after blue sky?", "after Single = Blue Sky"},
+      {&results, "who placed right before cal ng?", "before Runner = Cal Ng"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadNeighbourOf(*c.vocab, c.question);
