@@ -54,6 +54,40 @@ std::optional<StepAsked> StepAskedAtEnd(const Road& road) {
   return found;
 }
 
+// "Tucker placed 2nd. Who finished next?", "..., who came in next": the question after the
+// statement asks who finished right after (or before) the stated row, which a list of results
+// keeps in its order; the asked words are "who" and the verb, and what is asked is the stated
+// value's column. A bare "who was next" says no order, which over a list of winners is time's.
+std::optional<StepAsked> StepAskedByVerbAtEnd(const Road& road) {
+  static const RE2 kAsked(
+      R"(\S[.,;]\s+(who\s+(?:finished|placed|came(?:\s+in)?|ranked|crossed\s+the\s+line))\s+)"
+      R"((next|previous)\s*[?.!]?\s*$)");
+  re2::StringPiece asked, step;
+  if (!RE2::PartialMatch(road.lowered, kAsked, &asked, &step)) return std::nullopt;
+  StepAsked found{.step_start = road.OffsetOf(step),
+                  .step_end = road.OffsetOf(step) + step.size(),
+                  .asked_start = road.OffsetOf(asked),
+                  .asked_end = road.OffsetOf(asked) + asked.size(),
+                  .forward = step == "next"};
+  found.listed_start = found.listed_end = found.asked_end;
+  return found;
+}
+
+// Takes the words of the statement that say where the stated row finished ("placed 2nd",
+// "finished third", "came in 5th"): they describe the row, which its value names already.
+void TakeFinishOfStatement(Road& road, size_t end) {
+  static const RE2 kFinish(
+      R"(\b((?:finished|placed|came(?:\s+in)?|ranked)\s+(?:in\s+)?)"
+      R"((?:\d+(?:st|nd|rd|th)|first|second|third|fourth|fifth|sixth|seventh|eighth|ninth|)"
+      R"(tenth))\b)");
+  static const RE2 kWord(R"(([a-z0-9]+))");
+  re2::StringPiece statement(road.lowered.data(), end), finish;
+  while (RE2::FindAndConsume(&statement, kFinish, &finish)) {
+    re2::StringPiece words = finish, word;
+    while (RE2::FindAndConsume(&words, kWord, &word)) road.TakeIfFree(word);
+  }
+}
+
 // The one visible column whose whole name is the asked words; null when none or several.
 const VColumn* ColumnNamedBy(const Road& road, const VTable& table, const StepAsked& step) {
   const std::string_view said =
@@ -105,15 +139,16 @@ bool NamesOneRow(const VTable& table, const Filter& filter) {
          ColumnsHolding(table, filter.values.front().get<std::string>()) == 1;
 }
 
-// The index of the filter naming the stated row: the one on the asked column, else the only
-// one naming a row; nullopt when none does, or several do and none is of the asked column.
+// The index of the filter naming the stated row: the one on the asked column (when one is
+// asked), else the only one naming a row; nullopt when none does, or several do and none is of
+// the asked column.
 std::optional<size_t> StatedRow(const VTable& table, const std::vector<Filter>& filters,
-                                const VColumn& asked) {
+                                const VColumn* asked) {
   std::optional<size_t> only;
   int naming = 0;
   for (size_t index = 0; index < filters.size(); ++index) {
     if (!NamesOneRow(table, filters[index])) continue;
-    if (EqualFold(filters[index].column, asked.name)) return index;
+    if (asked != nullptr && EqualFold(filters[index].column, asked->name)) return index;
     ++naming;
     only = index;
   }
@@ -162,15 +197,22 @@ void ReadNextOfStatedRow(Road& road, const VTable* table) {
        WordIndex(road.lowered, "preceding").empty())) {
     return;
   }
-  const std::optional<StepAsked> step = StepAskedAtEnd(road);
-  if (!step || !road.Free(step->step_start, step->step_end) || !RowsInFileOrder(road, *table)) {
+  std::optional<StepAsked> step = StepAskedAtEnd(road);
+  const bool asked_by_verb = !step;
+  if (asked_by_verb) step = StepAskedByVerbAtEnd(road);
+  if (!step || !road.Free(step->step_start, step->step_end) ||
+      (asked_by_verb && !road.Free(step->asked_start, step->asked_end)) ||
+      !RowsInFileOrder(road, *table)) {
     return;
   }
-  const VColumn* asked = ColumnNamedBy(road, *table, *step);
-  if (asked == nullptr || asked->personal || !OnlyPicksAndShows(road, *asked)) return;
   Choices& choices = road.out.choices;
-  const std::optional<size_t> named_at = StatedRow(*table, choices.filters, *asked);
+  const VColumn* asked = asked_by_verb ? nullptr : ColumnNamedBy(road, *table, *step);
+  if (!asked_by_verb && asked == nullptr) return;
+  const std::optional<size_t> named_at = StatedRow(*table, choices.filters, asked);
   if (!named_at) return;
+  // "Who finished next" asks for the one who did: the stated value's own column.
+  if (asked_by_verb) asked = table->Column(choices.filters[*named_at].column);
+  if (asked == nullptr || asked->personal || !OnlyPicksAndShows(road, *asked)) return;
   const Filter named = choices.filters[*named_at];
   const std::string value = named.values.front().get<std::string>();
   const std::optional<Filter> totals_left_out = TotalRowsLeftOut(*table, value);
@@ -202,6 +244,7 @@ void ReadNextOfStatedRow(Road& road, const VTable* table) {
   static const RE2 kListed(R"(\b(listed|shown)\b)");
   re2::StringPiece statement(road.lowered.data(), step->step_start), listed;
   while (RE2::FindAndConsume(&statement, kListed, &listed)) road.TakeIfFree(listed);
+  if (asked_by_verb) TakeFinishOfStatement(road, step->step_start);
   LeaveOutTotalRows(road, *totals_left_out);
   road.out.hints.push_back(StrCat(asked->name, " is taken from the row ",
                                   step->forward ? "after" : "before", " the one of ", value,

@@ -967,7 +967,8 @@ void ReadEdgeOfTime(Road& road, const VTable* table);
 // 2009" as the champion on that year, where each year stands on one row (reader_next_in_time.cc).
 void ReadNextInTime(Road& road, const VTable* table);
 // Reads "X was on April 28. What was the next circuit?" as the asked column of the row right
-// after (or before) the one a value of the statement names, in the file's order
+// after (or before) the one a value of the statement names, in the file's order, and "X placed
+// 2nd. Who finished next?" as the stated value's own column of that row
 // (reader_next_of_stated_row.cc).
 void ReadNextOfStatedRow(Road& road, const VTable* table);
 // Reads "what was the first|last <date column>" ("the first order date") as the earliest or

@@ -104,5 +104,44 @@ TEST(NextOfStatedRow, NoOneRowNamedOrNoOrderKeptIsNotRead) {
   }
 }
 
+// "X placed 2nd. Who finished next?": the question asks who stands beside the stated row, the
+// stated value's own column, in the file's order where no column of places orders the rows one
+// to a place; the statement's place only describes the row.
+TEST(NextOfStatedRow, AsksWhoStandsBesideTheStatedRow) {
+  static const Vocab kHeat = testing::FileVocab(R"({"ref": "heat", "rows": 4, "columns": [
+      {"name": "Rank", "kind": "number", "distinct": 2, "filled": 2},
+      {"name": "Athlete", "kind": "text", "distinct": 4, "filled": 4,
+       "samples": ["Ada Moss", "Ben Ruiz", "Cal Ng", "Dee Hart"]},
+      {"name": "Nation", "kind": "text", "distinct": 2, "filled": 4,
+       "samples": ["Norway", "Canada"]}]})",
+                                                11);
+  const struct {
+    const char* question;
+    const char* place;
+  } read[] = {
+      {"ben ruiz placed 2nd. who finished next?", "after Athlete = Ben Ruiz"},
+      {"cal ng finished third, who came in previous?", "before Athlete = Cal Ng"},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.question);
+    const Parsed parsed = ReadStatedRow(kHeat, c.question);
+    EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Athlete"});
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
+  }
+  const char* unread[] = {
+      // A nation stands on several rows: it names none.
+      "norway placed 2nd. who finished next?",
+      // No statement names a row.
+      "who finished next?",
+      // No order of finishing is said.
+      "dee hart came fourth. who was next?",
+  };
+  for (const char* question : unread) {
+    SCOPED_TRACE(question);
+    EXPECT_EQ(RowPlaceText(ReadStatedRow(kHeat, question).choices), "");
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
