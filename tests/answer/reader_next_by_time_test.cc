@@ -78,6 +78,13 @@ TEST(NeighbourInTime, OrdersByTheTimeColumnNotByTheFile) {
        {"Album"},
        {"min(Year)"},
        "1 asc"},
+      // A statement naming the row is read the same way.
+      {&Albums(),
+       "pixiedust was released in 2008, what was the next album?",
+       {R"(Year > {"row":{"column":"Album","value":"Pixiedust"}})"},
+       {"Album"},
+       {"min(Year)"},
+       "1 asc"},
       {&Treaties(),
        "which treaty was signed before the river pact?",
        {R"(Signed < {"row":{"column":"Treaty","value":"River Pact"}})"},
