@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -60,6 +61,7 @@ class Checker {
   const VColumn* ColumnFor(std::string_view name, std::string_view role);
   void CheckFigure(Measure& measure);
   void CheckPairFigure(Measure& measure, const VColumn& column);
+  void CheckPairCondition(const Filter& filter, const VColumn& column);
   void CheckRowFigure(Measure& measure, const VColumn& column);
   void CheckGroupings();
   void ResolveCompare();
@@ -219,10 +221,6 @@ void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
                " of two numbers (use margin, total or span)"));
     return;
   }
-  if (vocab_.dialect.engine != "duckdb") {
-    Add("numbers within text cells are not read on this database");
-    return;
-  }
   if (!PairFigureFits(measure.pair, PairKindOf(column))) {
     Add(StrCat("the ", measure.pair, " of ", Quote(column.name),
                ": its cells are not two numbers of that kind"));
@@ -299,6 +297,20 @@ void Checker::CheckRowFigure(Measure& measure, const VColumn& column) {
     const VColumn::Shown shown = column.ColumnFormat();
     measure.format = shown.format;
     measure.currency = shown.currency;
+  }
+}
+
+void Checker::CheckPairCondition(const Filter& filter, const VColumn& column) {
+  static const std::set<std::string, std::less<>> kCompared = {
+      "=", "!=", "<", ">", "<=", ">=", "in", "not_in", "between"};
+  const auto numbers = [&] {
+    return std::all_of(filter.values.begin(), filter.values.end(),
+                       [](const nlohmann::json& value) { return value.is_number(); });
+  };
+  if (!PairFigureFits(filter.pair, PairKindOf(column)) || !kCompared.contains(filter.op) ||
+      !numbers()) {
+    Add(StrCat("the ", filter.pair, " of ", Quote(column.name),
+               " is compared with numbers only, over cells of two numbers of that kind"));
   }
 }
 
@@ -592,6 +604,10 @@ void Checker::CheckFilter(Filter& filter, std::string_view role) {
         filter.values.resize(1);
       }
     }
+  }
+  if (!filter.pair.empty()) {
+    CheckPairCondition(filter, *column);
+    return;
   }
   if (column->personal && filter.from == "model") {
     Add(column->name + " holds personal data: it can only be filtered on being empty or not");

@@ -130,6 +130,7 @@ bool WriteFilter(const Filter& f, OrderedJson& out) {
   PutText(out, "from", f.from);
   if (f.rule_id != 0) out["rule_id"] = f.rule_id;
   PutText(out, "figure_of", f.figure_of);
+  PutText(out, "pair", f.pair);
   return true;
 }
 
@@ -336,7 +337,8 @@ void ReadFilter(const Json& value, const std::string& path, Filter& f) {
                                            Json& out) { out = NumbersAsDoubles(item); })},
               {"from", Text(f.from)},
               {"rule_id", Whole(f.rule_id)},
-              {"figure_of", Text(f.figure_of)}});
+              {"figure_of", Text(f.figure_of)},
+              {"pair", Text(f.pair)}});
 }
 
 void ReadSort(const Json& value, const std::string& path, Sort& s) {

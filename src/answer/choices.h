@@ -89,6 +89,9 @@ struct Filter {
   // Whose figure the value is when the condition was set against a named row ("the length of
   // Monkland Canal"); empty otherwise.
   std::string figure_of;
+  // Of a text column of two numbers a cell ("3–1"): the figure of each cell the condition
+  // holds of (answer/score_cells.h), "margin" or "high" perhaps; empty for the cell itself.
+  std::string pair;
 
   bool operator==(const Filter&) const = default;
 };

@@ -11,6 +11,7 @@
 #include "answer/calendar.h"
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
+#include "answer/score_cells.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
 
@@ -117,7 +118,8 @@ std::string FilterText(const VTable* table, const Filter& filter) {
     plain.figure_of.clear();
     return StrCat(FilterText(table, plain), ", ", filter.figure_of);
   }
-  const std::string name = ChatOf(table, filter.column);
+  std::string name = ChatOf(table, filter.column);
+  if (!filter.pair.empty()) name = StrCat("the ", PairFigureWords(filter.pair), " of ", name);
   std::vector<std::string> values = Texts(filter.values, FilterValueText);
   // A named row's figure not yet looked up is said as whose it is.
   for (size_t at = 0; at < values.size(); ++at) {

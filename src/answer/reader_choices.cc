@@ -1733,6 +1733,7 @@ void ReadTerms(Road& road) {
   ReadYearsLived(road, chosen.table);
   ReadTimeLengths(road, chosen.table);
   ReadScoreFigures(road, chosen.table);
+  ReadScoreConditions(road, chosen.table);
   ReadYearsApart(road, chosen.table);
   ReadYearsLastedBefore(road, chosen.table);
   ReadYearsOlder(road, chosen.table);

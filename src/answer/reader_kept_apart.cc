@@ -13,13 +13,13 @@ bool TwoValuesKeptAtOnce(const Road& road) {
   for (size_t i = 0; i < filters.size(); ++i) {
     const Filter& one = filters[i];
     if (one.op != "=" || one.values.size() != 1 || !one.figure_of.empty()) continue;
-    const bool other = std::any_of(filters.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                   filters.end(), [&](const Filter& filter) {
-                                     return filter.op == "=" && filter.values.size() == 1 &&
-                                            filter.figure_of.empty() &&
-                                            EqualFold(filter.column, one.column) &&
-                                            filter.values.front() != one.values.front();
-                                   });
+    const bool other =
+        std::any_of(filters.begin() + static_cast<std::ptrdiff_t>(i) + 1, filters.end(),
+                    [&](const Filter& filter) {
+                      return filter.op == "=" && filter.values.size() == 1 &&
+                             filter.figure_of.empty() && EqualFold(filter.column, one.column) &&
+                             filter.pair == one.pair && filter.values.front() != one.values.front();
+                    });
     if (other) return true;
   }
   return false;

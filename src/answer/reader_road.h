@@ -2183,6 +2183,10 @@ void ReadYearsLived(Road& road, const VTable* table);
 // were scored in total": a figure of the two numbers of a column of scores ("3–1")
 // (reader_two_numbers.cc).
 void ReadScoreFigures(Road& road, const VTable* table);
+// "In what stadium did A defeat B 8-0", "how many games had a margin greater than 5": a score
+// said keeps the cells of those two numbers; a figure of the scores set against a number keeps
+// the rows it passes (reader_score_cells.cc).
+void ReadScoreConditions(Road& road, const VTable* table);
 
 // "How long after A opened did B open": the years between two named rows' years of the table's
 // one year column (reader_years_apart.cc).

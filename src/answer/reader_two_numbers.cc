@@ -113,7 +113,8 @@ void Choose(Road& road, const VColumn& score, const Asked& asked, re2::StringPie
 }  // namespace
 
 void ReadScoreFigures(Road& road, const VTable* table) {
-  if (table == nullptr || road.vocab.dialect.engine != "duckdb") return;
+  // Every engine takes the numbers apart; a vocabulary naming none writes no SQL to do it.
+  if (table == nullptr || road.vocab.dialect.engine.empty()) return;
   const VColumn* score = OneScoreColumn(*table);
   if (score == nullptr || FigureKeptApart(*table)) return;
   const bool one_row = OwnConditionsNameOneRow(road.out.choices, *table);

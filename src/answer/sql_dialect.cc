@@ -13,10 +13,10 @@
 #include <cmath>
 
 #include "answer/ascii.h"
+#include "answer/score_cells.h"
 #include "answer/text_date_forms.h"
 #include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
-#include "answer/two_numbers.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -366,18 +366,7 @@ std::string SqlDialect::Sum(std::string_view column, const TypeOf& type_of) cons
 }
 
 std::string SqlDialect::PairFigure(const Measure& measure) const {
-  if (engine_ != SqlEngine::kDuckDB) {
-    throw InvalidArgument("numbers within text cells are not read on this database");
-  }
-  // A cell of another shape extracts '' and so gives NULL: left out, never guessed.
-  const auto part = [&](int group) {
-    return StrCat("TRY_CAST(regexp_extract(", Quote(measure.column), ", ", Str(PairPattern()), ", ",
-                  group, ") AS INTEGER)");
-  };
-  if (measure.pair == "margin") return StrCat("ABS(", part(1), " - ", part(2), ")");
-  if (measure.pair == "total") return StrCat("(", part(1), " + ", part(2), ")");
-  if (measure.pair == "span") return StrCat("(", part(2), " - ", part(1), ")");
-  throw InvalidArgument(StrCat("unknown figure of two numbers ", measure.pair));
+  return PairFigureSql(*this, measure.column, measure.pair);
 }
 
 bool SqlDialect::IsDate(std::string_view column, const TypeOf& type_of) const {
@@ -535,7 +524,8 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (filter.values.size() < needed) {
     Errorf<InvalidArgument>("the filter on %s (%s) needs %d value(s)", filter.column, op, needed);
   }
-  const std::string column = ColumnRef(filter.column);
+  const std::string column = filter.pair.empty() ? ColumnRef(filter.column)
+                                                 : PairFigureSql(*this, filter.column, filter.pair);
   auto literal = [&](size_t index) { return Lit(filter.values[index], kind); };
   auto list = [&] {
     std::vector<std::string> literals;

@@ -14,6 +14,11 @@ constexpr int kFirstYear = 1000;
 constexpr int kLastYear = 2200;
 constexpr int kScoreLimit = 1000;
 
+// One of a score's two numbers: the larger or smaller, or the first or second as written.
+bool ScoreSide(std::string_view figure) {
+  return figure == "high" || figure == "low" || figure == "first" || figure == "second";
+}
+
 }  // namespace
 
 std::string_view PairPattern() {
@@ -57,12 +62,12 @@ PairKind PairKindOf(const VColumn& column) {
 }
 
 bool KnownPairFigure(std::string_view figure) {
-  return figure == "margin" || figure == "total" || figure == "span";
+  return figure == "margin" || figure == "total" || figure == "span" || ScoreSide(figure);
 }
 
 bool PairFigureFits(std::string_view figure, PairKind kind) {
   if (kind == PairKind::kYears) return figure == "span";
-  if (kind == PairKind::kScore) return figure == "margin" || figure == "total";
+  if (kind == PairKind::kScore) return figure == "margin" || figure == "total" || ScoreSide(figure);
   return false;
 }
 

@@ -23,11 +23,12 @@ enum class PairKind { kNone, kScore, kYears };
 PairKind PairKindOf(const VColumn& column);
 
 // The figure a measure takes from each cell of such a column: "margin" (the larger number less
-// the smaller), "total" (both added) or "span" (the second year less the first). False for
-// another word.
+// the smaller), "total" (both added), "span" (the second year less the first), or one number of
+// a score: "high", "low", "first" or "second" (answer/score_cells.h). False for another word.
 bool KnownPairFigure(std::string_view figure);
 
-// True when the figure suits the column's kind: a margin or total of scores, a span of years.
+// True when the figure suits the column's kind: a margin, total or number of scores, a span of
+// years.
 bool PairFigureFits(std::string_view figure, PairKind kind);
 
 // The DuckDB pattern whose groups 1 and 2 are a cell's two numbers.

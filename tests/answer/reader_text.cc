@@ -39,7 +39,9 @@ std::vector<std::string> FilterTexts(const Choices& choices) {
       if (!values.empty()) values += "|";
       values += value.is_string() ? value.get<std::string>() : value.dump();
     }
-    out.push_back(filter.column + " " + filter.op + " " + values);
+    const std::string column =
+        filter.pair.empty() ? filter.column : filter.pair + "(" + filter.column + ")";
+    out.push_back(column + " " + filter.op + " " + values);
   }
   std::sort(out.begin(), out.end());
   return out;

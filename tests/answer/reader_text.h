@@ -18,7 +18,8 @@ namespace ks::answer::testing {
 
 std::vector<std::string> MeasureTexts(const Choices& choices);
 std::vector<std::string> GroupingTexts(const Choices& choices);
-// Sorted, so that the order in which filters arose does not matter.
+// Sorted, so that the order in which filters arose does not matter; a condition on a figure of
+// cells of two numbers reads "margin(Score) > 5".
 std::vector<std::string> FilterTexts(const Choices& choices);
 std::string TopText(const Choices& choices);
 // "first", "last", or "after Driver = Chris Amon"; "" for none.

@@ -163,8 +163,6 @@ TEST(ScoreFigures, LeavesTheScoresAloneWhereTheyAreNotAskedOrNotReadable) {
       // A row's margin needs the row named.
       {"duckdb", kGames, "what was the margin of victory?"},
       {"duckdb", kGames, "what was the difference in the game?"},
-      // Only DuckDB takes the numbers out of a cell.
-      {"postgres", kGames, "what was the biggest margin of victory?"},
       {"duckdb", kept_apart, "how many goals were scored in total?"},
   };
   for (const Case& c : cases) {
@@ -193,7 +191,7 @@ TEST(SpanHeld, ReadsTheYearsBetweenTheTwoOfTheRowNamed) {
   for (const Measure& measure : still_open.choices.measures) EXPECT_TRUE(measure.pair.empty());
 }
 
-TEST(PairFigureSql, TakesTheTwoNumbersApartOnDuckDbOnly) {
+TEST(PairFigureSql, TakesTheTwoNumbersApart) {
   const SqlDialect duck = SqlDialect::For("duckdb");
   const Measure margin{.column = "Score", .agg = "max", .pair = "margin"};
   const std::string figure = duck.Aggregate(margin);
@@ -202,7 +200,7 @@ TEST(PairFigureSql, TakesTheTwoNumbersApartOnDuckDbOnly) {
   EXPECT_NE(
       duck.Aggregate({.column = "Years", .agg = "max", .pair = "span"}).find(", 2) AS INTEGER) - "),
       std::string::npos);
-  EXPECT_THROW(SqlDialect::For("postgres").Aggregate(margin), InvalidArgument);
+  EXPECT_NE(SqlDialect::For("postgres").Aggregate(margin).find("regexp_match("), std::string::npos);
   EXPECT_THROW(duck.Aggregate({.column = "Score", .agg = "count", .pair = "margin"}),
                InvalidArgument);
 }
@@ -219,7 +217,7 @@ TEST(PairFigureCheck, PassesOnlyAFigureThatSuitsTheCells) {
       {"duckdb", kGames, {.column = "Score", .agg = "max", .pair = "margin"}, ""},
       {"duckdb", kGames, {.column = "Score", .agg = "sum", .pair = "total"}, ""},
       {"duckdb", kSpells, {.column = "Years", .agg = "max", .pair = "span"}, ""},
-      {"postgres", kGames, {.column = "Score", .agg = "max", .pair = "margin"}, "not read on this"},
+      {"postgres", kGames, {.column = "Score", .agg = "max", .pair = "margin"}, ""},
       // A span of scores and a margin of years mean nothing.
       {"duckdb", kGames, {.column = "Score", .agg = "max", .pair = "span"}, "not two numbers"},
       {"duckdb", kSpells, {.column = "Years", .agg = "sum", .pair = "total"}, "not two numbers"},

@@ -1,0 +1,343 @@
+// Conditions on a column of scores kept as text ("3–1", "W 23-2"): a score said in the question
+// keeps the games of that score ("in what stadium did A defeat B 8-0", "the first game to have a
+// 0-2 score"), and a figure of the score set against a number keeps the games it passes ("how
+// many games had a score difference greater than 5", "in how many games was the total score
+// more than 180", "how many games were won by more than 3 goals", "on what date did both teams
+// score less than 10 points each"). Only over the table's one column of scores, where no number
+// column keeps the figure itself.
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "answer/score_cells.h"
+#include "answer/two_numbers.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True for a text column of scores named as one ("Score", "Result", "Final score",
+// "Result/Score"). Cells of the same shape also keep records of wins and losses ("10–2") and
+// heights ("6–2"), whose two numbers are no two sides.
+bool ScoreColumn(const VColumn& column) {
+  static const RE2 kScoreName(
+      R"(^(?:(?:final|match|game|full|time|ft|score|scores|result|results|scoreline|res)\s*)+$)");
+  static const RE2 kScoreWord(R"(\b(?:score|scores|result|results|scoreline|res|ft)\b)");
+  return PairKindOf(column) == PairKind::kScore && RE2::FullMatch(column.words, kScoreName) &&
+         RE2::PartialMatch(column.words, kScoreWord);
+}
+
+// The table's one column of scores; where it has several ("Score" of a goal beside the match's
+// "Result"), the one whose name the question says; null when none is sure.
+const VColumn* TheScoreColumn(const Road& road, const VTable& table) {
+  if (const VColumn* only = OnlyColumnWhere(table, ScoreColumn)) return only;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (!ScoreColumn(column)) return false;
+    const RE2 named(StrCat(R"(\b)", RE2::QuoteMeta(column.words), R"(\b)"));
+    return RE2::PartialMatch(road.lowered, named);
+  });
+}
+
+// True when a visible number column keeps a figure of the games by itself ("Goals", "Margin",
+// "Points"): a figure asked is then read there, not in the score.
+bool FigureKeptApart(const VTable& table) {
+  static const RE2 kFigure(R"(\b(?:goals?|points?|pts|runs?|margin|difference|diff|total|gd)\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && column.kind == "number" &&
+           RE2::PartialMatch(Words(column.name), kFigure);
+  });
+}
+
+// True when some sampled cell leads with the outcome ("W 28–21"): the cells then say which
+// games were won, and the order of the two numbers says nothing of who won.
+bool OutcomeLettered(const VColumn& score) {
+  static const RE2 kLettered(R"(^\s*[A-Za-z])");
+  return std::any_of(score.samples.begin(), score.samples.end(),
+                     [](const std::string& cell) { return RE2::PartialMatch(cell, kLettered); });
+}
+
+// True when the table keeps the two sides in columns of their own, home and away: a score's
+// larger number is then one game's winner, whichever side it was.
+bool SidesApart(const VTable& table) {
+  static const RE2 kHome(R"(\b(?:home|team\s+1|team\s+a)\b)");
+  static const RE2 kAway(R"(\b(?:away|visitor|visitors|visiting|team\s+2|team\s+b)\b)");
+  const auto named = [&](const RE2& pattern) {
+    return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& c) {
+      return !c.hidden && c.kind == "text" && RE2::PartialMatch(Words(c.name), pattern);
+    });
+  };
+  return named(kHome) && named(kAway);
+}
+
+// The reading may hold conditions, a count of the rows, a list of columns or the cells of one
+// column to show; nothing that a condition on the scores could change the sense of.
+bool ConditionsCanBeAdded(const Road& road, const VTable& table, const VColumn& score) {
+  const Choices& choices = road.out.choices;
+  // The different values of a column whose every row holds its own are the rows themselves.
+  const auto row_key = [&](const Measure& measure) {
+    const VColumn* column = table.Column(measure.column);
+    return measure.agg == "count_distinct" && column != nullptr && table.rows > 0 &&
+           column->distinct == table.rows && column->filled == table.rows;
+  };
+  const bool rows_counted =
+      choices.measures.size() == 1 &&
+      ((choices.measures.front().agg == "count" && choices.measures.front().column == "*") ||
+       row_key(choices.measures.front()));
+  const bool plain_groups =
+      std::all_of(choices.groupings.begin(), choices.groupings.end(),
+                  [](const Grouping& grouping) { return grouping.grain.empty(); });
+  return (choices.measures.empty() || rows_counted) && plain_groups && !choices.period &&
+         !choices.compare && !choices.having && choices.share_of.empty() &&
+         road.out.shortcut.empty() && !road.out.wants_share && !road.out.wants_change &&
+         !road.out.wants_trend &&
+         std::none_of(choices.filters.begin(), choices.filters.end(),
+                      [&](const Filter& filter) { return filter.column == score.name; });
+}
+
+// Drops the score's column as a grouping or a column shown where only its name was said
+// ("score" in "a score difference"): the condition now says what the name was for.
+void DropScoreShown(Choices& choices, const VColumn& score) {
+  std::erase_if(choices.groupings,
+                [&](const Grouping& grouping) { return grouping.column == score.name; });
+  std::erase(choices.columns, score.name);
+}
+
+void AddCondition(Road& road, const VColumn& score, std::string_view pair, std::string_view op,
+                  int value) {
+  road.out.choices.filters.push_back(Filter{.column = score.name,
+                                            .op = std::string(op),
+                                            .values = {value},
+                                            .from = "user",
+                                            .pair = std::string(pair)});
+}
+
+// The comparison word's operator, as a bound of "more than 5" or "5 or more" reads.
+std::string_view OperatorOf(std::string_view word) {
+  static const RE2 kAbove(
+      R"(more\s+than|greater\s+than|over|above|higher\s+than|larger\s+than|bigger\s+than)");
+  static const RE2 kAtLeast(
+      R"(at\s+least|no\s+less\s+than|no\s+fewer\s+than|or\s+(?:more|greater|higher|over))");
+  static const RE2 kBelow(R"(less\s+than|fewer\s+than|under|below|lower\s+than|smaller\s+than)");
+  static const RE2 kAtMost(R"(at\s+most|no\s+more\s+than|or\s+(?:less|fewer|lower))");
+  if (RE2::FullMatch(word, kAbove)) return ">";
+  if (RE2::FullMatch(word, kAtLeast)) return ">=";
+  if (RE2::FullMatch(word, kBelow)) return "<";
+  if (RE2::FullMatch(word, kAtMost)) return "<=";
+  return "=";
+}
+
+// "8-0" said of the games: the cells of that score. Said with the outcome ("defeat B 8-0",
+// "won 3-1") or over cells that lead with it, the winner's number comes first whatever the
+// cell's order; otherwise the cell's order is the question's ("a 0-2 score" is no 2–0).
+bool ReadScoreSaid(Road& road, const VColumn& score) {
+  const std::optional<SaidScore> said = ScoreSaidIn(road.lowered);
+  if (!said || !road.Free(said->at, said->at + said->size)) return false;
+  static const RE2 kOutcome(
+      R"(\b(?:beat|beats|beaten|beating|defeat|defeats|defeated|defeating|won|win|wins|winning|)"
+      R"(lost|lose|loses|losing|victory|victories|loss|losses|drew|draw|tied)\b)");
+  const bool either_order = OutcomeLettered(score) || RE2::PartialMatch(road.lowered, kOutcome);
+  if (either_order) {
+    AddCondition(road, score, "high", "=", std::max(said->first, said->second));
+    AddCondition(road, score, "low", "=", std::min(said->first, said->second));
+  } else {
+    AddCondition(road, score, "first", "=", said->first);
+    AddCondition(road, score, "second", "=", said->second);
+  }
+  road.Take(said->at, said->at + said->size);
+  // "The score was", "a score of", "a result of": the name of the column the score is held in.
+  static const RE2 kNamed(R"(\b((?:score|result)(?:\s+(?:was|is|of))?)\s+(?:an?\s+)?$)");
+  re2::StringPiece named;
+  if (RE2::PartialMatch(road.lowered.substr(0, said->at), kNamed, &named)) road.TakeIfFree(named);
+  static const RE2 kNamedAfter(R"(^\s*(score|result)\b)");
+  if (RE2::PartialMatch(road.lowered.substr(said->at + said->size), kNamedAfter, &named)) {
+    road.TakeIfFree(named);
+  }
+  DropScoreShown(road.out.choices, score);
+  road.out.hints.push_back(StrCat("“", road.question.substr(said->at, said->size), "” is a ",
+                                  score.name, " of ", said->first, " and ", said->second));
+  return true;
+}
+
+// "A score difference greater than 5", "the total score more than 180", "won by more than 3
+// goals", "both teams scored less than 10 points each": a figure of each score set against a
+// number.
+bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
+  // The comparison perhaps, the number, and a trailing "or more" perhaps.
+  static const std::string kBound =
+      R"((?:(more\s+than|greater\s+than|over|above|higher\s+than|larger\s+than|bigger\s+than|)"
+      R"(at\s+least|no\s+less\s+than|no\s+fewer\s+than|less\s+than|fewer\s+than|under|below|)"
+      R"(lower\s+than|smaller\s+than|at\s+most|no\s+more\s+than)\s+)?(\d{1,3}))"
+      R"((?:\s+(or\s+(?:more|greater|higher|over|less|fewer|lower)))?)";
+  static const std::string kUnit = R"((?:\s+(?:total\s+)?(?:goals|points|runs))?)";
+  // Group 1: the figure's words.
+  static const RE2 kFigure(
+      StrCat(R"(\b((?:score|goal|point)\s+difference|difference\s+in\s+(?:the\s+)?scores?|)",
+             R"((?:winning\s+)?margin(?:\s+of\s+victory)?|)",
+             R"((?:total|combined|aggregate)\s+(?:score|goals|points|runs)|)",
+             R"(total\s+(?:number\s+of\s+)?(?:goals|points|runs)(?:\s+scored)?)",
+             R"()\s+(?:(?:of|was|is|were|being)\s+)?)", kBound, kUnit, R"(\b)"));
+  // "Won by more than 3 goals", "lost by 10 or more points".
+  static const RE2 kBy(StrCat(R"(\b((?:won|win|wins|winning|lost|lose|loses|losing)\s+by)\s+)",
+                              kBound, kUnit, R"(\b)"));
+  // "Both teams scored less than 10 points each": the larger number below, or the smaller above.
+  static const RE2 kBoth(
+      StrCat(R"(\b(both\s+(?:teams|sides)\s+(?:scored|score|scoring|had|got))\s+)", kBound, kUnit,
+             R"(\b)"));
+  re2::StringPiece words, compare, number, after;
+  std::string_view pair;
+  bool outcome = false;
+  bool both = false;
+  if (RE2::PartialMatch(road.lowered, kFigure, &words, &compare, &number, &after)) {
+    static const RE2 kTotal(R"(^(?:total|combined|aggregate))");
+    pair = RE2::PartialMatch(words, kTotal) ? "total" : "margin";
+  } else if (RE2::PartialMatch(road.lowered, kBy, &words, &compare, &number, &after)) {
+    pair = "margin";
+    outcome = true;
+  } else if (RE2::PartialMatch(road.lowered, kBoth, &words, &compare, &number, &after)) {
+    // Both sides at a bound asks for a comparison: "both scored 2" is a draw, read as the score.
+    if (compare.empty() && after.empty()) return false;
+    both = true;
+  } else {
+    return false;
+  }
+  if (!after.empty() && !compare.empty()) return false;  // "more than 5 or more" says it twice
+  const size_t start = road.OffsetOf(words);
+  const size_t end =
+      (after.empty() ? road.OffsetOf(number) + number.size() : road.OffsetOf(after) + after.size());
+  // "Score" may already be read as the column shown; the comparison and the number may not be.
+  const size_t compare_at = compare.empty() ? road.OffsetOf(number) : road.OffsetOf(compare);
+  if (!road.Free(compare_at, end)) return false;
+  int value = 0;
+  if (!absl::SimpleAtoi(std::string(number.data(), number.size()), &value)) return false;
+  const std::string_view op =
+      OperatorOf(after.empty() ? std::string_view(compare.data(), compare.size())
+                               : std::string_view(after.data(), after.size()));
+  if (outcome) {
+    static const RE2 kLost(R"(^(?:lost|lose|loses|losing))");
+    const bool lost = RE2::PartialMatch(words, kLost);
+    if (OutcomeLettered(score)) {
+      road.out.choices.filters.push_back(Filter{
+          .column = score.name, .op = "starts_with", .values = {lost ? "l" : "w"}, .from = "user"});
+    } else if (!SidesApart(table)) {
+      // One team's games written without the outcome: which side won is not in the cells.
+      return false;
+    }
+  }
+  if (both) {
+    // Both below a bound: the larger number is; both above it: the smaller is.
+    pair = op == "<" || op == "<=" ? "high" : "low";
+  }
+  AddCondition(road, score, pair, op, value);
+  road.Take(start, end);
+  // The unit and "each" after the number say nothing more.
+  static const RE2 kTail(R"(^(\s+(?:total\s+)?(?:goals|points|runs)(?:\s+each)?|\s+each)\b)");
+  re2::StringPiece tail;
+  if (RE2::PartialMatch(std::string_view(road.lowered).substr(end), kTail, &tail)) {
+    road.TakeIfFree(tail);
+  }
+  DropScoreShown(road.out.choices, score);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the ",
+                                  PairFigureWords(pair), " of ", score.name, " ", op, " ", value));
+  return true;
+}
+
+// True when the reading holds nothing but conditions, perhaps with the count of rows that "the
+// number of points" reads before the points are known to be within the scores.
+bool NothingButConditions(const Road& road, const VColumn& score) {
+  const Choices& choices = road.out.choices;
+  const bool counted_only = choices.measures.size() == 1 &&
+                            choices.measures.front().agg == "count" &&
+                            choices.measures.front().column == "*";
+  return (choices.measures.empty() || counted_only) && choices.groupings.empty() &&
+         choices.columns.empty() && !choices.sort && !choices.top && !choices.period &&
+         !choices.compare && !choices.row_place && !choices.having && choices.share_of.empty() &&
+         road.out.shortcut.empty() && !road.out.wants_share && !road.out.wants_change &&
+         !road.out.wants_trend &&
+         std::none_of(choices.filters.begin(), choices.filters.end(),
+                      [&](const Filter& filter) { return filter.column == score.name; });
+}
+
+// "The greatest number of points they won by", "the fewest goals lost by": the widest or
+// narrowest margin of the games of that outcome, where the cells say the outcome.
+bool ReadMarginOfOutcome(Road& road, const VColumn& score) {
+  static const RE2 kWonBy(
+      R"(\b((greatest|largest|biggest|highest|most|least|fewest|smallest|lowest)\s+)"
+      R"((?:amount|number)\s+of\s+(?:points|goals|runs))\b.*?\b((won|lost)\s+by)\b)");
+  re2::StringPiece figure, extreme, verb, outcome;
+  if (!OutcomeLettered(score) || !NothingButConditions(road, score) ||
+      !RE2::PartialMatch(road.lowered, kWonBy, &figure, &extreme, &verb, &outcome) ||
+      !road.Free(road.OffsetOf(extreme), road.OffsetOf(extreme) + extreme.size()) ||
+      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+    return false;
+  }
+  static const RE2 kLeast(R"(least|fewest|smallest|lowest)");
+  const bool least = RE2::FullMatch(extreme, kLeast);
+  Choices& choices = road.out.choices;
+  choices.filters.push_back(Filter{.column = score.name,
+                                   .op = "starts_with",
+                                   .values = {outcome == "lost" ? "l" : "w"},
+                                   .from = "user"});
+  choices.measures = {Measure{.name = StrCat("Margin of ", score.name),
+                              .column = score.name,
+                              .agg = least ? "min" : "max",
+                              .pair = "margin",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.out.wants_list = false;
+  road.Take(road.OffsetOf(figure), road.OffsetOf(figure) + figure.size());
+  road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(figure), figure.size()),
+                                  "” is the margin of ", score.name, " of the games ",
+                                  std::string_view(outcome.data(), outcome.size())));
+  return true;
+}
+
+// "What was the highest scoring game": the score of the game whose two numbers add up to the
+// most; nothing else names a game than its score.
+bool ReadTopScoringGame(Road& road, const VColumn& score) {
+  static const RE2 kTop(
+      R"(^\s*what\s+(?:was|is)\s+the\s+((highest|lowest)(?:\s+|-)scoring\s+(?:game|match))\s*\??\s*$)");
+  re2::StringPiece said, extreme;
+  if (!NothingButConditions(road, score) || !road.out.choices.measures.empty() ||
+      !RE2::FullMatch(road.lowered, kTop, &said, &extreme) ||
+      !road.Free(road.OffsetOf(said), road.OffsetOf(said) + said.size())) {
+    return false;
+  }
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = score.name, .from = "user"}};
+  choices.measures = {Measure{.name = StrCat("Total of ", score.name),
+                              .column = score.name,
+                              .agg = "max",
+                              .pair = "total",
+                              .from = "user"}};
+  choices.top = Top{.n = 1, .asc = extreme == "lowest", .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.Take(road.OffsetOf(said), road.OffsetOf(said) + said.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(said), said.size()),
+                                  "” is the ", score.name, " whose two numbers add up to the ",
+                                  extreme == "lowest" ? "least" : "most"));
+  return true;
+}
+
+}  // namespace
+
+void ReadScoreConditions(Road& road, const VTable* table) {
+  if (table == nullptr || road.vocab.dialect.engine.empty()) return;
+  const VColumn* score = TheScoreColumn(road, *table);
+  if (score == nullptr || !ConditionsCanBeAdded(road, *table, *score)) return;
+  if (ReadScoreSaid(road, *score)) return;
+  if (FigureKeptApart(*table)) return;
+  if (ReadFigureBound(road, *table, *score)) return;
+  if (ReadMarginOfOutcome(road, *score)) return;
+  ReadTopScoringGame(road, *score);
+}
+
+}  // namespace ks::answer::internal
