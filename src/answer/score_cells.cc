@@ -55,8 +55,10 @@ std::string PairNumber(const SqlDialect& dialect, std::string_view column, int w
       // TRY_CAST reads '' as 0: each part must start with a digit before it is cast.
       const std::string shape =
           StrCat(bare, " LIKE ", dialect.Str("[0-9]%[-–—:]%"), " AND ", after, " LIKE '[0-9]%'");
+      // A cell with no dash gives LEFT a NULL length, not a negative one, should the server
+      // work the part out before the shape is known.
       const std::string part =
-          which == 1 ? StrCat("LEFT(", bare, ", ", dash_at, " - 1)")
+          which == 1 ? StrCat("LEFT(", bare, ", NULLIF(", dash_at, ", 0) - 1)")
                      : StrCat("LEFT(", after, ", CHARINDEX('(', ", after, " + '(') - 1)");
       return StrCat("CASE WHEN ", shape, " THEN TRY_CAST(", part, " AS INT) END");
     }
