@@ -73,20 +73,56 @@ bool SidesApart(const VTable& table) {
   return named(kHome) && named(kAway);
 }
 
+// The column of one side's teams ("home" or "away"); null when not one.
+const VColumn* SideTeam(const VTable& table, const VColumn& score, std::string_view side) {
+  static const RE2 kHome(R"(\bhome\b)");
+  static const RE2 kAway(R"(\b(?:away|visitor|visitors|visiting)\b)");
+  const RE2& pattern = side == "home" ? kHome : kAway;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return !column.hidden && column.kind == "text" && &column != &score &&
+           RE2::PartialMatch(column.words, pattern);
+  });
+}
+
+// Which of a score's numbers is the side's ("first" or "second"), where the table keeps the
+// home and the away team in columns of their own with the score between them, in the order the
+// cells write their numbers ("Home | Score | Away", "Visitor | Score | Home"); "" otherwise.
+std::string_view SideOfScore(const VTable& table, const VColumn& score, std::string_view side) {
+  const VColumn* home = SideTeam(table, score, "home");
+  const VColumn* away = SideTeam(table, score, "away");
+  if (home == nullptr || away == nullptr) return "";
+  const bool home_first = home < &score && &score < away;
+  const bool away_first = away < &score && &score < home;
+  if (!home_first && !away_first) return "";
+  return (side == "home") == home_first ? "first" : "second";
+}
+
+// The column whose different values the reading counts, where they are not the rows themselves
+// (a column whose every row holds its own value); null otherwise.
+const VColumn* ValuesCounted(const Choices& choices, const VTable& table) {
+  if (choices.measures.size() != 1 || choices.measures.front().agg != "count_distinct") {
+    return nullptr;
+  }
+  const VColumn* column = table.Column(choices.measures.front().column);
+  if (column == nullptr) return nullptr;
+  const bool row_key =
+      table.rows > 0 && column->distinct == table.rows && column->filled == table.rows;
+  return row_key ? nullptr : column;
+}
+
 // The reading may hold conditions, a count of the rows, a list of columns or the cells of one
 // column to show; nothing that a condition on the scores could change the sense of.
-bool ConditionsCanBeAdded(const Road& road, const VTable& table, const VColumn& score) {
+// `side_team`: the column of one side's teams, whose different values may be counted where the
+// condition is on that side's number ("how many away teams scored 5"); null for none.
+bool ConditionsCanBeAdded(const Road& road, const VTable& table, const VColumn& score,
+                          const VColumn* side_team) {
   const Choices& choices = road.out.choices;
-  // The different values of a column whose every row holds its own are the rows themselves.
-  const auto row_key = [&](const Measure& measure) {
-    const VColumn* column = table.Column(measure.column);
-    return measure.agg == "count_distinct" && column != nullptr && table.rows > 0 &&
-           column->distinct == table.rows && column->filled == table.rows;
-  };
+  const VColumn* counted = ValuesCounted(choices, table);
   const bool rows_counted =
       choices.measures.size() == 1 &&
       ((choices.measures.front().agg == "count" && choices.measures.front().column == "*") ||
-       row_key(choices.measures.front()));
+       (choices.measures.front().agg == "count_distinct" &&
+        (counted == nullptr || counted == side_team)));
   const bool plain_groups =
       std::all_of(choices.groupings.begin(), choices.groupings.end(),
                   [](const Grouping& grouping) { return grouping.grain.empty(); });
@@ -187,17 +223,31 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
   static const RE2 kBoth(
       StrCat(R"(\b(both\s+(?:teams|sides)\s+(?:scored|score|scoring|had|got))\s+)", kBound, kUnit,
              R"(\b)"));
-  re2::StringPiece words, compare, number, after;
+  // "How many away teams scored 5 or more", "the only home team to score 4 goals": one side's
+  // number, where the table keeps that side's team beside the score.
+  static const RE2 kSide(
+      StrCat(R"(\b((home|away|visiting|visitor|visitors)\s+(?:teams?|sides?|clubs?)\s+)",
+             R"((?:(?:that|who|which)\s+)?(?:to\s+)?(?:scored|score|scores|scoring|had|got))\s+)",
+             kBound, kUnit, R"(\b)"));
+  re2::StringPiece words, compare, number, after, side;
   std::string_view pair;
   bool outcome = false;
   bool both = false;
-  if (RE2::PartialMatch(road.lowered, kFigure, &words, &compare, &number, &after)) {
+  const bool plain = ConditionsCanBeAdded(road, table, score, nullptr);
+  if (plain && RE2::PartialMatch(road.lowered, kFigure, &words, &compare, &number, &after)) {
     static const RE2 kTotal(R"(^(?:total|combined|aggregate))");
     pair = RE2::PartialMatch(words, kTotal) ? "total" : "margin";
-  } else if (RE2::PartialMatch(road.lowered, kBy, &words, &compare, &number, &after)) {
+  } else if (plain && RE2::PartialMatch(road.lowered, kBy, &words, &compare, &number, &after)) {
     pair = "margin";
     outcome = true;
-  } else if (RE2::PartialMatch(road.lowered, kBoth, &words, &compare, &number, &after)) {
+  } else if (RE2::PartialMatch(road.lowered, kSide, &words, &side, &compare, &number, &after)) {
+    const std::string_view said_side = side == "home" ? "home" : "away";
+    pair = SideOfScore(table, score, said_side);
+    if (pair.empty() ||
+        !ConditionsCanBeAdded(road, table, score, SideTeam(table, score, said_side))) {
+      return false;
+    }
+  } else if (plain && RE2::PartialMatch(road.lowered, kBoth, &words, &compare, &number, &after)) {
     // Both sides at a bound asks for a comparison: "both scored 2" is a draw, read as the score.
     if (compare.empty() && after.empty()) return false;
     both = true;
@@ -208,9 +258,10 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
   const size_t start = road.OffsetOf(words);
   const size_t end =
       (after.empty() ? road.OffsetOf(number) + number.size() : road.OffsetOf(after) + after.size());
-  // "Score" may already be read as the column shown; the comparison and the number may not be.
+  // "Score" may already be read as the column shown, and "or more" as a bound no figure took;
+  // the number may not be read.
   const size_t compare_at = compare.empty() ? road.OffsetOf(number) : road.OffsetOf(compare);
-  if (!road.Free(compare_at, end)) return false;
+  if (!road.Free(compare_at, road.OffsetOf(number) + number.size())) return false;
   int value = 0;
   if (!absl::SimpleAtoi(std::string(number.data(), number.size()), &value)) return false;
   const std::string_view op =
@@ -332,8 +383,8 @@ bool ReadTopScoringGame(Road& road, const VColumn& score) {
 void ReadScoreConditions(Road& road, const VTable* table) {
   if (table == nullptr || road.vocab.dialect.engine.empty()) return;
   const VColumn* score = TheScoreColumn(road, *table);
-  if (score == nullptr || !ConditionsCanBeAdded(road, *table, *score)) return;
-  if (ReadScoreSaid(road, *score)) return;
+  if (score == nullptr) return;
+  if (ConditionsCanBeAdded(road, *table, *score, nullptr) && ReadScoreSaid(road, *score)) return;
   if (FigureKeptApart(*table)) return;
   if (ReadFigureBound(road, *table, *score)) return;
   if (ReadMarginOfOutcome(road, *score)) return;

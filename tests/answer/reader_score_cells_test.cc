@@ -37,6 +37,12 @@ constexpr std::string_view kTies = R"({"ref": "ties", "rows": 6, "columns": [
     {"name": "Away Team", "kind": "text", "distinct": 6, "filled": 6,
      "samples": ["Windsor", "Wakefield", "Forest Green", "Tamworth"]}]})";
 
+// Hockey games: the visitor is written first, in the score as in the columns.
+constexpr std::string_view kVisits = R"({"ref": "visits", "rows": 4, "columns": [
+    {"name": "Visitor", "kind": "text", "samples": ["Toronto", "Montreal", "Chicago"]},
+    {"name": "Score", "kind": "text", "samples": ["4–1", "5–3", "1–5"]},
+    {"name": "Home", "kind": "text", "samples": ["Chicago", "Boston", "Montreal"]}]})";
+
 TEST(ScoreSaid, FindsTwoNumbersJoinedByADashStandingApart) {
   struct Case {
     const char* lowered;
@@ -115,10 +121,31 @@ TEST(ScoreConditions, KeepTheGamesOfTheScoreOrFigureSaid) {
                       .measures = {"count(*)"},
                       .filters = {"margin(Score) > 2"},
                       .complete = true},
+                     // One side's number: the side's team stands on the same side of the score.
+                     {.question = "who was the only away team to score 3 goals?",
+                      .table = "ties",
+                      .filters = {"second(Score) = 3"},
+                      .complete = true},
+                     {.question = "how many home teams scored more than 2 goals?",
+                      .table = "ties",
+                      .measures = {"count_distinct(Home Team)"},
+                      .filters = {"first(Score) > 2"},
+                      .complete = true},
                      {.question = "how many ties had a score difference greater than 2?",
                       .table = "ties",
                       .measures = {"count(*)"},
                       .filters = {"margin(Score) > 2"},
+                      .complete = true},
+                 });
+}
+
+TEST(ScoreConditions, ReadsTheSideWhereverTheTableWritesItFirst) {
+  ExpectReadings(FileVocab(kVisits, 10),
+                 {
+                     {.question = "how many home teams scored more than 4 goals?",
+                      .table = "visits",
+                      .measures = {"count_distinct(Home)"},
+                      .filters = {"second(Score) > 4"},
                       .complete = true},
                  });
 }
@@ -150,11 +177,18 @@ TEST(ScoreConditions, LeftAloneWhereTheCellsDoNotSayEnough) {
           {"name": "Opponent", "kind": "text", "samples": ["Malta", "Wales"]},
           {"name": "Score", "kind": "text", "samples": ["2–0", "1–3"]},
           {"name": "Goals", "kind": "number", "samples": ["2", "1"]}]})";
+  // The score after both teams: which number is whose is not told.
+  const std::string sides_before =
+      R"({"ref": "games", "rows": 3, "columns": [
+          {"name": "Home team", "kind": "text", "samples": ["Malta", "Wales"]},
+          {"name": "Away team", "kind": "text", "samples": ["Italy", "Spain"]},
+          {"name": "Score", "kind": "text", "samples": ["2–0", "1–3"]}]})";
   struct Case {
     std::string table;
     const char* question;
   };
   const Case cases[] = {
+      {sides_before, "how many away teams scored more than 2 goals?"},
       {plain, "how many games were won by more than 3 goals?"},
       {records, "how many seasons had a total of more than 12?"},
       {records, "which season was 10-2?"},
