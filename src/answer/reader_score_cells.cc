@@ -3,8 +3,11 @@
 // 0-2 score"), and a figure of the score set against a number keeps the games it passes ("how
 // many games had a score difference greater than 5", "in how many games was the total score
 // more than 180", "how many games were won by more than 3 goals", "on what date did both teams
-// score less than 10 points each"). Only over the table's one column of scores, where no number
-// column keeps the figure itself.
+// score less than 10 points each", "in how many games did the winning team score at least
+// twenty points"). One side's number is read only where the table keeps the home and the away
+// team on either side of the score ("who was the only away team to score 5 points"). Also the
+// widest or narrowest margin of the games of one outcome and the highest scoring game. Only over
+// the table's one column of scores, where no number column keeps the figure itself.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -12,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer/question_words.h"
 #include "answer/reader_road.h"
 #include "answer/score_cells.h"
 #include "answer/two_numbers.h"
@@ -206,7 +210,9 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
   static const std::string kBound =
       R"((?:(more\s+than|greater\s+than|over|above|higher\s+than|larger\s+than|bigger\s+than|)"
       R"(at\s+least|no\s+less\s+than|no\s+fewer\s+than|less\s+than|fewer\s+than|under|below|)"
-      R"(lower\s+than|smaller\s+than|at\s+most|no\s+more\s+than)\s+)?(\d{1,3}))"
+      R"(lower\s+than|smaller\s+than|at\s+most|no\s+more\s+than)\s+)?)"
+      R"((\d{1,3}|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|)"
+      R"(fifty|hundred))"
       R"((?:\s+(or\s+(?:more|greater|higher|over|less|fewer|lower)))?)";
   static const std::string kUnit = R"((?:\s+(?:total\s+)?(?:goals|points|runs))?)";
   // Group 1: the figure's words.
@@ -229,6 +235,11 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
       StrCat(R"(\b((home|away|visiting|visitor|visitors)\s+(?:teams?|sides?|clubs?)\s+)",
              R"((?:(?:that|who|which)\s+)?(?:to\s+)?(?:scored|score|scores|scoring|had|got))\s+)",
              kBound, kUnit, R"(\b)"));
+  // "The winning team scored at least twenty points": the winner's number is the larger.
+  static const RE2 kWinner(
+      StrCat(R"(\b(((?:winning|losing)\s+(?:team|side|club)|winners?|losers?)\s+)",
+             R"((?:(?:that|who|which)\s+)?(?:scored|score|scores|scoring|had|got))\s+)", kBound,
+             kUnit, R"(\b)"));
   re2::StringPiece words, compare, number, after, side;
   std::string_view pair;
   bool outcome = false;
@@ -247,6 +258,10 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
         !ConditionsCanBeAdded(road, table, score, SideTeam(table, score, said_side))) {
       return false;
     }
+  } else if (plain &&
+             RE2::PartialMatch(road.lowered, kWinner, &words, &side, &compare, &number, &after)) {
+    static const RE2 kLoser(R"(^los)");
+    pair = RE2::PartialMatch(side, kLoser) ? "low" : "high";
   } else if (plain && RE2::PartialMatch(road.lowered, kBoth, &words, &compare, &number, &after)) {
     // Both sides at a bound asks for a comparison: "both scored 2" is a draw, read as the score.
     if (compare.empty() && after.empty()) return false;
@@ -262,8 +277,13 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
   // the number may not be read.
   const size_t compare_at = compare.empty() ? road.OffsetOf(number) : road.OffsetOf(compare);
   if (!road.Free(compare_at, road.OffsetOf(number) + number.size())) return false;
+  const std::string_view number_word = NumberWord(std::string_view(number.data(), number.size()));
   int value = 0;
-  if (!absl::SimpleAtoi(std::string(number.data(), number.size()), &value)) return false;
+  if (!absl::SimpleAtoi(number_word.empty() ? std::string(number.data(), number.size())
+                                            : std::string(number_word),
+                        &value)) {
+    return false;
+  }
   const std::string_view op =
       OperatorOf(after.empty() ? std::string_view(compare.data(), compare.size())
                                : std::string_view(after.data(), after.size()));
