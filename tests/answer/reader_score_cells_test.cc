@@ -89,6 +89,18 @@ TEST(ScoreConditions, KeepTheGamesOfTheScoreOrFigureSaid) {
            .measures = {"count(*)"},
            .filters = {"Result starts_with l", "margin(Result) >= 10"},
            .complete = true},
+          // The winner's number is the larger, whichever the cell writes first; a number may be
+          // said in words.
+          {.question = "in how many games did the winning team score at least twenty points?",
+           .table = "season",
+           .measures = {"count(*)"},
+           .filters = {"high(Result) >= 20"},
+           .complete = true},
+          {.question = "in how many games did the losing team score fewer than 10 points?",
+           .table = "season",
+           .measures = {"count(*)"},
+           .filters = {"low(Result) < 10"},
+           .complete = true},
           {.question = "how many games had a total score of at least 30?",
            .table = "season",
            .measures = {"count(*)"},
