@@ -218,7 +218,7 @@ const VColumn* Checker::ColumnFor(std::string_view name, std::string_view role) 
 void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
   if (!KnownPairFigure(measure.pair)) {
     Add(StrCat("unknown figure ", Quote(measure.pair),
-               " of two numbers (use margin, total or span)"));
+               " of two numbers (use margin, total, span, high, low, first or second)"));
     return;
   }
   if (!PairFigureFits(measure.pair, PairKindOf(column))) {

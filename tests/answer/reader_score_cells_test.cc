@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/reader.h"
 #include "answer/reader_text.h"
 #include "answer/score_cells.h"
@@ -214,6 +215,33 @@ TEST(ScoreConditions, LeftAloneWhereTheCellsDoNotSayEnough) {
     for (const Filter& filter : parsed.choices.filters) {
       EXPECT_TRUE(filter.pair.empty()) << c.question << " " << parsed.Json().dump();
     }
+  }
+}
+
+TEST(ScoreConditionCheck, PassesOnlyANumberComparedWithAFigureThatSuitsTheCells) {
+  const Vocab vocab = FileVocab(kSeason, 8);
+  struct Case {
+    Filter filter;
+    bool passes;
+  };
+  const Case cases[] = {
+      {{.column = "Result", .op = ">", .values = {5}, .pair = "margin"}, true},
+      {{.column = "Result", .op = "between", .values = {3, 7}, .pair = "total"}, true},
+      {{.column = "Result", .op = "=", .values = {2, 3}, .pair = "high"}, true},
+      // A figure of years, a text, a test of text and a column of no scores are refused.
+      {{.column = "Result", .op = ">", .values = {5}, .pair = "span"}, false},
+      {{.column = "Result", .op = "=", .values = {"W"}, .pair = "first"}, false},
+      {{.column = "Result", .op = "contains", .values = {1}, .pair = "margin"}, false},
+      {{.column = "Opponent", .op = ">", .values = {5}, .pair = "margin"}, false},
+      {{.column = "Result", .op = ">", .values = {5}, .pair = "ratio"}, false},
+  };
+  for (const Case& c : cases) {
+    Choices choices{
+        .table = "season", .measures = {{.column = "*", .agg = "count"}}, .filters = {c.filter}};
+    const std::optional<Invalid> invalid =
+        Check(vocab, choices, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_EQ(!invalid.has_value(), c.passes)
+        << c.filter.pair << " " << c.filter.op << ": " << (invalid ? invalid->what() : "");
   }
 }
 
