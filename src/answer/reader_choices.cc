@@ -55,6 +55,7 @@
 #include "answer/reader_standings.h"
 #include "answer/reader_status_initials.h"
 #include "answer/reader_things_of_column.h"
+#include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
 #include "answer/reader_winners.h"
@@ -1767,6 +1768,7 @@ void ReadTerms(Road& road) {
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table, chosen.accepted);
+  ReadRowsOfTwoCounted(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);
   LetGoOfTimeAsFigure(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
