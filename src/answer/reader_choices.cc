@@ -55,6 +55,7 @@
 #include "answer/reader_standings.h"
 #include "answer/reader_status_initials.h"
 #include "answer/reader_things_of_column.h"
+#include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
 #include "answer/reader_win_terms.h"
@@ -1786,6 +1787,7 @@ void ReadTerms(Road& road) {
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
   ReadFigureAgainstNumber(road, chosen.table);
+  ReadRowsCountedAgainstNumber(road, chosen.table);
   SettleOrdinalPair(road, ordinal_pair);
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);

@@ -36,7 +36,7 @@ constexpr std::string_view kLeague = R"({"ref": "sheet1", "rows": 3, "columns": 
     {"name": "games", "kind": "number"},
     {"name": "points", "kind": "number"}]})";
 
-Parsed Read(std::string_view tables, std::string_view question) {
+Parsed ReadRowsOfTwo(std::string_view tables, std::string_view question) {
   return Parse(testing::FileVocab(tables, 12), question,
                Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
@@ -56,7 +56,7 @@ TEST(RowsOfTwoCounted, CountsTheRowsOfEachOptionByTheirNoun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed = Read(kSquad, c.question);
+    const Parsed parsed = ReadRowsOfTwo(kSquad, c.question);
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(parsed.choices.output, "ranking");
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"});
@@ -78,7 +78,7 @@ TEST(RowsOfTwoCounted, LeavesOtherNounsAndOptionsOfOneRowUnread) {
   };
   for (const auto& [tables, question] : cases) {
     SCOPED_TRACE(question);
-    EXPECT_FALSE(Read(tables, question).complete);
+    EXPECT_FALSE(ReadRowsOfTwo(tables, question).complete);
   }
 }
 
