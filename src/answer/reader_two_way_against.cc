@@ -114,7 +114,7 @@ void ReadRowsCountedAgainstNumber(Road& road, const VTable* table) {
   const std::string output = choices.output;
   const std::map<std::string, size_t> group_at = road.out.group_at;
   const Marks taken = road.taken;
-  const size_t hints = road.out.hints.size();
+  const std::vector<std::string> hints = road.out.hints;
   if (!groupings.empty() || !columns.empty()) {
     // The noun read as a column of names, one row each, to group by or to show: the rows are
     // those things.
@@ -133,6 +133,8 @@ void ReadRowsCountedAgainstNumber(Road& road, const VTable* table) {
     choices.groupings.clear();
     choices.columns.clear();
     road.out.group_at.clear();
+    // What the look-up said it shows is no longer shown.
+    std::erase(road.out.hints, StrCat(name, " is shown for the rows the values pick"));
   } else {
     // A noun no term read names the rows only as it would after "how many".
     if (!PlainRowNounAt(road, *table, start, end)) return;
@@ -149,7 +151,7 @@ void ReadRowsCountedAgainstNumber(Road& road, const VTable* table) {
   choices.output = output;
   road.out.group_at = group_at;
   road.taken = taken;
-  road.out.hints.resize(hints);
+  road.out.hints = hints;
 }
 
 }  // namespace ks::answer::internal

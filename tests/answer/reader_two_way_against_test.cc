@@ -34,6 +34,13 @@ constexpr std::string_view kPoints = R"({"ref": "sheet1", "rows": 6, "columns": 
      "samples": ["Ann Berg", "Bo Lind", "Cai Holm", "Dag Ek", "Eva Sand", "Fia Dahl"]},
     {"name": "points", "kind": "number"}]})";
 
+// Titles released, one row each, a year to each.
+constexpr std::string_view kTitles = R"({"ref": "sheet1", "rows": 5, "columns": [
+    {"name": "year", "kind": "number", "distinct": 3, "filled": 5},
+    {"name": "english_title", "kind": "text", "distinct": 5, "filled": 5,
+     "samples": ["Last Run", "Junction", "Patlabor", "Ghost Ship", "Red Spectacles"]},
+    {"name": "type", "kind": "text", "distinct": 2, "filled": 5, "samples": ["TV", "Video"]}]})";
+
 Parsed ReadAgainst(std::string_view tables, std::string_view question) {
   return Parse(testing::FileVocab(tables, 12), question,
                Calendar{.today = absl::CivilDay(2025, 6, 15)});
@@ -54,6 +61,8 @@ TEST(RowsCountedAgainstNumber, CountsTheRowsTheNounNames) {
        "are there more or less than 3 drivers with a Talbot engine?",
        3,
        {"engine = Talbot"}},
+      // The noun named the column shown for the rows the year keeps.
+      {kTitles, "in 1994, were there more or less than 3 titles?", 3, {"year = 1994"}},
       // "Less than 39" is no bound on the one figure there is.
       {kPoints, "are there more or less than 39 drivers?", 39, {}},
   };
@@ -66,6 +75,7 @@ TEST(RowsCountedAgainstNumber, CountsTheRowsTheNounNames) {
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"});
     EXPECT_TRUE(GroupingTexts(parsed.choices).empty());
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters);
+    EXPECT_TRUE(parsed.choices.columns.empty());
   }
 }
 
