@@ -1786,6 +1786,7 @@ void ReadTerms(Road& road) {
   TakeAggregateSaidAgain(road);
   ReadYesOrNoOfTwo(road, chosen.table, chosen.accepted);
   ReadEitherOfTwo(road, chosen.table, chosen.accepted);
+  ReadRowsOfTwoSetAgainst(road, chosen.table, chosen.accepted);
   ReadFigureAgainstNumber(road, chosen.table);
   ReadRowsCountedAgainstNumber(road, chosen.table);
   SettleOrdinalPair(road, ordinal_pair);

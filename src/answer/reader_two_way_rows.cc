@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/reader_either.h"
 #include "answer/reader_either_counts.h"
 #include "base/strings.h"
 
@@ -71,9 +72,10 @@ std::optional<std::pair<size_t, size_t>> RowsNounAfterCountWord(const Road& road
   return found;
 }
 
-}  // namespace
-
-void ReadRowsOfTwoCounted(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+// Reads the noun after the count word as the rows' and runs `read`, one of the readings of two
+// named rows; puts everything back unless that reading then sets the two against each other.
+template <class Reading>
+void WithRowsNoun(Road& road, const VTable* table, Reading read) {
   if (table == nullptr || road.two_rows_read || !road.out.choices.measures.empty()) return;
   const Filter* options = TwoOptions(road.out.choices);
   if (options == nullptr) return;
@@ -82,8 +84,6 @@ void ReadRowsOfTwoCounted(Road& road, const VTable* table, const std::vector<Hit
   if (column == nullptr || column->kind != "text" || OneRowPerOption(*table, *column)) return;
   const std::optional<std::pair<size_t, size_t>> noun = RowsNounAfterCountWord(road, *table);
   if (!noun) return;
-  // Said as the rows' noun, the two options are set against each other on their rows counted;
-  // put back unless that reading then holds.
   const Marks taken = road.taken;
   const size_t nouns = road.row_nouns.size();
   const size_t hints = road.out.hints.size();
@@ -92,11 +92,29 @@ void ReadRowsOfTwoCounted(Road& road, const VTable* table, const std::vector<Hit
   road.out.hints.push_back(StrCat("“",
                                   road.question.substr(noun->first, noun->second - noun->first),
                                   "” are the rows of ", table->name, ", counted"));
-  ReadWhichOfTwo(road, table, accepted);
+  read();
   if (road.two_rows_read) return;
   road.taken = taken;
   road.row_nouns.resize(nouns);
   road.out.hints.resize(hints);
+}
+
+}  // namespace
+
+void ReadRowsOfTwoCounted(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  WithRowsNoun(road, table, [&] { ReadWhichOfTwo(road, table, accepted); });
+}
+
+void ReadRowsOfTwoSetAgainst(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  WithRowsNoun(road, table, [&] {
+    ReadYesOrNoOfTwo(road, table, accepted);
+    if (road.two_rows_read) return;
+    // "More or fewer" says no one way that the count word would: the rows counted are the figure
+    // set before the reading of either.
+    road.out.choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    ReadEitherOfTwo(road, table, accepted);
+    if (!road.two_rows_read) road.out.choices.measures.clear();
+  });
 }
 
 }  // namespace ks::answer::internal

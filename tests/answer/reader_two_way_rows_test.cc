@@ -1,6 +1,6 @@
 // Two options set against each other on their rows counted, where the rows' own noun is said
 // after the count word over a table that has no word for its rows: "which club has more
-// players, A or B", "are there more players from A or from B".
+// players, A or B", "are there more players from A or from B", "did A have more players than B".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,21 +44,27 @@ Parsed ReadRowsOfTwo(std::string_view tables, std::string_view question) {
 TEST(RowsOfTwoCounted, CountsTheRowsOfEachOptionByTheirNoun) {
   struct Case {
     std::string_view question;
+    std::string output;
     std::string top;
   };
   const Case cases[] = {
-      {"which club has more players, Servette or Grasshoppers?", "1"},
-      {"are there more players from Servette or from Grasshoppers?", "1"},
-      {"are there more players who played for Servette or for Grasshoppers?", "1"},
-      {"did more players play for Servette or Grasshoppers?", "1"},
-      {"are there fewer players from Servette or from Grasshoppers?", "1 asc"},
-      {"which position has more players, GK or FW?", "1"},
+      // Which of the two.
+      {"which club has more players, Servette or Grasshoppers?", "ranking", "1"},
+      {"are there more players from Servette or from Grasshoppers?", "ranking", "1"},
+      {"are there more players who played for Servette or for Grasshoppers?", "ranking", "1"},
+      {"did more players play for Servette or Grasshoppers?", "ranking", "1"},
+      {"are there fewer players from Servette or from Grasshoppers?", "ranking", "1 asc"},
+      {"which position has more players, GK or FW?", "ranking", "1"},
+      // Whether the first stands above the second, and which way it stands.
+      {"did Servette have more players than Grasshoppers?", "yes_no", "1"},
+      {"does Servette have fewer players than Grasshoppers?", "yes_no", "1 asc"},
+      {"did Servette have more or fewer players than Grasshoppers?", "more_or_less", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const Parsed parsed = ReadRowsOfTwo(kSquad, c.question);
     EXPECT_TRUE(parsed.complete);
-    EXPECT_EQ(parsed.choices.output, "ranking");
+    EXPECT_EQ(parsed.choices.output, c.output);
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"});
     ASSERT_EQ(GroupingTexts(parsed.choices).size(), 1u);
     EXPECT_EQ(TopText(parsed.choices), c.top);
@@ -71,8 +77,12 @@ TEST(RowsOfTwoCounted, LeavesOtherNounsAndOptionsOfOneRowUnread) {
       // What a figure counts within the rows is no noun of the rows.
       {kSquad, "which club has more goals, Servette or Grasshoppers?"},
       {kSquad, "are there more points for Servette or for Grasshoppers?"},
+      {kSquad, "did Servette have more goals than Grasshoppers?"},
+      {kSquad, "did Servette have more or fewer goals than Grasshoppers?"},
       // Each club one row: their rows counted always tie.
       {kLeague, "which club has more players, Servette or Grasshoppers?"},
+      {kLeague, "did Servette have more players than Grasshoppers?"},
+      {kLeague, "did Servette have more or fewer players than Grasshoppers?"},
       // Two count words set two things against each other.
       {kSquad, "are there more players or more games for Servette or Grasshoppers?"},
   };
