@@ -1854,6 +1854,7 @@ void ReadTerms(Road& road) {
   TakeScoringVerbOfFigure(road, chosen.table);
   ReadYearOfSpanEdge(road, chosen.table);
   ReadPeriodsOverPeriodRows(road, chosen.table);
+  LeaveDaysOfThingsUnread(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);

@@ -365,8 +365,9 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
       !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
     return;
   }
-  // A length of each row's time, between two edges or within one cell of two years, is the
-  // count of days or years asked already.
+  // A length of each row's time, between two edges or within one cell of two years, or a cell
+  // that holds the count ("996 days"), is the count of days or years asked already.
+  if (road.cell_asked) return;
   if (std::any_of(
           road.out.choices.measures.begin(), road.out.choices.measures.end(),
           [](const Measure& measure) { return !measure.less.empty() || measure.pair == "span"; })) {

@@ -2179,6 +2179,9 @@ void ReadYearsHeld(Road& road, const VTable* table);
 // "How long did X live": the age the one row named reached, as its cell beside a column of deaths
 // says it, else its year of death less its year of birth (reader_years_held.cc).
 void ReadYearsLived(Road& road, const VTable* table);
+// "How many days did X serve" counting the rows of things named, each one row: left unread
+// (reader_span_days.cc).
+void LeaveDaysOfThingsUnread(Road& road, const VTable* table);
 // "What was the difference in score against X", "what was the biggest margin", "how many goals
 // were scored in total": a figure of the two numbers of a column of scores ("3–1")
 // (reader_two_numbers.cc).

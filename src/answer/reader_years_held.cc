@@ -111,7 +111,7 @@ const RE2& HoldingWords() {
       R"(\b(serve|served|serving|play|played|playing|coach|coached|coaching|work|worked|)"
       R"(working|stay|stayed|remain|remained|reign|reigned|rule|ruled|govern|governed|lead|led|)"
       R"(manage|managed|hold|held|last|lasted|been|be|active|office|power|service|charge|term|)"
-      R"(tenure|career|stint|spell|for|use|used|open|operating|operation|)"
+      R"(tenure|career|stint|spell|for|use|used|open|operating|operation|was|were|is|are|has|had|)"
       R"(with|in|at|as|of|on|there|total|altogether|a|an|the|his|her|their|its|they|he|she)\b)");
   return kPattern;
 }
@@ -197,18 +197,47 @@ const VColumn* LengthHeldColumn(const VTable& table) {
   return OneColumnNamed(table, kLengthHeld);
 }
 
+// The unit a question of how long a row held its place asks its figure in: none for "how long",
+// years for "how many years" and "the number of years", days for "the number of days".
+enum class HeldUnit { kAny, kYears, kDays };
+
+// True when the cells of a column of lengths held are counts of `unit` alone: a number column
+// whose cells carry the unit's word ("996 days"), or whose name says it ("Days in office"). A
+// text column of mixed lengths ("3 years, 41 days") gives neither count.
+bool LengthCountsUnit(const VColumn& column, HeldUnit unit) {
+  if (unit == HeldUnit::kAny) return true;
+  static const RE2 kDays(R"(\bdays?\b)");
+  static const RE2 kYears(R"(\byears?\b)");
+  if (column.kind != "number") return false;
+  const RE2& word = unit == HeldUnit::kDays ? kDays : kYears;
+  const std::string carried = column.text_number.value_or("");
+  return carried.empty() ? RE2::PartialMatch(Words(column.name), word)
+                         : RE2::FullMatch(carried, word);
+}
+
 // "How long did X serve" over a table that holds the length itself: its cell of the row named,
-// as written ("996 days"). The look-up that follows decides whether the row is certain.
-void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening) {
+// as written ("996 days"); "the number of days X served" only where the cells count days. The
+// count of rows that "the number of days" read first gives way to the cell. The look-up that
+// follows decides whether the row is certain.
+void ShowLengthHeld(Road& road, const VTable& table, re2::StringPiece opening, HeldUnit unit) {
   static const RE2 kHowLong(R"(^\s*how\s+long\b)");
   const VColumn* length = LengthHeldColumn(table);
-  if (length == nullptr || !road.out.choices.measures.empty() ||
-      !RE2::PartialMatch(road.lowered, kHowLong) || !road.noun_columns.empty()) {
+  const bool counted_before = unit != HeldUnit::kAny && road.out.choices.measures.size() == 1 &&
+                              road.out.choices.measures.front().agg == "count";
+  if (length == nullptr || (!road.out.choices.measures.empty() && !counted_before) ||
+      (unit == HeldUnit::kAny && !RE2::PartialMatch(road.lowered, kHowLong)) ||
+      !LengthCountsUnit(*length, unit) || !road.noun_columns.empty()) {
     return;
   }
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeHoldingWordsOf(road, table, after)) return;
   road.Take(road.OffsetOf(opening), after);
+  if (counted_before) {
+    // The cell is the count asked: the count words are its unit, not a count of rows.
+    road.out.choices.measures.clear();
+    road.out.choices.output = "list";
+    road.cell_asked = true;
+  }
   road.noun_columns.push_back(length);
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
                                   "” asks for the ", length->name, " of the row named"));
@@ -262,28 +291,58 @@ namespace {
 // "How long did", "how many years was": the opening of a question of how long a row lasted.
 const RE2& HeldOpening() {
   static const RE2 kPattern(
-      R"(^\s*((?:for\s+)?how\s+(?:long|many\s+years)\s+(?:did|does|do|has|had|have|was|were|is)\b))");
+      R"(^\s*((?:for\s+)?how\s+(?:long|many\s+(?:years|days))\s+(?:did|does|do|has|had|have|was|were|is)\b))");
   return kPattern;
+}
+
+// "What is the number of days that X served", "the total number of years X was in office": the
+// same question asked of a count of days or years, and the unit it names.
+const RE2& NumberHeldOpening() {
+  static const RE2 kPattern(
+      R"(^\s*((?:what\s+(?:is|was|were|are)\s+)?the\s+(?:total\s+)?(?:number\s+of\s+)?)"
+      R"((years|days)(?:\s+that)?)\b)");
+  return kPattern;
+}
+
+// The opening of a question of how long a row held its place, and the unit it asks in; false
+// when the question opens otherwise. "The years" with no number or total before it is no count.
+bool HeldOpeningOf(const Road& road, re2::StringPiece& opening, HeldUnit& unit) {
+  static const RE2 kCounted(R"(\b(?:number|total)\b)");
+  static const RE2 kMany(R"(\bmany\s+(years|days)\b)");
+  re2::StringPiece said_unit;
+  if (RE2::PartialMatch(road.lowered, HeldOpening(), &opening)) {
+    unit = !RE2::PartialMatch(opening, kMany, &said_unit) ? HeldUnit::kAny
+           : said_unit == "days"                          ? HeldUnit::kDays
+                                                          : HeldUnit::kYears;
+    return true;
+  }
+  if (!RE2::PartialMatch(road.lowered, NumberHeldOpening(), &opening, &said_unit) ||
+      !RE2::PartialMatch(opening, kCounted)) {
+    return false;
+  }
+  unit = said_unit == "days" ? HeldUnit::kDays : HeldUnit::kYears;
+  return true;
 }
 
 }  // namespace
 
 void ReadYearsHeld(Road& road, const VTable* table) {
-  const RE2& kOpening = HeldOpening();
   re2::StringPiece opening;
-  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening) ||
-      !PlainReading(road) || !OwnConditionsNameOneRow(road.out.choices, *table)) {
+  HeldUnit unit = HeldUnit::kAny;
+  if (table == nullptr || !HeldOpeningOf(road, opening, unit) || !PlainReading(road) ||
+      !OwnConditionsNameOneRow(road.out.choices, *table)) {
     return;
   }
-  const std::optional<YearEdges> edges = EdgesOf(*table);
-  if (!edges && LengthHeldColumn(*table) == nullptr) {
+  // Days are counted only by a column that holds them; the edges and spans are of years.
+  const std::optional<YearEdges> edges = unit == HeldUnit::kDays ? std::nullopt : EdgesOf(*table);
+  if (!edges && LengthHeldColumn(*table) == nullptr && unit != HeldUnit::kDays) {
     if (const VColumn* span = OneYearSpanColumn(*table); span != nullptr) {
       ReadSpanHeld(road, *table, opening, *span);
       return;
     }
   }
   if (!edges) {
-    ShowLengthHeld(road, *table, opening);
+    ShowLengthHeld(road, *table, opening, unit);
     return;
   }
   const size_t after = road.OffsetOf(opening) + opening.size();
@@ -335,9 +394,10 @@ void ReadYearsLived(Road& road, const VTable* table) {
       R"(live|lived|alive|life|for|a|an|the|his|her|their|he|she|they|in|all|total|altogether)");
   static const RE2 kLived(R"(live|lived|alive)");
   re2::StringPiece opening;
+  static const RE2 kDays(R"(\bdays\b)");
   if (table == nullptr || !RE2::PartialMatch(road.lowered, HeldOpening(), &opening) ||
-      !PlainReading(road) || !OwnConditionsNameOneRow(road.out.choices, *table) ||
-      !road.noun_columns.empty()) {
+      RE2::PartialMatch(opening, kDays) || !PlainReading(road) ||
+      !OwnConditionsNameOneRow(road.out.choices, *table) || !road.noun_columns.empty()) {
     return;
   }
   const VColumn* age = HasDeathColumn(*table) ? OneColumnNamed(*table, AgeReachedName()) : nullptr;
