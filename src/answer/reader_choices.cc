@@ -1733,6 +1733,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadYearsHeld(road, chosen.table);
   ReadYearsLived(road, chosen.table);
+  ReadMostYearsHeld(road, chosen.table);
   ReadTimeLengths(road, chosen.table);
   ReadScoreFigures(road, chosen.table);
   ReadScoreConditions(road, chosen.table);

@@ -2182,6 +2182,9 @@ void ReadYearsLived(Road& road, const VTable* table);
 // "How many days did X serve" counting the rows of things named, each one row: left unread
 // (reader_span_days.cc).
 void LeaveDaysOfThingsUnread(Road& road, const VTable* table);
+// "Who served the most years as head coach" over rows of one year each: the holder with the most
+// rows first (reader_span_ranked.cc).
+void ReadMostYearsHeld(Road& road, const VTable* table);
 // "What was the difference in score against X", "what was the biggest margin", "how many goals
 // were scored in total": a figure of the two numbers of a column of scores ("3–1")
 // (reader_two_numbers.cc).

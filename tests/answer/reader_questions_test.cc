@@ -1205,7 +1205,9 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
 // column that holds the length itself ("Time in office") it is the row's cell as written. A last
 // year missing on a row, two rows named, no row named, and a word saying more than holding the
 // place ("win", "take") are declined, as is a count of years over one named row that holds a
-// single date ("how many years did X serve" over an appointment date).
+// single date ("how many years did X serve" over an appointment date). "The number of days X
+// served" is a column of days alone, never a count of X's rows; "who served the most years as
+// head coach" over rows of one season each ranks the coaches by their rows.
 TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years_held.jsonl");
   EXPECT_GT(figures.answerable, 0);
