@@ -221,7 +221,8 @@ void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
                " of two numbers (use margin, total, span, high, low, first or second)"));
     return;
   }
-  if (!PairFigureFits(measure.pair, PairKindOf(column))) {
+  if (!PairFigureFits(measure.pair, PairKindOf(column)) &&
+      !(measure.pair == "span" && NamedYearSpans(column))) {
     Add(StrCat("the ", measure.pair, " of ", Quote(column.name),
                ": its cells are not two numbers of that kind"));
     return;

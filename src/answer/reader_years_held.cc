@@ -14,10 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/two_numbers.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -148,6 +150,55 @@ struct Holder {
   const VColumn* column = nullptr;
 };
 
+// The number of words of a cell, runs of letters or digits.
+size_t CountWords(std::string_view cell) {
+  static const RE2 kWord(R"([A-Za-z0-9]+)");
+  re2::StringPiece rest(cell.data(), cell.size());
+  size_t words = 0;
+  while (RE2::FindAndConsume(&rest, kWord)) ++words;
+  return words;
+}
+
+// True when the lower-case `words` stand in `cell` as whole words.
+bool CellHoldsWords(std::string_view cell, std::string_view words) {
+  static const RE2 kNonWord(R"([^a-z0-9]+)");
+  std::string padded = StrCat(" ", Lower(cell), " ");
+  RE2::GlobalReplace(&padded, kNonWord, " ");
+  return padded.find(StrCat(" ", words, " ")) != std::string::npos;
+}
+
+// The one text column whose sampled cells end with `words` ("Atlanta Hawks" for "the hawks"), as
+// a team's or a club's name ends, where every other column that holds them does so only within a
+// sentence ("Wore a framed Hawks jersey", a note that mentions the team in passing); null
+// otherwise, or when a column's name holds the words.
+const VColumn* ColumnOfNamesEndingWith(const VTable& table, std::string_view words) {
+  constexpr size_t kSentenceWords = 6;
+  const std::string padded = StrCat(" ", words, " ");
+  const auto names_it = [&](const VColumn& column) {
+    return StrCat(" ", Words(column.name), " ").find(padded) != std::string::npos;
+  };
+  if (std::any_of(table.Columns().begin(), table.Columns().end(), names_it)) return nullptr;
+  const std::string ending = StrCat(" ", words);
+  const VColumn* ends = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || column.kind != "text") continue;
+    bool ended = false;
+    bool held_briefly = false;
+    for (const std::string& cell : column.samples) {
+      if (!CellHoldsWords(cell, words)) continue;
+      ended = ended || Lower(TrimSpace(cell)).ends_with(ending);
+      held_briefly = held_briefly || CountWords(cell) < kSentenceWords;
+    }
+    if (ended) {
+      if (ends != nullptr) return nullptr;
+      ends = &column;
+    } else if (held_briefly) {
+      return nullptr;
+    }
+  }
+  return ends;
+}
+
 std::optional<Holder> HolderSaid(const Road& road, const VTable& table, size_t from) {
   static const RE2 kAfterHolding(
       R"(\b(?:with|of|for|at)\s+the\s+([a-z0-9]{3,}(?:\s+[a-z0-9]{3,}){0,2})\b)");
@@ -161,6 +212,9 @@ std::optional<Holder> HolderSaid(const Road& road, const VTable& table, size_t f
       const VColumn* column = road.Free(start, end) && !RE2::FullMatch(words, HoldingWords())
                                   ? OnlyColumnHolding(table, words)
                                   : nullptr;
+      if (column == nullptr && road.Free(start, end) && !RE2::FullMatch(words, HoldingWords())) {
+        column = ColumnOfNamesEndingWith(table, words);
+      }
       const bool names_row =
           column != nullptr &&
           std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
@@ -255,11 +309,14 @@ void AskYearsBetween(Road& road, const YearEdges& edges, std::string_view said) 
                                   edges.first->name, " of the row named"));
 }
 
-// The table's one text column whose cells each hold a span of years ("1954–1965"); null when
+// The table's one text column whose cells each hold a span of years ("1954–1965"), else its one
+// column too varied to sample that is named as such spans ("Years with franchise"); null when
 // none or several do.
 const VColumn* OneYearSpanColumn(const VTable& table) {
-  return OnlyColumnWhere(
+  const VColumn* sampled = OnlyColumnWhere(
       table, [](const VColumn& column) { return PairKindOf(column) == PairKind::kYears; });
+  if (sampled != nullptr) return sampled;
+  return OnlyColumnWhere(table, [](const VColumn& column) { return NamedYearSpans(column); });
 }
 
 // "How long was X with the hawks" over a column of spans: the last year less the first of the
@@ -268,8 +325,12 @@ void ReadSpanHeld(Road& road, const VTable& table, re2::StringPiece opening, con
   const size_t after = road.OffsetOf(opening) + opening.size();
   if (!TakeHoldingWordsOf(road, table, after)) return;
   road.Take(road.OffsetOf(opening), after);
-  road.out.choices.measures = {Measure{
-      .name = span.name, .column = span.name, .agg = "max", .pair = "span", .from = "user"}};
+  // The figure is worked out of the cell, so its name says how: "1954–1965" is 11 years.
+  road.out.choices.measures = {Measure{.name = StrCat("Last year less first year of ", span.chat),
+                                       .column = span.name,
+                                       .agg = "max",
+                                       .pair = "span",
+                                       .from = "user"}};
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
                                   "” asks for the years between the two of ", span.name,
                                   " of the row named"));

@@ -74,7 +74,12 @@ std::string PairFigureSql(const SqlDialect& dialect, std::string_view column,
   const std::string second = PairNumber(dialect, column, 2);
   if (figure == "margin") return StrCat("ABS(", first, " - ", second, ")");
   if (figure == "total") return StrCat("(", first, " + ", second, ")");
-  if (figure == "span") return StrCat("(", second, " - ", first, ")");
+  // A span is of two whole years, the second not before the first: "1954–65" is no span of
+  // 1954 years less, and a column too varied to sample may hold such cells unseen.
+  if (figure == "span") {
+    return StrCat("(CASE WHEN ", first, " >= 1000 AND ", second, " >= ", first, " THEN ", second,
+                  " - ", first, " END)");
+  }
   if (figure == "first") return first;
   if (figure == "second") return second;
   // GREATEST and LEAST are missing from older SQL Server; a CASE reads the same everywhere.

@@ -61,6 +61,17 @@ PairKind PairKindOf(const VColumn& column) {
   return scores ? PairKind::kScore : PairKind::kNone;
 }
 
+std::string_view YearSpanPattern() {
+  return R"(^\s*(\d{4})\s*(?:-|–|—)\s*(\d{4})\s*(?:\([^()]{0,40}\))?\s*$)";
+}
+
+bool NamedYearSpans(const VColumn& column) {
+  static const RE2 kSpanName(
+      R"(\b(?:years|tenure|span|period|service|career|reign|term|in\s+office)\b)");
+  return column.kind == "text" && !column.hidden && !column.personal && column.samples.empty() &&
+         column.distinct > 0 && RE2::PartialMatch(column.words, kSpanName);
+}
+
 bool KnownPairFigure(std::string_view figure) {
   return figure == "margin" || figure == "total" || figure == "span" || ScoreSide(figure);
 }
