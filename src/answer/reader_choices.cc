@@ -1856,6 +1856,7 @@ void ReadTerms(Road& road) {
   ReadYearOfSpanEdge(road, chosen.table);
   ReadPeriodsOverPeriodRows(road, chosen.table);
   LeaveDaysOfThingsUnread(road, chosen.table);
+  TakeBelongingOfYearsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
   TakeVerbBeforeMostRows(road);
   TakeVerbOfMostRows(road, chosen.table, nouns);

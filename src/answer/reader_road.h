@@ -2185,6 +2185,9 @@ void LeaveDaysOfThingsUnread(Road& road, const VTable* table);
 // "Who served the most years as head coach" over rows of one year each: the holder with the most
 // rows first (reader_span_ranked.cc).
 void ReadMostYearsHeld(Road& road, const VTable* table);
+// "How many years was the team part of X" over rows of one year each: the words of belonging
+// say no more than the rows kept (reader_span_ranked.cc).
+void TakeBelongingOfYearsCounted(Road& road, const VTable* table);
 // "What was the difference in score against X", "what was the biggest margin", "how many goals
 // were scored in total": a figure of the two numbers of a column of scores ("3–1")
 // (reader_two_numbers.cc).

@@ -1,11 +1,14 @@
-// "Who served the most years as head coach", "which manager coached the most seasons": over a
-// table of one row a year or a season, the years one held a place are the rows that name them,
-// so the holder ranked first by the count of rows served the longest ("the fewest years": the
-// shortest). Read only where a column of years or seasons holds a different value on every row,
-// the holder's column is the one grouping read (said as "which head coach" or "as head coach")
-// and holds a value on several rows, and nothing but conditions was read beside it.
+// Years held over a table of one row a year or a season, where the years one held a place are
+// the rows that name them. "Who served the most years as head coach", "which manager coached the
+// most seasons": the holder ranked first by the count of rows served the longest ("the fewest
+// years": the shortest). Read only where a column of years or seasons holds a different value
+// on every row, the holder's column is the one grouping read (said as "which head coach" or "as
+// head coach") and holds a value on several rows, and nothing but conditions was read beside it.
+// "How many years was the team part of the Preferente division": the count of the rows kept,
+// whose words of belonging say no more than the condition does.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +98,34 @@ void ReadMostYearsHeld(Road& road, const VTable* table) {
                                   road.question.substr(road.OffsetOf(most), most.size()),
                                   "”: each row of ", table->ref, " is one ", period->name,
                                   ", so the rows of each ", holder->name, " are counted"));
+}
+
+void TakeBelongingOfYearsCounted(Road& road, const VTable* table) {
+  static const RE2 kYearsCounted(
+      R"(^\s*how\s+many\s+(?:years|seasons)\s+(?:was|were|has|have|had|is|are)\b)");
+  static const RE2 kBelonging(R"(\b((?:a\s+)?(?:part|member|members)\s+of)\b)");
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kYearsCounted)) return;
+  const Choices& choices = road.out.choices;
+  const bool rows_counted =
+      choices.measures.size() == 1 &&
+      (choices.measures.front().agg == "count" || choices.measures.front().agg == "count_distinct");
+  const VColumn* period = PeriodOfEachRow(*table);
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [](const Filter& filter) { return filter.from == "user"; });
+  if (!rows_counted || period == nullptr || !kept || !choices.groupings.empty() ||
+      (choices.measures.front().agg == "count_distinct" &&
+       choices.measures.front().column != period->name) ||
+      (choices.measures.front().agg == "count" && choices.measures.front().column != "*")) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered), belonging;
+  while (RE2::FindAndConsume(&rest, kBelonging, &belonging)) {
+    const ByteSpan span = road.SpanOf(belonging);
+    if (!road.Free(span.start, span.end)) continue;
+    road.Take(span.start, span.end);
+    road.out.hints.push_back(StrCat("“", road.question.substr(span.start, belonging.size()),
+                                    "” says only that the rows kept are the years counted"));
+  }
 }
 
 }  // namespace ks::answer::internal
