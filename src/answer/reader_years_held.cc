@@ -5,7 +5,10 @@
 // on one row, both columns hold a year on every row (an open end, blank or "Present", has no
 // length yet and gives none), no other column already holds a length of time the words could ask
 // for, and the words after the opening only say that the row held its place. Where the table holds
-// the length itself ("Time in office"), "how long" asks for that cell of the row.
+// the length itself ("Time in office"), "how long" asks for that cell of the row, and "the number
+// of days X served" too where the cells count days ("996 days"). Where one column holds each
+// row's span ("1954–1965", sampled, or too varied to sample but named "Years with franchise"),
+// the answer is that cell's last year less its first.
 #include <re2/re2.h>
 
 #include <algorithm>
