@@ -1,10 +1,14 @@
 // "How long" asks for a time or a length without naming its column: "how long did it take X to
 // finish", "how long did X take" ask for the time of X's row ("how long did the driver in sixth
-// place take" of the row at that place), "how long is X" for its length.
+// place take" of the row at that place), "how long is X" for its length, or where no column is
+// named for a length, for its cell of a "Time" column of spans of time ("how long is the song X"
+// over a track list's "3:36").
 // The words only say which column is shown; the look-up that follows decides, with all its
 // doubts, whether the rows picked are certain.
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,46 @@ const RE2& TimeNames() {
 const RE2& LengthNames() {
   static const RE2 kPattern(R"(\b(?:length|duration|running\s+time|runtime|run\s+time)\b)");
   return kPattern;
+}
+
+// The one "Time" column whose cells are spans of time ("3:36"), the length of a song or a
+// film where no column is named for a length; null when none or several.
+const VColumn* OneTimeOfDurations(const VTable& table) {
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    return SpanOfTimeColumn(column) && RE2::PartialMatch(Words(column.name), TimeNames());
+  });
+}
+
+// True when a column holds each row's place ("Pos", "Rank", "Finish"): the rows are entrants.
+bool RanksEntrants(const VTable& table) {
+  static const RE2 kPlaceName(R"(^(?:pos|position|place|placing|rank|ranking|finish)$)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && RE2::FullMatch(Words(column.name), kPlaceName);
+  });
+}
+
+// "How long is the song X": the kind of recording said before the name the conditions read, which
+// says only what the row is; where it stands when free and right before words read already,
+// else nullopt.
+std::optional<ByteSpan> KindOfRecording(const Road& road, re2::StringPiece opening) {
+  static const RE2 kKind(
+      R"(^\s+(?:is|was|are|were)\s+the\s+(song|track|single|film|movie|episode|video|recording)\s)");
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  re2::StringPiece rest(road.lowered.data() + after, road.lowered.size() - after);
+  re2::StringPiece kind;
+  if (!RE2::PartialMatch(rest, kKind, &kind)) return std::nullopt;
+  static const RE2 kBeforeName(R"(^((?:\s|["'“‘]|the\s)+))");
+  const size_t start = road.OffsetOf(kind);
+  size_t next = start + kind.size();
+  re2::StringPiece name_rest(road.lowered.data() + next, road.lowered.size() - next);
+  // Quotes and an article may stand between the kind and the name read ("the song “the c-quel”").
+  re2::StringPiece between;
+  if (RE2::PartialMatch(name_rest, kBeforeName, &between)) next += between.size();
+  if (!road.Free(start, start + kind.size()) || next >= road.lowered.size() ||
+      road.Free(next, next + 1)) {
+    return std::nullopt;
+  }
+  return ByteSpan{start, start + kind.size()};
 }
 
 // Takes every free run of taking words ("it take", "to finish the race"); false when none
@@ -123,6 +167,7 @@ const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
 bool ReadTimeOrLengthAsked(Road& road, const VTable& table) {
   re2::StringPiece opening;
   const VColumn* column = nullptr;
+  std::optional<ByteSpan> recording;
   if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
     column = OneColumnNamed(table, TimeNames());
     if (column == nullptr ||
@@ -132,6 +177,12 @@ bool ReadTimeOrLengthAsked(Road& road, const VTable& table) {
     }
   } else if (RE2::PartialMatch(road.lowered, LengthOpening(), &opening)) {
     column = OneColumnNamed(table, LengthNames());
+    recording = KindOfRecording(road, opening);
+    // "How long was" an entrant of a race asks no time taken: the time is a length only of a
+    // recording said, or of rows that hold no places.
+    if (column == nullptr && (recording || !RanksEntrants(table))) {
+      column = OneTimeOfDurations(table);
+    }
     if (column == nullptr) return false;
   } else {
     return false;
@@ -139,6 +190,7 @@ bool ReadTimeOrLengthAsked(Road& road, const VTable& table) {
   const size_t start = road.OffsetOf(opening);
   if (!road.Free(start, start + opening.size())) return false;
   road.Take(start, start + opening.size());
+  if (recording) road.Take(recording->start, recording->end);
   road.noun_columns.push_back(column);
   road.how_long_asked = column;
   road.out.hints.push_back(StrCat("“", road.question.substr(start, opening.size()),
