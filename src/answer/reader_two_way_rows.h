@@ -16,8 +16,9 @@ namespace ks::answer::internal {
 // Reads "which club has more players, A or B" and "are there more players from A or from B" as
 // ReadWhichOfTwo reads the rows of A and B counted, when the plural after the one count word
 // names the people of a table of people, is a word of the table's name or a plain noun of the
-// only table's rows (as after "how many"), and each of A and B may stand on several rows. Runs after ReadWhichOfTwo; leaves the reading as it was unless the
-// two are then set against each other.
+// only table's rows (as after "how many"), and each of A and B may stand on several rows. Runs
+// after ReadWhichOfTwo; leaves the reading as it was unless the two are then set against each
+// other.
 void ReadRowsOfTwoCounted(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
 // The same for "did A have more players than B" (ReadYesOrNoOfTwo) and "did A have more or fewer

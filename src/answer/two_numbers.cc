@@ -61,10 +61,6 @@ PairKind PairKindOf(const VColumn& column) {
   return scores ? PairKind::kScore : PairKind::kNone;
 }
 
-std::string_view YearSpanPattern() {
-  return R"(^\s*(\d{4})\s*(?:-|–|—)\s*(\d{4})\s*(?:\([^()]{0,40}\))?\s*$)";
-}
-
 bool NamedYearSpans(const VColumn& column) {
   static const RE2 kSpanName(
       R"(\b(?:years|tenure|span|period|service|career|reign|term|in\s+office)\b)");

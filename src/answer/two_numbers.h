@@ -34,13 +34,9 @@ bool PairFigureFits(std::string_view figure, PairKind kind);
 // The DuckDB pattern whose groups 1 and 2 are a cell's two numbers.
 std::string_view PairPattern();
 
-// The DuckDB pattern whose groups 1 and 2 are the two four-digit years of a cell that is a span
-// ("1954–1965"); a span cut short ("1954–65") or of another shape does not match it.
-std::string_view YearSpanPattern();
-
 // True for a visible text column too varied to sample whose name says it holds each row's span
-// of years ("Years with franchise", "Service period", "Tenure"): its spans are read by
-// YearSpanPattern, which leaves out a cell of any other shape.
+// of years ("Years with franchise", "Service period", "Tenure"): a span is read only of
+// two whole years, the second not before the first; a cell of any other shape is left out.
 bool NamedYearSpans(const VColumn& column);
 
 }  // namespace ks::answer
