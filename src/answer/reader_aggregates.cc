@@ -222,7 +222,8 @@ namespace {
 // True when a number column of the table is named by `word` alone ("hurricanes"), or by its
 // plural where the column measures something ("heights" of a column height). A column that
 // numbers what the rows are ("seasons" of a column Season, a year, a count in turn) leaves
-// the plural to name the rows.
+// the plural to name the rows; one of codes that many rows share ("groups" of a column group
+// holding 1, 2 and 3) names those groups, not the rows.
 bool NamesAFigure(const VTable& table, std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kSequenceNames = {
       "season", "year",    "round",  "week",  "day",     "month", "game",
@@ -234,8 +235,12 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
     if (column.kind != "number") return false;
     const std::string words = Words(column.name);
     if (words == word) return true;
-    return Singular(words) == singular && !kSequenceNames.contains(singular) &&
-           column.role != "id" && !YearNumber(column) && !NumbersInTurn(column);
+    if (Singular(words) != singular || kSequenceNames.contains(singular) || YearNumber(column)) {
+      return false;
+    }
+    const bool shared_codes = column.role == "id" && column.distinct > 0 && column.filled > 0 &&
+                              column.distinct < column.filled;
+    return shared_codes || (column.role != "id" && !NumbersInTurn(column));
   });
 }
 

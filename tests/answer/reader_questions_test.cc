@@ -3227,5 +3227,16 @@ TEST(ReaderQuestions, FirstListedOverUnsampledNamesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Shapes of files read as people say them: a column of whole-number codes under the name of a
+// group ("group" holding 1 to 3) is what "groups" and "group 3" name, not the rows, while a
+// column numbering what each row is ("seasons") leaves them to the rows.
+TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_file_shapes.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

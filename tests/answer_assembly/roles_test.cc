@@ -89,7 +89,12 @@ TEST(TableRoles, IdentifiersAreNeverMeasures) {
       {Number("region", 37000, 26, 1, 94, 37000), true},
       {Number("Type", 200, 4, 1, 4, 200), true},
       {Number("store", 200, 40, 1, 40, 200), true},
+      // So are whole numbers under the name of a group people are put in (sex 1 or 2).
+      {Number("group", 9, 3, 1, 3, 9), true},
+      {Number("Sex", 200, 2, 1, 2, 200), true},
+      {Number("gender", 200, 2, 0, 1, 100), true},
       // ... not a figure of them, nor fractions.
+      {Number("group_size", 200, 30, 2, 40, 200), false},
       {Number("region_sales", 200, 180, 5, 900, 200), false},
       {Number("region", 200, 180, 0.5, 9.5, 200, "DOUBLE"), false},
       // ... but not a short run, nor one with numbers missing.

@@ -79,14 +79,16 @@ bool NamedLikeIdentifier(std::string_view name) {
   return !words.empty() && kAtEnd.contains(words.back());
 }
 
-// A name that is only the noun of a place or a kind of thing ("region", "departement", "type"):
-// whole numbers under it are the codes of those (region 84), never a figure.
+// A name that is only the noun of a place or a kind of thing ("region", "departement", "type"),
+// or of a group people are put in ("group", "sex"): whole numbers under it are the codes of
+// those (region 84, sex 1 or 2), never a figure.
 bool NamedForPlaceOrKind(std::string_view name) {
   static const absl::flat_hash_set<std::string_view> kNouns = {
       "region",  "department", "departement", "district", "county",   "province",
       "state",   "zone",       "territory",   "country",  "canton",   "arrondissement",
       "commune", "category",   "class",       "type",     "division", "segment",
-      "channel", "sector",     "branch",      "store",    "shop"};
+      "channel", "sector",     "branch",      "store",    "shop",     "group",
+      "sex",     "gender",     "cluster",     "cohort",   "tier"};
   return kNouns.contains(Lower(Words(name)));
 }
 
