@@ -152,6 +152,22 @@ bool KeptByPeriodColumns(const Vocab& vocab, const VTable& table) {
                       [](const VColumn& column) { return YearNumber(column); });
 }
 
+// The words of the table's name that name the figure its year columns keep, less a first word
+// naming the rows by a text column: "life expectancy" of countries-life-expectancy and its
+// column country, as the figure is most often said without it.
+std::string FigureWordsOfName(const VTable& table) {
+  std::vector<std::string> words = TableNameWords(table);
+  if (words.size() > 1) {
+    const std::string first = Singular(words.front());
+    const bool names_rows =
+        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+          return column.kind == "text" && !column.hidden && Singular(Words(column.name)) == first;
+        });
+    if (names_rows) words.erase(words.begin());
+  }
+  return absl::StrJoin(words, " ");
+}
+
 void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
                    const QuestionText& in_question, std::vector<Term>& terms) {
   struct Kept {
@@ -163,6 +179,7 @@ void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
   const std::string table_stem = absl::StrJoin(TableNameWords(table), " ");
   const bool named_for_figure = std::any_of(table_stem.begin(), table_stem.end(),
                                             [](char c) { return c >= 'a' && c <= 'z'; });
+  const std::string figure_stem = FigureWordsOfName(table);
   std::vector<Kept> kept;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.personal) continue;
@@ -171,6 +188,9 @@ void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
       kept.push_back({.stemmed = std::move(*stemmed), .column = &column});
     } else if (const std::optional<int> bare = BareYear(words); bare && named_for_figure) {
       kept.push_back({.stemmed = {.stem = table_stem, .year = *bare}, .column = &column});
+      if (figure_stem != table_stem) {
+        kept.push_back({.stemmed = {.stem = figure_stem, .year = *bare}, .column = &column});
+      }
     }
   }
   if (kept.empty() || !KeptByPeriodColumns(vocab, table)) return;

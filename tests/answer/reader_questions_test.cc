@@ -3229,10 +3229,12 @@ TEST(ReaderQuestions, FirstListedOverUnsampledNamesSetStaysAboveItsFloors) {
 
 // Shapes of files read as people say them: a column of whole-number codes under the name of a
 // group ("group" holding 1 to 3) is what "groups" and "group 3" name, not the rows, while a
-// column numbering what each row is ("seasons") leaves them to the rows.
+// column numbering what each row is ("seasons") leaves them to the rows. Year columns of a table
+// named for its rows and then its figure ("countries life expectancy") keep that figure, said
+// with or without the rows' noun; a part of the figure's words alone names none of them.
 TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_shapes.jsonl");
-  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.answerable, 8);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
