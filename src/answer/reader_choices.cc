@@ -567,11 +567,14 @@ const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, 
 }
 
 // True when "per X" follows an average and X names each row once: the average over the rows is
-// already the average per X, and grouping by X would show each row's own figure.
+// already the average per X, and grouping by X would show each row's own figure. So is "of a
+// state" or "for one store": any one of them, never each in turn.
 bool AveragedPerRow(const Road& road, const VTable& table, const VColumn& column,
                     const std::string& prefix) {
+  static const RE2 kAnyOne(R"((?:^|\s)(?:of|for|in)\s+(?:a|an|one)$)");
   const std::vector<Measure>& measures = road.out.choices.measures;
-  return prefix.ends_with("per") && OneRowPerValue(table, column) &&
+  const bool per = prefix.ends_with("per") || RE2::PartialMatch(prefix, kAnyOne);
+  return per && OneRowPerValue(table, column) &&
          std::any_of(measures.begin(), measures.end(),
                      [](const Measure& measure) { return measure.agg == "avg"; });
 }
