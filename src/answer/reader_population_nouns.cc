@@ -62,6 +62,15 @@ bool AsksOneFigure(const Road& road) {
   return RE2::PartialMatch(road.lowered, kOneFigureAsked);
 }
 
+// True for a plural that keeps no "s" of its own ("bacteria", "people"), which the plain rule
+// of the singular leaves as it is.
+bool PluralWithoutS(std::string_view word) {
+  static constexpr std::array<std::string_view, 14> kPlurals = {
+      "bacteria", "criteria", "phenomena", "people", "children", "men",  "women",
+      "fungi",    "cacti",    "alumni",    "nuclei", "geese",    "mice", "teeth"};
+  return OneOf(kPlurals, word);
+}
+
 }  // namespace
 
 bool NamesRowsOfFigure(const Road& road, const Hit& hit) {
@@ -76,7 +85,7 @@ bool NamesRowsOfFigure(const Road& road, const Hit& hit) {
     return false;
   }
   const std::string said = Lower(TextOf(road, hit));
-  return Singular(said) != said && OverWordBefore(road, hit.a);
+  return (Singular(said) != said || PluralWithoutS(said)) && OverWordBefore(road, hit.a);
 }
 
 bool OneFigureAskedByGroups(const Road& road, const VTable* table) {
