@@ -87,9 +87,11 @@ bool NounOfColumnOnly(const Hit& hit, std::string_view noun) {
 const RE2& BeforeColumn() {
   // A unit of measure may stand between the number and the column: "more than 20 mm of
   // precipitation", "over 5 kg of weight"; a percent alone names what the rows are ("more than
-  // 50% urban").
-  static const RE2 kPattern(StrCat(kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure,
-                                   R"(\s+of|\s*%|\s+percent|\s+per\s+cent)?\s+$)"));
+  // 50% urban"). So may the things a column of one cause counts, said before their cause
+  // ("more than 100 deaths from wounds" over columns of deaths by cause).
+  static const RE2 kPattern(StrCat(
+      kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure,
+      R"(\s+of|\s*%|\s+percent|\s+per\s+cent|\s+[a-z]{3,}s\s+(?:from|due\s+to|caused\s+by))?\s+$)"));
   return kPattern;
 }
 

@@ -3231,7 +3231,10 @@ TEST(ReaderQuestions, FirstListedOverUnsampledNamesSetStaysAboveItsFloors) {
 // group ("group" holding 1 to 3) is what "groups" and "group 3" name, not the rows, while a
 // column numbering what each row is ("seasons") leaves them to the rows. Year columns of a table
 // named for its rows and then its figure ("countries life expectancy") keep that figure, said
-// with or without the rows' noun; a part of the figure's words alone names none of them.
+// with or without the rows' noun; a part of the figure's words alone names none of them. An
+// average "of a state" over a row per state, or "of the bacteria", is one figure over the rows.
+// Over deaths by cause, one column per cause, "more than 100 deaths from wounds" bounds the
+// wounds.
 TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_shapes.jsonl");
   EXPECT_GE(figures.answerable, 8);
