@@ -985,6 +985,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
         !PeriodNoun(word)) {
       return;
     }
+    // So where each row is a date of a series: "how many deaths in 1855" over deaths by month.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr && RowsAreDates(*table) &&
+        !NamesDatedRows(word)) {
+      return;
+    }
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

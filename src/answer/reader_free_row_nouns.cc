@@ -439,10 +439,12 @@ bool OwnValueOnEveryRow(const VTable& table) {
 // on each row.
 bool PlainRowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
   const std::string_view plural = std::string_view(road.lowered).substr(start, end - start);
-  // Rows that are each a day of a year count days, not what a figure of each day counts.
+  // Rows that are each a day of a year, or a date of a series, count days, not what a figure of
+  // each day counts.
   if (road.vocab.Tables().size() != 1 || QuantityNoun(plural) || EventNoun(plural) ||
       (RowsRepeatPerThing(table) && !OwnValueOnEveryRow(table)) ||
-      (RowsArePeriods(table) && !PeriodNoun(plural))) {
+      (RowsArePeriods(table) && !PeriodNoun(plural)) ||
+      (RowsAreDates(table) && !NamesDatedRows(plural))) {
     return false;
   }
   return RowNounAt(road, table, start, end) && IdColumnOfThing(table, plural) == nullptr;

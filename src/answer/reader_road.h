@@ -1828,6 +1828,11 @@ std::vector<Term> BeforeAfterTerms(const Road& road);
 bool KeptOverTime(const VTable& table);
 bool RowsArePeriods(const VTable& table);
 bool PeriodNoun(std::string_view said);
+// True when each row of the table is one date of its own, beside figures and at most a few kinds
+// of text: a series of days, months or hours (reader_dated_rows.cc). Counted, such rows are
+// periods, and `said` names them only as periods, readings or the rows (NamesDatedRows).
+bool RowsAreDates(const VTable& table);
+bool NamesDatedRows(std::string_view said);
 
 // True when `number` is a year and the table keeps its rows by date, year or season: a figure
 // set against it then names the row of that year, not a bound (reader_conditions.cc).
