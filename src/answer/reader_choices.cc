@@ -1837,6 +1837,7 @@ void ReadTerms(Road& road) {
   ReadCellsHeldOrLacking(road, chosen.table);
   ReadColumnWordBeforeValue(road, chosen.table);
   TakeGroupWordAfterValue(road, chosen.table);
+  TakeHarmVerbBeforeCause(road, chosen.table);
   PassOverTableNameSaid(road, chosen.table);
   PassOverWordOfEveryRow(road, chosen.table);
   PassOverTableNameNoun(road, chosen.table);

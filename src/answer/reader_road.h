@@ -586,6 +586,10 @@ void TakeColumnWordAfterName(Road& road, const VTable* table);
 // "the placebo group", "the control arm": "group", "arm" or "cohort" right after a value read of a
 // column of few values says only that the value is a group of the rows, and is taken with it.
 void TakeGroupWordAfterValue(Road& road, const VTable* table);
+// "how many soldiers died of disease": the people and the verb of harm said right before the
+// count column read as the one figure added up only say what it counts, and are taken
+// (reader_cause_columns.cc).
+void TakeHarmVerbBeforeCause(Road& road, const VTable* table);
 // "have Springfield as their city": a column named right after one of its values with "as
 // their" between says only which column the value is in; its term is dropped from `columns`
 // and the words between are taken.

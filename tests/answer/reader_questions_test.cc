@@ -3234,8 +3234,9 @@ TEST(ReaderQuestions, FirstListedOverUnsampledNamesSetStaysAboveItsFloors) {
 // with or without the rows' noun; a part of the figure's words alone names none of them. An
 // average "of a state" over a row per state, or "of the bacteria", is one figure over the rows.
 // Over deaths by cause, one column per cause, "more than 100 deaths from wounds" bounds the
-// wounds; where each row is a date of a series, a plural that is no period ("how many deaths in
-// 1855") is no count of the rows, while a table of games, each on its own date, still counts them.
+// wounds and "how many soldiers died of disease" adds up the disease; where each row is a date of a
+// series, a plural that is no period ("how many deaths in 1855") is no count of the rows, while a
+// table of games, each on its own date, still counts them.
 TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_file_shapes.jsonl");
   EXPECT_GE(figures.answerable, 8);
