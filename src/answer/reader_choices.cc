@@ -1922,6 +1922,8 @@ void ReadTerms(Road& road) {
   TakeVerbOfEveryRowsDeath(road, chosen.table);
   ReadScoreOfSide(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
+  TakeVerbOfNamedWinners(road, chosen.table);
+  ReadMostWonOfNamedWinners(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

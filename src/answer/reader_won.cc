@@ -33,25 +33,6 @@ const RE2& ContestNouns() {
   return kContests;
 }
 
-// True when a visible column other than `except` may hold how a contest came out for the row's
-// side ("Result", "Score", "Loser", "Runner-up", "W/L"): "won" may then speak of that, and the
-// row's name need not be a winner.
-bool HoldsOutcomes(const VTable& table, const VColumn& except) {
-  static const RE2 kOutcome(
-      R"(\b(?:results?|outcomes?|scores?|decisions?|losers?|runners?|runner\s+up|records?|won|)"
-      R"(lost|wins|losses|w|l|opponents?|versus|vs|against|nominated|nominations?|finish|)"
-      R"(place|pos|position|rank)\b)");
-  static const RE2 kPlace(R"(\b(?:place|pos|position|rank)\b)");
-  return std::ranges::any_of(table.Columns(), [&](const VColumn& column) {
-    if (&column == &except || column.hidden) return false;
-    // A player's position on the field ("RB", "QB") is no finishing place: only a number or a
-    // word of outcome in the heading counts.
-    const bool place_word = RE2::PartialMatch(column.words, kPlace);
-    if (place_word && column.kind != "number") return false;
-    return RE2::PartialMatch(column.words, kOutcome);
-  });
-}
-
 // Takes every free form of "win" and "winner" in the question: what they say is read already.
 void TakeWinWords(Road& road) {
   static const RE2 kWin(R"(\b(won|wins?|winners?)\b)");
@@ -210,6 +191,22 @@ bool NameSaid(const Road& road, const VColumn& column) {
 }
 
 }  // namespace
+
+bool HoldsOutcomes(const VTable& table, const VColumn& except) {
+  static const RE2 kOutcome(
+      R"(\b(?:results?|outcomes?|scores?|decisions?|losers?|runners?|runner\s+up|records?|won|)"
+      R"(lost|wins|losses|w|l|opponents?|versus|vs|against|nominated|nominations?|finish|)"
+      R"(place|pos|position|rank)\b)");
+  static const RE2 kPlace(R"(\b(?:place|pos|position|rank)\b)");
+  return std::ranges::any_of(table.Columns(), [&](const VColumn& column) {
+    if (&column == &except || column.hidden) return false;
+    // A player's position on the field ("RB", "QB") is no finishing place: only a number or a
+    // word of outcome in the heading counts.
+    const bool place_word = RE2::PartialMatch(column.words, kPlace);
+    if (place_word && column.kind != "number") return false;
+    return RE2::PartialMatch(column.words, kOutcome);
+  });
+}
 
 void ReadWinnerNextInTime(Road& road, const VTable* table) {
   // "who won", "which team won", "who was the (next) winner".

@@ -10,6 +10,11 @@
 
 namespace ks::answer::internal {
 
+// True when a visible column other than `except` may hold how a contest came out for the row's
+// side ("Result", "Score", "Loser", "Runner-up", "W/L", a numbered "Place"): "won" may then speak
+// of that, and a name in `except` need not be a winner.
+bool HoldsOutcomes(const VTable& table, const VColumn& except);
+
 // Reads "who won the year after X", "who won after X", "who was the winner the year before X"
 // and "which team won the final after X won in 1985" as the winner of the earliest year (or
 // date) after X's (the latest before it), by the table's one time column, never by the file's
@@ -47,5 +52,19 @@ void TakeVerbOfHonoursList(Road& road, const VTable* table);
 // and it, and nothing says a loss or negates the verb. With the winner so kept, the contest said
 // after the verb ("won the cup") names the rows and is taken.
 void PlaceWinnerOfVerb(Road& road, const VTable* table);
+
+// "how many times has X won Class AAAA", "how many times did X win gold" over a column named
+// right after the verb that names who won each edition (the winner column, or one thing won of
+// a table of honours with a row to each edition): each row is one win, so the verb says no more
+// than the value kept on that column does. Only where the rows are counted, the verb is said
+// once and not negated, and X is said before it. Takes the verb and the words joining it to the
+// column (reader_won_columns.cc).
+void TakeVerbOfNamedWinners(Road& road, const VTable* table);
+
+// "which school has won the most in the Class AAAAA category", "who won the most gold medals"
+// over such a column, read grouped by it and ranked to its top value: the rows of each value are
+// counted, each one a win. Only where the noun asked is read already and nothing sets the
+// column's values apart (reader_won_columns.cc).
+void ReadMostWonOfNamedWinners(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
