@@ -1595,6 +1595,7 @@ void ReadTerms(Road& road) {
   ReadMarkedValues(road, chosen.table, values);
   PassOverRowWordsOfValues(road, chosen.table, values);
   ReadDecoratedValues(road, chosen.table);
+  TakeVerbOfMedalWon(road, chosen.table);
   // The outcome readers pass over the words after a row noun ("games ended in a").
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);

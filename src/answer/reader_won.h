@@ -67,4 +67,10 @@ void TakeVerbOfNamedWinners(Road& road, const VTable* table);
 // column's values apart (reader_won_columns.cc).
 void ReadMostWonOfNamedWinners(Road& road, const VTable* table);
 
+// "who won their gold medal on July 7", "how many silver medals did X win" over a list of
+// medallists, a column of medals ("Gold", "Silver", "Bronze") beside who won each: with the rows
+// kept to the medal said, the verb says no more than that each row is one medal won, as "had"
+// would. Only where the verb is said once and not negated (reader_won_columns.cc).
+void TakeVerbOfMedalWon(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -5,7 +5,8 @@
 // has won the most in the Class AAAAA category" counts the rows of each of its values. A column
 // is read so only where the question names it right after the verb, the table has one row to
 // each edition and no column of outcomes, and the column's cells name who won without marks
-// ("X*", "X (2)") that would split one winner's rows.
+// ("X*", "X (2)") that would split one winner's rows. A list of medallists likewise holds one
+// medal won to a row: "who won gold on July 7" is who had it.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -111,6 +112,15 @@ bool RowsCounted(const Choices& choices) {
          choices.measures.front().agg == "count";
 }
 
+// True when every sampled cell of the column is a medal ("Gold", "Silver", "Bronze"): a list of
+// medallists, each row one medal its holder won.
+bool HoldsMedals(const VColumn& column) {
+  static const RE2 kMedal(R"((?i)^\s*(?:gold|silver|bronze)\s*$)");
+  return column.kind == "text" && !column.hidden && column.samples.size() >= 2 &&
+         std::ranges::all_of(column.samples,
+                             [](const std::string& cell) { return RE2::FullMatch(cell, kMedal); });
+}
+
 }  // namespace
 
 void TakeVerbOfNamedWinners(Road& road, const VTable* table) {
@@ -195,6 +205,38 @@ void ReadMostWonOfNamedWinners(Road& road, const VTable* table) {
       Measure{.name = "Number of wins", .column = "*", .agg = "count", .from = "user"}};
   choices.output = "ranking";
   road.out.hints.push_back(StrCat("each row is one win of its ", column->name, ", counted"));
+}
+
+void TakeVerbOfMedalWon(Road& road, const VTable* table) {
+  static const RE2 kVerb(R"(\b(won|wins|win|received|receive|earned|earn)\b)");
+  static const RE2 kOtherWay(R"(\b(?:not|never|no|lose|loses|lost|losing)\b|n't\b)");
+  if (table == nullptr || RE2::PartialMatch(road.lowered, kOtherWay)) return;
+  const Choices& choices = road.out.choices;
+  // The one medal the rows are kept to.
+  const Filter* medal = nullptr;
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (column == nullptr || !HoldsMedals(*column)) continue;
+    if (medal != nullptr || filter.from != "user" || filter.op != "=" ||
+        filter.values.size() != 1 || !filter.values.front().is_string()) {
+      return;
+    }
+    medal = &filter;
+  }
+  if (medal == nullptr) return;
+  re2::StringPiece rest(road.lowered), said;
+  std::optional<ByteSpan> verb;
+  while (RE2::FindAndConsume(&rest, kVerb, &said)) {
+    if (verb) return;
+    verb = road.SpanOf(said);
+  }
+  if (!verb || !road.Free(verb->start, verb->end)) return;
+  const std::string value = LowerKeepOffsets(medal->values.front().get<std::string>());
+  if (WordIndex(road.lowered, value).empty()) return;
+  road.Take(verb->start, verb->end);
+  road.out.hints.push_back(StrCat("each row is one medal won, and “",
+                                  road.question.substr(verb->start, verb->end - verb->start),
+                                  "” says no more than ", medal->column, " does"));
 }
 
 }  // namespace ks::answer::internal

@@ -2,6 +2,7 @@
 // Class AA" counts X's rows in it, and "which school has won the most in the Class AA category"
 // ranks its values by their rows. Left unread where the column is not said, the cells carry
 // marks, the table holds outcomes, an edition stands on several rows, or the verb is negated.
+// Over a list of medallists, "who won gold" reads the verb as each row's medal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,6 +138,43 @@ TEST(WonNamedColumn, LeavesUnreadWhereTheColumnMayNotNameWhoWon) {
   for (const Case& c : cases) {
     const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
     EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
+  }
+}
+
+// A list of medallists, each row one medal won by the one named: with the rows kept to the medal
+// said, "won" says no more than "had" does.
+const Vocab& Medallists() {
+  static const Vocab kMedallists = FileVocab(R"({"ref": "ds_56_medallists", "rows": 6, "columns": [
+      {"name": "Medal", "kind": "text", "distinct": 3, "filled": 6,
+       "samples": ["Gold", "Silver", "Bronze"]},
+      {"name": "Name", "kind": "text", "distinct": 5, "filled": 6,
+       "samples": ["Paavo Nurmi", "Ville Ritola", "Eero Lehtonen", "Elmer Niklander", "Vilho Tuulos"]},
+      {"name": "Sport", "kind": "text", "samples": ["Athletics", "Wrestling"]},
+      {"name": "Date", "kind": "text", "samples": ["July 6", "July 7", "July 10"]}]})",
+                                             56);
+  return kMedallists;
+}
+
+TEST(WonMedal, ReadsTheVerbAsEachRowsMedal) {
+  struct Case {
+    const char* question;
+    bool complete;
+    std::vector<std::string> filters;
+  };
+  const Case cases[] = {
+      {"who won their gold medal on July 7?", true, {"Date = July 7", "Medal = Gold"}},
+      {"who won silver on July 10?", true, {"Date = July 10", "Medal = Silver"}},
+      // Negated, the verb keeps the other rows, which no reading here says.
+      {"who did not win a gold medal on July 7?", false, {}},
+      // No medal kept: "won" may say anything.
+      {"who won on July 7?", false, {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutWinning(Medallists(), c.question);
+    EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
+    if (!c.complete) continue;
+    EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Name"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
   }
 }
 
