@@ -1923,6 +1923,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfEveryRowsDeath(road, chosen.table);
   ReadScoreOfSide(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
+  ReadWinsNotTimeOfWin(road, chosen.table);
   TakeVerbOfNamedWinners(road, chosen.table);
   ReadMostWonOfNamedWinners(road, chosen.table);
   ReadLeftovers(road, chosen.table);

@@ -2,7 +2,8 @@
 // in another: "the team with the least wins" over Won, "how many games did they win" over W,
 // "who won the most" over Wins. Each of "win", "wins", "won" and "victories" said is made a term
 // of the one column of a table that counts wins, whichever form heads it. A lone "W" counts wins
-// only beside a column of losses or draws; a share of wins ("Win %") is no count of them; and a
+// only beside a column of losses or draws, and a count headed "Winners" only beside a count of
+// runners-up; a share of wins ("Win %") is no count of them; and a
 // table with two such columns (wins at home and away under one name) leaves the word unread.
 // A verb whose doer is the thing counted ("how many drivers won") is no count of wins. Around
 // such a count, "how many games did they win" takes the games, and "the wins obtained" the verb.
@@ -11,14 +12,17 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/heading_asides.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
 #include "answer/words.h"
+#include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -39,18 +43,38 @@ bool HeadsLossesOrDraws(std::string_view head) {
   return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kOther);
 }
 
+// "Winners" or "Champions" heading a count: the times each row's side won a final, as the
+// count of "Runners-up" beside it is of the finals it lost. Without such a count beside it, a
+// number headed for winners may be anything of theirs (a car number, a year).
+bool HeadsWinnersCounted(std::string_view head) {
+  static const RE2 kWinners(R"(^(?:winners?|champions?)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kWinners);
+}
+
+bool HeadsRunnersUpCounted(std::string_view head) {
+  static const RE2 kRunnersUp(R"(^(?:runners?\s*ups?|runner\s*ups?|finalists?|second|seconds)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kRunnersUp);
+}
+
 const VColumn* WorkOutWinCountColumn(const VTable& table) {
   const std::vector<VColumn>& columns = table.Columns();
   bool beside_losses = false;
+  bool beside_runners_up = false;
   for (size_t index = 0; index < columns.size(); ++index) {
-    if (!columns[index].hidden && HeadsLossesOrDraws(HeadOf(table, index))) beside_losses = true;
+    if (columns[index].hidden) continue;
+    if (HeadsLossesOrDraws(HeadOf(table, index))) beside_losses = true;
+    if (columns[index].kind == "number" && HeadsRunnersUpCounted(HeadOf(table, index))) {
+      beside_runners_up = true;
+    }
   }
   const VColumn* found = nullptr;
   for (size_t index = 0; index < columns.size(); ++index) {
     const VColumn& column = columns[index];
     if (column.hidden || column.personal) continue;
     const std::string head = HeadOf(table, index);
-    if (!HeadsWins(head) || HeadsShareOrRate(column)) continue;
+    const bool winners_counted =
+        beside_runners_up && column.kind == "number" && HeadsWinnersCounted(head);
+    if ((!HeadsWins(head) && !winners_counted) || HeadsShareOrRate(column)) continue;
     if (column.kind != "number") return nullptr;  // wins written as text are read elsewhere
     if (head == "w" && !beside_losses) continue;
     if (found != nullptr) return nullptr;
@@ -153,6 +177,52 @@ void TakeGettingVerbAfterWins(Road& road, const VTable* table) {
   re2::StringPiece verb;
   if (!RE2::PartialMatch(road.lowered, kGotten, &verb)) return;
   road.TakeIfFree(verb);
+}
+
+void ReadWinsNotTimeOfWin(Road& road, const VTable* table) {
+  static const RE2 kTimeOfOne(R"(\b(?:win|title|victory|championship)$)");
+  static const RE2 kPlural(R"(\b(wins|titles|victories|championships)\b)");
+  if (table == nullptr) return;
+  const VColumn* wins = WinCountColumn(*table);
+  for (Measure& measure : road.out.choices.measures) {
+    const VColumn* column = table->Column(measure.column);
+    if (column == nullptr || column == wins || measure.from != "user" ||
+        !(YearNumber(*column) || column->kind == "date" ||
+          (column->kind == "number" && !column->samples.empty() &&
+           SamplesAreYears(column->samples))) ||
+        !RE2::PartialMatch(column->words, kTimeOfOne) ||
+        !WordIndex(road.lowered, column->words).empty()) {
+      continue;
+    }
+    // The figure was read from the plural alone ("wins" of Last win), said once.
+    re2::StringPiece rest(road.lowered), plural;
+    std::optional<ByteSpan> said;
+    int times = 0;
+    while (RE2::FindAndConsume(&rest, kPlural, &plural)) {
+      ++times;
+      said = road.SpanOf(plural);
+    }
+    if (times != 1 || road.Free(said->start, said->end)) continue;
+    const std::string typed(road.question.substr(said->start, said->end - said->start));
+    std::erase_if(road.out.hints, [&](const std::string& hint) {
+      return hint.starts_with(StrCat("“", typed, "” is the ")) &&
+             hint.find(column->name) != std::string::npos;
+    });
+    if (wins == nullptr) {
+      // Left as not understood: no column here counts what the plural counts.
+      road.out.leftover.push_back(typed);
+      continue;
+    }
+    road.out.hints.push_back(StrCat("“", typed, "” counts wins, as ", wins->name, " does, not the ",
+                                    column->name, " of one"));
+    for (auto& [name, at] : road.measure_at) {
+      if (name == measure.column) name = wins->name;
+    }
+    // The time of one win was named only by the head noun of its heading.
+    road.figure_heads.push_back(column);
+    measure.column = wins->name;
+    measure.agg = "sum";
+  }
 }
 
 }  // namespace ks::answer::internal

@@ -27,4 +27,9 @@ bool HeadsShareOrRate(const VColumn& column);
 // wins says no more. Takes the verb.
 void TakeGettingVerbAfterWins(Road& road, const VTable* table);
 
+// "which club has the most wins" beside Last win (the year of a club's latest win): the plural
+// counts wins, never the time of one. A figure so read is moved to the table's one column of
+// wins, or left not understood where it has none.
+void ReadWinsNotTimeOfWin(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -3030,7 +3030,8 @@ TEST(ReaderQuestions, SumRowsSetStaysAboveItsFloors) {
 }
 
 // "Wins", "win" and "won" name the one column that counts wins, whatever form heads it ("Won
-// (PG)", "W" beside "L", "Victories"): the team with the least wins, the wins of a named row, the
+// (PG)", "W" beside "L", "Victories", "Winners" beside "Runners-up" rather than the year of the
+// last win): the team with the least wins, the wins of a named row, the
 // games or races won in a season, and a verb of getting after a count of wins ("wins obtained").
 // Declined: a lone "W" with no losses or draws beside it, two columns of wins (at home and away)
 // that leave the one asked unsure, and the things counted doing the winning ("how many riders
