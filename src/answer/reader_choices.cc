@@ -49,6 +49,7 @@
 #include "answer/reader_period_average.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
+#include "answer/reader_played.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_share_heads.h"
@@ -1924,6 +1925,7 @@ void ReadTerms(Road& road) {
   ReadScoreOfSide(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
   ReadWinsNotTimeOfWin(road, chosen.table);
+  TakeVerbOfEdgeOccasion(road, chosen.table);
   TakeVerbOfNamedWinners(road, chosen.table);
   ReadMostWonOfNamedWinners(road, chosen.table);
   ReadLeftovers(road, chosen.table);
