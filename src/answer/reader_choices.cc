@@ -1926,6 +1926,7 @@ void ReadTerms(Road& road) {
   TakeFormsOfTableName(road, chosen.table);
   ReadWinsNotTimeOfWin(road, chosen.table);
   TakeVerbOfEdgeOccasion(road, chosen.table);
+  TakeVerbOfTakingPartCounted(road, chosen.table);
   TakeVerbOfNamedWinners(road, chosen.table);
   ReadMostWonOfNamedWinners(road, chosen.table);
   ReadLeftovers(road, chosen.table);

@@ -21,7 +21,8 @@ namespace {
 // True when a visible column's name holds a word opening with the verb's stem ("Played",
 // "Games played", "Host city"): the verb may name that column.
 bool ColumnNamedForVerb(const VTable& table, std::string_view verb) {
-  static const RE2 kStemOf(R"(^(play|held|hold|stag|contest|host|run|ran))");
+  static const RE2 kStemOf(
+      R"(^(play|held|hold|stag|contest|host|run|ran|compet|particip|enter|rac|took\s+part))");
   re2::StringPiece stem;
   if (!RE2::PartialMatch(re2::StringPiece(verb.data(), verb.size()), kStemOf, &stem)) return true;
   const std::string pattern = StrCat(R"(\b)", std::string_view(stem.data(), stem.size()));
@@ -75,6 +76,44 @@ void TakeVerbOfEdgeOccasion(Road& road, const VTable* table) {
   road.Take(verb_span.start, verb_span.end);
   road.out.hints.push_back(StrCat("“", road.question.substr(verb_span.start, verb.size()),
                                   "” says only that each of them took place"));
+}
+
+void TakeVerbOfTakingPartCounted(Road& road, const VTable* table) {
+  // The noun, then "that" or "who", the verb and what joins it to the condition after it.
+  static const RE2 kTakingPart(
+      R"(^\s+(?:(?:that|who|which)\s+)?(?:(?:have|had|has)\s+)?)"
+      R"((competed|participated|played|raced|entered|took\s+part)(?:\s+(?:in|at|during|for|from)\b|\s*[?.!]*\s*$))");
+  static const RE2 kNegation(R"(\b(?:not|never|no)\b|n't\b)");
+  if (table == nullptr || RE2::PartialMatch(road.lowered, kNegation)) return;
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
+      !choices.columns.empty() || choices.row_place || choices.compare) {
+    return;
+  }
+  const Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  if (measure.agg != "sum" || figure == nullptr || figure->kind != "number") return;
+  const auto said = std::ranges::find_if(
+      road.measure_at, [&](const auto& at) { return EqualFold(at.first, figure->name); });
+  if (said == road.measure_at.end()) return;
+  // The figure's noun: the word its term begins at, read as it.
+  size_t noun_end = said->second;
+  while (noun_end < road.lowered.size() && road.lowered[noun_end] >= 'a' &&
+         road.lowered[noun_end] <= 'z') {
+    ++noun_end;
+  }
+  if (noun_end == said->second || road.Free(said->second, noun_end)) return;
+  re2::StringPiece rest(road.lowered.data() + noun_end, road.lowered.size() - noun_end), verb;
+  if (!RE2::PartialMatch(rest, kTakingPart, &verb)) return;
+  const ByteSpan verb_span = road.SpanOf(verb);
+  if (!road.Free(verb_span.start, verb_span.end) || !RestRead(road, verb_span.end) ||
+      ColumnNamedForVerb(*table, std::string_view(verb.data(), verb.size()))) {
+    return;
+  }
+  // "that" or "who" between them is read with the verb.
+  road.Take(noun_end, verb_span.end);
+  road.out.hints.push_back(StrCat("“", road.question.substr(verb_span.start, verb.size()),
+                                  "” is said of what ", figure->name, " counts"));
 }
 
 }  // namespace ks::answer::internal

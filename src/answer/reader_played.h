@@ -15,4 +15,11 @@ namespace ks::answer::internal {
 // unread and no column is named for the verb ("Played"). Takes the verb.
 void TakeVerbOfEdgeOccasion(Road& road, const VTable* table);
 
+// "the number of teams that competed in 2007", "how many teams participated in 2005" over a
+// figure the noun names ("teams" of Tms.), added up over the rows the condition keeps: each of
+// those counted took part, so the verb between the noun and the condition says no more. Only
+// where nothing after the verb is left unread, nothing is negated and no column is named for the
+// verb. Takes the verb.
+void TakeVerbOfTakingPartCounted(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -1,5 +1,7 @@
 // "When was the last match played": the latest date of the rows, the verb after their noun saying
-// only that each match took place.
+// only that each match took place. "How many teams competed in 2005" over a count of teams a
+// season: the verb is said of what the count counts. Left unread where it is negated, or where a
+// column is named for the verb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,7 @@ namespace ks::answer {
 namespace {
 
 using testing::FileVocab;
+using testing::FilterTexts;
 using testing::MeasureTexts;
 
 Parsed ReadAboutPlaying(const Vocab& vocab, std::string_view question) {
@@ -45,6 +48,48 @@ TEST(PlayedAtEdge, ReadsTheVerbAsTheRowsTakingPlace) {
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
   }
+}
+
+// A club's seasons: the division, how many teams were in it, and where the club finished.
+const Vocab& Seasons() {
+  static const Vocab kSeasons = FileVocab(R"({"ref": "ds_73_seasons", "rows": 5, "columns": [
+      {"name": "Season", "kind": "number", "distinct": 5, "filled": 5,
+       "samples": ["2003", "2004", "2005", "2006", "2007"]},
+      {"name": "Division", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Tms.", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Pos.", "kind": "number", "db_type": "BIGINT"},
+      {"name": "FA Cup", "kind": "text", "samples": ["Quarter final", "Round of 32"]}]})",
+                                          73);
+  return kSeasons;
+}
+
+TEST(TakingPart, ReadsTheVerbAsSaidOfWhatIsCounted) {
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+    bool complete;
+  };
+  const Case cases[] = {
+      {&Seasons(), "what's the number of teams that competed in 2007?", true},
+      {&Seasons(), "how many teams participated in 2005?", true},
+      {&Seasons(), "how many teams did not compete in 2005?", false},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadAboutPlaying(*c.vocab, c.question);
+    EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
+    if (!c.complete) continue;
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(Tms.)"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices).size(), 1u) << c.question;
+  }
+  // A count of games played beside the teams: "played" may ask for it.
+  const Vocab played = FileVocab(R"({"ref": "ds_74_table", "rows": 4, "columns": [
+      {"name": "Season", "kind": "number", "distinct": 4, "filled": 4,
+       "samples": ["2003", "2004", "2005", "2006"]},
+      {"name": "Teams", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Games played", "kind": "number", "db_type": "BIGINT"}]})",
+                                 74);
+  const Parsed parsed = ReadAboutPlaying(played, "how many teams played in 2005?");
+  EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
 }
 
 }  // namespace
