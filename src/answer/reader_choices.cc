@@ -59,6 +59,8 @@
 #include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
+#include "answer/reader_when_plain.h"
+#include "answer/reader_where_asked.h"
 #include "answer/reader_win_terms.h"
 #include "answer/reader_winners.h"
 #include "answer/reader_won.h"
@@ -1766,10 +1768,14 @@ void ReadTerms(Road& road) {
   ReadEdgeOfNamedDate(road, chosen.table);
   ReadAttributeByVerb(road, chosen.table, nouns);
   LetWhenAskForTimeNamed(road, chosen.table);
+  LetWhenAskForPlainTime(road, chosen.table);
+  LetWhereAskForPlace(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhoWon(road, chosen.table);
   ReadWinsOfTwoCounted(road, chosen.table);
   TakeWhenOfTimeShown(road, chosen.table);
+  TakeWhenOfPlainTimeShown(road, chosen.table);
+  TakeWhereOfPlaceAsked(road, chosen.table);
   JoinNumbersSaidWithOr(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);

@@ -566,8 +566,9 @@ TEST(ReaderQuestions, NextRowsSetStaysAboveItsFloors) {
 
 // The earliest or latest year or date of the rows picked ("when was the last final at X", "what
 // was the first year X directed a film"), with the verb of the filtered column's doer and a
-// pronoun after the named value taken. "First" of a place, two edge words, one figure per group
-// and a year asked over dates are declined.
+// pronoun after the named value taken. "First" of a place is the place kept ("when did he come in
+// first"), never the earliest; two edge words, one figure per group and a year asked over dates
+// are declined.
 TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when.jsonl");
   EXPECT_GE(figures.answerable, 9);

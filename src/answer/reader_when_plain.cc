@@ -1,0 +1,236 @@
+// "When did Kenya win the cup", "in what year was the 1500 m won by Coe": with nothing in the
+// question naming a column of times, "when" asks for the time the table itself keeps for its
+// rows, and only a column headed by a bare word of time (Year, Date, Season) says that time
+// plainly. Any other column of years or dates ("First elected", "Opened") dates one event of
+// the row, which "when" may or may not mean, so its presence leaves the question unread.
+#include "answer/reader_when_plain.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_where_asked.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The opening "when was|did ..." or "(in|during) what|which year was|did ...", or the closing
+// "... in what year?"; `year` says whether a year was asked.
+bool AsksWhen(const Road& road, re2::StringPiece* asks, bool* year) {
+  static const RE2 kWhen(R"(^\s*(when)\s+(?:did|does|do|was|were|is|are|has|have|had)\b)");
+  static const RE2 kWhatYear(
+      R"(^\s*((?:(?:in|during)\s+)?(?:what|which)\s+year)\s+(?:did|does|do|was|were|is|are|has|have|had)\b)");
+  static const RE2 kClosingYear(R"(\s((?:in|during)\s+(?:what|which)\s+year)\s*[?.!]*\s*$)");
+  if (RE2::PartialMatch(road.lowered, kWhen, asks)) {
+    *year = false;
+    return true;
+  }
+  *year = true;
+  return RE2::PartialMatch(road.lowered, kWhatYear, asks) ||
+         RE2::PartialMatch(road.lowered, kClosingYear, asks);
+}
+
+// True for a column whose cells say when: a date, a year number, or whole numbers whose samples
+// are all years.
+bool HoldsTimes(const VColumn& column) {
+  if (column.hidden || column.personal) return false;
+  if (column.kind == "date" || YearNumber(column)) return true;
+  return WholeNumberColumn(column) && !column.samples.empty() && SamplesAreYears(column.samples);
+}
+
+// True for a text column of seasons, each sample opening with a year ("1986/87", "2003–04").
+bool HoldsSeasons(const VColumn& column) {
+  static const RE2 kSeason(R"(\s*(?:1[89]|20)\d\d\s*(?:[/–-]\s*\d{2,4})?\s*)");
+  return !column.hidden && !column.personal && column.kind == "text" &&
+         Words(column.name) == "season" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(cell, kSeason); });
+}
+
+// True when the column is headed by a bare word of time.
+bool NamedPlainlyForTime(const VColumn& column) {
+  const std::string words = Words(column.name);
+  return words == "year" || words == "date" || words == "season";
+}
+
+// The table's one column headed by a bare word of time that holds times (or seasons), when no
+// other column of the table holds years or dates; null otherwise.
+const VColumn* PlainTimeColumn(const VTable& table) {
+  const VColumn* plain = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const bool times = HoldsTimes(column);
+    const bool seasons = HoldsSeasons(column);
+    if (NamedPlainlyForTime(column) && !column.hidden) {
+      // Two columns headed Year and Date: which one "when" means is not known.
+      if (plain != nullptr || (!times && !seasons)) return nullptr;
+      plain = &column;
+    } else if (times) {
+      return nullptr;
+    }
+  }
+  return plain;
+}
+
+// True when each grouping is kept to one value, or is `time` grouped by the words asking for it
+// (`grouped_by_opening`).
+bool OnlyGroupedByKeptOrAsked(const Road& road, const VColumn& time, bool grouped_by_opening) {
+  const Choices& choices = road.out.choices;
+  return std::all_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
+    return GroupingKeptToOneValue(choices, g) ||
+           (grouped_by_opening && g.grain.empty() && EqualFold(g.column, time.name));
+  });
+}
+
+// True when the reading so far only picks rows by values the question said, none of them of
+// `time`: no figure, column, breakdown (but `grouped_by_opening`), ranking, period or shortcut.
+bool OnlyRowsPicked(const Road& road, const VColumn& time, bool grouped_by_opening) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!choices.measures.empty() || !choices.columns.empty() ||
+      !OnlyGroupedByKeptOrAsked(road, time, grouped_by_opening) || choices.top ||
+      choices.row_place || choices.period || choices.compare || !choices.share_of.empty() ||
+      !out.shortcut.empty() || out.wants_rank || out.wants_share || out.wants_change ||
+      road.row_order_asked || !road.identifiers_named.empty() || !road.noun_columns.empty() ||
+      choices.filters.empty()) {
+    return false;
+  }
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.from == "user" && !EqualFold(filter.column, time.name);
+  });
+}
+
+// True when the reading is grouped only by `time`, from the words "what year" at `asks`: the
+// opening asks for a year, not a breakdown by years.
+bool GroupedByAskedYear(const Road& road, const VColumn& time, re2::StringPiece asks) {
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (std::none_of(groupings.begin(), groupings.end(), [&](const Grouping& grouping) {
+        return grouping.grain.empty() && EqualFold(grouping.column, time.name);
+      })) {
+    return false;
+  }
+  const auto at = road.out.group_at.find(time.name);
+  const size_t start = road.OffsetOf(asks);
+  return at != road.out.group_at.end() && at->second >= start && at->second < start + asks.size();
+}
+
+// True when "what year" at `asks` was read as a grain the table had no date to follow (a
+// table of seasons): the words ask for the season instead.
+bool YearGrainUnplaced(const Road& road, re2::StringPiece asks) {
+  const size_t start = road.OffsetOf(asks);
+  return road.period_unplaced && road.grain.empty() && road.grain_at >= start &&
+         road.grain_end <= start + asks.size() && road.grain_end > road.grain_at;
+}
+
+// True when every condition keeps the rows holding one text value that one column of the table
+// alone holds ("Eva Bosakova" of Gold): the rows may still be several.
+bool PickedByOneTextValueEach(const Road& road, const VTable& table) {
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return !filters.empty() && std::all_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+           column != nullptr && column->kind == "text" && filter.values.front().is_string() &&
+           ColumnsHolding(table, filter.values.front().get<std::string>()) == 1;
+  });
+}
+
+// Shows `time` of the rows the values pick, answered only where they hold one time: the look-up
+// takes a column of years or dates only where the values name one row.
+void ShowTimeOfNamedRows(Road& road, const VColumn& time) {
+  Choices& choices = road.out.choices;
+  road.noun_columns.clear();
+  choices.columns = {time.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.one_value_asked = true;
+  road.out.hints.push_back(
+      StrCat(time.name, " is shown for the rows the values pick, where they hold one"));
+}
+
+// Takes the verb that says only that the thing asked happened: "was held", "took place",
+// "did it happen".
+void TakeVerbOfHappening(Road& road) {
+  static const RE2 kHeld(R"(\b(?:was|were|is|are|be|been)\s+(held|staged|hosted)\s*[?.!]*\s*$)");
+  static const RE2 kTookPlace(
+      R"(\b((?:take|takes|took|taken|taking)\s+place|happen|happened|occur|occurred)\s*[?.!]*\s*$)");
+  re2::StringPiece verb;
+  if (RE2::PartialMatch(road.lowered, kHeld, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kTookPlace, &verb)) road.TakeIfFree(verb);
+}
+
+// Lets go of the grain "what year" that had no date to follow: it asked for the season.
+void PlaceYearGrain(Road& road) {
+  road.period_unplaced = false;
+  std::erase_if(road.out.hints, [](const std::string& hint) {
+    return hint.ends_with(" has no date to follow it by");
+  });
+}
+
+}  // namespace
+
+bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping) {
+  return grouping.grain.empty() &&
+         std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+           return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+                  EqualFold(filter.column, grouping.column);
+         });
+}
+
+void LetWhenAskForPlainTime(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  re2::StringPiece asks;
+  bool year = false;
+  if (!AsksWhen(road, &asks, &year)) return;
+  const VColumn* time = PlainTimeColumn(*table);
+  // "What year" of full dates asks for part of a cell, which a look-up does not show.
+  if (time == nullptr || (year && time->kind == "date")) return;
+  const size_t start = road.OffsetOf(asks);
+  const bool grouped = year && GroupedByAskedYear(road, *time, asks);
+  const bool unplaced = year && HoldsSeasons(*time) && YearGrainUnplaced(road, asks);
+  if (!grouped && !unplaced && !road.Free(start, start + asks.size())) return;
+  if (!OnlyRowsPicked(road, *time, grouped)) return;
+  // The groupings only restate the conditions or the year asked.
+  road.out.group_at.clear();
+  road.out.choices.groupings.clear();
+  if (grouped) {
+    road.out.wants_trend = false;
+    road.grain.clear();
+  }
+  if (unplaced) PlaceYearGrain(road);
+  // The look-up decides whether the rows picked are sure, and shows the column.
+  road.noun_columns.push_back(time);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, asks.size()), "” asks for the ", time->name));
+}
+
+void TakeWhenOfPlainTimeShown(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  re2::StringPiece asks;
+  bool year = false;
+  const VColumn* time = PlainTimeColumn(*table);
+  if (time == nullptr || !AsksWhen(road, &asks, &year) || (year && time->kind == "date")) return;
+  Choices& choices = road.out.choices;
+  const bool handed = road.noun_columns.size() == 1 && road.noun_columns.front() == time;
+  if (handed && choices.output != "list" && choices.measures.empty() && choices.columns.empty() &&
+      choices.groupings.empty() && !choices.top && !choices.row_place && !choices.period &&
+      PickedByOneTextValueEach(road, *table)) {
+    ShowTimeOfNamedRows(road, *time);
+  }
+  if (choices.output != "list" || choices.columns.size() != 1 || !choices.measures.empty() ||
+      !choices.groupings.empty() || !EqualFold(time->name, choices.columns.front())) {
+    return;
+  }
+  // Some of the words may be read already, as the grain "what year" was.
+  if (year && HoldsSeasons(*time) && YearGrainUnplaced(road, asks)) PlaceYearGrain(road);
+  const size_t start = road.OffsetOf(asks);
+  road.Take(start, start + asks.size());
+  TakeVerbOfHappening(road);
+  TakeNounOfOccasion(road);
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,28 @@
+// File: answer/reader_when_plain.h
+//
+// "When did Kenya win the cup", "in what year was the 1500 m won by Coe", "when was the only
+// tier 3 season": a question about rows picked by their values that names no column of times
+// asks for the table's own time column, headed only by a word of time (Year, Date, Season).
+// Internal to the answer area.
+#pragma once
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// True when the column grouped by is kept to one value the question said ("when did Manina win
+// gold" grouped by Gold and kept to Manina): the grouping only restates the condition.
+bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping);
+
+// Hands the table's plainly named time column to the look-up as the column asked when the
+// question opens with "when" (or "what year", or closes with "in what year") and the reading
+// so far only picks rows. Nothing is read when another column of years or dates could be the
+// time meant ("First elected" beside "Year"), when two columns are headed by a word of time,
+// or when "what year" is asked of full dates.
+void LetWhenAskForPlainTime(Road& road, const VTable* table);
+
+// Takes the "when" or "what year" of a look-up that shows that column: a column of seasons
+// ("1986/87"), or a year asked at the question's end, which no other reading takes.
+void TakeWhenOfPlainTimeShown(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,138 @@
+// "Where was the 1994 final held": "where" asks for the place the rows picked record, which a
+// table keeps in one column named for it. Two such columns ("Venue" beside "City") each answer
+// "where" in their own way, so the question is left unread unless it names one of them.
+#include "answer/reader_where_asked.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "answer/reader_when_plain.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The opening "where was|did|is ...".
+bool OpensWithWhere(const Road& road, re2::StringPiece* where) {
+  static const RE2 kWhere(R"(^\s*(where)\s+(?:did|does|do|was|were|is|are|has|have|had|will)\b)");
+  return RE2::PartialMatch(road.lowered, kWhere, where);
+}
+
+// The one column of places of the table; null when it has none or several.
+const VColumn* OnePlaceColumn(const VTable& table) {
+  const VColumn* place = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !NamesPlaceColumn(column)) continue;
+    if (place != nullptr) return nullptr;
+    place = &column;
+  }
+  return place;
+}
+
+// True when the reading so far only picks rows by values the question said, none of them of
+// `place`: no figure, column, breakdown (but of a column kept to one value), ranking, period or
+// shortcut.
+bool OnlyRowsPicked(const Road& road, const VColumn& place) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  const bool grouped = std::any_of(
+      choices.groupings.begin(), choices.groupings.end(),
+      [&](const Grouping& grouping) { return !GroupingKeptToOneValue(choices, grouping); });
+  if (!choices.measures.empty() || !choices.columns.empty() || grouped || choices.top ||
+      choices.row_place || choices.compare || !choices.share_of.empty() || !out.shortcut.empty() ||
+      out.wants_rank || out.wants_share || out.wants_change || out.wants_trend ||
+      road.row_order_asked || !road.identifiers_named.empty() || !road.noun_columns.empty() ||
+      choices.filters.empty()) {
+    return false;
+  }
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.from == "user" && !EqualFold(filter.column, place.name);
+  });
+}
+
+// Takes the verb that says only that the thing asked stood or happened at the place shown: "was
+// held", "is located", "took place".
+void TakeVerbOfPlace(Road& road) {
+  static const RE2 kPassive(
+      R"(\b(?:was|were|is|are|be|been|being)\s+(held|located|situated|based|hosted|staged|played)\b)");
+  // "in which county was Bardney Abbey located": the verb closes the question, after the thing.
+  static const RE2 kClosing(
+      R"(^\s*\S.*\b(?:was|were|is|are)\b.*\s(held|located|situated|based|hosted|staged|played)\s*[?.!]*\s*$)");
+  static const RE2 kTookPlace(R"(\b((?:take|takes|took|taken|taking)\s+place)\b)");
+  // "where did Denmark play": the game itself happened at the place.
+  static const RE2 kPlayed(R"(^\s*where\s+(?:did|does|do)\b.*\s(play)\s*[?.!]*\s*$)");
+  re2::StringPiece verb;
+  if (RE2::PartialMatch(road.lowered, kPassive, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kClosing, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kTookPlace, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kPlayed, &verb)) road.TakeIfFree(verb);
+}
+
+}  // namespace
+
+void TakeNounOfOccasion(Road& road) {
+  static const RE2 kOccasion(
+      R"(^\s*(?:when|where|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|is|were|are|did|does|will)\s+the\s+([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (RE2::PartialMatch(road.lowered, kOccasion, &noun) &&
+      NamesOccasion(std::string_view(noun.data(), noun.size()))) {
+    road.TakeIfFree(noun);
+  }
+}
+
+bool NamesPlaceColumn(const VColumn& column) {
+  static const RE2 kPlace(
+      R"((?:^|.* )(venue|location|city|town|country|county|state|province|site|stadium|arena|)"
+      R"(ground|circuit|hometown|birthplace)s?)");
+  static const RE2 kPlaceOf(R"((?:place|city|town|country)\s+of\s+(?:birth|origin))");
+  if (column.kind != "text" || column.personal) return false;
+  const std::string words = Words(column.name);
+  // "Venue" or "Host city": the last word names the place; longer names say more than it.
+  const size_t spaces = static_cast<size_t>(std::count(words.begin(), words.end(), ' '));
+  return (spaces <= 1 && RE2::FullMatch(words, kPlace)) || RE2::FullMatch(words, kPlaceOf);
+}
+
+void LetWhereAskForPlace(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  re2::StringPiece where;
+  if (!OpensWithWhere(road, &where)) return;
+  const size_t start = road.OffsetOf(where);
+  const VColumn* place = OnePlaceColumn(*table);
+  if (place == nullptr || !road.Free(start, start + where.size()) ||
+      !OnlyRowsPicked(road, *place)) {
+    return;
+  }
+  // The groupings only restate the conditions. The look-up decides whether the rows picked are
+  // sure, and shows the column.
+  road.out.group_at.clear();
+  road.out.choices.groupings.clear();
+  road.noun_columns.push_back(place);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, where.size()), "” asks for the ", place->name));
+}
+
+void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const Choices& choices = road.out.choices;
+  if (choices.output != "list" || choices.columns.size() != 1 || !choices.measures.empty() ||
+      !choices.groupings.empty() || choices.row_place) {
+    return;
+  }
+  const VColumn* shown = table->Column(choices.columns.front());
+  if (shown == nullptr || !NamesPlaceColumn(*shown)) return;
+  re2::StringPiece where;
+  if (OpensWithWhere(road, &where) &&
+      road.Free(road.OffsetOf(where), road.OffsetOf(where) + where.size())) {
+    // "Where" asks for this column only where no other column of places competes.
+    if (OnePlaceColumn(*table) != shown) return;
+    road.TakeIfFree(where);
+  }
+  TakeVerbOfPlace(road);
+  TakeNounOfOccasion(road);
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,29 @@
+// File: answer/reader_where_asked.h
+//
+// "Where was the 1994 final held", "where is Bardney Abbey located", "in which county was
+// Bardney Abbey located": a question about rows picked by their values asks for the column that
+// records places (a venue, location, city or country). Internal to the answer area.
+#pragma once
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// True for a text column named for a place where something stands or happens ("Venue",
+// "Location", "Host city", "County"); a finishing place ("Place") is none.
+bool NamesPlaceColumn(const VColumn& column);
+
+// Hands the table's one column of places to the look-up as the column asked when the question
+// opens with "where" and the reading so far only picks rows. Nothing is read where two such
+// columns compete ("Venue" beside "City") and the question names neither.
+void LetWhereAskForPlace(Road& road, const VTable* table);
+
+// Takes the opening "where" of a look-up that shows a column of places, and the verb that only
+// says that the thing asked stands or happened there ("was held", "is located", "took place").
+void TakeWhereOfPlaceAsked(Road& road, const VTable* table);
+
+// Takes the noun of an occasion right after the opening "when was the", "where did the" ("where
+// was the game against Latvia"): it says only what the rows stand for.
+void TakeNounOfOccasion(Road& road);
+
+}  // namespace ks::answer::internal
