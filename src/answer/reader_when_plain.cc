@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_where_asked.h"
+#include "answer/text_date_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -53,19 +54,42 @@ bool HoldsSeasons(const VColumn& column) {
                      [](const std::string& cell) { return RE2::FullMatch(cell, kSeason); });
 }
 
+// True for a cell naming a day of a month and no year: "July 9", "Aug 1", "9 July", "Oct. 17th".
+bool YearlessDay(const std::string& cell) {
+  static const RE2 kMonthDay(R"(\s*([A-Za-z]+)\.?\s+(\d{1,2})(?:st|nd|rd|th)?\s*)");
+  static const RE2 kDayMonth(R"(\s*(\d{1,2})(?:st|nd|rd|th)?\s+([A-Za-z]+)\.?\s*)");
+  std::string month;
+  int day = 0;
+  if (!RE2::FullMatch(cell, kMonthDay, &month, &day) &&
+      !RE2::FullMatch(cell, kDayMonth, &day, &month)) {
+    return false;
+  }
+  return day >= 1 && day <= 31 && MonthNamed(month).has_value();
+}
+
+// True for a text column of days without a year, as a season's games are dated.
+bool HoldsYearlessDays(const VColumn& column) {
+  return !column.hidden && !column.personal && column.kind == "text" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), YearlessDay);
+}
+
+// True when the column's cells say a year: not a full date, nor a day with none.
+bool SaysYear(const VColumn& column) { return column.kind != "date" && !HoldsYearlessDays(column); }
+
 // True when the column is headed by a bare word of time.
 bool NamedPlainlyForTime(const VColumn& column) {
   const std::string words = Words(column.name);
   return words == "year" || words == "date" || words == "season";
 }
 
-// The table's one column headed by a bare word of time that holds times (or seasons), when no
+// The table's one column headed by a bare word of time that holds times (or seasons, or days of
+// no year), when no
 // other column of the table holds years or dates; null otherwise.
 const VColumn* PlainTimeColumn(const VTable& table) {
   const VColumn* plain = nullptr;
   for (const VColumn& column : table.Columns()) {
     const bool times = HoldsTimes(column);
-    const bool seasons = HoldsSeasons(column);
+    const bool seasons = HoldsSeasons(column) || HoldsYearlessDays(column);
     if (NamedPlainlyForTime(column) && !column.hidden) {
       // Two columns headed Year and Date: which one "when" means is not known.
       if (plain != nullptr || (!times && !seasons)) return nullptr;
@@ -152,15 +176,51 @@ void ShowTimeOfNamedRows(Road& road, const VColumn& time) {
       StrCat(time.name, " is shown for the rows the values pick, where they hold one"));
 }
 
+// True for a verb of making a work, plain or past ("compose", "written", "released"), not
+// another word of the same start ("formal", "production").
+bool MakingVerb(re2::StringPiece verb) {
+  static const RE2 kForms(
+      R"((?:compose|composed|write|wrote|written|record|recorded|release|released|publish|)"
+      R"(published|produce|produced|make|made|build|built|create|created|found|founded|form|)"
+      R"(formed|establish|established|paint|painted|design|designed|launch|launched|film|)"
+      R"(filmed|premiere|premiered))");
+  return RE2::FullMatch(verb, kForms);
+}
+
 // Takes the verb that says only that the thing asked happened: "was held", "took place",
 // "did it happen".
 void TakeVerbOfHappening(Road& road) {
   static const RE2 kHeld(R"(\b(?:was|were|is|are|be|been)\s+(held|staged|hosted)\s*[?.!]*\s*$)");
   static const RE2 kTookPlace(
       R"(\b((?:take|takes|took|taken|taking)\s+place|happen|happened|occur|occurred)\s*[?.!]*\s*$)");
+  // "When was it recorded", "X and Y were composed in what year": with one column of times in
+  // the table, the time a work was made is that column's.
+  static const RE2 kMade(
+      R"(\b(?:was|were|is|are|did|does|do)\b.*\s((?:compos|writ|record|releas|publish|produc|mak|)"
+      R"(build|built|creat|found|form|establish|paint|design|launch|film|premier)[a-z]*))"
+      R"(\s*(?:(?:in|during)\s+(?:what|which)\s+year)?\s*[?.!]*\s*$)");
   re2::StringPiece verb;
   if (RE2::PartialMatch(road.lowered, kHeld, &verb)) road.TakeIfFree(verb);
   if (RE2::PartialMatch(road.lowered, kTookPlace, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kMade, &verb) && MakingVerb(verb)) road.TakeIfFree(verb);
+}
+
+// True when the opening's verb is plural ("when were the finals"): every time is asked.
+bool AsksPlural(const Road& road) {
+  static const RE2 kPlural(
+      R"(^\s*(?:when|(?:(?:in|during)\s+)?(?:what|which)\s+years?)\s+(?:were|are|have|do)\b)");
+  return RE2::PartialMatch(road.lowered, kPlural);
+}
+
+// True when a condition alone names one row: a text value of a column with one row per value,
+// or a year of a column of years.
+bool FiltersNameOneRow(const Road& road, const VTable& table) {
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    return filter.op == "=" && filter.values.size() == 1 && column != nullptr &&
+           (OneRowPerValue(table, *column) || YearNumber(*column));
+  });
 }
 
 // Lets go of the grain "what year" that had no date to follow: it asked for the season.
@@ -188,7 +248,7 @@ void LetWhenAskForPlainTime(Road& road, const VTable* table) {
   if (!AsksWhen(road, &asks, &year)) return;
   const VColumn* time = PlainTimeColumn(*table);
   // "What year" of full dates asks for part of a cell, which a look-up does not show.
-  if (time == nullptr || (year && time->kind == "date")) return;
+  if (time == nullptr || (year && !SaysYear(*time))) return;
   const size_t start = road.OffsetOf(asks);
   const bool grouped = year && GroupedByAskedYear(road, *time, asks);
   const bool unplaced = year && HoldsSeasons(*time) && YearGrainUnplaced(road, asks);
@@ -213,7 +273,7 @@ void TakeWhenOfPlainTimeShown(Road& road, const VTable* table) {
   re2::StringPiece asks;
   bool year = false;
   const VColumn* time = PlainTimeColumn(*table);
-  if (time == nullptr || !AsksWhen(road, &asks, &year) || (year && time->kind == "date")) return;
+  if (time == nullptr || !AsksWhen(road, &asks, &year) || (year && !SaysYear(*time))) return;
   Choices& choices = road.out.choices;
   const bool handed = road.noun_columns.size() == 1 && road.noun_columns.front() == time;
   if (handed && choices.output != "list" && choices.measures.empty() && choices.columns.empty() &&
@@ -230,7 +290,10 @@ void TakeWhenOfPlainTimeShown(Road& road, const VTable* table) {
   const size_t start = road.OffsetOf(asks);
   road.Take(start, start + asks.size());
   TakeVerbOfHappening(road);
+  TakeVerbOfMeeting(road);
   TakeNounOfOccasion(road);
+  // "When was the loss" presumes one; "when were the losses" asks for them all.
+  if (!AsksPlural(road) && !FiltersNameOneRow(road, *table)) road.out.one_value_asked = true;
 }
 
 }  // namespace ks::answer::internal

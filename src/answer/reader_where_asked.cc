@@ -63,16 +63,72 @@ void TakeVerbOfPlace(Road& road) {
   static const RE2 kClosing(
       R"(^\s*\S.*\b(?:was|were|is|are)\b.*\s(held|located|situated|based|hosted|staged|played)\s*[?.!]*\s*$)");
   static const RE2 kTookPlace(R"(\b((?:take|takes|took|taken|taking)\s+place)\b)");
-  // "where did Denmark play": the game itself happened at the place.
-  static const RE2 kPlayed(R"(^\s*where\s+(?:did|does|do)\b.*\s(play)\s*[?.!]*\s*$)");
   re2::StringPiece verb;
   if (RE2::PartialMatch(road.lowered, kPassive, &verb)) road.TakeIfFree(verb);
   if (RE2::PartialMatch(road.lowered, kClosing, &verb)) road.TakeIfFree(verb);
   if (RE2::PartialMatch(road.lowered, kTookPlace, &verb)) road.TakeIfFree(verb);
-  if (RE2::PartialMatch(road.lowered, kPlayed, &verb)) road.TakeIfFree(verb);
+  TakeVerbOfMeeting(road);
+}
+
+// True for a column naming the site an event is held at ("Venue", "Stadium", "Location"),
+// rather than a town or a land, which may as well be where a person comes from.
+bool NamesSite(const VColumn& column) {
+  static const RE2 kSite(R"((?:^|.* )(?:venue|location|site|stadium|arena|ground|circuit)s?)");
+  return RE2::FullMatch(Words(column.name), kSite);
+}
+
+// True when the question says that the thing asked stands, happened or comes from somewhere
+// ("was held", "is located", "took place", "is X from"): a town or a land then answers it. "Where
+// did X play" over a land may ask for a team's land or the player's own.
+bool SaysWhereThingIs(const Road& road) {
+  static const RE2 kStands(
+      R"(\b(?:held|located|situated|based|hosted|staged|born|(?:take|takes|took|taken|taking)\s+place)\b|\sfrom\s*[?.!]*\s*$)");
+  return RE2::PartialMatch(road.lowered, kStands);
+}
+
+// Takes "located" in "which abbey was located in Abbey Dore" where the place after it is kept
+// as a value of a column of places and nothing is counted or added up: the verb says only that
+// the rows stand there.
+void TakeVerbBeforePlaceKept(Road& road, const VTable& table) {
+  // Over a count ("how many competitions were held in Rio") the verb may say which rows count.
+  if (!road.out.choices.measures.empty()) return;
+  static const RE2 kVerb(
+      R"(\b(?:was|were|is|are)\s+(located|situated|based|held|hosted|staged)\s+(?:in|at)\s+)");
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_string() || column == nullptr || !NamesPlaceColumn(*column)) {
+      continue;
+    }
+    const std::string value = LowerKeepOffsets(filter.values.front().get<std::string>());
+    re2::StringPiece rest(road.lowered), verb;
+    while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
+      if (std::string_view(rest.data(), rest.size()).starts_with(value)) road.TakeIfFree(verb);
+    }
+  }
 }
 
 }  // namespace
+
+void TakeVerbOfMeeting(Road& road) {
+  static const RE2 kMet(
+      R"(^\s*(?:when|where)\s+(?:did|does|do)\s+(?:[a-z'.-]+\s+){1,4}?(play|face|meet)\b)");
+  re2::StringPiece verb;
+  if (RE2::PartialMatch(road.lowered, kMet, &verb)) road.TakeIfFree(verb);
+  // "the only time they played the Montreal Concordes": the verb right before a side kept.
+  static const RE2 kMeetingBefore(R"(\b(play|played|face|faced|meet|met)\s+(?:the\s+)?)");
+  for (const Filter& filter : road.out.choices.filters) {
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_string()) {
+      continue;
+    }
+    const std::string value = LowerKeepOffsets(filter.values.front().get<std::string>());
+    re2::StringPiece rest(road.lowered);
+    while (RE2::FindAndConsume(&rest, kMeetingBefore, &verb)) {
+      if (std::string_view(rest.data(), rest.size()).starts_with(value)) road.TakeIfFree(verb);
+    }
+  }
+}
 
 void TakeNounOfOccasion(Road& road) {
   static const RE2 kOccasion(
@@ -103,7 +159,7 @@ void LetWhereAskForPlace(Road& road, const VTable* table) {
   const size_t start = road.OffsetOf(where);
   const VColumn* place = OnePlaceColumn(*table);
   if (place == nullptr || !road.Free(start, start + where.size()) ||
-      !OnlyRowsPicked(road, *place)) {
+      (!NamesSite(*place) && !SaysWhereThingIs(road)) || !OnlyRowsPicked(road, *place)) {
     return;
   }
   // The groupings only restate the conditions. The look-up decides whether the rows picked are
@@ -117,6 +173,7 @@ void LetWhereAskForPlace(Road& road, const VTable* table) {
 
 void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  TakeVerbBeforePlaceKept(road, *table);
   const Choices& choices = road.out.choices;
   if (choices.output != "list" || choices.columns.size() != 1 || !choices.measures.empty() ||
       !choices.groupings.empty() || choices.row_place) {
@@ -127,8 +184,9 @@ void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
   re2::StringPiece where;
   if (OpensWithWhere(road, &where) &&
       road.Free(road.OffsetOf(where), road.OffsetOf(where) + where.size())) {
-    // "Where" asks for this column only where no other column of places competes.
-    if (OnePlaceColumn(*table) != shown) return;
+    // "Where" asks for this column only where no other column of places competes, and for a
+    // town or a land only where the question says the thing stands there.
+    if (OnePlaceColumn(*table) != shown || (!NamesSite(*shown) && !SaysWhereThingIs(road))) return;
     road.TakeIfFree(where);
   }
   TakeVerbOfPlace(road);

@@ -19,8 +19,15 @@ bool NamesPlaceColumn(const VColumn& column);
 void LetWhereAskForPlace(Road& road, const VTable* table);
 
 // Takes the opening "where" of a look-up that shows a column of places, and the verb that only
-// says that the thing asked stands or happened there ("was held", "is located", "took place").
+// says that the thing asked stands or happened there ("was held", "is located", "took place");
+// and, whatever is shown, such a verb before a place kept ("was located in Abbey Dore").
 void TakeWhereOfPlaceAsked(Road& road, const VTable* table);
+
+// Takes the verb of a side meeting its opponent right after the subject of "when did" or
+// "where did" ("when did they play Hamilton", "where did Denmark play"), or right before a side
+// the question keeps ("the only time they played Hamilton"): the game itself is what happened
+// then or there.
+void TakeVerbOfMeeting(Road& road);
 
 // Takes the noun of an occasion right after the opening "when was the", "where did the" ("where
 // was the game against Latvia"): it says only what the rows stand for.

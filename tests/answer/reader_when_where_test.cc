@@ -17,7 +17,8 @@ namespace {
 using testing::FilterTexts;
 
 // Championships by year and city (a city may come back), goals by date and venue, a club's
-// seasons, abbeys with two columns of places, and members with a second column of years.
+// seasons, a season's games dated by days of no year, works dated by their years, abbeys with two
+// columns of places, and members with a second column of years.
 Vocab WhenWhereTables() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 12,
@@ -49,6 +50,25 @@ Vocab WhenWhereTables() {
          "samples": ["Regional", "3a", "2aB"]},
         {"name": "Place", "kind": "text", "distinct": 5, "filled": 6,
          "samples": ["16th", "5th", "12th", "4th", "1st"]}]},
+      {"ref": "schedule", "rows": 4, "columns": [
+        {"name": "Week", "kind": "number", "distinct": 4, "filled": 4},
+        {"name": "Date", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["July 9", "July 16", "July 24", "Aug 1"]},
+        {"name": "Opponent", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["Saskatchewan Roughriders", "Montreal Concordes", "Hamilton Tiger-Cats",
+                     "Edmonton Eskimos"]},
+        {"name": "Result", "kind": "text", "distinct": 2, "filled": 4,
+         "samples": ["Win", "Loss"]},
+        {"name": "Country", "kind": "text", "distinct": 2, "filled": 4,
+         "samples": ["Canada", "USA"]}]},
+      {"ref": "works", "rows": 5, "columns": [
+        {"name": "Genre", "kind": "text", "distinct": 2, "filled": 5,
+         "samples": ["Orchestral", "Chamber"]},
+        {"name": "Date", "kind": "number", "db_type": "BIGINT", "distinct": 5, "filled": 5,
+         "samples": ["1957", "1958", "1961", "1982", "1964"]},
+        {"name": "English title", "kind": "text", "distinct": 5, "filled": 5,
+         "samples": ["Requiem for Strings", "Solitude Sonore", "Music of Trees", "Rain Coming",
+                     "Star-Isle"]}]},
       {"ref": "abbeys", "rows": 5, "columns": [
         {"name": "Name", "kind": "text", "distinct": 5, "filled": 5,
          "samples": ["Abingdon Abbey", "Bardney Abbey", "Bardsey Abbey", "Barking Abbey",
@@ -88,8 +108,35 @@ TEST(WhenWhereAsked, ShowsTheColumnOfTheKindAsked) {
        "seasons",
        "Season",
        {"Division = Regional"},
+       true},
+      {"what year was the tier 3 season?", "seasons", "Season", {"Tier = 3"}, true},
+      {"when did they play the hamilton tiger-cats?",
+       "schedule",
+       "Date",
+       {"Opponent = Hamilton Tiger-Cats"},
        false},
-      {"what year was the tier 3 season?", "seasons", "Season", {"Tier = 3"}, false},
+      {"when was the loss?", "schedule", "Date", {"Result = Loss"}, true},
+      {"when was the only time they played the montreal concordes?",
+       "schedule",
+       "Date",
+       {"Opponent = Montreal Concordes"},
+       false},
+      {"when were the losses?", "schedule", "Date", {"Result = Loss"}, false},
+      {"where was the game against the edmonton eskimos held?",
+       "schedule",
+       "Country",
+       {"Opponent = Edmonton Eskimos"},
+       false},
+      {"rain coming and star-isle were composed in what year?",
+       "works",
+       "Date",
+       {"English title in Rain Coming|Star-Isle"},
+       true},
+      {"when was music of trees written?",
+       "works",
+       "Date",
+       {"English title = Music of Trees"},
+       false},
       {"where did tamara manina get gold?", "worlds", "Location", {"Gold = Tamara Manina"}, true},
       {"where did the game against belize take place?",
        "goals",
@@ -104,6 +151,12 @@ TEST(WhenWhereAsked, ShowsTheColumnOfTheKindAsked) {
        {"Name = Bardney Abbey"},
        false},
       {"where is bardney abbey located?", "abbeys", "Location", {"Name = Bardney Abbey"}, false},
+      {"which abbey was located in abbey dore?",
+       "abbeys",
+       "Name",
+       {"Location = Abbey Dore"},
+       false},
+      {"which abbeys were located in gwynedd?", "abbeys", "Name", {"County = Gwynedd"}, false},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Parse(kTables, c.question, kWhenWhereCalendar);
@@ -181,14 +234,23 @@ TEST(WhenWhereAsked, LeavesCompetingColumnsUnread) {
   }
 }
 
-// "When" is not read where no row is picked, and a finishing place ("Place") is no place
-// "where" asks for.
-TEST(WhenWhereAsked, NeedsRowsPickedAndAColumnOfPlaces) {
+// "When" is not read where no row is picked nor beside a verb that may name another event, a
+// finishing place ("Place") is no place "where"
+// asks for, and a land is asked for only where the question says something stands there.
+TEST(WhenWhereAsked, DeclinesWhatTheTableMayNotKeep) {
   static const Vocab kTables = WhenWhereTables();
   const Parsed unpicked = Parse(kTables, "when was it held?", kWhenWhereCalendar);
   EXPECT_FALSE(unpicked.complete) << unpicked.Json().dump();
+  // A verb of no making ("performed") may date another event than the one the table keeps.
+  const Parsed performed =
+      Parse(kTables, "when was requiem for strings performed?", kWhenWhereCalendar);
+  EXPECT_FALSE(performed.complete) << performed.Json().dump();
   const Parsed finish = Parse(kTables, "where was the season in tier 3?", kWhenWhereCalendar);
   EXPECT_FALSE(finish.complete) << finish.Json().dump();
+  // A land may be a side's own rather than where the game was: only "held" and the like say so.
+  const Parsed land =
+      Parse(kTables, "where did they play the edmonton eskimos?", kWhenWhereCalendar);
+  EXPECT_FALSE(land.complete) << land.Json().dump();
 }
 
 }  // namespace
