@@ -37,12 +37,18 @@ bool AsksWhen(const Road& road, re2::StringPiece* asks, bool* year) {
          RE2::PartialMatch(road.lowered, kClosingYear, asks);
 }
 
+// The span of years a column of whole numbers must keep within to be taken for years.
+constexpr double kFirstYear = 1800;
+constexpr double kLastYear = 2100;
+
 // True for a column whose cells say when: a date, a year number, or whole numbers whose samples
-// are all years.
+// (or, unsampled, whose smallest and largest values) are all years.
 bool HoldsTimes(const VColumn& column) {
   if (column.hidden || column.personal) return false;
   if (column.kind == "date" || YearNumber(column)) return true;
-  return WholeNumberColumn(column) && !column.samples.empty() && SamplesAreYears(column.samples);
+  if (!WholeNumberColumn(column)) return false;
+  if (!column.samples.empty()) return SamplesAreYears(column.samples);
+  return column.least && column.most && *column.least >= kFirstYear && *column.most <= kLastYear;
 }
 
 // True for a text column of seasons, each sample opening with a year ("1986/87", "2003–04").
@@ -91,8 +97,12 @@ const VColumn* PlainTimeColumn(const VTable& table) {
     const bool times = HoldsTimes(column);
     const bool seasons = HoldsSeasons(column) || HoldsYearlessDays(column);
     if (NamedPlainlyForTime(column) && !column.hidden) {
-      // Two columns headed Year and Date: which one "when" means is not known.
-      if (plain != nullptr || (!times && !seasons)) return nullptr;
+      // Two columns headed Year and Date: which one "when" means is not known. Seasons read as
+      // dates ("2007-08" as August 2007) would show a day no cell says.
+      if (plain != nullptr || (!times && !seasons) ||
+          (column.kind == "date" && Words(column.name) == "season")) {
+        return nullptr;
+      }
       plain = &column;
     } else if (times) {
       return nullptr;
@@ -144,7 +154,7 @@ bool GroupedByAskedYear(const Road& road, const VColumn& time, re2::StringPiece 
 }
 
 // True when "what year" at `asks` was read as a grain the table had no date to follow (a
-// table of seasons): the words ask for the season instead.
+// table of seasons, or of years headed Date): the words ask for that column's cell instead.
 bool YearGrainUnplaced(const Road& road, re2::StringPiece asks) {
   const size_t start = road.OffsetOf(asks);
   return road.period_unplaced && road.grain.empty() && road.grain_at >= start &&
@@ -223,7 +233,7 @@ bool FiltersNameOneRow(const Road& road, const VTable& table) {
   });
 }
 
-// Lets go of the grain "what year" that had no date to follow: it asked for the season.
+// Lets go of the grain "what year" that had no date to follow: it asked for a season or year.
 void PlaceYearGrain(Road& road) {
   road.period_unplaced = false;
   std::erase_if(road.out.hints, [](const std::string& hint) {
@@ -251,7 +261,7 @@ void LetWhenAskForPlainTime(Road& road, const VTable* table) {
   if (time == nullptr || (year && !SaysYear(*time))) return;
   const size_t start = road.OffsetOf(asks);
   const bool grouped = year && GroupedByAskedYear(road, *time, asks);
-  const bool unplaced = year && HoldsSeasons(*time) && YearGrainUnplaced(road, asks);
+  const bool unplaced = year && SaysYear(*time) && YearGrainUnplaced(road, asks);
   if (!grouped && !unplaced && !road.Free(start, start + asks.size())) return;
   if (!OnlyRowsPicked(road, *time, grouped)) return;
   // The groupings only restate the conditions or the year asked.
@@ -286,7 +296,7 @@ void TakeWhenOfPlainTimeShown(Road& road, const VTable* table) {
     return;
   }
   // Some of the words may be read already, as the grain "what year" was.
-  if (year && HoldsSeasons(*time) && YearGrainUnplaced(road, asks)) PlaceYearGrain(road);
+  if (year && SaysYear(*time) && YearGrainUnplaced(road, asks)) PlaceYearGrain(road);
   const size_t start = road.OffsetOf(asks);
   road.Take(start, start + asks.size());
   TakeVerbOfHappening(road);

@@ -182,10 +182,10 @@ void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
   const VColumn* shown = table->Column(choices.columns.front());
   if (shown == nullptr || !NamesPlaceColumn(*shown)) return;
   re2::StringPiece where;
-  if (OpensWithWhere(road, &where) &&
-      road.Free(road.OffsetOf(where), road.OffsetOf(where) + where.size())) {
+  if (OpensWithWhere(road, &where)) {
     // "Where" asks for this column only where no other column of places competes, and for a
-    // town or a land only where the question says the thing stands there.
+    // town or a land only where the question says the thing stands there. Where another
+    // reading took "where" for the column, the verb is still left unread beside a rival.
     if (OnePlaceColumn(*table) != shown || (!NamesSite(*shown) && !SaysWhereThingIs(road))) return;
     road.TakeIfFree(where);
   }

@@ -150,7 +150,6 @@ TEST(WhenWhereAsked, ShowsTheColumnOfTheKindAsked) {
        "County",
        {"Name = Bardney Abbey"},
        false},
-      {"where is bardney abbey located?", "abbeys", "Location", {"Name = Bardney Abbey"}, false},
       {"which abbey was located in abbey dore?",
        "abbeys",
        "Name",
@@ -247,6 +246,19 @@ TEST(WhenWhereAsked, DeclinesWhatTheTableMayNotKeep) {
   EXPECT_FALSE(performed.complete) << performed.Json().dump();
   const Parsed finish = Parse(kTables, "where was the season in tier 3?", kWhenWhereCalendar);
   EXPECT_FALSE(finish.complete) << finish.Json().dump();
+  // Location beside County: which one "where ... located" asks for is not known.
+  const Parsed located = Parse(kTables, "where is bardney abbey located?", kWhenWhereCalendar);
+  EXPECT_FALSE(located.complete) << located.Json().dump();
+  // Seasons the file read as months ("2007-08" as August 2007) would show a day no cell says.
+  static const Vocab kSeasonsAsDates = reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 17,
+    "tables": [
+      {"ref": "league", "rows": 3, "columns": [
+        {"name": "Season", "kind": "date", "distinct": 3, "filled": 3},
+        {"name": "North", "kind": "text", "distinct": 3, "filled": 3,
+         "samples": ["EC Amberg", "EV Regensburg", "ERC Ingolstadt"]}]}]})"));
+  const Parsed months = Parse(kSeasonsAsDates, "when was ec amberg north?", kWhenWhereCalendar);
+  EXPECT_FALSE(months.complete) << months.Json().dump();
   // A land may be a side's own rather than where the game was: only "held" and the like say so.
   const Parsed land =
       Parse(kTables, "where did they play the edmonton eskimos?", kWhenWhereCalendar);
