@@ -1,4 +1,4 @@
-// "When did Kenya win the cup", "in what year was the 1500 m won by Coe": with nothing in the
+// "When was the game against Latvia", "in what year was it held in Prague": with nothing in the
 // question naming a column of times, "when" asks for the time the table itself keeps for its
 // rows, and only a column headed by a bare word of time (Year, Date, Season) says that time
 // plainly. Any other column of years or dates ("First elected", "Opened") dates one event of

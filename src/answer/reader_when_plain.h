@@ -1,8 +1,9 @@
 // File: answer/reader_when_plain.h
 //
-// "When did Kenya win the cup", "in what year was the 1500 m won by Coe", "when was the only
-// tier 3 season": a question about rows picked by their values that names no column of times
-// asks for the table's own time column, headed only by a word of time (Year, Date, Season).
+// "When was the game against Latvia", "in what year was Music of Trees written", "when was the
+// only tier 3 season": a question about rows picked by their values that names no column of
+// times asks for the table's own time column, headed only by a word of time (Year, Date,
+// Season).
 // Internal to the answer area.
 #pragma once
 
@@ -21,8 +22,12 @@ bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping);
 // or when "what year" is asked of full dates.
 void LetWhenAskForPlainTime(Road& road, const VTable* table);
 
-// Takes the "when" or "what year" of a look-up that shows that column: a column of seasons
-// ("1986/87"), or a year asked at the question's end, which no other reading takes.
+// Where the look-up left that column unshown over rows kept by text values that may be several,
+// shows it, answered only where they hold one time. Then takes the "when" or "what year" of a
+// look-up showing it (a column of seasons, days of no year, or a year asked at the question's
+// end, which no other reading takes), with the words that only say the thing happened ("was
+// held", "took place", "were composed"). The one time is required unless a condition names one
+// row or the verb is plural ("when were the losses").
 void TakeWhenOfPlainTimeShown(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

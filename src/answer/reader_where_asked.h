@@ -1,8 +1,8 @@
 // File: answer/reader_where_asked.h
 //
-// "Where was the 1994 final held", "where is Bardney Abbey located", "in which county was
-// Bardney Abbey located": a question about rows picked by their values asks for the column that
-// records places (a venue, location, city or country). Internal to the answer area.
+// "Where was the game against Latvia played", "where was the friendly held", "in which county
+// was Bardney Abbey located": a question about rows picked by their values asks for the column
+// that records places (a venue, location, city or country). Internal to the answer area.
 #pragma once
 
 #include "answer/reader_road.h"
@@ -15,7 +15,9 @@ bool NamesPlaceColumn(const VColumn& column);
 
 // Hands the table's one column of places to the look-up as the column asked when the question
 // opens with "where" and the reading so far only picks rows. Nothing is read where two such
-// columns compete ("Venue" beside "City") and the question names neither.
+// columns compete ("Venue" beside "City") and the question names neither, nor for a town or a
+// land (which may be where a side comes from) unless the question says the thing stands or
+// happened there ("held", "located", "took place").
 void LetWhereAskForPlace(Road& road, const VTable* table);
 
 // Takes the opening "where" of a look-up that shows a column of places, and the verb that only
