@@ -1929,12 +1929,12 @@ void ReadTerms(Road& road) {
   ReadShownRows(road, chosen.table);
   TakeVerbOfEveryRowsDeath(road, chosen.table);
   ReadScoreOfSide(road, chosen.table);
-  TakeFormsOfTableName(road, chosen.table);
   ReadWinsNotTimeOfWin(road, chosen.table);
   TakeVerbOfEdgeOccasion(road, chosen.table);
   TakeVerbOfTakingPartCounted(road, chosen.table);
   TakeVerbOfNamedWinners(road, chosen.table);
   ReadMostWonOfNamedWinners(road, chosen.table);
+  TakeFormsOfTableName(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
