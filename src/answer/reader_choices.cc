@@ -1808,6 +1808,7 @@ void ReadTerms(Road& road) {
   ReadFigureAtEdgeTime(road, chosen.table);
   TakeComingAboutAtEdge(road, chosen.table);
   TakeSeasonOfEdgeRow(road, chosen.table);
+  TakeRowsNounAtTimeEdge(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);
   ReadRankedAttributes(road, chosen.table);

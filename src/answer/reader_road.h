@@ -1230,6 +1230,10 @@ void TakeCountOfEdgeRows(Road& road, size_t edge_end);
 // Takes a closing "of the season" after the edge row was read, over a table telling no seasons
 // apart: "the last game of the season" (reader_first_season.cc).
 void TakeSeasonOfEdgeRow(Road& road, const VTable* table);
+// Takes the noun right after the edge word once it was read as the earliest or latest value of
+// the table's time column, where the noun is an occasion the table never says: "the date of the
+// last fight" over one fighter's record (reader_first_time_noun.cc).
+void TakeRowsNounAtTimeEdge(Road& road, const VTable* table);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).
