@@ -1974,6 +1974,7 @@ void ReadTerms(Road& road) {
   if (NegatedOverRepeatedValues(road, chosen.table)) road.out.complete = false;
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
   if (road.run_unread) road.out.complete = false;
+  if (LastWordUnread(road)) road.out.complete = false;
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;

@@ -1234,6 +1234,10 @@ void TakeSeasonOfEdgeRow(Road& road, const VTable* table);
 // the table's time column, where the noun is an occasion the table never says: "the date of the
 // last fight" over one fighter's record (reader_first_time_noun.cc).
 void TakeRowsNounAtTimeEdge(Road& road, const VTable* table);
+// True when "last" said after "the" or a possessive ("the last price", "their last coach") was
+// read by no step: passed over as a word of periods, it would leave the edge unsaid
+// (reader_first_unread.cc).
+bool LastWordUnread(const Road& road);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).
