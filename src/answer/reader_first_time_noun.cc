@@ -4,7 +4,8 @@
 // occasion ("fight", "race", "championship") that no column's name nor sampled cell says, so that
 // a table of one thing's record, an occasion to a row, is meant. Any other noun ("the last
 // knockout", "the first win") may pick some of the rows; "the last listing" may be the last row
-// of the list as the file holds it. Those are left unread.
+// of the list as the file holds it. Those are left unread. A closing verb of holding the occasion
+// ("when was the last match played") is taken with it.
 #include <re2/re2.h>
 
 #include <optional>
@@ -89,27 +90,35 @@ void TakeRowsNounAtTimeEdge(Road& road, const VTable* table) {
   re2::StringPiece rest(road.lowered), edge, noun;
   while (RE2::FindAndConsume(&rest, kEdgeNoun, &edge, &noun)) {
     const size_t edge_at = road.OffsetOf(edge);
-    const size_t noun_at = road.OffsetOf(noun);
-    // The edge word was read as the time's edge; its noun is still free.
-    if (road.Free(edge_at, edge_at + edge.size()) || !road.Free(noun_at, noun_at + noun.size())) {
-      continue;
-    }
-    // Two such nouns ("the first fight after the last win") say more than the rows.
+    // The edge word was read as the time's edge.
+    if (road.Free(edge_at, edge_at + edge.size())) continue;
+    // Two such ("the first fight after the last win") say more than the rows.
     if (said) return;
     said = Said{.earliest = edge == "first" || edge == "earliest",
-                .noun_at = noun_at,
-                .noun_end = noun_at + noun.size()};
+                .noun_at = road.OffsetOf(noun),
+                .noun_end = road.OffsetOf(noun) + noun.size()};
   }
-  if (!said || !NothingMoreAfter(road, said->noun_end)) return;
+  if (!said) return;
   const VColumn* time = EdgeOfTimeRead(road, *table, said->earliest);
-  if (time == nullptr) return;
   const std::string_view word =
       std::string_view(road.lowered).substr(said->noun_at, said->noun_end - said->noun_at);
-  if (!NamesOccasion(Singular(word)) || !SaidNowhere(*table, word)) return;
-  road.Take(said->noun_at, said->noun_end);
-  road.out.hints.push_back(StrCat("“", word, "” names the rows whose ",
-                                  said->earliest ? "earliest " : "latest ", time->name,
-                                  " is asked for"));
+  if (time == nullptr || !NamesOccasion(Singular(word))) return;
+  if (road.Free(said->noun_at, said->noun_end)) {
+    if (!NothingMoreAfter(road, said->noun_end) || !SaidNowhere(*table, word)) return;
+    road.Take(said->noun_at, said->noun_end);
+    road.out.hints.push_back(StrCat("“", word, "” names the rows whose ",
+                                    said->earliest ? "earliest " : "latest ", time->name,
+                                    " is asked for"));
+  }
+  // "When was the last match played": a closing verb of holding the occasion says no more than
+  // that it came about, which its time already says.
+  static const RE2 kHeld(
+      R"(^\s*(?:(?:was|were|is|are)\s+)?(played|held|staged|run|fought|contested)\s*[?.!]?\s*$)");
+  const std::string_view after = std::string_view(road.lowered).substr(said->noun_end);
+  re2::StringPiece verb;
+  if (RE2::FullMatch(re2::StringPiece(after.data(), after.size()), kHeld, &verb)) {
+    road.TakeIfFree(verb);
+  }
 }
 
 }  // namespace ks::answer::internal

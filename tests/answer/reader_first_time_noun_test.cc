@@ -36,6 +36,20 @@ Vocab Card() {
                             72);
 }
 
+// League matches, a match to a row.
+Vocab Matches() {
+  return testing::FileVocab(R"json(
+      {"ref": "matches", "rows": 900, "columns": [
+        {"name": "date", "kind": "date", "distinct": 300, "filled": 900,
+         "samples": ["2013-07-20", "2014-05-11"]},
+        {"name": "division", "kind": "text", "samples": ["Bundesliga", "Premier League"]},
+        {"name": "home_team", "kind": "text", "samples": ["FK Austria Wien", "SC Wiener Neustadt"]},
+        {"name": "away_team", "kind": "text", "samples": ["FC Admira Wacker", "FC RB Salzburg"]},
+        {"name": "home_score", "kind": "number", "db_type": "BIGINT"},
+        {"name": "away_score", "kind": "number", "db_type": "BIGINT"}]})json",
+                            74);
+}
+
 TEST(ReaderTimeEdgeNoun, TakesTheNounOfTheRows) {
   testing::ExpectReadings(
       Fights(), {
@@ -43,7 +57,12 @@ TEST(ReaderTimeEdgeNoun, TakesTheNounOfTheRows) {
                     {"when was the first fight?", "fights", {"min(Date)"}, {}, {}, true},
                     // A closing verb says only that the fight came about.
                     {"when did the last fight take place?", "fights", {"max(Date)"}, {}, {}, true},
+                    {"when was the last fight held?", "fights", {"max(Date)"}, {}, {}, true},
                 });
+  testing::ExpectReadings(
+      Matches(), {
+                     {"when was the last match played?", "matches", {"max(date)"}, {}, {}, true},
+                 });
   testing::ExpectReadings(Fights(),
                           {
                               // The event's name holds "Fighting", another word.
