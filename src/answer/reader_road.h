@@ -1234,6 +1234,9 @@ void TakeSeasonOfEdgeRow(Road& road, const VTable* table);
 // the table's time column, where the noun is an occasion the table never says: "the date of the
 // last fight" over one fighter's record (reader_first_time_noun.cc).
 void TakeRowsNounAtTimeEdge(Road& road, const VTable* table);
+// Reads "what was the first recorded price for GOOG" as the figure of the earliest row, its
+// values ranked by the table's one time column (reader_first_figure.cc).
+void ReadFigureAtTimeEdge(Road& road, const VTable* table);
 // True when "last" said after "the" or a possessive ("the last price", "their last coach") was
 // read by no step: passed over as a word of periods, it would leave the edge unsaid
 // (reader_first_unread.cc).

@@ -22,17 +22,15 @@ Vocab Stocks() {
 }
 
 TEST(ReaderLastUnread, LeavesAnEdgeNoStepRead) {
-  testing::ExpectReadings(Stocks(),
-                          {
-                              // Not the average price of GOOG.
-                              {"what was the last price for GOOG?",
-                               "stocks",
-                               {"avg(price)"},
-                               {},
-                               {"symbol = GOOG"},
-                               false},
-                              {"what was its last price?", "stocks", {"avg(price)"}, {}, {}, false},
-                          });
+  testing::ExpectReadings(Stocks(), {
+                                        // Not the average price of GOOG.
+                                        {"how much was the price for GOOG at the last?",
+                                         "stocks",
+                                         {"avg(price)"},
+                                         {},
+                                         {"symbol = GOOG"},
+                                         false},
+                                    });
 }
 
 TEST(ReaderLastUnread, KeepsLastReadAsAPeriod) {
