@@ -1832,6 +1832,7 @@ void ReadTerms(Road& road) {
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);
+  TakeVerbOfTakingPartAtEdge(road, chosen.table);
   ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOneDoer(road, chosen.table);

@@ -1237,6 +1237,10 @@ void TakeRowsNounAtTimeEdge(Road& road, const VTable* table);
 // Reads "what was the first recorded price for GOOG" as the figure of the earliest row, its
 // values ranked by the table's one time column (reader_first_figure.cc).
 void ReadFigureAtTimeEdge(Road& road, const VTable* table);
+// Takes a closing verb of taking part after the edge of the table's one time column once the
+// subject's words were read as the one the table is about: "the first competition this
+// competitor competed in" (reader_first_taking_part.cc).
+void TakeVerbOfTakingPartAtEdge(Road& road, const VTable* table);
 // True when "last" said after "the" or a possessive ("the last price", "their last coach") was
 // read by no step: passed over as a word of periods, it would leave the edge unsaid
 // (reader_first_unread.cc).
