@@ -1809,7 +1809,6 @@ void ReadTerms(Road& road) {
   TakeComingAboutAtEdge(road, chosen.table);
   TakeSeasonOfEdgeRow(road, chosen.table);
   TakeRowsNounAtTimeEdge(road, chosen.table);
-  ReadFigureAtTimeEdge(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);
   ReadRankedAttributes(road, chosen.table);

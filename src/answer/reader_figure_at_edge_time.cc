@@ -3,7 +3,9 @@
 // row. The figure's values are ranked by the latest time of their rows, so the one standing at
 // the edge tops the ranking, and rows sharing that time show as a tie rather than one of them
 // picked. Only the table's one time column orders the rows; without one the question is left as
-// read, and the edge word unread.
+// read, and the edge word unread. A whole-number column numbering the rows or things in turn
+// labels them, and is left to the readers of numbering.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -37,6 +40,14 @@ size_t FigureAt(const Road& road, const Measure& figure) {
   return std::string_view::npos;
 }
 
+// True for a whole-number column holding one row per value: it numbers the rows ("No."), and its
+// first is the lowest number, read elsewhere.
+bool NumbersTheRows(const VTable& table, const VColumn& column) {
+  return (column.db_type.empty() ||
+          absl::AsciiStrToLower(column.db_type).find("int") != std::string::npos) &&
+         table.rows > 1 && column.distinct == table.rows;
+}
+
 }  // namespace
 
 void ReadFigureAtEdgeTime(Road& road, const VTable* table) {
@@ -50,8 +61,12 @@ void ReadFigureAtEdgeTime(Road& road, const VTable* table) {
   const Measure& figure = road.out.choices.measures.front();
   const VColumn* column = table->Column(figure.column);
   const size_t at = FigureAt(road, figure);
+  // A figure numbering the rows, or things in turn from 1 ("Pick" of each year's draft), labels
+  // them rather than measures them.
   if (column == nullptr || column->kind != "number" || column->hidden || column->personal ||
-      at == std::string_view::npos || RE2::PartialMatch(road.lowered, kAddedUp)) {
+      (figure.agg != "sum" && figure.agg != "avg") || NumbersTheRows(*table, *column) ||
+      NumbersInTurn(*column) || at == std::string_view::npos ||
+      RE2::PartialMatch(road.lowered, kAddedUp)) {
     return;
   }
   // "The last single that was released", "the first album to chart" name the rows by the
@@ -76,6 +91,8 @@ void ReadFigureAtEdgeTime(Road& road, const VTable* table) {
   if (rank_words > (most_recent ? 1 : 0) || !road.Free(edge_at, at)) return;
   road.Take(edge_at, at);
   const bool earliest = edge == "first" || edge == "earliest";
+  road.out.group_at.clear();
+  road.measure_at.clear();
   RankByTime(road, *column, *time, earliest);
   road.out.hints.push_back(StrCat(column->name, " is taken from the row with the ",
                                   earliest ? "earliest " : "latest ", time->name));

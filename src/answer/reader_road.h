@@ -1234,9 +1234,6 @@ void TakeSeasonOfEdgeRow(Road& road, const VTable* table);
 // the table's time column, where the noun is an occasion the table never says: "the date of the
 // last fight" over one fighter's record (reader_first_time_noun.cc).
 void TakeRowsNounAtTimeEdge(Road& road, const VTable* table);
-// Reads "what was the first recorded price for GOOG" as the figure of the earliest row, its
-// values ranked by the table's one time column (reader_first_figure.cc).
-void ReadFigureAtTimeEdge(Road& road, const VTable* table);
 // Takes a closing verb of taking part after the edge of the table's one time column once the
 // subject's words were read as the one the table is about: "the first competition this
 // competitor competed in" (reader_first_taking_part.cc).

@@ -37,7 +37,7 @@ Vocab Card() {
 }
 
 // League matches, a match to a row.
-Vocab Matches() {
+Vocab FightMatches() {
   return testing::FileVocab(R"json(
       {"ref": "matches", "rows": 900, "columns": [
         {"name": "date", "kind": "date", "distinct": 300, "filled": 900,
@@ -60,9 +60,10 @@ TEST(ReaderTimeEdgeNoun, TakesTheNounOfTheRows) {
                     {"when was the last fight held?", "fights", {"max(Date)"}, {}, {}, true},
                 });
   testing::ExpectReadings(
-      Matches(), {
-                     {"when was the last match played?", "matches", {"max(date)"}, {}, {}, true},
-                 });
+      FightMatches(),
+      {
+          {"when was the last match played?", "matches", {"max(date)"}, {}, {}, true},
+      });
   testing::ExpectReadings(Fights(),
                           {
                               // The event's name holds "Fighting", another word.

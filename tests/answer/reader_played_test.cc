@@ -22,7 +22,7 @@ Parsed ReadAboutPlaying(const Vocab& vocab, std::string_view question) {
   return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
 
-const Vocab& Matches() {
+const Vocab& PlayedMatches() {
   static const Vocab kMatches = FileVocab(R"({"ref": "ds_71_football", "rows": 6, "columns": [
       {"name": "date", "kind": "date", "db_type": "DATE", "role": "date"},
       {"name": "division", "kind": "text", "samples": ["Bundesliga", "Serie A"]},
@@ -44,7 +44,7 @@ TEST(PlayedAtEdge, ReadsTheVerbAsTheRowsTakingPlace) {
       {"when was the first match played?", "min(date)"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutPlaying(Matches(), c.question);
+    const Parsed parsed = ReadAboutPlaying(PlayedMatches(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
   }
