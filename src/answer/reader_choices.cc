@@ -1937,6 +1937,7 @@ void ReadTerms(Road& road) {
   TakeVerbOfNamedWinners(road, chosen.table);
   ReadMostWonOfNamedWinners(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
+  TakeTimesOfRowCount(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -2115,6 +2115,8 @@ void RegroupOwnerOfRows(Road& road, const VTable* table);
 // Drops groupings on columns the conditions hold to named values when "number of times" counts
 // rows ("the number of times the depot was Leeds").
 void CountTimesOverHeldColumns(Road& road);
+// Takes "times" after "how many" left over by a plain count of the rows kept.
+void TakeTimesOfRowCount(Road& road, const VTable* table);
 // True when the reading still groups by a column said as the owner of the rows after "which" or
 // "what": the rows were asked for, and no column names them.
 bool GroupedByOwnerOfRows(const Road& road, const VTable* table);
