@@ -33,6 +33,17 @@ struct StepAsked {
   bool forward = false;
 };
 
+// The step word and the asked words where the question says them, nothing listed after them.
+StepAsked StepAt(const Road& road, re2::StringPiece step, re2::StringPiece asked) {
+  StepAsked found{.step_start = road.OffsetOf(step),
+                  .step_end = road.OffsetOf(step) + step.size(),
+                  .asked_start = road.OffsetOf(asked),
+                  .asked_end = road.OffsetOf(asked) + asked.size(),
+                  .forward = step == "next"};
+  found.listed_start = found.listed_end = found.asked_end;
+  return found;
+}
+
 // "..., what was the next circuit?", "... . which is the previous title listed": the question
 // after the statement's closing mark asks for the column named right after the step word.
 std::optional<StepAsked> StepAskedAtEnd(const Road& road) {
@@ -41,12 +52,7 @@ std::optional<StepAsked> StepAskedAtEnd(const Road& road) {
       R"((next|previous|preceding)\s+([a-z][a-z' -]*?)(?:\s+(listed))?\s*[?.!]?\s*$)");
   re2::StringPiece step, asked, listed;
   if (!RE2::PartialMatch(road.lowered, kAsked, &step, &asked, &listed)) return std::nullopt;
-  StepAsked found{.step_start = road.OffsetOf(step),
-                  .step_end = road.OffsetOf(step) + step.size(),
-                  .asked_start = road.OffsetOf(asked),
-                  .asked_end = road.OffsetOf(asked) + asked.size(),
-                  .forward = step == "next"};
-  found.listed_start = found.listed_end = found.asked_end;
+  StepAsked found = StepAt(road, step, asked);
   if (!listed.empty()) {
     found.listed_start = road.OffsetOf(listed);
     found.listed_end = found.listed_start + listed.size();
@@ -64,13 +70,7 @@ std::optional<StepAsked> StepAskedByVerbAtEnd(const Road& road) {
       R"((next|previous)\s*[?.!]?\s*$)");
   re2::StringPiece asked, step;
   if (!RE2::PartialMatch(road.lowered, kAsked, &asked, &step)) return std::nullopt;
-  StepAsked found{.step_start = road.OffsetOf(step),
-                  .step_end = road.OffsetOf(step) + step.size(),
-                  .asked_start = road.OffsetOf(asked),
-                  .asked_end = road.OffsetOf(asked) + asked.size(),
-                  .forward = step == "next"};
-  found.listed_start = found.listed_end = found.asked_end;
-  return found;
+  return StepAt(road, step, asked);
 }
 
 // Takes the words of the statement that say where the stated row finished ("placed 2nd",
