@@ -5,7 +5,6 @@
 // picked. Only the table's one time column orders the rows; without one the question is left as
 // read, and the edge word unread. A whole-number column numbering the rows or things in turn
 // labels them, and is left to the readers of numbering.
-#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -40,14 +39,6 @@ size_t FigureAt(const Road& road, const Measure& figure) {
   return std::string_view::npos;
 }
 
-// True for a whole-number column holding one row per value: it numbers the rows ("No."), and its
-// first is the lowest number, read elsewhere.
-bool NumbersTheRows(const VTable& table, const VColumn& column) {
-  return (column.db_type.empty() ||
-          absl::AsciiStrToLower(column.db_type).find("int") != std::string::npos) &&
-         table.rows > 1 && column.distinct == table.rows;
-}
-
 }  // namespace
 
 void ReadFigureAtEdgeTime(Road& road, const VTable* table) {
@@ -64,7 +55,7 @@ void ReadFigureAtEdgeTime(Road& road, const VTable* table) {
   // A figure numbering the rows, or things in turn from 1 ("Pick" of each year's draft), labels
   // them rather than measures them.
   if (column == nullptr || column->kind != "number" || column->hidden || column->personal ||
-      (figure.agg != "sum" && figure.agg != "avg") || NumbersTheRows(*table, *column) ||
+      (figure.agg != "sum" && figure.agg != "avg") || NumbersRowsOneByOne(*table, *column) ||
       NumbersInTurn(*column) || at == std::string_view::npos ||
       RE2::PartialMatch(road.lowered, kAddedUp)) {
     return;

@@ -178,16 +178,14 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }
 
-namespace {
-
-// True for a whole-number column holding one row per value, which numbers the rows one by one
-// ("Pick", "Entry", "Episode"): its lowest number is the first of them and its highest the last.
 bool NumbersRowsOneByOne(const VTable& table, const VColumn& column) {
   return column.kind == "number" && !column.hidden && !column.personal &&
          (column.db_type.empty() ||
           absl::AsciiStrToLower(column.db_type).find("int") != std::string::npos) &&
          table.rows > 1 && column.distinct == table.rows;
 }
+
+namespace {
 
 // The number column named by the words at `at`, when a term of the question named it there.
 const VColumn* FigureNamedAt(const Road& road, const VTable& table, size_t at) {

@@ -1186,6 +1186,11 @@ bool HasAgeFigure(const VTable& table);
 // one first: the reading's groupings, measures, top and output are replaced.
 void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest);
 
+// True for a visible whole-number column holding one row per value, which numbers the rows one by
+// one ("Pick", "Entry", "Episode"): its lowest number is the first of them and its highest the
+// last.
+bool NumbersRowsOneByOne(const VTable& table, const VColumn& column);
+
 // Reads "what was the last price of AAPL" (an edge word right before a figure read alone) as the
 // figure's value at the latest (or earliest) time of the table's TimeColumn, ties kept.
 void ReadFigureAtEdgeTime(Road& road, const VTable* table);

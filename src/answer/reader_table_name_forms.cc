@@ -5,12 +5,12 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/reader_road.h"
+#include "answer/word_form_names.h"
 #include "answer/words.h"
 
 namespace ks::answer::internal {
@@ -19,18 +19,6 @@ namespace {
 // The shortest stem two forms share to be taken for one word ("unemploy" of unemployed and
 // unemployment); shorter stems join unrelated words.
 constexpr size_t kShortestStem = 6;
-
-// The word without one ending that makes another form of it.
-std::string_view Stem(std::string_view word) {
-  static constexpr std::array<std::string_view, 7> kEndings = {"ments", "ment", "ings", "ing",
-                                                               "ed",    "es",   "s"};
-  for (const std::string_view ending : kEndings) {
-    if (word.size() > ending.size() + kShortestStem - 1 && word.ends_with(ending)) {
-      return word.substr(0, word.size() - ending.size());
-    }
-  }
-  return word;
-}
 
 // True when a column's name or a sampled cell of the table holds a word of `stem`.
 bool TableSaysStem(const VTable& table, std::string_view stem) {
@@ -56,7 +44,7 @@ void TakeFormsOfTableName(Road& road, const VTable* table) {
   if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top) return;
   std::vector<std::string_view> name_stems;
   for (const std::string& word : TableNameWords(*table)) {
-    const std::string_view stem = Stem(word);
+    const std::string_view stem = WordFormStem(word);
     if (stem.size() >= kShortestStem && stem.size() < word.size()) name_stems.push_back(stem);
   }
   if (name_stems.empty()) return;
@@ -66,7 +54,7 @@ void TakeFormsOfTableName(Road& road, const VTable* table) {
     const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) continue;
     const std::string_view text(word.data(), word.size());
-    const std::string_view stem = Stem(text);
+    const std::string_view stem = WordFormStem(text);
     if (stem.size() == text.size() ||
         std::find(name_stems.begin(), name_stems.end(), stem) == name_stems.end() ||
         TableSaysStem(*table, stem)) {

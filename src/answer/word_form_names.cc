@@ -84,6 +84,10 @@ bool AfterColumnWord(const VTable& table, std::string_view lowered, size_t start
 
 }  // namespace
 
+std::string_view WordFormStem(std::string_view word) {
+  return word.substr(0, word.size() - EndingOf(word).size());
+}
+
 std::vector<std::vector<std::string>> WorkOutFormWords(const VTable& table) {
   std::vector<std::vector<std::string>> form_words;
   form_words.reserve(table.Columns().size());

@@ -28,6 +28,10 @@ namespace ks::answer {
 // (TableTerms::form_words).
 std::vector<std::vector<std::string>> WorkOutFormWords(const VTable& table);
 
+// The word without the ending that makes one of the forms above ("unemploy" of "unemployed" and
+// of "unemployment"); the word itself when it has none.
+std::string_view WordFormStem(std::string_view word);
+
 // The names of the number column `column` of `table` (its name as words `as_words`) that the
 // lowered question says in another form of one of its words; empty when none.
 std::vector<std::string> WordFormNames(const VTable& table, const VColumn& column,
