@@ -1333,7 +1333,7 @@ void ReadLeftovers(Road& road, const VTable* table) {
   // "last" before a verb of a time ("last updated", "last seen") names that time, not a row.
   static const RE2 kLastDone(
       R"(\b(?:last|previous)\s+(?:[a-z]+ed|seen|done|run|paid|sold|held|won|made|met|set)\b)");
-  const bool edge_names_time = RE2::PartialMatch(road.lowered, kLastDone);
+  const bool edge_names_time = single_figure && RE2::PartialMatch(road.lowered, kLastDone);
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
     if (lower == "current" && current_keeps_rows) {
