@@ -37,11 +37,6 @@ bool IntegerType(const VColumn& column) {
   return column.kind == "number" && Contains(AsciiLower(column.db_type), "int");
 }
 
-// The words of a column's name: its own words when it has them, else those of its name.
-std::string NameWords(const VColumn& column) {
-  return column.words.empty() ? Words(column.name) : column.words;
-}
-
 // A plural that says an amount rather than things counted: goods as they are packed or sold,
 // money, a score or a span of time. A row with "units" or "crates" is a line of goods, and how
 // many lines there are is its own question.
@@ -65,7 +60,7 @@ bool KeptOverTime(const VColumn& column) {
   static const absl::flat_hash_set<std::string_view> kPeriods = {
       "date", "day", "week", "month", "quarter", "year", "season", "period", "hour", "time"};
   if (column.kind == "date" || YearNumber(column) || HoldsMonthNumbers(column)) return true;
-  if (kPeriods.contains(Singular(LastWord(NameWords(column))))) return true;
+  if (kPeriods.contains(Singular(LastWord(ColumnNameWords(column))))) return true;
   return !column.samples.empty() &&
          std::all_of(column.samples.begin(), column.samples.end(),
                      [](const std::string& sample) { return MonthNamed(sample).has_value(); });
@@ -90,6 +85,10 @@ bool GridAxis(const VColumn& column, int64_t rows) {
 
 }  // namespace
 
+std::string ColumnNameWords(const VColumn& column) {
+  return column.words.empty() ? Words(column.name) : column.words;
+}
+
 bool PeopleNoun(std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kPeople = {
       "people", "persons", "individuals", "men", "women", "children", "adults", "humans"};
@@ -102,7 +101,7 @@ CountName CountNameOf(const VColumn& column) {
       "count", "counts", "n", "f", "cnt", "freq", "frequency", "tally", "number", "total"};
   // A count is a whole number, by the column's type, and never below nothing.
   if (!IntegerType(column) || (column.least && *column.least < 0)) return CountName::kNone;
-  const std::string words = NameWords(column);
+  const std::string words = ColumnNameWords(column);
   if (kCountWords.contains(words)) return CountName::kOnly;
   if (words.empty() || words.find(' ') != std::string::npos) return CountName::kNone;
   if (PeopleNoun(words)) return CountName::kPeople;

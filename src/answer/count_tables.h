@@ -16,6 +16,7 @@
 //   CountTableOf(titanic).grid;    // true: one row for each class, sex, age and outcome
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,9 @@ enum class CountName {
   kThings,  // things of its own ("claims", "cases", "accidents")
   kAmount,  // an amount of goods, money, a score or a span of time ("units", "crates", "days")
 };
+
+// The words of a column's name: its own words when it has them, else those of its name.
+std::string ColumnNameWords(const VColumn& column);
 
 // True for a plural naming people: "people", "women", or one formed as a doer's noun
 // ("applicants", "passengers", "respondents"). A count named only as a count is most often of

@@ -29,11 +29,6 @@ namespace {
 constexpr size_t kMinSharedStem = 4;
 constexpr size_t kMinWholeStem = 3;
 
-// The words of a column's name: its own words when it has them, else those of its name.
-std::string NameWords(const VColumn& column) {
-  return column.words.empty() ? Words(column.name) : column.words;
-}
-
 // A name that says only "how many" of whatever the row stands for.
 bool NamedOnlyAsCount(const VColumn& column) { return CountNameOf(column) == CountName::kOnly; }
 
@@ -62,7 +57,7 @@ const VColumn* CountColumnNamed(const std::vector<const VColumn*>& counts, std::
   if (said.empty()) return nullptr;
   const VColumn* found = nullptr;
   for (const VColumn* column : counts) {
-    const std::string named = Joined(NameWords(*column));
+    const std::string named = Joined(ColumnNameWords(*column));
     // A count's prefix may be run into the noun ("ncases", "numclaims").
     const bool names = named == said || named == StrCat("n", said) || named == StrCat("num", said);
     if (!names) continue;
@@ -79,7 +74,7 @@ bool NamesCategory(const VTable& table, const std::vector<const VColumn*>& count
   const std::string said = Joined(head);
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return !column.hidden && std::find(counts.begin(), counts.end(), &column) == counts.end() &&
-           Joined(NameWords(column)) == said;
+           Joined(ColumnNameWords(column)) == said;
   });
 }
 
