@@ -131,16 +131,21 @@ bool GroupsByThisThing(const Road& road, const VTable& table) {
       });
 }
 
-}  // namespace
-
-bool TableKeepsOneSeason(const VTable& table) {
+// The table's dates where they may all be of one season and no column tells seasons apart;
+// nullopt otherwise.
+std::optional<DatesOfTable> DatesOfOneSeason(const VTable& table) {
   if (std::any_of(table.Columns().begin(), table.Columns().end(),
                   [](const VColumn& column) { return TellsSeasons(column); })) {
-    return false;
+    return std::nullopt;
   }
-  const std::optional<DatesOfTable> dates = DatesOf(table);
-  return dates && WithinOneSeason(*dates);
+  std::optional<DatesOfTable> dates = DatesOf(table);
+  if (!dates || !WithinOneSeason(*dates)) return std::nullopt;
+  return dates;
 }
+
+}  // namespace
+
+bool TableKeepsOneSeason(const VTable& table) { return DatesOfOneSeason(table).has_value(); }
 
 namespace {
 
@@ -175,12 +180,9 @@ void PassOverNamedSeason(Road& road, const VTable& table) {
   }
   const std::set<int> named = YearsOfSeason(std::string(first.data(), first.size()),
                                             std::string(second.data(), second.size()));
-  if (named.empty() || std::any_of(table.Columns().begin(), table.Columns().end(),
-                                   [](const VColumn& column) { return TellsSeasons(column); })) {
-    return;
-  }
-  const std::optional<DatesOfTable> dates = DatesOf(table);
-  if (!dates || dates->years.empty() || !WithinOneSeason(*dates) ||
+  if (named.empty()) return;
+  const std::optional<DatesOfTable> dates = DatesOfOneSeason(table);
+  if (!dates || dates->years.empty() ||
       !std::includes(named.begin(), named.end(), dates->years.begin(), dates->years.end())) {
     return;
   }
