@@ -105,7 +105,7 @@ void ReadNeighbourInOrder(Road& road, const VTable* table) {
   road.out.group_at.clear();
   road.noun_columns.clear();
   RankByTime(road, *shown, *ordering, forward);
-  DropHintsOf(road, "at that place in the file");
+  // " in the file" covers "at that place in the file" too.
   DropHintsOf(road, " in the file");
   DropHintsOf(road, "stands on several rows");
   road.out.hints.push_back(StrCat(shown->name, " of the ", forward ? "earliest " : "latest ",
