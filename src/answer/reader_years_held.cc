@@ -153,15 +153,6 @@ struct Holder {
   const VColumn* column = nullptr;
 };
 
-// The number of words of a cell, runs of letters or digits.
-size_t CountWords(std::string_view cell) {
-  static const RE2 kWord(R"([A-Za-z0-9]+)");
-  re2::StringPiece rest(cell.data(), cell.size());
-  size_t words = 0;
-  while (RE2::FindAndConsume(&rest, kWord)) ++words;
-  return words;
-}
-
 // True when the lower-case `words` stand in `cell` as whole words.
 bool CellHoldsWords(std::string_view cell, std::string_view words) {
   static const RE2 kNonWord(R"([^a-z0-9]+)");
@@ -190,7 +181,7 @@ const VColumn* ColumnOfNamesEndingWith(const VTable& table, std::string_view wor
     for (const std::string& cell : column.samples) {
       if (!CellHoldsWords(cell, words)) continue;
       ended = ended || Lower(TrimSpace(cell)).ends_with(ending);
-      held_briefly = held_briefly || CountWords(cell) < kSentenceWords;
+      held_briefly = held_briefly || WordRuns(cell, false).size() < kSentenceWords;
     }
     if (ended) {
       if (ends != nullptr) return nullptr;
