@@ -204,8 +204,8 @@ bool ReadScoreSaid(Road& road, const VColumn& score) {
 
 // "A score difference greater than 5", "the total score more than 180", "won by more than 3
 // goals", "both teams scored less than 10 points each": a figure of each score set against a
-// number.
-bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
+// number. `plain`: ConditionsCanBeAdded with no side's team, as the caller found it.
+bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score, bool plain) {
   // The comparison perhaps, the number, and a trailing "or more" perhaps.
   static const std::string kBound =
       R"((?:(more\s+than|greater\s+than|over|above|higher\s+than|larger\s+than|bigger\s+than|)"
@@ -244,7 +244,6 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score) {
   std::string_view pair;
   bool outcome = false;
   bool both = false;
-  const bool plain = ConditionsCanBeAdded(road, table, score, nullptr);
   if (plain && RE2::PartialMatch(road.lowered, kFigure, &words, &compare, &number, &after)) {
     static const RE2 kTotal(R"(^(?:total|combined|aggregate))");
     pair = RE2::PartialMatch(words, kTotal) ? "total" : "margin";
@@ -404,9 +403,11 @@ void ReadScoreConditions(Road& road, const VTable* table) {
   if (table == nullptr || road.vocab.dialect.engine.empty()) return;
   const VColumn* score = TheScoreColumn(road, *table);
   if (score == nullptr) return;
-  if (ConditionsCanBeAdded(road, *table, *score, nullptr) && ReadScoreSaid(road, *score)) return;
+  // ReadScoreSaid changes nothing where it reads no score, so this holds for the bounds too.
+  const bool plain = ConditionsCanBeAdded(road, *table, *score, nullptr);
+  if (plain && ReadScoreSaid(road, *score)) return;
   if (FigureKeptApart(*table)) return;
-  if (ReadFigureBound(road, *table, *score)) return;
+  if (ReadFigureBound(road, *table, *score, plain)) return;
   if (ReadMarginOfOutcome(road, *score)) return;
   ReadTopScoringGame(road, *score);
 }
