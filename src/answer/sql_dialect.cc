@@ -365,10 +365,6 @@ std::string SqlDialect::Sum(std::string_view column, const TypeOf& type_of) cons
   return StrCat("CAST(SUM(", addend, ") AS DOUBLE)");
 }
 
-std::string SqlDialect::PairFigure(const Measure& measure) const {
-  return PairFigureSql(*this, measure.column, measure.pair);
-}
-
 bool SqlDialect::IsDate(std::string_view column, const TypeOf& type_of) const {
   for (const auto& [name, form] : text_dates_) {
     if (EqualFold(name, column)) return true;
@@ -415,7 +411,8 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
     if (!measure.pair.empty() && of_row) {
       throw InvalidArgument("a cell of two numbers is not added to other columns");
     }
-    const std::string each = of_row ? RowFigure(measure, type_of) : PairFigure(measure);
+    const std::string each =
+        of_row ? RowFigure(measure, type_of) : PairFigureSql(*this, measure.column, measure.pair);
     std::string figure;
     if (measure.agg == "sum" || measure.agg == "min" || measure.agg == "max") {
       figure = StrCat(absl::AsciiStrToUpper(measure.agg), "(", each, ")");

@@ -120,9 +120,6 @@ class SqlDialect {
   std::string Median(std::string_view column) const;
   // The average of the measure's column with each row counted as many times as its `weight`.
   std::string WeightedAverage(const Measure& measure, const TypeOf& type_of) const;
-  // The figure a measure of `pair` takes from one row's cell of two numbers. Throws
-  // InvalidArgument for an unknown figure.
-  std::string PairFigure(const Measure& measure) const;
   // The figure a measure of `plus` or `less` takes from one row's columns; of two dates, the
   // days from `less` to `column`.
   std::string RowFigure(const Measure& measure, const TypeOf& type_of) const;
