@@ -31,7 +31,7 @@ bool KnownPairFigure(std::string_view figure);
 // years.
 bool PairFigureFits(std::string_view figure, PairKind kind);
 
-// The DuckDB pattern whose groups 1 and 2 are a cell's two numbers.
+// The pattern whose groups 1 and 2 are a cell's two numbers, in RE2 here and in SQL.
 std::string_view PairPattern();
 
 // True for a visible text column too varied to sample whose name says it holds each row's span
