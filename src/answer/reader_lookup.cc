@@ -13,6 +13,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/time_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -37,11 +38,6 @@ bool AsksForMore(const Road& road, bool one_day) {
          (choices.period && !one_day) || choices.compare || choices.top || out.wants_rank ||
          out.wants_share || out.wants_change || out.wants_trend || out.wants_list ||
          !choices.share_of.empty();
-}
-
-// True when each day has a row of its own in the table: the day names one row.
-bool OneRowPerDay(const VTable& table, const VColumn& time) {
-  return table.rows > 0 && time.distinct == table.rows && time.filled == table.rows;
 }
 
 // "what is the capital of Texas" over us_state_capitals: the rows' own noun said before "of"
@@ -241,7 +237,7 @@ bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
   const bool of_day = one_day && !together && asked->kind == "text" && !asked->hidden &&
                       std::all_of(choices.filters.begin(), choices.filters.end(),
                                   [](const Filter& filter) { return filter.from == "user"; });
-  if (of_day && !OneRowPerDay(table, *TimeColumn(table))) road.out.one_value_asked = true;
+  if (of_day && !OneRowEachTime(table, *TimeColumn(table))) road.out.one_value_asked = true;
   if (!together && !of_day && !PicksRows(table, choices.filters, *asked) &&
       !OneValueOfRows(road, table, *asked)) {
     return false;

@@ -18,6 +18,7 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_winners.h"
+#include "answer/time_rows.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -73,11 +74,6 @@ void FinishAsNextInTime(Road& road, const VColumn& asked, const VColumn& time, b
   DropHints(road, "has no date to apply it to");
   road.period_unplaced = false;
   road.out.hints.push_back(std::move(hint));
-}
-
-// True when each row of the table stands for one time of `time`.
-bool OneRowEachTime(const VTable& table, const VColumn& time) {
-  return table.rows > 0 && time.distinct == table.rows && time.filled == table.rows;
 }
 
 // "who won the year after 1985", "who was the winner the year before 1990": a bound said on the
