@@ -92,19 +92,25 @@ void TakeColumnWords(Road& road, size_t from, const ByteSpan& named) {
   if (RE2::PartialMatch(rest, KindAfterColumn(), &kind)) road.TakeIfFree(kind);
 }
 
-// The one free form of the verb in the question; nullopt when none, several, or negated.
-std::optional<ByteSpan> OneFreeWinVerb(const Road& road) {
-  static const RE2 kVerb(R"(\b(won|wins|win)\b)");
+// The one free form of `verb` (one capturing group) in the question; nullopt when none,
+// several, or negated: a question that says the other way asks of losers, not winners.
+std::optional<ByteSpan> OneFreeVerb(const Road& road, const RE2& verb) {
   static const RE2 kOtherWay(R"(\b(?:not|never|no|lose|loses|lost|losing)\b|n't\b)");
   if (RE2::PartialMatch(road.lowered, kOtherWay)) return std::nullopt;
-  re2::StringPiece rest(road.lowered), verb;
+  re2::StringPiece rest(road.lowered), said;
   std::optional<ByteSpan> found;
-  while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
+  while (RE2::FindAndConsume(&rest, verb, &said)) {
     if (found) return std::nullopt;
-    found = road.SpanOf(verb);
+    found = road.SpanOf(said);
   }
   if (!found || !road.Free(found->start, found->end)) return std::nullopt;
   return found;
+}
+
+// The one free form of "win" in the question, as OneFreeVerb finds it.
+std::optional<ByteSpan> OneFreeWinVerb(const Road& road) {
+  static const RE2 kVerb(R"(\b(won|wins|win)\b)");
+  return OneFreeVerb(road, kVerb);
 }
 
 bool RowsCounted(const Choices& choices) {
@@ -209,8 +215,7 @@ void ReadMostWonOfNamedWinners(Road& road, const VTable* table) {
 
 void TakeVerbOfMedalWon(Road& road, const VTable* table) {
   static const RE2 kVerb(R"(\b(won|wins|win|received|receive|earned|earn)\b)");
-  static const RE2 kOtherWay(R"(\b(?:not|never|no|lose|loses|lost|losing)\b|n't\b)");
-  if (table == nullptr || RE2::PartialMatch(road.lowered, kOtherWay)) return;
+  if (table == nullptr) return;
   const Choices& choices = road.out.choices;
   // The one medal the rows are kept to.
   const Filter* medal = nullptr;
@@ -224,13 +229,8 @@ void TakeVerbOfMedalWon(Road& road, const VTable* table) {
     medal = &filter;
   }
   if (medal == nullptr) return;
-  re2::StringPiece rest(road.lowered), said;
-  std::optional<ByteSpan> verb;
-  while (RE2::FindAndConsume(&rest, kVerb, &said)) {
-    if (verb) return;
-    verb = road.SpanOf(said);
-  }
-  if (!verb || !road.Free(verb->start, verb->end)) return;
+  const std::optional<ByteSpan> verb = OneFreeVerb(road, kVerb);
+  if (!verb) return;
   const std::string value = LowerKeepOffsets(medal->values.front().get<std::string>());
   if (WordIndex(road.lowered, value).empty()) return;
   road.Take(verb->start, verb->end);
