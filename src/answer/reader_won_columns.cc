@@ -20,6 +20,7 @@
 #include "answer/reader_road.h"
 #include "answer/reader_winners.h"
 #include "answer/reader_won.h"
+#include "answer/time_rows.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -39,8 +40,7 @@ const RE2& KindAfterColumn() {
 // null when neither holds one filled value to each row.
 const VColumn* EditionColumn(const VTable& table) {
   for (const VColumn* column : {TimeColumn(table), YearsAsText(table)}) {
-    if (column != nullptr && !column->hidden && table.rows > 0 && column->distinct == table.rows &&
-        column->filled == table.rows) {
+    if (column != nullptr && !column->hidden && OneRowEachTime(table, *column)) {
       return column;
     }
   }
