@@ -96,19 +96,18 @@ bool KeptValuesStandAlone(const Choices& choices, const VTable& table) {
 }  // namespace
 
 void TakeTimesOfRowCount(Road& road, const VTable* table) {
-  if (table == nullptr || !PlainRowCount(road.out.choices) ||
-      !KeptValuesStandAlone(road.out.choices, *table)) {
-    return;
-  }
   // "how many times", "the number of times": the times are the rows kept.
   static const RE2 kTimes(R"(\b(?:how\s+many|number\s+of|amount\s+of|count\s+of)\s+(times)\b)");
   static const RE2 kRatio(
       R"(\btimes\s+(?:more|less|fewer|larger|bigger|greater|higher|lower|smaller|as|the)\b)");
   re2::StringPiece times;
-  if (RE2::PartialMatch(road.lowered, kTimes, &times) && !RE2::PartialMatch(road.lowered, kRatio) &&
-      !CountsTimesInAColumn(*table)) {
-    road.TakeIfFree(times);
+  // The words are looked for first: most questions say no "times", and the cells need no scan.
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kTimes, &times) ||
+      RE2::PartialMatch(road.lowered, kRatio) || !PlainRowCount(road.out.choices) ||
+      CountsTimesInAColumn(*table) || !KeptValuesStandAlone(road.out.choices, *table)) {
+    return;
   }
+  road.TakeIfFree(times);
 }
 
 }  // namespace ks::answer::internal
