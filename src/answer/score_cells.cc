@@ -1,6 +1,7 @@
 #include "answer/score_cells.h"
 
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_replace.h>
 #include <re2/re2.h>
 
 #include <string>
@@ -14,9 +15,12 @@ namespace ks::answer {
 namespace {
 
 // PairPattern with every group capturing, for Oracle, whose expressions have no
-// non-capturing group: the two numbers are groups 2 and 4.
-constexpr std::string_view kCapturingPattern =
-    R"(^\s*([WLDTwldt]\s+)?(\d{1,4})\s*(-|–|—|:)\s*(\d{1,4})\s*(\([^()]{0,40}\))?\s*$)";
+// non-capturing group: the two numbers are groups 2 and 4. Made from PairPattern, so that the
+// shape of a cell Oracle reads cannot drift from the one every other engine reads.
+const std::string& CapturingPairPattern() {
+  static const std::string kPattern = absl::StrReplaceAll(std::string(PairPattern()), {{"(?:", "("}});
+  return kPattern;
+}
 
 // The SQL of a cell's first (`which` 1) or second (2) number; NULL for a cell of another shape.
 std::string PairNumber(const SqlDialect& dialect, std::string_view column, int which) {
@@ -30,7 +34,7 @@ std::string PairNumber(const SqlDialect& dialect, std::string_view column, int w
       return StrCat("CAST((regexp_match(CAST(", cell, " AS TEXT), ", dialect.Str(PairPattern()),
                     "))[", which, "] AS INTEGER)");
     case SqlEngine::kOracle:
-      return StrCat("TO_NUMBER(REGEXP_SUBSTR(", cell, ", ", dialect.Str(kCapturingPattern),
+      return StrCat("TO_NUMBER(REGEXP_SUBSTR(", cell, ", ", dialect.Str(CapturingPairPattern()),
                     ", 1, 1, NULL, ", which == 1 ? 2 : 4, "))");
     case SqlEngine::kMySQL: {
       // MySQL's and MariaDB's REGEXP_SUBSTR give no group: once the whole cell has the shape,

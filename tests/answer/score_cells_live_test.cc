@@ -88,6 +88,9 @@ TEST(ScoreCellsSql, WrittenForTheEnginesWithoutAServerHere) {
       EXPECT_NE(sql.find(piece), std::string::npos) << c.engine << ": " << piece << " in " << sql;
     }
   }
+  // Oracle refuses a non-capturing group: none may reach its pattern.
+  EXPECT_EQ(PairFigureSql(SqlDialect::For("oracle"), "Score", "margin").find("(?:"),
+            std::string::npos);
   EXPECT_THROW(PairFigureSql(SqlDialect::For("duckdb"), "Score", "ratio"), InvalidArgument);
 }
 
