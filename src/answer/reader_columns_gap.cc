@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/reader_gap_output.h"
 #include "answer/reader_gap_rows_said.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -185,11 +186,7 @@ void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>
   choices.groupings.clear();
   choices.sort.reset();
   choices.top.reset();
-  if (asked != GapAsked::kDifference) {
-    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
-  }
-  choices.output = "difference";
-  choices.output_from = "user";
+  ShowAsGap(choices, asked);
   road.out.wants_rank = false;
   TakeGapWords(road);
   road.out.hints.push_back(StrCat("the ", figures[0]->name, " and the ", figures[1]->name,

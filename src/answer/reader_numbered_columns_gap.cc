@@ -13,6 +13,7 @@
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/ordinal_words.h"
+#include "answer/reader_gap_output.h"
 #include "answer/reader_gap_rows_said.h"
 #include "base/strings.h"
 
@@ -113,11 +114,7 @@ void ReadGapOfNumberedColumns(Road& road, const VTable* table) {
   for (const re2::StringPiece& piece : said) road.TakeIfFree(piece);
   Choices& choices = road.out.choices;
   choices.measures = {CellOf(*first_column, *table), CellOf(*second_column, *table)};
-  if (asked != GapAsked::kDifference) {
-    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
-  }
-  choices.output = "difference";
-  choices.output_from = "user";
+  ShowAsGap(choices, asked);
   road.out.wants_rank = false;
   TakeGapWords(road);
   road.out.hints.push_back(StrCat("the ", first_column->name, " and the ", second_column->name,

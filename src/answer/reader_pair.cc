@@ -28,6 +28,7 @@
 #include "answer/reader_comparatives.h"
 #include "answer/reader_either.h"
 #include "answer/reader_either_counts.h"
+#include "answer/reader_gap_output.h"
 #include "answer/reader_list_standing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -1085,11 +1086,7 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   // No top asks for the gap either way; a top for the first named less the second, its bottom
   // for the second less the first.
   choices.top.reset();
-  if (asked != GapAsked::kDifference) {
-    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
-  }
-  choices.output = "difference";
-  choices.output_from = "user";
+  ShowAsGap(choices, asked);
   TakeCellOfEachRow(road, *table);
   TakeMakingVerbOfCount(road);
   road.two_rows_read = true;

@@ -13,6 +13,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/reader_gap_output.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -95,11 +96,7 @@ void ReadGapOfTwoPeriods(Road& road, const VTable* table) {
     if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
     measure.agg = "avg";
   }
-  if (asked != GapAsked::kDifference) {
-    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
-  }
-  choices.output = "difference";
-  choices.output_from = "user";
+  ShowAsGap(choices, asked);
   if (falling.has_value()) {
     TakeChangeWords(road);
     out.wants_change = false;

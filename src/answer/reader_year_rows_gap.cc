@@ -17,6 +17,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/reader_gap_output.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -224,11 +225,7 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
   if (pair == nullptr || !OwnFigureOfYear(road, choices.measures.front(), *table, *years)) {
     return;
   }
-  if (asked != GapAsked::kDifference) {
-    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
-  }
-  choices.output = "difference";
-  choices.output_from = "user";
+  ShowAsGap(choices, asked);
   road.two_rows_read = true;
   if (change != GapAsked::kNone) TakeChangeWords(road);
   TakeGapWords(road);
