@@ -61,23 +61,34 @@ bool YearOnEveryRow(const VTable& table, const VColumn& column) {
          table.rows > 0 && column.filled == table.rows;
 }
 
-// The table's one column of first years and one of last years; nullopt when either is missing,
-// repeated, not whole, or when another column names a length of time.
-std::optional<YearEdges> EdgesOf(const VTable& table) {
+// The table's one visible column named as `first_name` says and one named as `last_name` says
+// (a name both match is a first), each a year on every row; nullopt when either is missing,
+// repeated or not whole.
+std::optional<YearEdges> EdgesNamed(const VTable& table, const RE2& first_name,
+                                    const RE2& last_name) {
   YearEdges edges;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.personal) continue;
-    if (NamesALength(column)) return std::nullopt;
     const std::string words = Words(column.name);
-    const bool first = RE2::FullMatch(words, FirstYearName());
-    const bool last = RE2::FullMatch(words, LastYearName());
-    if (!first && !last) continue;
+    const bool first = RE2::FullMatch(words, first_name);
+    if (!first && !RE2::FullMatch(words, last_name)) continue;
     const VColumn*& edge = first ? edges.first : edges.last;
     if (edge != nullptr || !YearOnEveryRow(table, column)) return std::nullopt;
     edge = &column;
   }
   if (edges.first == nullptr || edges.last == nullptr) return std::nullopt;
   return edges;
+}
+
+// The table's one column of first years and one of last years; nullopt when either is missing,
+// repeated, not whole, or when another column names a length of time.
+std::optional<YearEdges> EdgesOf(const VTable& table) {
+  const bool length_named =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        return !column.hidden && !column.personal && NamesALength(column);
+      });
+  if (length_named) return std::nullopt;
+  return EdgesNamed(table, FirstYearName(), LastYearName());
 }
 
 }  // namespace
@@ -428,18 +439,7 @@ bool HasDeathColumn(const VTable& table) {
 std::optional<YearEdges> LifeEdgesOf(const VTable& table) {
   static const RE2 kBorn(R"(^(?:(?:year|date)\s+of\s+)?(?:born|birth)(?:\s+year)?$)");
   static const RE2 kDied(R"(^(?:(?:year|date)\s+of\s+)?(?:died|death)(?:\s+year)?$)");
-  YearEdges edges;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal) continue;
-    const std::string words = Words(column.name);
-    const bool born = RE2::FullMatch(words, kBorn);
-    if (!born && !RE2::FullMatch(words, kDied)) continue;
-    const VColumn*& edge = born ? edges.first : edges.last;
-    if (edge != nullptr || !YearOnEveryRow(table, column)) return std::nullopt;
-    edge = &column;
-  }
-  if (edges.first == nullptr || edges.last == nullptr) return std::nullopt;
-  return edges;
+  return EdgesNamed(table, kBorn, kDied);
 }
 
 }  // namespace
