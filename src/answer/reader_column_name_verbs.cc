@@ -97,7 +97,7 @@ void ReadWhoByColumnVerb(Road& road, const VTable* table) {
   }
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kRankOrOrder, &word)) {
-    if (road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return;
+    if (road.Free(word)) return;
   }
   // "who won, A or B" sets two rows against each other, which another reading answers.
   const auto two_named = [](const Filter& filter) { return filter.op != "="; };

@@ -432,8 +432,7 @@ std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& h
   }
   const size_t end = road.OffsetOf(number) + number.size();
   const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
-  if (RE2::PartialMatch(rest, NotOneValueAfter()) ||
-      !road.Free(road.OffsetOf(where), road.OffsetOf(where) + where.size())) {
+  if (RE2::PartialMatch(rest, NotOneValueAfter()) || !road.Free(where)) {
     return std::nullopt;
   }
   condition.where = {road.OffsetOf(where), road.OffsetOf(where) + where.size()};

@@ -137,8 +137,7 @@ bool DropSubjectOfTaking(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered.data() + after, road.lowered.size() - after);
   re2::StringPiece noun;
   // The noun must be the column's own name, taken as its term, not a value of another column.
-  if (!RE2::PartialMatch(rest, kSubject, &noun) ||
-      road.Free(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size()) ||
+  if (!RE2::PartialMatch(rest, kSubject, &noun) || road.Free(noun) ||
       StrCat(" ", subject->words, " ")
               .find(StrCat(" ", std::string_view(noun.data(), noun.size()), " ")) ==
           std::string::npos) {
@@ -170,9 +169,7 @@ bool ReadTimeOrLengthAsked(Road& road, const VTable& table) {
   std::optional<ByteSpan> recording;
   if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
     column = OneColumnNamed(table, TimeNames());
-    if (column == nullptr ||
-        !road.Free(road.OffsetOf(opening), road.OffsetOf(opening) + opening.size()) ||
-        !TakeTakingWords(road)) {
+    if (column == nullptr || !road.Free(opening) || !TakeTakingWords(road)) {
       return false;
     }
   } else if (RE2::PartialMatch(road.lowered, LengthOpening(), &opening)) {

@@ -467,7 +467,7 @@ bool ReadWinsAsFirstPlace(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, kWin, &word)) {
-    if (!road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return false;
+    if (!road.Free(word)) return false;
     said.push_back({road.OffsetOf(word), road.OffsetOf(word) + word.size()});
   }
   if (said.size() != 1) return false;

@@ -120,7 +120,7 @@ void ReadNoneOf(Road& road, const VTable* table) {
     const size_t after = at + Words(column->name).size();
     if (after <= road.lowered.size() &&
         RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kUnrecorded, &unrecorded) &&
-        road.Free(road.OffsetOf(unrecorded), road.OffsetOf(unrecorded) + unrecorded.size())) {
+        road.Free(unrecorded)) {
       road.Take(road.OffsetOf(unrecorded), road.OffsetOf(unrecorded) + unrecorded.size());
       choices.filters.push_back(Filter{.column = column->name, .op = "is_null", .from = "user"});
       road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",

@@ -252,6 +252,11 @@ struct Road {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
+  // True when none of a piece of `lowered` (a match of a pattern over it) is read yet.
+  template <class Piece>
+  bool Free(const Piece& part) const {
+    return Free(OffsetOf(part), OffsetOf(part) + part.size());
+  }
   // Takes a piece of `lowered` (a match of a pattern over it) when none of it is read yet: a
   // word that only says what another reading already holds.
   template <class Piece>

@@ -340,8 +340,7 @@ bool ReadMarginOfOutcome(Road& road, const VColumn& score) {
   re2::StringPiece figure, extreme, verb, outcome;
   if (!OutcomeLettered(score) || !NothingButConditions(road, score) ||
       !RE2::PartialMatch(road.lowered, kWonBy, &figure, &extreme, &verb, &outcome) ||
-      !road.Free(road.OffsetOf(extreme), road.OffsetOf(extreme) + extreme.size()) ||
-      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+      !road.Free(extreme) || !road.Free(verb)) {
     return false;
   }
   static const RE2 kLeast(R"(least|fewest|smallest|lowest)");
@@ -375,8 +374,7 @@ bool ReadTopScoringGame(Road& road, const VColumn& score) {
       R"(^\s*what\s+(?:was|is)\s+the\s+((highest|lowest)(?:\s+|-)scoring\s+(?:game|match))\s*\??\s*$)");
   re2::StringPiece said, extreme;
   if (!NothingButConditions(road, score) || !road.out.choices.measures.empty() ||
-      !RE2::FullMatch(road.lowered, kTop, &said, &extreme) ||
-      !road.Free(road.OffsetOf(said), road.OffsetOf(said) + said.size())) {
+      !RE2::FullMatch(road.lowered, kTop, &said, &extreme) || !road.Free(said)) {
     return false;
   }
   Choices& choices = road.out.choices;

@@ -52,7 +52,7 @@ void TakeScoringVerbOfFigure(Road& road, const VTable* table) {
   if (!RE2::PartialMatch(road.lowered, kScored, &verb, &unit, &named, &part)) return;
   // The words after "in the" must be the figure's own name, already read as the figure.
   if (Words(figure->name) != std::string(named.data(), named.size())) return;
-  if (road.Free(road.OffsetOf(named), road.OffsetOf(named) + named.size())) return;
+  if (road.Free(named)) return;
   if (!unit.empty() && UnitNamesAColumn(*table, std::string_view(unit.data(), unit.size()))) {
     return;
   }

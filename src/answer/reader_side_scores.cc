@@ -39,14 +39,12 @@ void ReadScoreOfSide(Road& road, const VTable* table) {
   const VColumn* team = ColumnWithWords(*table, StrCat(side_words, " team"), "text");
   const VColumn* score = ColumnWithWords(*table, StrCat(side_words, " score"), "number");
   if (team == nullptr || score == nullptr ||
-      !EqualFold(choices.groupings.front().column, team->name) ||
-      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+      !EqualFold(choices.groupings.front().column, team->name) || !road.Free(verb)) {
     return;
   }
   // A score stands for its match alone: only its average over the matches is one figure.
   re2::StringPiece average;
-  if (!RE2::PartialMatch(road.lowered, kAverage, &average) ||
-      !road.Free(road.OffsetOf(average), road.OffsetOf(average) + average.size())) {
+  if (!RE2::PartialMatch(road.lowered, kAverage, &average) || !road.Free(average)) {
     return;
   }
   road.TakeIfFree(noun);

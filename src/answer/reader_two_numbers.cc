@@ -143,8 +143,7 @@ void ReadScoreFigures(Road& road, const VTable* table) {
   const bool score_shown = !road.out.choices.columns.empty() || !road.out.choices.groupings.empty();
   const bool outcome_read = OutcomeRead(road.out.choices, *score);
   const auto free = [&](re2::StringPiece words) {
-    return score_shown || outcome_read ||
-           road.Free(road.OffsetOf(words), road.OffsetOf(words) + words.size());
+    return score_shown || outcome_read || road.Free(words);
   };
   if (one_row && (RE2::PartialMatch(road.lowered, kMargin, &said) ||
                   RE2::PartialMatch(road.lowered, kGameMargin, &said))) {

@@ -99,8 +99,7 @@ void ReadCountOfVerbFigure(Road& road, const VTable* table) {
   re2::StringPiece before;
   const bool average_first = RE2::PartialMatch(road.lowered, kAverageBefore, &before);
   const bool average_last = !after.empty() && RE2::PartialMatch(after, kAverageWord);
-  if ((average_first && !road.Free(road.OffsetOf(before), road.OffsetOf(before) + before.size())) ||
-      (!after.empty() && !road.Free(road.OffsetOf(after), road.OffsetOf(after) + after.size()))) {
+  if ((average_first && !road.Free(before)) || (!after.empty() && !road.Free(after))) {
     return;
   }
   const bool average = average_first || average_last;

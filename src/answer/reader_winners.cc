@@ -122,15 +122,14 @@ void ReadWhoWon(Road& road, const VTable* table) {
   re2::StringPiece asked, noun, verb;
   if (winner == nullptr || winner->personal || !choices.measures.empty() ||
       choices.filters.empty() || choices.columns.size() > 1 || choices.top || choices.row_place ||
-      !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb) ||
-      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+      !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb) || !road.Free(verb)) {
     return;
   }
   // Said twice, the verb has two doers ("who won after X won").
   if (!WinVerbSaidOnce(road)) return;
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kRankOrOrder, &word)) {
-    if (road.Free(road.OffsetOf(word), road.OffsetOf(word) + word.size())) return;
+    if (road.Free(word)) return;
   }
   if (!noun.empty() && !NounOfWinner(*winner, std::string_view(noun.data(), noun.size()))) {
     return;
@@ -170,7 +169,7 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   if (winner == nullptr || winner->personal || choices.groupings.size() > 1 ||
       !choices.columns.empty() || choices.row_place ||
       !RE2::PartialMatch(road.lowered, kAsked, &asked, &noun, &verb, &most, &contests) ||
-      !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) {
+      !road.Free(verb)) {
     return;
   }
   if (!WinVerbSaidOnce(road)) return;

@@ -379,7 +379,7 @@ void TakeVerbOfHonoursList(Road& road, const VTable* table) {
     ++verbs;
     verb = found;
   }
-  if (verbs != 1 || !road.Free(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size())) return;
+  if (verbs != 1 || !road.Free(verb)) return;
   // The column that names who won: the one asked for ("who won in 1990"), or the one a value
   // was read on for a count of its rows ("how many times did X win").
   const VColumn* named = nullptr;

@@ -191,8 +191,7 @@ void ReadMostWonOfNamedWinners(Road& road, const VTable* table) {
   // "which school": the noun asked must be read already, as the rows or the column ranked.
   static const RE2 kNoun(R"(^\s*(?:which|what)\s+([\w'.-]+))");
   re2::StringPiece noun;
-  if (RE2::PartialMatch(road.lowered, kNoun, &noun) &&
-      road.Free(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size())) {
+  if (RE2::PartialMatch(road.lowered, kNoun, &noun) && road.Free(noun)) {
     return;
   }
   const VColumn* column = table->Column(choices.groupings.front().column);
