@@ -319,9 +319,7 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score, bool
 // number of points" reads before the points are known to be within the scores.
 bool NothingButConditions(const Road& road, const VColumn& score) {
   const Choices& choices = road.out.choices;
-  const bool counted_only = choices.measures.size() == 1 &&
-                            choices.measures.front().agg == "count" &&
-                            choices.measures.front().column == "*";
+  const bool counted_only = RowsCountedOnly(choices);
   return (choices.measures.empty() || counted_only) && choices.groupings.empty() &&
          choices.columns.empty() && !choices.sort && !choices.top && !choices.period &&
          !choices.compare && !choices.row_place && !choices.having && choices.share_of.empty() &&

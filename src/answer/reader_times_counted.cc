@@ -15,11 +15,6 @@
 namespace ks::answer::internal {
 namespace {
 
-bool CountsRows(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().agg == "count" &&
-         choices.measures.front().column == "*";
-}
-
 // True when a filter keeps or leaves out named values of `column` ("was Leeds", "was Leeds or
 // Hull", "was not Leeds"): grouping by it again splits the count the question asks for.
 bool HeldByValues(const Choices& choices, const std::string& column) {
@@ -39,7 +34,7 @@ void CountTimesOverHeldColumns(Road& road) {
       R"(\btimes\s+the\s+size\b|)"
       R"(\b(?:than|least|most|each|every|per|below|above|under|over)\b)");
   Choices& choices = road.out.choices;
-  if (choices.groupings.empty() || choices.having || !CountsRows(choices)) return;
+  if (choices.groupings.empty() || choices.having || !RowsCountedOnly(choices)) return;
   if (!RE2::PartialMatch(road.lowered, kTimesCounted) ||
       RE2::PartialMatch(road.lowered, kNotPlainCount)) {
     return;

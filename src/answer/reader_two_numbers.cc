@@ -44,9 +44,7 @@ bool FigureKeptApart(const VTable& table) {
 bool NothingButConditions(const Road& road, const VColumn& score, bool ranked) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
-  const bool counted_only = choices.measures.size() == 1 &&
-                            choices.measures.front().agg == "count" &&
-                            choices.measures.front().column == "*";
+  const bool counted_only = RowsCountedOnly(choices);
   const bool score_grouped = choices.groupings.size() == 1 &&
                              choices.groupings.front().column == score.name && !choices.sort &&
                              !choices.top;

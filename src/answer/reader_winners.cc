@@ -187,9 +187,7 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
   });
   if (!conditions_apart) return;
   // Nothing measured, or only the rows counted by the contests' noun.
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if (!choices.measures.empty() && !rows_counted) return;
   if (!choices.groupings.empty() || choices.top) {
     // Grouped already by the rows of each ("which team won the most races" over Team), the

@@ -385,8 +385,7 @@ void TakeVerbOfHonoursList(Road& road, const VTable* table) {
   const VColumn* named = nullptr;
   const bool listed = choices.measures.empty() && choices.output == "list" &&
                       choices.columns.size() == 1 && RE2::PartialMatch(road.lowered, kWhoAsked);
-  const bool counted = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-                       choices.measures.front().agg == "count" && choices.columns.empty();
+  const bool counted = RowsCountedOnly(choices) && choices.columns.empty();
   if (listed) {
     named = table->Column(choices.columns.front());
   }

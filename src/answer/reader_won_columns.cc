@@ -113,11 +113,6 @@ std::optional<ByteSpan> OneFreeWinVerb(const Road& road) {
   return OneFreeVerb(road, kVerb);
 }
 
-bool RowsCounted(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-         choices.measures.front().agg == "count";
-}
-
 // True when every sampled cell of the column is a medal ("Gold", "Silver", "Bronze"): a list of
 // medallists, each row one medal its holder won.
 bool HoldsMedals(const VColumn& column) {
@@ -132,8 +127,8 @@ bool HoldsMedals(const VColumn& column) {
 void TakeVerbOfNamedWinners(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const Choices& choices = road.out.choices;
-  if (!RowsCounted(choices) || choices.groupings.size() > 1 || choices.top || choices.row_place ||
-      choices.compare || !choices.columns.empty() || choices.having) {
+  if (!RowsCountedOnly(choices) || choices.groupings.size() > 1 || choices.top ||
+      choices.row_place || choices.compare || !choices.columns.empty() || choices.having) {
     return;
   }
 
@@ -178,7 +173,7 @@ void ReadMostWonOfNamedWinners(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (choices.groupings.size() != 1 || !choices.groupings.front().grain.empty() || !choices.top ||
       choices.top->n != 1 || choices.row_place || choices.compare || !choices.columns.empty() ||
-      choices.having || (!choices.measures.empty() && !RowsCounted(choices))) {
+      choices.having || (!choices.measures.empty() && !RowsCountedOnly(choices))) {
     return;
   }
   re2::StringPiece verb_said, most, end_word;

@@ -114,9 +114,7 @@ namespace {
 bool PlainReading(const Road& road) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
-  const bool counted_only = choices.measures.size() == 1 &&
-                            choices.measures.front().agg == "count" &&
-                            choices.measures.front().column == "*";
+  const bool counted_only = RowsCountedOnly(choices);
   return (choices.measures.empty() || counted_only) && choices.groupings.empty() &&
          OnlyConditionsChosen(road) && !out.wants_rank;
 }
