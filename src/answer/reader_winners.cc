@@ -22,6 +22,12 @@
 namespace ks::answer::internal {
 namespace {
 
+// "who", or "which" or "what" and a noun of one or two words, opening the question before the
+// verb and its helper ("who has", "which team"): group 1 is what asks, group 2 the noun (empty
+// after "who").
+constexpr std::string_view kWhoOrWhichNoun =
+    R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+(?:has\s+|had\s+|have\s+)?)";
+
 // The column's name as words without an aside in brackets ("winner" of "Winner (Team)").
 std::string HeadOf(const VTable& table, size_t index) {
   const std::string head = AsideFreeName(table, index);
@@ -109,8 +115,7 @@ const VColumn* WinnerColumn(const VTable& table) {
 }
 
 void ReadWhoWon(Road& road, const VTable* table) {
-  static const RE2 kAsked(R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
-                          R"((?:has\s+|had\s+|have\s+)?(won|wins)\b)");
+  static const RE2 kAsked(StrCat(kWhoOrWhichNoun, R"((won|wins)\b)"));
   // "who won the most", "who won the year after X", "who won first" rank or order the rows.
   static const RE2 kRankOrOrder(
       R"(\b((?:most|least|fewest|more|less|fewer|than|highest|lowest|top|best|worst|first|last|)"
@@ -155,8 +160,7 @@ void ReadWhoWon(Road& road, const VTable* table) {
 }
 
 void ReadWhoWonMostOften(Road& road, const VTable* table) {
-  static const RE2 kAsked(R"(^\s*(who|(?:which|what)\s+((?:[\w'.-]+\s+){0,1}[\w'.-]+))\s+)"
-                          R"((?:has\s+|had\s+|have\s+)?(won)\s+(the\s+most)\s+([a-z]+)\b)");
+  static const RE2 kAsked(StrCat(kWhoOrWhichNoun, R"((won)\s+(the\s+most)\s+([a-z]+)\b)"));
   // What a winner's rows are: each row is one of these won.
   static const RE2 kContests(
       R"(^(?:times|races|titles|championships|tournaments|events|competitions|cups|matches|)"
