@@ -19,16 +19,10 @@ namespace {
 
 // The visible number column whose name, in words, is `word`; null when none or several.
 const VColumn* NumberColumnNamed(const VTable& table, std::string_view word) {
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "number" || column.role == "id" ||
-        Words(column.name) != word) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    return !column.hidden && column.kind == "number" && column.role != "id" &&
+           Words(column.name) == word;
+  });
 }
 
 // True when the hits taken name `column`, and each lies inside `span`: the figure was read from
