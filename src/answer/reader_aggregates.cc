@@ -1066,9 +1066,7 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
     if (!choices.top) choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
     // The rows are counted already where the column's name is also the rows' noun ("the most
     // common weather" over the table weather); "common" has then said all it says.
-    const bool rows_counted = choices.measures.size() == 1 &&
-                              choices.measures.front().agg == "count" &&
-                              choices.measures.front().column == "*";
+    const bool rows_counted = RowsCountedOnly(choices);
     if (const auto common = OccursWord(road); common && rows_counted) {
       road.Take(common->first, common->second);
     }

@@ -58,8 +58,7 @@ bool FreeOrReadAsRows(const Road& road, const VTable& table, size_t start, size_
 
 // True when the choices so far count the rows and nothing else.
 bool CountsRowsOnly(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().agg == "count" &&
-         choices.measures.front().column == "*" && choices.groupings.empty() && !choices.top &&
+  return RowsCountedOnly(choices) && choices.groupings.empty() && !choices.top &&
          !choices.compare && choices.share_of.empty();
 }
 

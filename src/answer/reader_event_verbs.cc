@@ -197,9 +197,8 @@ void TakeVerbAfterFigure(Road& road) {
 // right before the most (or fewest) of the rows' noun.
 void TakeVerbBeforeRankedRows(Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
-  const bool rows_ranked = choices.groupings.size() == 1 && choices.measures.size() == 1 &&
-                           choices.measures.front().column == "*" &&
-                           choices.measures.front().agg == "count" && road.out.wants_rank;
+  const bool rows_ranked =
+      choices.groupings.size() == 1 && RowsCountedOnly(choices) && road.out.wants_rank;
   if (!rows_ranked) return;
   for (const auto& [start, end] : road.row_nouns) {
     if (RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
@@ -278,9 +277,7 @@ void ReadUnitsSold(Road& road, const VTable& table) {
   static const RE2 kUnitsSold(
       R"(\b(?:(sold|ordered|bought|purchased)\s+(?:the\s+)?(?:most|fewest|least|more|fewer)\s+(units|items)|(units|items)\s+(sold|ordered|bought|purchased))\b)");
   Choices& choices = road.out.choices;
-  const bool no_figure = choices.measures.empty() ||
-                         (choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-                          choices.measures.front().agg == "count");
+  const bool no_figure = choices.measures.empty() || RowsCountedOnly(choices);
   re2::StringPiece verb_first, units_after, units_first, verb_after;
   if (!no_figure || !RecordsEvents(table) ||
       !RE2::PartialMatch(road.lowered, kUnitsSold, &verb_first, &units_after, &units_first,

@@ -22,8 +22,7 @@ namespace ks::answer::internal {
 namespace {
 
 bool CountsRowsAsNumber(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-         choices.measures.front().agg == "count" && choices.groupings.empty() && !choices.top;
+  return RowsCountedOnly(choices) && choices.groupings.empty() && !choices.top;
 }
 
 bool Shown(const VColumn& column) { return !column.hidden && !column.personal; }

@@ -52,9 +52,7 @@ void CountKeyColumnNamed(Road& road, const VTable* table) {
       choices.filters.size() != 1 || !choices.share_of.empty() || GroupedByWord(road)) {
     return;
   }
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if (!choices.measures.empty() && !rows_counted) return;
   const VColumn* key = table->Column(grouping->column);
   const Filter& filter = choices.filters.front();

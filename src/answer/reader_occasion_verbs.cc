@@ -193,9 +193,7 @@ bool KeptValueEndsAt(const Road& road, const VTable& table, const VColumn& perio
 // True when the reading shows nothing but the period column, or counts the rows grouped by one
 // text column for the top ones ("who served the most years").
 bool AsksForPeriodsHeld(const Choices& choices, const VTable& table, const VColumn& period) {
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if (choices.measures.empty() && choices.groupings.empty()) {
     return !choices.columns.empty() &&
            std::ranges::all_of(choices.columns, [&](const std::string& name) {

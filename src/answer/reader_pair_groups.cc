@@ -34,9 +34,7 @@ void DropGroupOfTwoOptions(Road& road, const VTable* table) {
       !RE2::PartialMatch(road.lowered, kMoreOrFewer)) {
     return;
   }
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if (!choices.measures.empty() && !rows_counted) return;
   const Filter& options = choices.filters.front();
   if (options.op != "in" || options.values.size() != 2 || options.from != "user") return;

@@ -115,9 +115,7 @@ ByteSpan NounSaidApart(const Road& road, std::string_view noun, size_t participl
 void ReadParticipleFigureSaidApart(Road& road, const VTable& table) {
   static const RE2 kWord(R"(\b([a-z]+)\b)");
   Choices& choices = road.out.choices;
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if ((!choices.measures.empty() && !rows_counted) || choices.having || choices.compare) return;
   const VColumn* found = nullptr;
   ByteSpan noun_span, participle_span;

@@ -195,8 +195,7 @@ void ReadLongestHeld(Road& road, const VTable* table) {
     return;
   }
   const Choices& read = road.out.choices;
-  const bool counts_rows = read.measures.size() == 1 && read.measures.front().column == "*" &&
-                           read.measures.front().agg == "count";
+  const bool counts_rows = RowsCountedOnly(read);
   if ((!read.measures.empty() && !counts_rows) || !read.filters.empty() ||
       !OnlyConditionsChosen(road)) {
     return;
@@ -306,8 +305,7 @@ void ReadPartsAddedUp(Road& road, const VTable* table) {
   static const RE2 kNegated(R"(\b(?:not|never|no|without)\b|n't\b)");
   if (table == nullptr || RE2::PartialMatch(road.lowered, kNegated)) return;
   Choices& choices = road.out.choices;
-  const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-                           choices.measures.front().agg == "count";
+  const bool counts_rows = RowsCountedOnly(choices);
   if (!choices.measures.empty() && !counts_rows) return;
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;

@@ -309,9 +309,7 @@ void TakeVerbOfRankedPeriod(Road& road) {
 void TakeReleasesAfterRowNoun(Road& road, const VTable& table) {
   static const RE2 kReleases(R"(^\s+(releases|launches)\b)");
   const Choices& choices = road.out.choices;
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().column == "*" &&
-                            choices.measures.front().agg == "count";
+  const bool rows_counted = RowsCountedOnly(choices);
   if (!rows_counted || table.DateColumns().empty()) return;
   for (const auto& [noun_start, noun_end] : road.row_nouns) {
     if (noun_end > road.lowered.size()) continue;

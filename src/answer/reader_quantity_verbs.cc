@@ -48,9 +48,8 @@ void ReadWeighBeforeCondition(Road& road, const VTable& table) {
 
 // True when the reading counts its rows as a number: "how many pizzas".
 bool CountsRows(const Choices& choices) {
-  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-         choices.measures.front().agg == "count" && choices.groupings.empty() &&
-         choices.output == "number" && !choices.top && choices.share_of.empty();
+  return RowsCountedOnly(choices) && choices.groupings.empty() && choices.output == "number" &&
+         !choices.top && choices.share_of.empty();
 }
 
 // "how many pizzas were ordered", "which pizza sold the most units": a verb of selling or

@@ -298,8 +298,7 @@ void ReadPassiveVerbOfThingsCounted(Road& road, const VTable* table) {
   static const RE2 kThingsWon(
       R"(^(?:medals?|awards?|prizes?|trophies|trophy|titles?|honou?rs?|cups?|belts?)$)");
   const Choices& choices = road.out.choices;
-  const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-                           choices.measures.front().agg == "count";
+  const bool counts_rows = RowsCountedOnly(choices);
   if (table == nullptr || !counts_rows || !choices.groupings.empty() || choices.top) return;
   re2::StringPiece rest(road.lowered), noun, verb;
   while (RE2::FindAndConsume(&rest, kPassive, &noun, &verb)) {

@@ -287,9 +287,8 @@ void TakeHoldingVerbBeforeMostRows(Road& road, const VTable& table) {
       R"(\b()", kHoldingVerbs,
       R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|largest\s+number\s+of)\s+([^?.!]*[a-z])\s*[?.!]*\s*$)"));
   const Choices& choices = road.out.choices;
-  const bool rows_ranked = choices.groupings.size() == 1 && choices.measures.size() == 1 &&
-                           choices.measures.front().column == "*" &&
-                           choices.measures.front().agg == "count" && road.out.wants_rank;
+  const bool rows_ranked =
+      choices.groupings.size() == 1 && RowsCountedOnly(choices) && road.out.wants_rank;
   re2::StringPiece verb, noun;
   if (!rows_ranked || !RE2::PartialMatch(road.lowered, kBeforeMost, &verb, &noun) ||
       CountColumn(table) != nullptr) {

@@ -18,9 +18,7 @@ void LeaveDaysOfThingsUnread(Road& road, const VTable* table) {
   re2::StringPiece days;
   if (table == nullptr || !RE2::PartialMatch(road.lowered, kDaysCounted, &days)) return;
   const Choices& choices = road.out.choices;
-  const bool rows_counted = choices.measures.size() == 1 &&
-                            choices.measures.front().agg == "count" &&
-                            choices.measures.front().column == "*" && choices.groupings.empty();
+  const bool rows_counted = RowsCountedOnly(choices) && choices.groupings.empty();
   const bool things_named =
       std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
         const VColumn* column = table->Column(filter.column);

@@ -39,9 +39,7 @@ const VColumn* PeriodOfEachRow(const VTable& table) {
 // of years" read, and conditions, or when the holder stands on one row each.
 const VColumn* HolderRead(const Road& road, const VTable& table, const VColumn& period) {
   const Choices& choices = road.out.choices;
-  const bool rows_counted = choices.measures.empty() || (choices.measures.size() == 1 &&
-                                                         choices.measures.front().agg == "count" &&
-                                                         choices.measures.front().column == "*");
+  const bool rows_counted = choices.measures.empty() || RowsCountedOnly(choices);
   if (!rows_counted || !choices.columns.empty() || choices.compare || choices.period ||
       choices.row_place || choices.having || !choices.share_of.empty() || road.out.wants_share ||
       road.out.wants_change || (choices.top && choices.top->n != 1)) {

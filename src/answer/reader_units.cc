@@ -364,8 +364,7 @@ void ReadMedalTotal(Road& road, const VTable* table) {
     if (words == "gold" || words == "silver" || words == "bronze") ++kinds;
   }
   Choices& choices = road.out.choices;
-  const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
-                           choices.measures.front().agg == "count";
+  const bool counts_rows = RowsCountedOnly(choices);
   // "the total number of medals", "total medals": the word read the Total column already, and
   // the medals only say what it counts.
   const bool total_read = total != nullptr && choices.measures.size() == 1 &&
