@@ -48,8 +48,7 @@ void ReadPeopleOfAge(Road& road, const VTable& table) {
   const std::string_view said(bound.data(), bound.size());
   const bool below = said == "under" || said == "below" || said.starts_with("younger");
   road.Take(start, end);
-  const size_t noun_at = road.OffsetOf(noun);
-  if (road.Free(noun_at, noun_at + noun.size())) road.Take(noun_at, noun_at + noun.size());
+  road.TakeIfFree(noun);
   choices.filters.push_back(
       Filter{.column = age->name, .op = below ? "<" : ">", .values = {years}, .from = "user"});
   road.out.hints.push_back(

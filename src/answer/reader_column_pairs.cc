@@ -160,8 +160,7 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
     if (won != RE2::PartialMatch(road.lowered, kLost, &loss)) {
       // The verb says no more than the side read ("how many finals did they lose").
       const re2::StringPiece verb = won ? win : loss;
-      const size_t start = road.OffsetOf(verb);
-      if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+      road.TakeIfFree(verb);
       return won ? pair.first : pair.second;
     }
   }

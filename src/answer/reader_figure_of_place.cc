@@ -79,7 +79,7 @@ void ReadFigureOfPlace(Road& road, const VTable* table) {
       date != nullptr && date->kind == "date") {
     const size_t day_at = road.OffsetOf(day);
     if (!DayWordOfDate(road, *date, day_at, day_at + day.size())) return;
-    if (road.Free(day_at, day_at + day.size())) road.Take(day_at, day_at + day.size());
+    road.TakeIfFree(day);
     measure.agg = low ? "min" : "max";
     choices.groupings.push_back(Grouping{.column = date->name, .grain = "day", .from = "user"});
     choices.top = Top{.n = 1, .asc = low, .from = "user"};

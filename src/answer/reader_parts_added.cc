@@ -103,10 +103,7 @@ void TakeVerbsOfParts(Road& road) {
       R"(collected|collect|obtained|take|took|taken|awarded)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
-  while (RE2::FindAndConsume(&rest, kVerbs, &verb)) {
-    const size_t start = road.OffsetOf(verb);
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  while (RE2::FindAndConsume(&rest, kVerbs, &verb)) road.TakeIfFree(verb);
 }
 
 const RE2& FirstEdgeName() {
@@ -288,9 +285,7 @@ void ReadListedPartsAddedUp(Road& road, const VTable* table) {
   road.measure_at.emplace_back(said.front().column->name, said.front().start);
   road.figures.push_back(
       {.start = said.front().start, .end = said.back().end, .column = said.front().column->name});
-  const size_t joined_at = road.OffsetOf(joined);
-  if (road.Free(joined_at, joined_at + joined.size()))
-    road.Take(joined_at, joined_at + joined.size());
+  road.TakeIfFree(joined);
   road.Take(said.front().start, said.back().end);
   TakeVerbsOfParts(road);
   road.out.hints.push_back(StrCat("the columns listed are added up on each row"));

@@ -238,8 +238,7 @@ void TakeVerbBeforeMostRows(Road& road) {
     if (measure.agg != "count") return;
     re2::StringPiece verb;
     if (!RE2::PartialMatch(road.lowered, kVerb, &verb)) return;
-    const size_t start = road.OffsetOf(verb);
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+    road.TakeIfFree(verb);
     return;
   }
   // A verb of needing or using before the most of a figure ("which car uses the least fuel")

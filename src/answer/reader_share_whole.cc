@@ -108,12 +108,11 @@ void KeepShareToRowsWithFigure(Road& road, const VTable* table) {
     road.share_whole_unsure = true;
     return;
   }
-  const size_t start = road.OffsetOf(said);
   for (const Filter& filter : choices.filters) {
     if (EqualFold(filter.column, figure->name) && filter.op == "not_null") return;
   }
   choices.filters.push_back(Filter{.column = figure->name, .op = "not_null", .from = "user"});
-  if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+  road.TakeIfFree(said);
   road.out.hints.push_back(StrCat("the share is of the rows that hold a value of ", figure->name));
 }
 

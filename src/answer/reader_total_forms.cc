@@ -99,8 +99,7 @@ void TakeWordsOfAddingUp(Road& road) {
   re2::StringPiece total;
   while (RE2::FindAndConsume(&rest, kAdding, &said, &total)) {
     if (said == "added" && total.empty()) continue;
-    const size_t start = road.OffsetOf(said);
-    if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
+    road.TakeIfFree(said);
   }
 }
 

@@ -344,7 +344,7 @@ void ReadGotAnyAsCondition(Road& road, const VTable& table) {
   choices.filters.push_back(
       Filter{.column = figure->name, .op = ">", .values = {0}, .from = "user"});
   choices.output = "number";
-  if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+  road.TakeIfFree(verb);
   road.out.hints.push_back(StrCat("the rows with any ", figure->name, " are counted"));
 }
 

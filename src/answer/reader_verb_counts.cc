@@ -116,7 +116,7 @@ void ReadCountOfVerbFigure(Road& road, const VTable* table) {
   }
   const size_t noun_at = road.OffsetOf(noun);
   road.Take(verb_at, verb_at + verb.size());
-  if (road.Free(noun_at, noun_at + noun.size())) road.Take(noun_at, noun_at + noun.size());
+  road.TakeIfFree(noun);
   if (average_first) road.Take(road.OffsetOf(before), road.OffsetOf(before) + before.size());
   if (!after.empty()) road.Take(road.OffsetOf(after), road.OffsetOf(after) + after.size());
   if (!choices.groupings.empty()) {

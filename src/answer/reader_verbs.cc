@@ -41,11 +41,10 @@ void TakeComeFrom(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
   while (RE2::FindAndConsume(&rest, kComeFrom, &verb)) {
-    const size_t start = road.OffsetOf(verb);
     const size_t value_at = road.OffsetOf(rest);
     // The value's first byte was taken by a term: the verb only says where the rows come from.
     if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1)) continue;
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+    road.TakeIfFree(verb);
   }
 }
 
@@ -243,10 +242,9 @@ void TakeVerbBeforeTerm(Road& road, const RE2& verbs, size_t reach) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
   while (RE2::FindAndConsume(&rest, verbs, &verb)) {
-    const size_t start = road.OffsetOf(verb);
     const size_t after = road.OffsetOf(rest);
     if (road.Free(after, std::min(road.taken.size(), after + reach))) continue;
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+    road.TakeIfFree(verb);
   }
 }
 
