@@ -203,7 +203,7 @@ void CountDatesAsked(Road& road, const VTable& table) {
   if (dates.size() != 1) return;
   choices.measures.push_back(
       Measure{.column = dates.front()->name, .agg = "count_distinct", .from = "user"});
-  road.Take(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size());
+  road.Take(noun);
 }
 
 // "how many countries have a life expectancy figure": the figure named is filled in, not added
@@ -297,7 +297,7 @@ void ReadCountedByColumn(Road& road, const VTable& table) {
   road.out.wants_rank = false;
   const ByteSpan said = road.SpanOf(distinct.empty() ? noun : distinct);
   road.Take(said.start, road.OffsetOf(close) + close.size());
-  if (!tail.empty()) road.Take(road.OffsetOf(tail), road.OffsetOf(tail) + tail.size());
+  if (!tail.empty()) road.Take(tail);
   road.out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
 }
 
@@ -354,7 +354,7 @@ void ReadRowsOfWhatTheyHold(Road& road, const VTable& table) {
   choices.output_from = "user";
   road.out.wants_rank = false;
   road.column_named_twice = false;
-  road.Take(road.OffsetOf(row_word), road.OffsetOf(row_word) + row_word.size());
+  road.Take(row_word);
   road.out.hints.push_back(StrCat("“", road.question.substr(said.start, said.end - said.start),
                                   "” says what each row holds; the rows are counted"));
 }

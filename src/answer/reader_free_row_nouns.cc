@@ -694,7 +694,7 @@ void ReadNounsAfterOf(Road& road, const VTable& table) {
     if (!end || *end != phrase_end) continue;
     TakeRowsNoun(road, table, start, phrase_end);
     // "combined" says the figure is of them all, which the reading already takes.
-    if (!joined.empty()) road.Take(road.OffsetOf(joined), road.OffsetOf(joined) + joined.size());
+    if (!joined.empty()) road.Take(joined);
   }
 }
 

@@ -444,7 +444,7 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
     if (DeathVerb(said) &&
         (RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeople, &people) ||
          RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kPeopleBefore, &people))) {
-      road.Take(road.OffsetOf(people), road.OffsetOf(people) + people.size());
+      road.Take(people);
     }
     return;
   }

@@ -104,8 +104,8 @@ void ReadWhenOfNumberedRow(Road& road, const VTable* table) {
   if (!RE2::PartialMatch(road.lowered, when, &word, &verb)) return;
   const VColumn* date = DateOfRow(*table, noun, std::string_view(verb.data(), verb.size()));
   if (date == nullptr) return;
-  road.Take(road.OffsetOf(word), road.OffsetOf(word) + word.size());
-  if (!verb.empty()) road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
+  road.Take(word);
+  if (!verb.empty()) road.Take(verb);
   choices.columns = {date->name};
   choices.output = "list";
   choices.output_from = "user";

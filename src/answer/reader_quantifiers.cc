@@ -121,7 +121,7 @@ void ReadNoneOf(Road& road, const VTable* table) {
     if (after <= road.lowered.size() &&
         RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kUnrecorded, &unrecorded) &&
         road.Free(unrecorded)) {
-      road.Take(road.OffsetOf(unrecorded), road.OffsetOf(unrecorded) + unrecorded.size());
+      road.Take(unrecorded);
       choices.filters.push_back(Filter{.column = column->name, .op = "is_null", .from = "user"});
       road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
                                       column->name, "” keeps the rows that have no ",

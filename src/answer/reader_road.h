@@ -252,6 +252,11 @@ struct Road {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
+  // Takes a piece of `lowered` (a match of a pattern over it), read or not.
+  template <class Piece>
+  void Take(const Piece& part) {
+    Take(OffsetOf(part), OffsetOf(part) + part.size());
+  }
   // True when none of a piece of `lowered` (a match of a pattern over it) is read yet.
   template <class Piece>
   bool Free(const Piece& part) const {

@@ -357,8 +357,8 @@ bool ReadMarginOfOutcome(Road& road, const VColumn& score) {
   choices.output_from = "user";
   road.out.wants_rank = false;
   road.out.wants_list = false;
-  road.Take(road.OffsetOf(figure), road.OffsetOf(figure) + figure.size());
-  road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
+  road.Take(figure);
+  road.Take(verb);
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(figure), figure.size()),
                                   "” is the margin of ", score.name, " of the games ",
                                   std::string_view(outcome.data(), outcome.size())));
@@ -386,7 +386,7 @@ bool ReadTopScoringGame(Road& road, const VColumn& score) {
   choices.output = "ranking";
   choices.output_from = "user";
   road.out.wants_rank = false;
-  road.Take(road.OffsetOf(said), road.OffsetOf(said) + said.size());
+  road.Take(said);
   road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(said), said.size()),
                                   "” is the ", score.name, " whose two numbers add up to the ",
                                   extreme == "lowest" ? "least" : "most"));

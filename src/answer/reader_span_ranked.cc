@@ -81,7 +81,7 @@ void ReadMostYearsHeld(Road& road, const VTable* table) {
     return;
   }
   road.Take(verb_at, verb_at + verb.size());
-  road.Take(road.OffsetOf(most), road.OffsetOf(most) + most.size());
+  road.Take(most);
   Choices& choices = road.out.choices;
   // "The most seasons" named the period column, which is what the rows counted are.
   std::erase_if(choices.groupings,

@@ -117,8 +117,8 @@ void ReadCountOfVerbFigure(Road& road, const VTable* table) {
   const size_t noun_at = road.OffsetOf(noun);
   road.Take(verb_at, verb_at + verb.size());
   road.TakeIfFree(noun);
-  if (average_first) road.Take(road.OffsetOf(before), road.OffsetOf(before) + before.size());
-  if (!after.empty()) road.Take(road.OffsetOf(after), road.OffsetOf(after) + after.size());
+  if (average_first) road.Take(before);
+  if (!after.empty()) road.Take(after);
   if (!choices.groupings.empty()) {
     road.out.group_at.erase(choices.groupings.front().column);
     choices.groupings.clear();

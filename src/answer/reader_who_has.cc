@@ -108,7 +108,7 @@ void ReadWhoHasTheMost(Road& road, const VTable* table) {
   const size_t start = road.OffsetOf(figure_words);
   const VColumn* figure = FigureAt(road, *table, start, start + figure_words.size());
   if (figure == nullptr) return;
-  road.Take(road.OffsetOf(who), road.OffsetOf(who) + who.size());
+  road.Take(who);
   road.Take(rank_at, rank_at + rank.size());
   RankRows(road, *figure, *names, LowRank(std::string_view(rank.data(), rank.size())),
            road.OffsetOf(who));

@@ -404,7 +404,7 @@ void TakeVerbOfHonoursList(Road& road, const VTable* table) {
     return;
   }
   if (listed && choices.filters.empty()) return;
-  road.Take(road.OffsetOf(verb), road.OffsetOf(verb) + verb.size());
+  road.Take(verb);
   road.out.hints.push_back(StrCat("each row is one ", time->name, "'s win, of its ", named->name));
 }
 
