@@ -32,6 +32,13 @@ bool ColumnNamedForVerb(const VTable& table, std::string_view verb) {
   });
 }
 
+// True when the reading asks for one figure of the rows and nothing beside it: no grouping,
+// ranking, shown column, place in the file or comparison.
+bool OneFigureAlone(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.groupings.empty() && !choices.top &&
+         choices.columns.empty() && !choices.row_place && !choices.compare;
+}
+
 // True when every letter or digit from `from` to the end is read already.
 bool RestRead(const Road& road, size_t from) {
   for (size_t at = from; at < road.lowered.size(); ++at) {
@@ -50,10 +57,7 @@ void TakeVerbOfEdgeOccasion(Road& road, const VTable* table) {
       R"((?:(?:was|were)\s+)?(played|held|staged|contested|hosted|run)\b)");
   if (table == nullptr) return;
   const Choices& choices = road.out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
-      !choices.columns.empty() || choices.row_place || choices.compare) {
-    return;
-  }
+  if (!OneFigureAlone(choices)) return;
   const Measure& measure = choices.measures.front();
   const VColumn* time = table->Column(measure.column);
   if ((measure.agg != "min" && measure.agg != "max") || time == nullptr ||
@@ -86,10 +90,7 @@ void TakeVerbOfTakingPartCounted(Road& road, const VTable* table) {
   static const RE2 kNegation(R"(\b(?:not|never|no)\b|n't\b)");
   if (table == nullptr || RE2::PartialMatch(road.lowered, kNegation)) return;
   const Choices& choices = road.out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
-      !choices.columns.empty() || choices.row_place || choices.compare) {
-    return;
-  }
+  if (!OneFigureAlone(choices)) return;
   const Measure& measure = choices.measures.front();
   const VColumn* figure = table->Column(measure.column);
   if (measure.agg != "sum" || figure == nullptr || figure->kind != "number") return;
