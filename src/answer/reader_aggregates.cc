@@ -96,6 +96,14 @@ bool MatchBefore(const Road& road, size_t at, const RE2& re,
                   static_cast<int>(groups.size()));
 }
 
+// As MatchBefore, and takes the words of group 1 where none of them is read yet; false, with
+// nothing taken, where the pattern does not match there or its words are read.
+bool TakeMatchBefore(Road& road, size_t at, const RE2& re, std::vector<re2::StringPiece>& groups) {
+  if (!MatchBefore(road, at, re, groups) || !road.Free(groups[1])) return false;
+  road.Take(groups[1]);
+  return true;
+}
+
 }  // namespace
 
 bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
@@ -319,32 +327,19 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
 
 std::string TakeAggregationBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
-  if (!MatchBefore(road, at, AggregationPattern(), groups)) return "";
-  const size_t start = road.OffsetOf(groups[1]);
-  const size_t end = start + groups[1].size();
-  if (!road.Free(start, end)) return "";
-  road.Take(start, end);
+  if (!TakeMatchBefore(road, at, AggregationPattern(), groups)) return "";
   return AggregationOf(View(groups[2]));
 }
 
 bool TakeTotalBefore(Road& road, size_t at) {
   static const RE2 kTotal(R"((?:^|[^\w])(total|sum\s+of(?:\s+the)?|combined)\s+$)");
   std::vector<re2::StringPiece> groups;
-  if (!MatchBefore(road, at, kTotal, groups)) return false;
-  const size_t start = road.OffsetOf(groups[1]);
-  const size_t end = start + groups[1].size();
-  if (!road.Free(start, end)) return false;
-  road.Take(start, end);
-  return true;
+  return TakeMatchBefore(road, at, kTotal, groups);
 }
 
 std::string TakeExtremeBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
-  if (!MatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
-  const size_t start = road.OffsetOf(groups[1]);
-  const size_t end = start + groups[1].size();
-  if (!road.Free(start, end)) return "";
-  road.Take(start, end);
+  if (!TakeMatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
   return AggregationOf(View(groups[2]));
 }
 
