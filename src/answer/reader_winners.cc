@@ -203,10 +203,9 @@ void ReadWhoWonMostOften(Road& road, const VTable* table) {
     return;
   }
   // "who won the most" alone leaves unsaid what was won the most of.
-  const size_t at = road.OffsetOf(contests);
-  if (road.Free(at, at + contests.size())) {
+  if (road.Free(contests)) {
     if (!RE2::FullMatch(contests, kContests)) return;
-    road.Take(at, at + contests.size());
+    road.Take(contests);
   } else if (!rows_counted) {
     return;
   }
