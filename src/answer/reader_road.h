@@ -266,8 +266,7 @@ struct Road {
   // word that only says what another reading already holds.
   template <class Piece>
   void TakeIfFree(const Piece& part) {
-    const size_t start = OffsetOf(part);
-    if (Free(start, start + part.size())) Take(start, start + part.size());
+    if (Free(part)) Take(part);
   }
 };
 
