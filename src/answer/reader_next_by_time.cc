@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/road_hints.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -67,11 +67,6 @@ bool ShowsOneCellBeside(const Road& road, const VColumn& ordering) {
   });
 }
 
-void DropHintsOf(Road& road, std::string_view part) {
-  std::erase_if(road.out.hints,
-                [&](const std::string& hint) { return hint.find(part) != std::string::npos; });
-}
-
 }  // namespace
 
 void ReadNeighbourInOrder(Road& road, const VTable* table) {
@@ -106,8 +101,8 @@ void ReadNeighbourInOrder(Road& road, const VTable* table) {
   road.noun_columns.clear();
   RankByTime(road, *shown, *ordering, forward);
   // " in the file" covers "at that place in the file" too.
-  DropHintsOf(road, " in the file");
-  DropHintsOf(road, "stands on several rows");
+  DropHints(road, " in the file");
+  DropHints(road, "stands on several rows");
   road.out.hints.push_back(StrCat(shown->name, " of the ", forward ? "earliest " : "latest ",
                                   ordering->name, forward ? " after" : " before", " the one of ",
                                   place.value, " is asked for"));

@@ -19,6 +19,7 @@
 #include "answer/reader_road.h"
 #include "answer/reader_winners.h"
 #include "answer/time_rows.h"
+#include "answer/road_hints.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -47,11 +48,6 @@ void TakeContestAfterVerb(Road& road) {
       StrCat(R"(\b(?:won|wins?)\s+(?:the\s+)?()", ContestNouns().pattern(), R"()\b)"));
   re2::StringPiece rest(road.lowered), noun;
   while (RE2::FindAndConsume(&rest, kAfterVerb, &noun)) road.TakeIfFree(noun);
-}
-
-void DropHints(Road& road, std::string_view part) {
-  std::erase_if(road.out.hints,
-                [&](const std::string& hint) { return hint.find(part) != std::string::npos; });
 }
 
 // Ranks `asked` by the earliest `time` the conditions keep (the latest, going back), the top
