@@ -2,7 +2,8 @@
 // "who was in office before X" over a list of office holders, "who was the next person to
 // finish the race after X" over the order of finishing. They add no condition, so the row
 // beside X already read answers them; only where the row shown is of X's own column, the kind
-// of thing those words speak of.
+// of thing those words speak of. So does the noun of "who was the player before X": asked by
+// "who" of X's own column, it can only name the kind of thing X is.
 #include <re2/re2.h>
 
 #include <optional>
@@ -11,6 +12,29 @@
 #include "answer/reader_road.h"
 
 namespace ks::answer::internal {
+namespace {
+
+// "who was the player before X", "who is the next coach after X", "who was the previous player
+// transferred before X": one noun, said right after "who was the" and right before the place
+// (a verb in the past between them aside, left to TakeVerbBeforeNeighbour), names the kind of
+// the row asked, which is the kind of X. A second word before the noun ("the French player")
+// may be a condition the reading did not hold, so only one word is taken.
+void TakeNounOfWho(Road& road) {
+  static const RE2 kWhoNoun(
+      R"(^\s*who(?:\s+(?:is|was|are|were)|'s)\s+the\s+(?:(next|previous|preceding)\s+)?)"
+      R"(([a-z]+)\s+(?:[a-z]{3,}ed\s+)?(?:(?:directly|immediately|right|just)\s+)?)"
+      R"((?:after|before|following|preceding|previous\s+to|prior\s+to)\s)");
+  // "who is the next tallest after X" steps along a ranking, not the file.
+  static const RE2 kRankWord(R"([a-z]+est|most|least|worst|top|first|last)");
+  re2::StringPiece step, noun;
+  if (!RE2::PartialMatch(road.lowered, kWhoNoun, &step, &noun) || RE2::FullMatch(noun, kRankWord)) {
+    return;
+  }
+  road.TakeIfFree(noun);
+  if (!step.empty()) road.TakeIfFree(step);
+}
+
+}  // namespace
 
 void TakeWordsOfSuccession(Road& road) {
   const Choices& choices = road.out.choices;
@@ -19,6 +43,7 @@ void TakeWordsOfSuccession(Road& road) {
       choices.columns.size() != 1 || choices.columns.front() != place->column) {
     return;
   }
+  TakeNounOfWho(road);
   // Held, or reached the end of a race: the row beside is the one that held it, or finished,
   // right before or after.
   static const RE2 kSuccession(

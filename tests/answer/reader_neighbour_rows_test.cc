@@ -1,0 +1,71 @@
+// The row beside a named one in the file, asked with a noun of the rows after "who was the"
+// ("who was the player before X").
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FileVocab;
+using testing::RowPlaceText;
+
+Parsed ReadBeside(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// A club's signings in the order they were made; two on one day, and one club sold twice, so
+// neither the day nor the club names one row.
+const Vocab& Signings() {
+  static const Vocab kSignings = FileVocab(R"({"ref": "signings", "rows": 5, "columns": [
+      {"name": "Date", "kind": "date", "distinct": 4, "filled": 5},
+      {"name": "Name", "kind": "text", "distinct": 5, "filled": 5,
+       "samples": ["Aaron Hughes", "Steven Davis", "Lee Cook", "Adrian Leijer",
+                   "Hameur Bouazza"]},
+      {"name": "From", "kind": "text", "distinct": 4, "filled": 5,
+       "samples": ["Aston Villa", "QPR", "Melbourne Victory", "Watford"]}]})",
+                                           61);
+  return kSignings;
+}
+
+TEST(NeighbourInFile, ReadsTheRowBesideANamedOne) {
+  struct Case {
+    const char* question;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"who was the player before hameur bouazza?", "before Name = Hameur Bouazza"},
+      {"who was the previous player transferred before hameur bouazza?",
+       "before Name = Hameur Bouazza"},
+      {"who is the next player after adrian leijer?", "after Name = Adrian Leijer"},
+      {"who was the signing right after lee cook?", "after Name = Lee Cook"},
+      {"who was transferred before hameur bouazza on august 8, 2007?",
+       "before Name = Hameur Bouazza"},
+      {"who was the player signed after steven davis on 5 july 2007?", "after Name = Steven Davis"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadBeside(Signings(), c.question);
+    SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
+  }
+}
+
+// A word before the noun may be a condition the reading does not hold, and a word of a ranking
+// ("the next tallest") steps along a figure, not the file: neither is passed over.
+TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
+  for (const char* question : {"who was the french player before hameur bouazza?",
+                               "who was the last loan player before hameur bouazza?",
+                               "who was the next tallest after adrian leijer?"}) {
+    const Parsed parsed = ReadBeside(Signings(), question);
+    SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
+    EXPECT_FALSE(parsed.complete);
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
