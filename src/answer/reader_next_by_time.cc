@@ -72,6 +72,7 @@ bool ShowsOneCellBeside(const Road& road, const VColumn& ordering) {
 void ReadNeighbourInOrder(Road& road, const VTable* table) {
   // A neighbour another pass found it cannot read (a winner of a list of results) stays so.
   if (table == nullptr || !road.out.choices.row_place || road.row_order_asked) return;
+  LetGoOfDayOfNamedRow(road, *table);
   const RowPlace place = *road.out.choices.row_place;
   if ((place.place != "after" && place.place != "before") || place.value.empty() ||
       place.from != "user") {

@@ -21,4 +21,10 @@ namespace ks::answer::internal {
 // past the last time finds no row.
 void ReadNeighbourInOrder(Road& road, const VTable* table);
 
+// Lets go of a day said right after the value that names the row beside which another is asked
+// ("before X on August 8, 2007"), where that value stands on one row: the day is the named row's
+// own and bounds nothing else. Called by ReadNeighbourInOrder before it reads the neighbour in
+// time (reader_neighbour_day.cc).
+void LetGoOfDayOfNamedRow(Road& road, const VTable& table);
+
 }  // namespace ks::answer::internal

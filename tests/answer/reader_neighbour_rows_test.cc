@@ -1,5 +1,6 @@
-// The row beside a named one in the file, asked with a noun of the rows after "who was the"
-// ("who was the player before X").
+// The row beside a named one in the file, asked in more ways: with a noun of the rows after
+// "who was the" ("who was the player before X"), and with the named row's own day said after it
+// ("before X on August 8, 2007"), which names the row again and bounds nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@ namespace ks::answer {
 namespace {
 
 using testing::FileVocab;
+using testing::PeriodText;
 using testing::RowPlaceText;
 
 Parsed ReadBeside(const Vocab& vocab, std::string_view question) {
@@ -52,6 +54,7 @@ TEST(NeighbourInFile, ReadsTheRowBesideANamedOne) {
     SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
+    EXPECT_EQ(PeriodText(parsed.choices.period), "");
   }
 }
 
@@ -64,6 +67,17 @@ TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
     const Parsed parsed = ReadBeside(Signings(), question);
     SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
     EXPECT_FALSE(parsed.complete);
+  }
+}
+
+// A month or a year is no day of one row, and a club sold twice is told apart by its day: the
+// period stays a bound, as it was read.
+TEST(NeighbourInFile, KeepsAPeriodThatIsNoDayOfOneRow) {
+  for (const char* question : {"who was transferred before hameur bouazza in august 2007?",
+                               "who was signed after aston villa on 5 july 2007?"}) {
+    const Parsed parsed = ReadBeside(Signings(), question);
+    SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
+    EXPECT_NE(PeriodText(parsed.choices.period), "");
   }
 }
 
