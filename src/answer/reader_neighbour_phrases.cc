@@ -6,13 +6,33 @@
 // "who" of X's own column, it can only name the kind of thing X is.
 #include <re2/re2.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "answer/reader_road.h"
+#include "answer/vocab.h"
+#include "answer/words.h"
 
 namespace ks::answer::internal {
 namespace {
+
+// True when `word` begins a word of a sampled cell of one of the table's text columns: "the
+// democrat before X" over a Party of "Democratic" names a kind of row the reading did not keep,
+// not the kind of every row.
+bool BeginsAWordOfACell(const VTable& table, std::string_view word) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& sample : column.samples) {
+      const std::string cell = LowerKeepOffsets(sample);
+      for (size_t at = cell.find(word); at != std::string::npos; at = cell.find(word, at + 1)) {
+        if (at == 0 || std::isalnum(static_cast<unsigned char>(cell[at - 1])) == 0) return true;
+      }
+    }
+  }
+  return false;
+}
 
 // "who was the player before X", "who is the next coach after X", "who was the previous player
 // transferred before X": one noun, said right after "who was the" and right before the place
@@ -28,6 +48,10 @@ void TakeNounOfWho(Road& road) {
   static const RE2 kRankWord(R"([a-z]+est|most|least|worst|top|first|last)");
   re2::StringPiece step, noun;
   if (!RE2::PartialMatch(road.lowered, kWhoNoun, &step, &noun) || RE2::FullMatch(noun, kRankWord)) {
+    return;
+  }
+  if (const VTable* table = road.vocab.Table(road.out.choices.table);
+      table == nullptr || BeginsAWordOfACell(*table, std::string_view(noun.data(), noun.size()))) {
     return;
   }
   road.TakeIfFree(noun);

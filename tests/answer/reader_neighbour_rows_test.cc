@@ -58,12 +58,15 @@ TEST(NeighbourInFile, ReadsTheRowBesideANamedOne) {
   }
 }
 
-// A word before the noun may be a condition the reading does not hold, and a word of a ranking
-// ("the next tallest") steps along a figure, not the file: neither is passed over.
+// A word before the noun, or a noun that begins a word of a cell, may be a condition the reading
+// does not hold, and a word of a ranking ("the next tallest") steps along a figure, not the
+// file: none is passed over.
 TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
   for (const char* question : {"who was the french player before hameur bouazza?",
                                "who was the last loan player before hameur bouazza?",
-                               "who was the next tallest after adrian leijer?"}) {
+                               "who was the next tallest after adrian leijer?",
+                               "who was the villa player before hameur bouazza?",
+                               "who was the victor before hameur bouazza?"}) {
     const Parsed parsed = ReadBeside(Signings(), question);
     SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
     EXPECT_FALSE(parsed.complete);
