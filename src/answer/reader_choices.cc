@@ -55,6 +55,7 @@
 #include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
 #include "answer/reader_status_initials.h"
+#include "answer/reader_superlative_subjects.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
@@ -1668,6 +1669,7 @@ void ReadTerms(Road& road) {
   ReadNotFinished(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
   ReadLabelOfRows(road, chosen.table, nouns);
+  ReadSubjectOfSuperlative(road, chosen.table);
   ReadTopRowsOfTheirNoun(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
   ReadDoerOfMostRows(road, chosen.table);

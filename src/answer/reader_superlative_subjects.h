@@ -1,0 +1,19 @@
+// File: answer/reader_superlative_subjects.h
+//
+// The thing a superlative is asked of, named by a noun the table's headings never say: "which
+// building has the most floors" over a list of buildings told apart by Name, "which country won
+// the most games" over a row per country headed Against. The noun names the rows when the cells
+// say it of them: the rows' names end in it ("Zions Bank Building"), or, for a country or a US
+// state, every name is one. Internal to the answer area; pure functions of the reading.
+#pragma once
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+// Reads "which|what <noun> <verb> the most|least|highest|... <figure>", with that one figure read
+// and nothing grouped yet, as the rows ranked by the figure and named by the column that labels
+// them, the top one asked. Leaves the reading as it was where the noun may name something else.
+void ReadSubjectOfSuperlative(Road& road, const VTable* table);
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,98 @@
+// The thing a superlative is asked of, named by a noun no heading says ("which building has the
+// most floors" over names that end in "Building"; "which country" over a column of countries).
+// A noun a short cell of another column says and names that are not places are left unread.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+// Tall buildings of one city: the names end in what they are, and the notes mention it in
+// passing; an owner column names who holds each.
+Vocab Buildings() {
+  return testing::FileVocab(R"json(
+      {"ref": "towers", "rows": 4, "columns": [
+        {"name": "rank", "kind": "number", "db_type": "BIGINT", "filled": 4},
+        {"name": "name", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["Zions Bank Building", "US Bank Plaza", "One Capital Center",
+                     "Grove Hotel"]},
+        {"name": "owner", "kind": "text", "distinct": 3, "filled": 4,
+         "samples": ["First Security Bank", "Capital Group", "Grove Hotels"]},
+        {"name": "floors", "kind": "number", "db_type": "BIGINT", "filled": 4},
+        {"name": "notes", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["Tallest building in the state since 2013.",
+                     "Tallest building in the state from 1978 to 2013.",
+                     "Built as the head office of a bank.",
+                     "The hotel opened a year after the arena next door."]}]})json",
+                            61);
+}
+
+// A side's record against each side it played: countries, or clubs.
+Vocab Record(std::string_view sides) {
+  return testing::FileVocab(StrCat(R"json(
+      {"ref": "record", "rows": 4, "columns": [
+        {"name": "against", "kind": "text", "distinct": 4, "filled": 4, "samples": )json",
+                                   sides, R"json(},
+        {"name": "played", "kind": "number", "db_type": "BIGINT", "filled": 4},
+        {"name": "points", "kind": "number", "db_type": "BIGINT", "filled": 4}]})json"),
+                            62);
+}
+
+TEST(ReaderSuperlativeSubjects, RanksRowsNamedByANounTheirNamesEndIn) {
+  testing::ExpectReadings(
+      Buildings(),
+      {
+          {"which building has the most floors?",
+           "towers",
+           {"sum(floors)"},
+           {"name"},
+           {},
+           true,
+           "1"},
+          {"which building has the fewest floors?",
+           "towers",
+           {"sum(floors)"},
+           {"name"},
+           {},
+           true,
+           "1 asc"},
+          {"what building has the highest number of floors?",
+           "towers",
+           {"sum(floors)"},
+           {"name"},
+           {},
+           true,
+           "1"},
+          // A kind of owner, which a short cell of another column says: not what the rows are.
+          {"which bank has the most floors?", "towers", {"sum(floors)"}, {}, {}, false},
+          // "At least" bounds the figure; no ranking is asked.
+          {"which building has at least 20 floors?", "towers", {}, {}, {"floors >= 20"}, false},
+      });
+}
+
+TEST(ReaderSuperlativeSubjects, RanksCountriesOnlyWhereTheRowsAreCountries) {
+  const char* const countries = R"(["Portugal", "Japan", "Canada", "Germany"])";
+  const char* const clubs = R"(["Arsenal", "Ajax", "Celtic", "Porto"])";
+  testing::ExpectReadings(Record(countries), {
+                                                 {"which country has the most points?",
+                                                  "record",
+                                                  {"sum(points)"},
+                                                  {"against"},
+                                                  {},
+                                                  true,
+                                                  "1"},
+                                             });
+  testing::ExpectReadings(
+      Record(clubs),
+      {
+          {"which country has the most points?", "record", {"sum(points)"}, {}, {}, false},
+      });
+}
+
+}  // namespace
+}  // namespace ks::answer
