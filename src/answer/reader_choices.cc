@@ -1710,6 +1710,7 @@ void ReadTerms(Road& road) {
   JoinNameWordBeforeFigure(road, chosen.table);
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
+  ReadWhoAtSuperlative(road, chosen.table);
   ReadExtremeSaidAroundFigure(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
   ReadOneFigureAtItsExtreme(road, chosen.table);

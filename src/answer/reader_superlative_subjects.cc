@@ -1,4 +1,4 @@
-// "Which building has the most floors", "which country won the most games": the superlative's
+// "Which building has the most floors", "which country has the most points": the superlative's
 // thing named by a noun that no heading says, the rows ranked by the one figure read. A noun
 // names the rows only where their cells say so; one that also stands in a short cell of another
 // column (a kind, a category) could be what the rows hold, and the reading is left alone.
@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/place_names.h"
+#include "answer/reader_standings.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -174,7 +175,97 @@ std::optional<std::pair<size_t, size_t>> RankWordOfFigure(const Road& road, size
   return found;
 }
 
+// A superlative said of a person, with the words of the names of the figures it ranks by.
+struct PersonSuperlative {
+  std::string_view word;
+  std::string_view columns;
+  bool low = false;  // the smallest figure is the one asked for
+};
+
+constexpr PersonSuperlative kPersonSuperlatives[] = {
+    {"tallest", R"(\b(?:height|tall)\b)", false},
+    {"shortest", R"(\b(?:height|tall)\b)", true},
+    {"heaviest", R"(\b(?:weight|mass)\b)", false},
+    {"lightest", R"(\b(?:weight|mass)\b)", true},
+    {"fastest", R"(\bspeed\b)", false},
+    {"slowest", R"(\bspeed\b)", true},
+};
+
+// Nouns of people that "who ... the tallest" may close with: they say only that a person is asked.
+bool NamesAPerson(std::string_view word) {
+  static constexpr std::string_view kPeople[] = {"person", "one", "individual", "man",
+                                                 "woman",  "boy", "girl",       "guy"};
+  return std::ranges::find(kPeople, word) != std::end(kPeople);
+}
+
+// The one visible number column whose name's words match `columns`; null when none or several.
+const VColumn* OneFigureNamed(const VTable& table, std::string_view columns) {
+  const RE2 names(re2::StringPiece(columns.data(), columns.size()));
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" || column.role == "id" ||
+        !RE2::PartialMatch(Words(column.name), names)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 }  // namespace
+
+void ReadWhoAtSuperlative(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top ||
+      choices.compare || out.wants_rank || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list || !out.shortcut.empty() || !choices.columns.empty() || choices.row_place) {
+    return;
+  }
+  static const RE2 kWho(
+      R"(^\s*who(?:\s+is|\s+was|'s)\s+the\s+([a-z]+)(?:\s+([a-z]{3,}))?\s*(?:[?.!]|$|\b(?:in|of|from|among|on|at)\b))");
+  re2::StringPiece adjective, noun;
+  if (!RE2::PartialMatch(road.lowered, kWho, &adjective, &noun)) return;
+  const PersonSuperlative* superlative = nullptr;
+  for (const PersonSuperlative& one : kPersonSuperlatives) {
+    if (std::string_view(adjective.data(), adjective.size()) == one.word) superlative = &one;
+  }
+  const size_t start = road.OffsetOf(adjective);
+  const size_t end = start + adjective.size();
+  if (superlative == nullptr || !road.Free(start, end)) return;
+  // A closing noun names the people asked of, if it names nothing the table holds.
+  if (!noun.empty()) {
+    const std::string_view word(noun.data(), noun.size());
+    const size_t noun_at = road.OffsetOf(noun);
+    if (!road.Free(noun_at, noun_at + word.size())) return;
+    const std::string singular = Singular(word);
+    if (!NamesAPerson(singular) &&
+        (IsStopWord(word) || NamesAGroupOfRows(singular) || !SaidNowhereInTable(*table, word))) {
+      return;
+    }
+  }
+  const VColumn* figure = OneFigureNamed(*table, superlative->columns);
+  const std::vector<const VColumn*> names = NameColumns(*table);
+  const VColumn* label = names.size() == 1 ? names.front() : ColumnOfWho(road, *table);
+  if (figure == nullptr || label == nullptr || label == figure || label->kind != "text" ||
+      label->personal) {
+    return;
+  }
+  road.Take(start, end);
+  if (!noun.empty()) road.Take(road.OffsetOf(noun), road.OffsetOf(noun) + noun.size());
+  const bool low = superlative->low;
+  choices.measures = {Measure{.column = figure->name, .agg = low ? "min" : "max", .from = "user"}};
+  road.measure_at.emplace_back(figure->name, start);
+  GroupRowsBy(road, *label);
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_rank = true;
+  out.rank_asc = low;
+  out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the person with ",
+                             low ? "the smallest " : "the largest ", figure->name));
+}
 
 void ReadSubjectOfSuperlative(Road& road, const VTable* table) {
   Parsed& out = road.out;

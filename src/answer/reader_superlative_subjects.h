@@ -1,10 +1,11 @@
 // File: answer/reader_superlative_subjects.h
 //
 // The thing a superlative is asked of, named by a noun the table's headings never say: "which
-// building has the most floors" over a list of buildings told apart by Name, "which country won
-// the most games" over a row per country headed Against. The noun names the rows when the cells
+// building has the most floors" over a list of buildings told apart by Name, "which country has
+// the most points" over a row per country headed Against. The noun names the rows when the cells
 // say it of them: the rows' names end in it ("Zions Bank Building"), or, for a country or a US
-// state, every name is one. Internal to the answer area; pure functions of the reading.
+// state, every name is one. "Who" asks for the person a superlative of a body or a pace picks.
+// Internal to the answer area; pure functions of the reading.
 #pragma once
 
 #include "answer/reader_road.h"
@@ -15,5 +16,11 @@ namespace ks::answer::internal {
 // and nothing grouped yet, as the rows ranked by the figure and named by the column that labels
 // them, the top one asked. Leaves the reading as it was where the noun may name something else.
 void ReadSubjectOfSuperlative(Road& road, const VTable* table);
+
+// Reads "who is the tallest (person)", "who was the heaviest player in group 1" as the row with
+// the largest or smallest figure of the kind the superlative says (a height, a weight, a speed),
+// named by the column of people's names, among the rows any condition keeps. Ages are read by
+// ReadOldest. Leaves the reading as it was unless exactly one figure of that kind is held.
+void ReadWhoAtSuperlative(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -1,6 +1,7 @@
 // The thing a superlative is asked of, named by a noun no heading says ("which building has the
 // most floors" over names that end in "Building"; "which country" over a column of countries).
-// A noun a short cell of another column says and names that are not places are left unread.
+// "Who is the tallest" is the person with the largest height. A noun a short cell of another
+// column says, names that are not places and a figure of no kind the word says are left unread.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -41,6 +42,18 @@ Vocab Record(std::string_view sides) {
         {"name": "played", "kind": "number", "db_type": "BIGINT", "filled": 4},
         {"name": "points", "kind": "number", "db_type": "BIGINT", "filled": 4}]})json"),
                             62);
+}
+
+// People of two groups with their heights.
+Vocab People() {
+  return testing::FileVocab(R"json(
+      {"ref": "people_groups", "rows": 6, "columns": [
+        {"name": "name", "kind": "text", "distinct": 6, "filled": 6,
+         "samples": ["Alan", "George", "Fred", "Steve", "Nick", "Will"]},
+        {"name": "age", "kind": "number", "db_type": "BIGINT", "filled": 6},
+        {"name": "height", "kind": "number", "db_type": "BIGINT", "filled": 6},
+        {"name": "group", "kind": "number", "db_type": "BIGINT", "filled": 6}]})json",
+                            63);
 }
 
 TEST(ReaderSuperlativeSubjects, RanksRowsNamedByANounTheirNamesEndIn) {
@@ -91,6 +104,23 @@ TEST(ReaderSuperlativeSubjects, RanksCountriesOnlyWhereTheRowsAreCountries) {
       Record(clubs),
       {
           {"which country has the most points?", "record", {"sum(points)"}, {}, {}, false},
+      });
+}
+
+TEST(ReaderSuperlativeSubjects, ReadsWhoAtASuperlativeOfTheBody) {
+  testing::ExpectReadings(
+      People(),
+      {
+          {"who is the tallest?", "people_groups", {"max(height)"}, {"name"}, {}, true, "1"},
+          {"who is the shortest person in group 1?",
+           "people_groups",
+           {"min(height)"},
+           {"name"},
+           {"group = 1"},
+           true,
+           "1 asc"},
+          // No weight is held.
+          {"who is the heaviest?", "people_groups", {}, {}, {}, false},
       });
 }
 
