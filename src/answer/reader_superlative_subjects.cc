@@ -81,13 +81,14 @@ bool IsRunningText(const VColumn& column) {
 // ten: a team's side or a former state ("England A", "West Germany") is no known country.
 bool AllPlaces(const VColumn& label, PlaceKind kind) {
   constexpr size_t kOthersInTen = 1;
+  constexpr size_t kTen = 10;
   size_t places = 0;
   size_t others = 0;
   for (const std::string& sample : label.samples) {
     if (EqualFold(sample, "total")) continue;
     ++(PlaceCodesOf(kind, sample).empty() ? others : places);
   }
-  return places >= kFewestPlaceNames && others * 10 <= (places + others) * kOthersInTen;
+  return places >= kFewestPlaceNames && others * kTen <= (places + others) * kOthersInTen;
 }
 
 // The kind of place a noun of places names; nullopt for another noun.
