@@ -18,8 +18,8 @@
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_winners.h"
-#include "answer/time_rows.h"
 #include "answer/road_hints.h"
+#include "answer/time_rows.h"
 #include "answer/words.h"
 #include "base/strings.h"
 

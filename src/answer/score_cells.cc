@@ -18,7 +18,8 @@ namespace {
 // non-capturing group: the two numbers are groups 2 and 4. Made from PairPattern, so that the
 // shape of a cell Oracle reads cannot drift from the one every other engine reads.
 const std::string& CapturingPairPattern() {
-  static const std::string kPattern = absl::StrReplaceAll(std::string(PairPattern()), {{"(?:", "("}});
+  static const std::string kPattern =
+      absl::StrReplaceAll(std::string(PairPattern()), {{"(?:", "("}});
   return kPattern;
 }
 
