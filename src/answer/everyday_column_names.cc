@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/code_length_names.h"
 #include "answer/everyday_measure_words.h"
@@ -305,6 +306,29 @@ void AddTextNames(const VTable& table, const VColumn& column, std::string_view w
   }
 }
 
+// A figure of fractions named by one noun in the plural ("wages", "salaries") is one row's such
+// amount, so "the average wage" names it. Whole numbers under a plural ("Counties", "Goals")
+// count things, which the singular names instead, and so does the singular of a figure that
+// builds up over rows ("a sale" of sales).
+void AddFigureSingular(const VTable& table, const VColumn& column, std::string_view words,
+                       std::vector<std::string>& names) {
+  constexpr size_t kShortestPlural = 5;
+  const bool whole = column.db_type.empty() || Contains(AsciiLower(column.db_type), "int");
+  if (column.kind != "number" || column.role == "id" || whole || BuildsUpOverRows(column) ||
+      words.size() < kShortestPlural || words.find(' ') != std::string_view::npos ||
+      !words.ends_with('s') || words.ends_with("ss") || words.ends_with("us") ||
+      words.ends_with("is") || words.ends_with("ses") || words.ends_with("xes") ||
+      words.ends_with("ches") || words.ends_with("shes")) {
+    return;
+  }
+  const std::string singular = words.ends_with("ies")
+                                   ? StrCat(words.substr(0, words.size() - 3), "y")
+                                   : std::string(words.substr(0, words.size() - 1));
+  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
+    names.push_back(singular);
+  }
+}
+
 // True for a type that holds whole numbers; an unknown type is not held against the column.
 bool WholeNumberType(const VColumn& column) {
   return column.db_type.empty() || Contains(AsciiLower(column.db_type), "int");
@@ -540,6 +564,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   EverydayNameParts parts;
   AddCodeNames(words, parts.first);
   AddTextNames(table, column, words, parts.first);
+  AddFigureSingular(table, column, words, parts.first);
   AddWebAddressNames(table, column, words, parts.first);
   AddCodeColumnNames(table, column, parts.first);
   AddCodeLengthNames(table, column, parts.code_lengths);

@@ -3247,5 +3247,17 @@ TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Series and lists of shapes the other sets lack, read as people say them: figures of fractions
+// named in the plural, years too early to be periods, a figure that does not add up kept one
+// cell a year, percentages written with their sign, a log of events, start and end years, and
+// rows known only by a bare number. A question written without a reading must stay unread.
+TEST(ReaderQuestions, SeriesShapeSetIsReadRight) {
+  const Figures figures = ReadQuestionSet("reader_series_shapes.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
