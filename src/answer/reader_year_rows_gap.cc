@@ -17,6 +17,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/figure_names.h"
 #include "answer/reader_gap_output.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -225,12 +226,20 @@ void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
   if (pair == nullptr || !OwnFigureOfYear(road, choices.measures.front(), *table, *years)) {
     return;
   }
+  Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  if (measure.agg == "sum" && figure != nullptr && !FiguresAddUp(*figure)) {
+    // Each year's one cell of a figure that stands alone (a temperature, a rate): its largest
+    // is the cell, where a sum of it would be refused.
+    if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
+    measure.agg = "max";
+  }
   ShowAsGap(choices, asked);
   road.two_rows_read = true;
   if (change != GapAsked::kNone) TakeChangeWords(road);
   TakeGapWords(road);
-  const std::string& figure = choices.measures.front().column;
-  out.hints.push_back(StrCat("the ", figure == "*" ? std::string("number of rows") : figure,
+  const std::string& said = measure.column;
+  out.hints.push_back(StrCat("the ", said == "*" ? std::string("number of rows") : said,
                              " of the two years of ", years->name, " are set against each other"));
 }
 
