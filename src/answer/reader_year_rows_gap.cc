@@ -10,6 +10,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -198,9 +199,80 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
       StrCat("the years ", two->first, " and ", two->second, " are read on ", years->name));
 }
 
+namespace {
+
+// "How much did wages rise from 1600 to 1800", "the difference between 1650 and 1700": two
+// years said as the ends of a gap or a change, at least one of them too early to be read as a
+// period, kept on the table's one year column as the two years' rows, the later first for a
+// change. Only where the column reaches back to both, as far as its samples tell.
+void ReadTwoEarlyYearsOfGap(Road& road, const VTable& table) {
+  static const RE2 kEnds(
+      R"(\b(?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|until)\s+(\d{4})\b)");
+  constexpr int kFirstPeriodYear = 1800;  // years from here on are read as periods
+  Choices& choices = road.out.choices;
+  if (choices.period || choices.compare || !choices.groupings.empty() ||
+      choices.measures.size() != 1) {
+    return;
+  }
+  const GapAsked change = ChangeBetweenYears(road);
+  if (change == GapAsked::kNone && AsksForGap(road) == GapAsked::kNone) return;
+  const VColumn* years = OnlyYearColumn(road, table);
+  re2::StringPiece first_said, second_said;
+  if (years == nullptr || !OwnFigureOfYear(road, choices.measures.front(), table, *years) ||
+      !RE2::PartialMatch(road.lowered, kEnds, &first_said, &second_said)) {
+    return;
+  }
+  int first = 0, second = 0;
+  if (!absl::SimpleAtoi(absl::string_view(first_said.data(), first_said.size()), &first) ||
+      !absl::SimpleAtoi(absl::string_view(second_said.data(), second_said.size()), &second) ||
+      first == second || std::min(first, second) >= kFirstPeriodYear) {
+    return;
+  }
+  // The two years must be the reading's one list, as the gap below reads it.
+  if (std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, years->name) || filter.op == "in" || filter.op == "not_in";
+      })) {
+    return;
+  }
+  // Sampled years say how far back the column reaches.
+  if (!years->samples.empty()) {
+    int earliest = std::numeric_limits<int>::max();
+    for (const std::string& cell : years->samples) {
+      int value = 0;
+      if (!absl::SimpleAtoi(cell, &value)) return;
+      earliest = std::min(earliest, value);
+    }
+    if (std::min(first, second) < earliest) return;
+  }
+  const size_t first_at = road.OffsetOf(first_said);
+  const size_t second_at = road.OffsetOf(second_said);
+  if (!road.Free(first_at, first_at + first_said.size()) ||
+      !road.Free(second_at, second_at + second_said.size())) {
+    return;
+  }
+  road.Take(first_at, first_at + first_said.size());
+  road.Take(second_at, second_at + second_said.size());
+  // A change is told from the year it ends in ("1800 had 22.89 more than 1600").
+  const bool later_first = change != GapAsked::kNone;
+  choices.filters.push_back(
+      Filter{.column = years->name,
+             .op = "in",
+             .values = {later_first ? second : first, later_first ? first : second},
+             .from = "user"});
+  choices.groupings = {Grouping{.column = years->name, .from = "user"}};
+  road.out.wants_change = false;
+  road.out.hints.push_back(
+      StrCat("the years ", first, " and ", second, " are read on ", years->name));
+}
+
+}  // namespace
+
 void ReadGapOfTwoYearRows(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  if (table != nullptr && !road.two_rows_read && choices.output != "difference" && !choices.top) {
+    ReadTwoEarlyYearsOfGap(road, *table);
+  }
   if (table == nullptr || choices.period || choices.compare || choices.top ||
       choices.groupings.size() != 1 || choices.measures.size() != 1 ||
       choices.output == "difference" || road.two_rows_read) {
