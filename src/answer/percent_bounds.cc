@@ -1,5 +1,7 @@
 #include "answer/percent_bounds.h"
 
+#include "answer/text_number_forms.h"
+
 namespace ks::answer {
 namespace {
 
@@ -8,6 +10,12 @@ constexpr double kWhole = 100;
 }  // namespace
 
 std::optional<double> PercentBoundIn(const VColumn& column, double said) {
+  // Cells written with their percent sign ("18.7%") are read as the number before it, so a
+  // bound said in percent is that number whatever span the cells have.
+  if (column.kind == "number" && column.text_number == kPercentUnit) {
+    if (said < 0 || said > kWhole) return std::nullopt;
+    return said;
+  }
   if (!column.least || !column.most || column.kind != "number") return std::nullopt;
   // Two values (0 and 1) are a flag, never a share.
   if (column.distinct >= 0 && column.distinct <= 2) return std::nullopt;

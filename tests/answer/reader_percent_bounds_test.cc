@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/percent_bounds.h"
@@ -117,6 +118,18 @@ TEST(PercentBounds, ValueComparedForASpan) {
     column.distinct = c.distinct;
     EXPECT_EQ(PercentBoundIn(column, c.said), c.bound)
         << c.least.value_or(-1) << ".." << c.most.value_or(-1) << " " << c.said;
+  }
+}
+
+// Cells written with their percent sign are read as the number before it, whatever span the
+// profile knows, so the bound is the number said, within 0 to 100.
+TEST(PercentBounds, ValueComparedForCellsWithTheSign) {
+  const std::pair<double, std::optional<double>> cases[] = {
+      {18, 18}, {0, 0}, {100, 100}, {120, std::nullopt}, {-5, std::nullopt}};
+  for (const auto& [said, bound] : cases) {
+    VColumn column{.name = "rate", .kind = "number"};
+    column.text_number = "percent";
+    EXPECT_EQ(PercentBoundIn(column, said), bound) << said;
   }
 }
 
