@@ -244,10 +244,11 @@ bool CountedWithinRows(std::string_view word) {
   return std::find(kCounted.begin(), kCounted.end(), word) != kCounted.end();
 }
 
-// Words that name a table's rows whatever they hold: "how many items", "entries", "records".
+// Words that name a table's rows whatever they hold: "how many items", "entries", "records",
+// and the "events" or "observations" a log or a series of readings keeps one to a row.
 bool AnyRowWord(std::string_view plural) {
-  static constexpr std::array<std::string_view, 6> kAnyRow = {"rows",  "records", "entries",
-                                                              "items", "lines",   "times"};
+  static constexpr std::array<std::string_view, 8> kAnyRow = {
+      "rows", "records", "entries", "items", "lines", "times", "events", "observations"};
   return std::find(kAnyRow.begin(), kAnyRow.end(), plural) != kAnyRow.end();
 }
 
