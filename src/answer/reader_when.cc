@@ -341,13 +341,36 @@ std::optional<bool> NamesBeginning(const VColumn& column) {
 }
 
 // Takes the noun that names the span of a row's time when the verb of its beginning or ending
-// follows it ("Nixon's term ended", "her presidency began"): it says only whose start or end.
+// follows it ("Nixon's term ended", "her presidency began", "the reign of Anne ended"): it says
+// only whose start or end.
 void TakeSpanNoun(Road& road) {
-  static const RE2 kSpan(
-      R"(\b(term|presidency|tenure|reign)\s+(?:start|started|begin|began|end|ended)\b)");
+  static const RE2 kSpan(R"(\b(term|presidency|tenure|reign)\s+(?:of\s+.+\s+)?)"
+                         R"((?:start|started|begin|began|end|ended|finish|finished)\s*\??\s*$)");
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kSpan, &noun)) return;
   road.TakeIfFree(noun);
+}
+
+// "When did Anne's reign begin" with no column named: the closing verb of beginning or ending
+// names the table's one number column whose name says that very start or end ("start", "end
+// year"), and is taken; an edge of another kind ("Joined", "From") may be of something else
+// than what the verb says began. Null, with nothing taken, where the verb is not free or no one
+// column answers it.
+const VColumn* ColumnOfClosingVerb(Road& road, const VTable& table) {
+  static const RE2 kVerb(R"(\b(start|begin|end|finish)\s*\??\s*$)");
+  static const RE2 kStartName(R"(\b(?:start|started|begin|began|beginning)\b)");
+  static const RE2 kEndName(R"(\b(?:end|ended|ending|finish|finished)\b)");
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(road.lowered, kVerb, &verb)) return nullptr;
+  const size_t at = road.OffsetOf(verb);
+  if (!road.Free(at, at + verb.size())) return nullptr;
+  const bool begins = verb == "start" || verb == "begin";
+  const VColumn* column = OnlyColumnWhere(table, [&](const VColumn& candidate) {
+    return !candidate.hidden && candidate.kind == "number" && NamesBeginning(candidate) == begins &&
+           RE2::PartialMatch(Words(candidate.name), begins ? kStartName : kEndName);
+  });
+  if (column != nullptr) road.Take(at, at + verb.size());
+  return column;
 }
 
 // True when the one grouping is the year column the figure is read from, grouped by the opening
@@ -372,10 +395,26 @@ void ReadWhenOfNamedRows(Road& road, const VTable* table) {
   if (!RE2::PartialMatch(road.lowered, kWhen, &word)) return;
   const size_t start = road.OffsetOf(word);
   const bool own_year = GroupedByItsOwnYear(road, choices, start, start + word.size());
+  // The edge a closing verb names stands as the figure asked only if the reading below takes it.
+  const Marks before = road.taken;
+  bool edge_of_verb = false;
+  if (!own_year && choices.measures.empty() && choices.groupings.empty() &&
+      road.Free(start, start + word.size())) {
+    if (const VColumn* edge = ColumnOfClosingVerb(road, *table)) {
+      choices.measures.push_back(Measure{.column = edge->name, .agg = "sum", .from = "user"});
+      edge_of_verb = true;
+    }
+  }
+  const auto leave = [&] {
+    if (!edge_of_verb) return;
+    choices.measures.clear();
+    road.taken = before;
+  };
   if ((!own_year && (!road.Free(start, start + word.size()) || !choices.groupings.empty())) ||
       choices.top || choices.measures.size() != 1 || choices.period || choices.compare ||
       !road.out.shortcut.empty() || road.out.wants_rank || road.out.wants_share ||
       road.out.wants_change || road.row_order_asked) {
+    leave();
     return;
   }
   Measure& measure = choices.measures.front();
@@ -387,7 +426,10 @@ void ReadWhenOfNamedRows(Road& road, const VTable* table) {
         const VColumn* kept = table->Column(filter.column);
         return filter.op == "=" && filter.from == "user" && kept != nullptr && kept->kind == "text";
       });
-  if (!begins || !named_rows) return;
+  if (!begins || !named_rows) {
+    leave();
+    return;
+  }
   // Over several rows of the one named ("when did she start" over two terms) the first start
   // and the last end answer it; over one row they are its cell.
   measure.agg = *begins ? "min" : "max";
