@@ -20,6 +20,7 @@
 #include "answer/code_column_names.h"
 #include "answer/numbered_things.h"
 #include "answer/place_names.h"
+#include "answer/reader_bare_ids.h"
 #include "answer/reader_cells_in_full.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
@@ -1768,6 +1769,8 @@ void ReadTerms(Road& road) {
   ReadNeighbourInOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
+  ReadNounBeforeBareId(road, chosen.table);
+  ReadWhichNounOfBareIds(road, chosen.table);
   ReadEdgeOfNamedDate(road, chosen.table);
   ReadAttributeByVerb(road, chosen.table, nouns);
   LetWhenAskForTimeNamed(road, chosen.table);
