@@ -1,7 +1,9 @@
 // A figure followed by the verb of how it came about: "miles driven", "units sold", "hours
-// recorded", "energy consumed", "the balance held". The verb says nothing the figure's name does
-// not, so it is let go, but only from a short list: "games won" or "orders returned" name other
-// figures than "games" or "orders", and stay unread.
+// recorded", "energy consumed", "the balance held", and in the passive where the question asks
+// for the figure itself ("how many miles were driven"). The verb says nothing the figure's name
+// does not, so it is let go, but only from a short list: "games won" or "orders returned" name
+// other figures than "games" or "orders", and stay unread. Elsewhere the passive may say which
+// rows are meant ("the series in which the most points were earned"), and stays unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -15,6 +17,13 @@ void TakeParticiplesAfterFigures(Road& road) {
   static const RE2 kParticiple(
       R"(^\)?\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received|ordered|purchased|bought|held|listed|traded|quoted)\b)");
   TakeAfterMeasuredFigures(road, kParticiple);
+  static const RE2 kFigureAsked(R"(^\s*how\s+(?:many|much)\s)");
+  static const RE2 kPassive(
+      R"(^\)?\s+(?:were|was|are|is|have\s+been|has\s+been|had\s+been)\s+(driven|flown|travell?ed|)"
+      R"(walked|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|)"
+      R"(registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|)"
+      R"(received|ordered|purchased|bought|held|listed|traded|quoted)\b)");
+  if (RE2::PartialMatch(road.lowered, kFigureAsked)) TakeAfterMeasuredFigures(road, kPassive);
 }
 
 void TakeAfterMeasuredFigures(Road& road, const RE2& after_figure) {
