@@ -483,6 +483,9 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   if ((measure.agg == "sum" || measure.agg == "avg") && LevelOfTimeKept(road, table)) {
     return TwoRowsColumn(choices, table, nullptr, true);
   }
+  // The average the reader chose for a figure that does not add up (a rate, a rating) is the
+  // cell itself where each value names one row of its own.
+  if (measure.agg == "avg" && !choices.period) return TwoRowsColumn(choices, table, nullptr, false);
   if (measure.agg != "sum") return nullptr;
   // Each row of a table of combinations counts its own things: a value's figure is its rows'
   // counts added up.
