@@ -29,6 +29,18 @@ bool PluralOfSingularName(std::string_view name, std::string_view said) {
   return said == StrCat(name, "s") || said == StrCat(name, "es");
 }
 
+// True when a condition keeps the one row a cell names, its column holding each value on one row
+// only ("driver = Ada Moss" where every driver stands once): whatever it numbers, that row
+// has one of it.
+bool KeepsOneNamedRow(const Choices& choices, const VTable& table) {
+  for (const Filter& filter : choices.filters) {
+    if (filter.op != "=" || filter.values.size() != 1) continue;
+    const VColumn* column = table.Column(filter.column);
+    if (column != nullptr && column->filled > 0 && column->distinct == column->filled) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CountThingsNumberedByColumn(Road& road, const VTable* table) {
@@ -50,6 +62,16 @@ void CountThingsNumberedByColumn(Road& road, const VTable* table) {
   const std::string name = Lower(Words(column->name));
   // "how many times" counts occasions, whatever a column named time holds.
   if (name == "time" || !PluralOfSingularName(name, std::string_view(said.data(), said.size()))) {
+    return;
+  }
+  // "how many grids did Ada Moss have" over one row per driver: the count of different grids
+  // would be 1 by the condition alone, so the words ask for the row's own figure or something
+  // the file does not hold. Left unread rather than answered with either.
+  if (KeepsOneNamedRow(choices, *table)) {
+    road.out.leftover.emplace_back(said.data(), said.size());
+    road.out.hints.push_back(StrCat("“", std::string_view(said.data(), said.size()),
+                                    "” of one named row is no count of different ",
+                                    column->name, " values"));
     return;
   }
   measure.agg = "count_distinct";

@@ -3261,3 +3261,22 @@ TEST(ReaderQuestions, SeriesShapeSetIsReadRight) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Counts that once gave wrong figures. A count of the different values of a number column
+// ("how many grids") under a condition that keeps the one row a cell names ("Ada Moss", on
+// one row only) declines, as the count would be 1 whatever was asked; over a name on several
+// rows ("the Valley Hawks' picks") it still counts them, and the row's own figure asked as
+// such ("what grid") still reads.
+TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer
