@@ -57,15 +57,22 @@ bool PeriodWord(std::string_view noun) {
   return kPeriods.contains(Singular(NormalPhrase(noun)));
 }
 
+// A plural of people with no "s" to lose ("people", "women"), which Singular leaves as it is.
+bool PluralOfPeopleWithoutS(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kWords = {"people", "men", "women",
+                                                               "children"};
+  return kWords.contains(word);
+}
+
 // The noun counted: the first row noun read, else the plural word right after the count words
-// ("how many flights"); empty when none is said ("how many are from ABE").
+// ("how many flights", "how many people"); empty when none is said ("how many are from ABE").
 std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
   if (!nouns.empty()) return std::string(TextOf(road, nouns.front()));
   static const RE2 kCounted(
       R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|total)\s+)?([a-z]+)\b)");
   std::string word;
   if (!RE2::PartialMatch(road.lowered, kCounted, &word) || IsStopWord(word) ||
-      Singular(word) == word) {
+      (Singular(word) == word && !PluralOfPeopleWithoutS(word))) {
     return "";
   }
   return word;

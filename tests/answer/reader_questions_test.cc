@@ -3269,7 +3269,8 @@ namespace {
 // ("how many grids") under a condition that keeps the one row a cell names ("Ada Moss", on
 // one row only) declines, as the count would be 1 whatever was asked; over a name on several
 // rows ("the Valley Hawks' picks") it still counts them, and the row's own figure asked as
-// such ("what grid") still reads.
+// such ("what grid") still reads. "How many people" beside a column "number of people" adds
+// that column up under the conditions said, rather than counting the rows.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
