@@ -10,6 +10,7 @@
 #include "answer/engine/follow_up.h"
 #include "answer/engine/personal_reading.h"
 #include "answer/engine/row_figures.h"
+#include "answer/engine/sampled_value_elsewhere.h"
 #include "answer/engine/scaled_bounds.h"
 #include "answer/engine/unsampled_values.h"
 #include "answer/reader.h"
@@ -169,6 +170,16 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   // "sales over 50 billion" of a file keeping sales in billions: the reading is unsure.
   if (read.complete) {
     if (const std::string why = UnsureScaledBound(ctx, *opened.source, *vocab, read);
+        !why.empty()) {
+      Parsed unsure = read;
+      unsure.complete = false;
+      unsure.hints.push_back(why);
+      return ReadWithModel(unsure, *verified, reading);
+    }
+  }
+  // "what team is Lincoln on" read by the hometown Lincoln, where a player is called Lincoln.
+  if (read.complete) {
+    if (const std::string why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, read);
         !why.empty()) {
       Parsed unsure = read;
       unsure.complete = false;

@@ -1,0 +1,35 @@
+// File: answer/engine/sampled_value_elsewhere.h
+//
+// A condition read from a sampled cell ("lincoln" as the hometown Lincoln) may instead name a
+// cell of a text column the reader never saw whole: the names of players, which are never
+// sampled, or a column with too many values to sample. "What team is Lincoln on" then answers
+// for the wrong rows when a player is called Lincoln. Before such a reading is answered, the
+// engine asks the source, in one bounded query per unsampled text column of the table (at most
+// kMaxLookUpColumns), whether it holds the condition's value as a whole cell; where one does,
+// the reading is unsure and goes no further than a question with no sure reading.
+//
+// Stateless; safe on any thread.
+//
+// Example:
+//   const std::string why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, parsed);
+//   if (!why.empty()) decline(why);
+#pragma once
+
+#include <string>
+
+#include "answer/reader.h"
+#include "answer/vocab.h"
+#include "base/context.h"
+#include "plugin/plugin.h"
+#include "store/users.h"
+
+namespace ks::answer {
+
+// A sentence on which unsampled column also holds a value the complete reading `parsed` kept
+// rows by, or "" when none does (or the source cannot be asked). Personal columns are asked
+// only for one who may see personal values.
+std::string SampledValueHeldElsewhere(const Context& ctx, const plugin::Source& source,
+                                      const Vocab& vocab, const store::User* user,
+                                      const Parsed& parsed);
+
+}  // namespace ks::answer

@@ -1,0 +1,59 @@
+// A condition read from a sampled cell that an unsampled column also holds as a whole cell,
+// asked through the whole road of a question with no language model: "what team is Lincoln on"
+// where Lincoln is both a hometown and a player is declined rather than answered for the
+// hometown's rows; a value no unsampled column holds, or a name the look-up finds alone, still
+// reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "answer/engine/engine.h"
+#include "engine_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+// More players than a column's sample keeps, one of them called Lincoln, and a hometown of the
+// same name that another player comes from.
+std::string PlayersCsv() {
+  static const char* const kTeams[] = {"Hawks", "Bears", "Otters", "Wolves"};
+  std::string csv = "player,team,goals,hometown\n";
+  for (int index = 0; index < 140; ++index) {
+    csv += "Player " + std::to_string(index) + "," + kTeams[index % 4] + "," +
+           std::to_string(index % 9) + ",Town " + std::to_string(index % 40) + "\n";
+  }
+  csv += "John Smith,Hawks,12,Lincoln\n";
+  csv += "Lincoln,Bears,3,Smithville\n";
+  return csv;
+}
+
+class SampledValueElsewhereTest : public testing::OneFileTest {
+ protected:
+  SampledValueElsewhereTest() : OneFileTest(PlayersCsv(), "squad") {}
+};
+
+TEST_F(SampledValueElsewhereTest, DeclinesAValueAnUnsampledColumnAlsoHolds) {
+  for (const std::string question :
+       {"what team is lincoln on?", "how many goals did lincoln score?"}) {
+    SCOPED_TRACE(question);
+    EXPECT_EQ(Headline(question), "declined");
+  }
+}
+
+TEST_F(SampledValueElsewhereTest, StillReadsValuesHeldOnce) {
+  const struct {
+    std::string question;
+    std::string figure;
+  } cases[] = {
+      {"how many goals did john smith score?", "12"},
+      {"what is the total goals of the otters?", "137"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = Headline(c.question);
+    EXPECT_NE(headline.find(c.figure), std::string::npos) << headline;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
