@@ -77,8 +77,8 @@ void CountThingsNumberedByColumn(Road& road, const VTable* table) {
   if (KeepsOneNamedRow(choices, *table)) {
     road.out.leftover.emplace_back(said.data(), said.size());
     road.out.hints.push_back(StrCat("“", std::string_view(said.data(), said.size()),
-                                    "” of one named row is no count of different ",
-                                    column->name, " values"));
+                                    "” of one named row is no count of different ", column->name,
+                                    " values"));
     return;
   }
   measure.agg = "count_distinct";

@@ -38,7 +38,8 @@ class NumberedTrainsTest : public testing::OneFileTest {
 };
 
 TEST_F(NumberedTrainsTest, DeclinesACountOfNamesTheNumbersDisagreeWith) {
-  for (const std::string question : {"how many trains are there?", "what is the number of trains?"}) {
+  for (const std::string question :
+       {"how many trains are there?", "what is the number of trains?"}) {
     SCOPED_TRACE(question);
     EXPECT_EQ(Headline(question), "declined");
   }
