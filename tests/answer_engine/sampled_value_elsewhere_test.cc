@@ -55,5 +55,55 @@ TEST_F(SampledValueElsewhereTest, StillReadsValuesHeldOnce) {
   }
 }
 
+// Hometowns written with a quote and with an accent, and values said together, beside players
+// and coaches too many to sample: a cell is compared trimmed and lower-cased, however the value
+// is written in the query, and the second column asked counts as much as the first.
+std::string HometownsCsv() {
+  static const char* const kTeams[] = {"Hawks", "Bears", "Otters", "Wolves"};
+  std::string csv = "player,team,goals,hometown,coach\n";
+  for (int index = 0; index < 140; ++index) {
+    csv += "Player " + std::to_string(index) + "," + kTeams[index % 4] + "," +
+           std::to_string(index % 9) + ",Town " + std::to_string(index % 40) + ",Coach " +
+           std::to_string(index) + "\n";
+  }
+  csv += "Amy Doe,Otters,5,O'Hare,Coach A\n";
+  csv += "O'Hare,Wolves,4,Town 1,Coach B\n";
+  csv += "Bo Li,Hawks,7,Zoë,Coach C\n";
+  csv += "Cy Ma,Bears,8,Town 2, zoë \n";
+  csv += "Di No,Bears,2,Springfield,Coach D\n";
+  csv += "Ed Fox,Hawks,3,Smithville,Coach E\n";
+  csv += "Fay Orr,Otters,6,O'Neill,Coach F\n";
+  csv += "Lincoln,Wolves,1,Town 3,Coach G\n";
+  csv += "Gil Roe,Bears,9,Lincoln,Coach H\n";
+  return csv;
+}
+
+class SampledValueFormsTest : public testing::OneFileTest {
+ protected:
+  SampledValueFormsTest() : OneFileTest(HometownsCsv(), "hometowns") {}
+};
+
+TEST_F(SampledValueFormsTest, ComparesCellsTrimmedAndLowerCased) {
+  const struct {
+    std::string question;
+    std::string figure;  // "" where the question is declined
+  } cases[] = {
+      {"total goals of players from o'hare", ""},                 // a player O'Hare
+      {"total goals of players from zoe", ""},                    // a coach " zoë " only
+      {"total goals of players from smithville or lincoln", ""},  // a player Lincoln
+      {"total goals of players from o'neill", "6"},
+      {"total goals of players from springfield or smithville", "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = Headline(c.question);
+    if (c.figure.empty()) {
+      EXPECT_EQ(headline, "declined");
+    } else {
+      EXPECT_NE(headline.find(c.figure), std::string::npos) << headline;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer

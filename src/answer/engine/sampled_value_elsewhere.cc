@@ -1,6 +1,7 @@
 #include "answer/engine/sampled_value_elsewhere.h"
 
 #include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
 
 #include <algorithm>
 #include <optional>
@@ -18,11 +19,11 @@
 namespace ks::answer {
 namespace {
 
-// The figures the look-up query gives per phrase; the first is the rows whose cell is it.
-constexpr size_t kFiguresPerPhrase = 5;
-
-// The lower-cased values of a condition that keeps rows by cells the column's samples hold;
-// empty for any other condition (a bound, a value found by a look-up, a value no sample is).
+// The lower-cased values of a condition that keeps rows by cells the column's samples hold, each
+// as words are matched (NormalPhrase) and, where that differs, as the sample is written with its
+// accents ("zoë" beside "zoe"), so that a cell written either way is found; empty for any other
+// condition (a bound, a value found by a look-up, a value no sample is). The first is the first
+// value said.
 std::vector<std::string> SampledValuesKept(const VColumn& column, const Filter& filter) {
   std::vector<std::string> values;
   if ((filter.op != "=" && filter.op != "in") || column.kind != "text" || column.looked_up) {
@@ -31,11 +32,13 @@ std::vector<std::string> SampledValuesKept(const VColumn& column, const Filter& 
   for (const nlohmann::json& value : filter.values) {
     if (!value.is_string()) return {};
     const std::string said = NormalPhrase(value.get<std::string>());
-    const bool sampled =
-        std::any_of(column.samples.begin(), column.samples.end(),
-                    [&](const std::string& sample) { return NormalPhrase(sample) == said; });
-    if (!sampled || said.empty()) return {};
+    const auto sample =
+        std::find_if(column.samples.begin(), column.samples.end(),
+                     [&](const std::string& sample) { return NormalPhrase(sample) == said; });
+    if (sample == column.samples.end() || said.empty()) return {};
     values.push_back(said);
+    std::string written = NormalPhraseKeepingAccents(*sample);
+    if (written != said) values.push_back(std::move(written));
   }
   return values;
 }
@@ -46,29 +49,88 @@ bool Unsampled(const VColumn& column) {
   return column.samples.empty() || column.distinct > static_cast<int64_t>(column.samples.size());
 }
 
-// True when `column` holds one of `phrases` as a whole cell; false when it holds none or the
-// source does not answer in time.
-bool HoldsAsCell(const Context& ctx, const plugin::Source& source, const SqlDialect& dialect,
-                 const VTable& table, const VColumn& column,
-                 const std::vector<std::string>& phrases) {
+// The condition that the trimmed, lower-cased cell of `column` is one of `values`, each written
+// only as the dialect's string literal.
+std::string CellIsOneOfSql(const SqlDialect& dialect, std::string_view column,
+                           const std::vector<std::string>& values) {
+  std::vector<std::string> literals;
+  literals.reserve(values.size());
+  for (const std::string& value : values) literals.push_back(dialect.Str(value));
+  return absl::StrCat(TrimmedLowerSql(dialect, column), " IN (", absl::StrJoin(literals, ", "),
+                      ")");
+}
+
+// The place, in `conditions`, of the first one a row meets: CASE WHEN c0 THEN 0 WHEN c1 THEN 1 ...
+std::string FirstMetSql(const std::vector<std::string>& conditions) {
+  std::string first = "CASE";
+  for (size_t index = 0; index < conditions.size(); ++index) {
+    absl::StrAppend(&first, " WHEN ", conditions[index], " THEN ", index);
+  }
+  return first + " END";
+}
+
+// The query that stops at the first row one of `conditions` holds on, and gives its FirstMetSql;
+// no row when none does. One plain pass over the table at most.
+std::string FirstRowMeetingSql(const SqlDialect& dialect, const VTable& table,
+                               const std::vector<std::string>& conditions) {
+  const bool top_first = dialect.engine() == SqlEngine::kMsSql;
+  std::string sql = absl::StrCat("SELECT ", top_first ? "TOP 1 " : "", FirstMetSql(conditions),
+                                 " AS k\nFROM ", dialect.TableName(table.schema, table.name),
+                                 "\nWHERE ", absl::StrJoin(conditions, "\n  OR "));
+  if (dialect.engine() == SqlEngine::kOracle) {
+    absl::StrAppend(&sql, "\nFETCH FIRST 1 ROWS ONLY");
+  } else if (!top_first) {
+    absl::StrAppend(&sql, "\nLIMIT 1");
+  }
+  return sql;
+}
+
+// The query that gives the place of the first of `conditions` any row holds on, NULL when none
+// does: the same whichever row the engine meets first.
+std::string FirstConditionMetSql(const SqlDialect& dialect, const VTable& table,
+                                 const std::vector<std::string>& conditions) {
+  return absl::StrCat("SELECT MIN(", FirstMetSql(conditions), ") AS k\nFROM ",
+                      dialect.TableName(table.schema, table.name), "\nWHERE ",
+                      absl::StrJoin(conditions, "\n  OR "));
+}
+
+// The one figure of a one-row, one-column result: the place of a condition, or -1 when the
+// result holds none or the source does not answer in time.
+int64_t PlaceAsked(const Context& ctx, const plugin::Source& source, const std::string& sql) {
   plugin::Result result;
   try {
-    result = source.Query(ctx.WithTimeout(kLookUpTimeout),
-                          LookUpValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
+    result = source.Query(ctx.WithTimeout(kLookUpTimeout), sql, {.max_rows = 1});
   } catch (const Error&) {  // the source's coded refusal: the reading stays as it was
     ctx.Check();
-    return false;
+    return -1;
   } catch (const KindError&) {  // the driver's failure: the reading stays as it was
     ctx.Check();
-    return false;
+    return -1;
   }
-  if (result.rows.size() != 1 || result.rows.front().size() != kFiguresPerPhrase * phrases.size()) {
-    return false;
+  if (result.rows.size() != 1 || result.rows.front().size() != 1) return -1;
+  return CountOf(result.rows.front().front());
+}
+
+// The first of `columns` that holds one of `values` as a whole cell, trimmed and lower-cased;
+// nullptr when none does or the source does not answer in time. The table is passed over once
+// up to its first such row; only where a later column's cell is met there is a second query
+// asked which of the columns before it holds one on another row.
+const VColumn* FirstHolding(const Context& ctx, const plugin::Source& source,
+                            const SqlDialect& dialect, const VTable& table,
+                            const std::vector<const VColumn*>& columns,
+                            const std::vector<std::string>& values) {
+  if (columns.empty()) return nullptr;
+  std::vector<std::string> conditions;
+  conditions.reserve(columns.size());
+  for (const VColumn* column : columns) {
+    conditions.push_back(CellIsOneOfSql(dialect, column->name, values));
   }
-  for (size_t index = 0; index < phrases.size(); ++index) {
-    if (CountOf(result.rows.front()[index * kFiguresPerPhrase]) > 0) return true;
-  }
-  return false;
+  const int64_t met = PlaceAsked(ctx, source, FirstRowMeetingSql(dialect, table, conditions));
+  if (met < 0 || met >= static_cast<int64_t>(columns.size())) return nullptr;
+  if (met == 0) return columns.front();
+  conditions.resize(static_cast<size_t>(met));
+  const int64_t before = PlaceAsked(ctx, source, FirstConditionMetSql(dialect, table, conditions));
+  return columns[static_cast<size_t>(before >= 0 && before < met ? before : met)];
 }
 
 }  // namespace
@@ -95,19 +157,27 @@ std::string SampledValueHeldElsewhere(const Context& ctx, const plugin::Source& 
     // The other side of a pair ("from ABE" of origin beside destination) holds the same
     // things by design; the words said which side is meant.
     const std::optional<ColumnPair> pair = PairOf(*table, *kept);
-    size_t asked = 0;
+    std::vector<const VColumn*> asked;
+    bool more = false;  // more columns could hold it than are asked
     for (const VColumn& column : table->Columns()) {
       if (&column == kept || column.kind != "text" || column.hidden || !Unsampled(column) ||
           (column.personal && !sees_personal) ||
           (pair && (pair->first == &column || pair->second == &column))) {
         continue;
       }
-      if (++asked > kMaxLookUpColumns) return "";
-      if (HoldsAsCell(ctx, source, *dialect, *table, column, values)) {
-        return absl::StrCat("“", values.front(), "” is a cell of ", column.name,
-                            " too, not only of ", kept->name);
+      if (asked.size() == kMaxLookUpColumns) {
+        more = true;
+        break;
       }
+      asked.push_back(&column);
     }
+    if (const VColumn* holding = FirstHolding(ctx, source, *dialect, *table, asked, values)) {
+      return absl::StrCat("“", values.front(), "” is a cell of ", holding->name,
+                          " too, not only of ", kept->name);
+    }
+    // A value a column not asked may hold is not known to be held once: no other condition is
+    // asked about either.
+    if (more) return "";
   }
   return "";
 }

@@ -4,9 +4,12 @@
 // cell of a text column the reader never saw whole: the names of players, which are never
 // sampled, or a column with too many values to sample. "What team is Lincoln on" then answers
 // for the wrong rows when a player is called Lincoln. Before such a reading is answered, the
-// engine asks the source, in one bounded query per unsampled text column of the table (at most
-// kMaxLookUpColumns), whether it holds the condition's value as a whole cell; where one does,
-// the reading is unsure and goes no further than a question with no sure reading.
+// engine asks the source whether an unsampled text column of the table (at most
+// kMaxLookUpColumns of them) holds the condition's value as a whole cell, trimmed and
+// lower-cased: one bounded query for all those columns, which stops at the first row holding it,
+// and only then a second that settles which column holds it first. Where one does, the reading is
+// unsure and goes no further than a question with no sure reading. This stands before every
+// answer read by a sampled cell, so it compares cells in their plainest form only.
 //
 // Stateless; safe on any thread.
 //

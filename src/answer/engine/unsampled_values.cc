@@ -739,9 +739,7 @@ std::string SpacedSql(const std::string& whole) {
 
 CellForms InlineForms(const SqlDialect& dialect, std::string_view column) {
   const std::string name = dialect.Ident(column);
-  std::string whole = dialect.engine() == SqlEngine::kMsSql
-                          ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
-                          : absl::StrCat("LOWER(TRIM(", name, "))");
+  std::string whole = TrimmedLowerSql(dialect, column);
   std::string lower = absl::StrCat("LOWER(", name, ")");
   if (!dialect.FoldsAccents()) {
     return {name, whole, whole, SpacedSql(whole), SpacedSql(whole), lower, lower};
@@ -1023,6 +1021,12 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
   }
   AddTitles(words, add);
   return phrases;
+}
+
+std::string TrimmedLowerSql(const SqlDialect& dialect, std::string_view column) {
+  const std::string name = dialect.Ident(column);
+  return dialect.engine() == SqlEngine::kMsSql ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                                               : absl::StrCat("LOWER(TRIM(", name, "))");
 }
 
 std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,

@@ -73,6 +73,10 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
                                           const std::vector<std::string>& leftover,
                                           const std::vector<std::string>& read_values = {});
 
+// The cell of `column`, trimmed and lower-cased, as an SQL expression of the dialect: the
+// plainest whole-cell form a phrase is compared with, and the cheapest to work out on every row.
+std::string TrimmedLowerSql(const SqlDialect& dialect, std::string_view column);
+
 // The one query that asks what `column` of `table` holds of `phrases`: one row with five
 // figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase
 // (a cell written as a slug, "master-ball", also as its words, the last one also in the plural;
