@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -50,6 +52,58 @@ const VColumn* GroupedColumn(const Road& road, const VTable& table) {
   return table.Column(groupings.front().column);
 }
 
+// "which is the only team to have a stadium that holds 10,000", "the only season in which the
+// country was not Belgium": of two or more columns grouped by, the one named first is the row's
+// own noun, and each other one named after a word that opens the condition only says what the
+// condition is about, so the first is the column asked. Null when the columns are not named so.
+const VColumn* FirstBeforeCondition(const Road& road, const VTable& table) {
+  static const RE2 kOpensCondition(R"(\b(?:to|that|which|who|whose|where|when|with|in)\b)");
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.size() < 2 || !road.identifiers_named.empty() || !road.noun_columns.empty()) {
+    return nullptr;
+  }
+  std::vector<std::pair<size_t, std::string>> named;
+  for (const Grouping& grouping : groupings) {
+    const auto at = road.out.group_at.find(grouping.column);
+    if (!grouping.grain.empty() || at == road.out.group_at.end()) return nullptr;
+    named.emplace_back(at->second, grouping.column);
+  }
+  std::sort(named.begin(), named.end());
+  const size_t first_at = named.front().first;
+  for (size_t other = 1; other < named.size(); ++other) {
+    const auto& [at, column] = named[other];
+    if (column == named.front().second || at <= first_at) return nullptr;
+    const std::string_view between = std::string_view(road.lowered).substr(first_at, at - first_at);
+    if (!RE2::PartialMatch(re2::StringPiece(between.data(), between.size()), kOpensCondition)) {
+      return nullptr;
+    }
+  }
+  return table.Column(named.front().second);
+}
+
+// "what was the date of the only game to be played in Cyprus": the column named before "of the
+// only", where the reading took it to date the rows rather than as a column asked. Null when
+// the words name no such column.
+const VColumn* NamedBeforeClaim(const Road& road, const VTable& table) {
+  static const RE2 kAskedOf(
+      R"(^\s*(?:what|which)\s+(?:is|was|are|were)\s+the\s+([a-z][a-z ]*?)\s+of\s+)"
+      R"((?:the|their|its|his|her)\s+only\s)");
+  const Choices& choices = road.out.choices;
+  re2::StringPiece words;
+  if (!choices.groupings.empty() || !road.identifiers_named.empty() || !road.noun_columns.empty() ||
+      choices.date_column.empty() || choices.period ||
+      !RE2::PartialMatch(road.lowered, kAskedOf, &words)) {
+    return nullptr;
+  }
+  const VColumn* dated_by = table.Column(choices.date_column);
+  if (dated_by == nullptr || dated_by->hidden) return nullptr;
+  const std::string said(words.data(), words.size());
+  for (const std::string& name : {dated_by->chat, dated_by->words}) {
+    if (!name.empty() && LowerKeepOffsets(name) == said) return dated_by;
+  }
+  return nullptr;
+}
+
 bool ConditionsPickRows(const Choices& choices) {
   return choices.period.has_value() ||
          std::any_of(choices.filters.begin(), choices.filters.end(),
@@ -65,6 +119,9 @@ bool ListRowsClaimed(Road& road, const VTable* table, std::string_view claimed) 
   // A look-up already lists the asked column over the rows the values pick.
   if (choices.output == "list") return !choices.columns.empty();
   const VColumn* asked = GroupedColumn(road, *table);
+  if (asked == nullptr) asked = FirstBeforeCondition(road, *table);
+  const VColumn* dated_by = asked == nullptr ? NamedBeforeClaim(road, *table) : nullptr;
+  if (dated_by != nullptr) asked = dated_by;
   // A column kept to the values said would only echo them.
   const auto keeps_asked = [&](const Filter& filter) {
     return EqualFold(filter.column, asked->name) && (filter.op == "=" || filter.op == "in");
@@ -75,6 +132,10 @@ bool ListRowsClaimed(Road& road, const VTable* table, std::string_view claimed) 
   }
   choices.groupings.clear();
   road.out.group_at.clear();
+  if (dated_by != nullptr) {
+    choices.date_column.clear();
+    choices.date_column_from.clear();
+  }
   choices.columns = {asked->name};
   choices.output = "list";
   choices.output_from = "user";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_phrasing.h"
@@ -18,7 +19,11 @@
 namespace ks::answer::internal {
 namespace {
 
-bool PersonNoun(std::string_view word) { return word == "person" || NamesWhoeverTakesPart(word); }
+// A medalist is whoever took a medal, of any contest.
+bool PersonNoun(std::string_view word) {
+  return word == "person" || word == "medalist" || word == "medallist" ||
+         NamesWhoeverTakesPart(word);
+}
 
 // True when the column names a side rather than a person ("Team", "Nation"), which only a noun
 // for whoever takes part that a side may be ("competitor", "entrant") asks for.
@@ -65,6 +70,16 @@ bool EndsClaimedNoun(std::string_view word) {
       R"(that|who|which|whom|whose|to|where|when|with|without|in|on|at|from|of|for|by|listed|)"
       R"(is|was|are|were|has|had|have|did|does|ever)");
   return RE2::FullMatch(word, kEnd);
+}
+
+// True when the question ends at `at` or goes on with a mark or a word that opens the
+// condition of a claimed row.
+bool ConditionOpensAt(const Road& road, size_t at) {
+  static const RE2 kNext(R"(^\s*([a-z]*))");
+  re2::StringPiece next;
+  const std::string_view after = std::string_view(road.lowered).substr(at);
+  if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kNext, &next)) return false;
+  return next.empty() || EndsClaimedNoun({next.data(), next.size()});
 }
 
 // Where the noun of the claimed row begins: after the "which" the opening claim was written as,
@@ -130,18 +145,42 @@ void TakeNounOfClaimedRow(Road& road) {
 }
 
 void ReadOnlyOneDoer(Road& road, const VTable* table) {
-  if (table == nullptr || !road.one_claimed || ReadsBeyondConditions(road) ||
-      !UserPicksRows(road.out.choices)) {
-    return;
-  }
-  // The claim is written as "which <noun> ..." over the opening.
-  static const RE2 kOpening(R"(^\s*(?:which|what)\s+([a-z]+)\b)");
-  re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return;
+  if (table == nullptr || !road.one_claimed) return;
+  Choices& choices = road.out.choices;
+  // "the only person listed with the title of Chargé d'affaires": a column grouped by only where
+  // a condition keeps it to the one value said names where that value stands.
+  std::vector<Grouping> groupings = choices.groupings;
+  const bool kept_to_one = std::all_of(groupings.begin(), groupings.end(), [&](const Grouping& g) {
+    return g.grain.empty() &&
+           std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+             return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+                    EqualFold(filter.column, g.column);
+           });
+  });
+  if (!kept_to_one) return;
+  choices.groupings.clear();
+  const bool beyond = ReadsBeyondConditions(road) || !UserPicksRows(choices);
+  choices.groupings = groupings;
+  if (beyond) return;
+  // The claim is written as "which <noun> ..." over the opening; the noun may be led by words
+  // a condition was read from ("which gold medalist whose name ...").
+  static const RE2 kOpenings[] = {RE2(R"(^\s*(?:which|what)\s+()([a-z]+)\b)"),
+                                  RE2(R"(^\s*(?:which|what)\s+([a-z]+\s+)([a-z]+)\b)"),
+                                  RE2(R"(^\s*(?:which|what)\s+([a-z]+\s+[a-z]+\s+)([a-z]+)\b)")};
+  re2::StringPiece lead, noun;
+  const bool found = std::any_of(std::begin(kOpenings), std::end(kOpenings), [&](const RE2& re) {
+    return RE2::PartialMatch(road.lowered, re, &lead, &noun) &&
+           PersonNoun(std::string_view(noun.data(), noun.size()));
+  });
+  if (!found) return;
   const std::string_view word(noun.data(), noun.size());
-  if (!PersonNoun(word)) return;
   const size_t start = road.OffsetOf(noun);
-  if (!road.Free(start, start + noun.size())) return;
+  // Words before the noun must have been read as conditions, and the noun must end there: a
+  // free word before it, or a word after it that opens no condition, says more than the rows.
+  if (!lead.empty() && road.Free(road.OffsetOf(lead), road.OffsetOf(lead) + lead.size())) return;
+  if (!lead.empty() && !ConditionOpensAt(road, start + noun.size())) return;
+  const bool noun_free = road.Free(start, start + noun.size());
+  if (lead.empty() && !noun_free) return;
   const VColumn* asked = ColumnAskedByWho(*table);
   // Names of people may be personal: the noun asks for a person, and the answer's rows are
   // masked for whoever may not see them, as every result is.
@@ -149,13 +188,14 @@ void ReadOnlyOneDoer(Road& road, const VTable* table) {
       (SideColumn(*asked) && !SideMayBe(word))) {
     return;
   }
-  Choices& choices = road.out.choices;
   // A list of the column the rows are kept to would only say the value again.
   const auto keeps_asked = [&](const Filter& filter) {
     return EqualFold(filter.column, asked->name) && (filter.op == "=" || filter.op == "in");
   };
   if (std::any_of(choices.filters.begin(), choices.filters.end(), keeps_asked)) return;
-  road.Take(start, start + noun.size());
+  if (noun_free) road.Take(start, start + noun.size());
+  choices.groupings.clear();
+  road.out.group_at.clear();
   choices.columns = {asked->name};
   choices.output = "list";
   choices.output_from = "user";

@@ -109,6 +109,92 @@ TEST_F(OneRowTest, HoldsAClaimedCountAndLeavesANamedRowOut) {
   }
 }
 
+// The column of the claimed row is said in more ways than "the only X": beside a column named
+// inside the condition ("a stadium that has ..."), before "of the only ...", or as whoever the
+// rows name where the words before the noun were read as a condition ("gold medalist").
+constexpr char kClubsCsv[] =
+    "team,stadium,capacity\n"
+    "Ayr,Somerset Park,12000\n"
+    "Elgin,Borough Briggs,4500\n"
+    "Forfar,Station Park,6700\n"
+    "Brechin,Glebe Park,3900\n";
+
+constexpr char kGamesCsv[] =
+    "date,opponent,venue,result\n"
+    "2001-03-24,Cyprus,Nicosia,W 2-0\n"
+    "2001-06-02,Malta,Valletta,D 1-1\n"
+    "2001-09-05,Malta,Ta Qali,W 3-0\n"
+    "2001-10-06,Wales,Cardiff,L 0-1\n";
+
+constexpr char kEnvoysCsv[] =
+    "athlete,title,medal\n"
+    "Ann Vale,Consul,Gold\n"
+    "Bea Moss,Envoy,Silver\n"
+    "Ben Dunn,Envoy,Gold\n"
+    "Di Pratt,Consul,Bronze\n"
+    "Pia Lund,Minister,Gold\n";
+
+struct ClaimCase {
+  std::string question;
+  std::string answer;  // empty where more than one row meets the condition
+};
+
+// Asks each case: the one row's first cell where one row meets the condition, else a decline
+// naming the rows that do.
+class ClaimCasesTest : public testing::OneFileTest {
+ protected:
+  using OneFileTest::OneFileTest;
+
+  void ExpectClaims(const std::vector<ClaimCase>& cases) {
+    for (const ClaimCase& c : cases) {
+      SCOPED_TRACE(c.question);
+      const Card card = Ask(c.question);
+      if (c.answer.empty()) {
+        EXPECT_EQ(card.status, "unanswerable") << card.headline;
+        EXPECT_NE(card.supporting.find("More than one row meets it"), std::string::npos)
+            << card.supporting;
+        continue;
+      }
+      ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+      ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+      EXPECT_EQ(card.rows[0][0], c.answer) << card.headline;
+    }
+  }
+};
+
+class ClubsClaimTest : public ClaimCasesTest {
+ protected:
+  ClubsClaimTest() : ClaimCasesTest(kClubsCsv, "clubs") {}
+};
+
+TEST_F(ClubsClaimTest, ShowsTheRowsNounBeforeAColumnOfTheCondition) {
+  ExpectClaims(
+      {{"which is the only team to have a stadium that has a capacity of 10,000 or over?", "Ayr"},
+       {"which is the only team to have a stadium with a capacity under 5,000?", ""}});
+}
+
+class GamesClaimTest : public ClaimCasesTest {
+ protected:
+  GamesClaimTest() : ClaimCasesTest(kGamesCsv, "games") {}
+};
+
+TEST_F(GamesClaimTest, ShowsTheDateNamedBeforeTheClaim) {
+  ExpectClaims({{"what was the date of the only game against cyprus?", "2001-03-24"},
+                {"what was the date of the only game against malta?", ""}});
+}
+
+class EnvoysClaimTest : public ClaimCasesTest {
+ protected:
+  EnvoysClaimTest() : ClaimCasesTest(kEnvoysCsv, "envoys") {}
+};
+
+TEST_F(EnvoysClaimTest, ShowsWhoeverTheRowsName) {
+  ExpectClaims({{"who is the only person listed with the title of minister?", "Pia Lund"},
+                {"who is the only person listed with the title of consul?", ""},
+                {"who is the only silver medalist?", "Bea Moss"},
+                {"who is the only gold medalist listed?", ""}});
+}
+
 TEST(OneRowClaimFails, NamesTheRowsThatMeetIt) {
   using Rows = std::vector<plugin::Row>;
   EXPECT_EQ(OneRowClaimFails(Rows{{"Ann"}}), "");
