@@ -62,6 +62,7 @@ bool EveryRowPlaced(const VTable& table, const VColumn& place) {
 }  // namespace
 
 void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order) {
+  if (ReadLastToFinish(road, table, keeps_file_order)) return;
   static const RE2 kOpening(
       R"(^\s*(?:who|what|which)\s+(?:is|was|were|are)\s+the\s+(first|last)\s+)"
       R"((?:(?:\d{1,2}|two|three|four|five|six|seven|eight|nine|ten)\s+)?([a-z]+)\s+\S)");

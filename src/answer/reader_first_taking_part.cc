@@ -31,6 +31,8 @@ bool EdgeOfTimeRead(const Road& road, const VTable& table, bool earliest) {
 
 void TakeVerbOfTakingPartAtEdge(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  // "the last driver to finish the race", already read as the last row, keeps those that did.
+  if (ReadLastToFinish(road, *table, /*keeps_file_order=*/false)) return;
   static const RE2 kTakingPart(
       R"(\b(first|earliest|last|latest)\s+([a-z]+)\s+(?:(?:that|which)\s+)?)"
       R"(((?:[a-z]+\s+){0,2}?)(?:(?:has|had|have)\s+)?(?:ever\s+)?)"

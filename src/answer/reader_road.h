@@ -1218,6 +1218,10 @@ void ReadRowOrder(Road& road, const VTable* table);
 // a condition picking some) as the label of the first or last row picked: by the table's one time
 // column, else its one column of places, else the file's order when `keeps_file_order`.
 void ReadFirstOfPickedKind(Road& road, const VTable& table, bool keeps_file_order);
+// Reads "who was the last driver to (actually) finish the race" as the label of the last row,
+// in the file's order, whose time column holds a time or a gap rather than a reason it stopped;
+// true when read (reader_last_finisher.cc).
+bool ReadLastToFinish(Road& road, const VTable& table, bool keeps_file_order);
 // Reads "what was the status of the last ship" (a column asked of the row at an edge, the noun
 // after the edge word naming the rows) as that column of the first or last row: by the table's
 // one time column, else its one column of places, else the file's order when `keeps_file_order`
