@@ -1984,6 +1984,7 @@ void ReadTerms(Road& road) {
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
   if (road.run_unread) road.out.complete = false;
   if (LastWordUnread(road)) road.out.complete = false;
+  NoteTimeOfEdgeRow(road, chosen.table);
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;

@@ -191,6 +191,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     reading.choices = read.choices;
     one_row_claimed = read.asserts_one_row;
     rows_claimed = read.rows_claimed;
+    edge_row_time = read.edge_row_time;
     one_row_per = read.one_row_per;
     one_value_asked = read.one_value_asked;
     card.read_by = "parser";

@@ -85,6 +85,9 @@ struct Engine::Road {
   // The reader's choices answer a question that says how many rows meet its condition ("which
   // two teams ..."): the answer stands only when their list holds that many; 0 when none said.
   int rows_claimed = 0;
+  // The reader's choices take the file's first or last row over a list keyed by this time
+  // column: the answer stands only when that row's value is also at that edge of the time.
+  std::string edge_row_time;
   // The reader's choices list one column's different values over rows a value picks: the answer
   // stands only when the list holds exactly one value.
   bool one_value_asked = false;

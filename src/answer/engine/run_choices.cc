@@ -99,6 +99,46 @@ std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row
       at.place, at.value, at.place == "after" ? "last" : "first");
 }
 
+// Why the file's first or last row, asked over a table with the one time column `time`, does
+// not answer: where the values of the shown column ranked by `time` (ties kept) do not hold the
+// file's row value, the file does not run in time, and the question may mean either row. ""
+// when it does, or when the reading shows more than one column of one row.
+std::string EdgeRowOutOfTime(const EngineServices& services, const Context& ctx,
+                             const store::User* user, const std::string& session_key,
+                             const OpenedSource& opened, const Vocab& vocab,
+                             const Calendar& calendar, const Choices& choices,
+                             const std::string& time, const std::vector<plugin::Row>& rows) {
+  if (!choices.row_place || choices.columns.size() != 1 || rows.size() != 1 || rows[0].empty()) {
+    return "";
+  }
+  const bool earliest = choices.row_place->place == "first";
+  Choices ranked = choices;
+  ranked.row_place.reset();
+  ranked.columns.clear();
+  ranked.groupings = {Grouping{.column = choices.columns.front(), .from = "user"}};
+  ranked.measures = {
+      Measure{.name = time, .column = time, .agg = earliest ? "min" : "max", .from = "user"}};
+  ranked.top = Top{.n = 1, .asc = earliest, .from = "user"};
+  ranked.output = "ranking";
+  const VTable* table = vocab.Table(choices.table);
+  const std::string why = absl::StrFormat(
+      "The %s row the file lists is not the %s by %s, so which of the two is meant is not sure.",
+      choices.row_place->place, earliest ? "earliest" : "latest", ChatOf(table, time));
+  try {
+    const Query query = Generate(ranked, vocab, calendar);
+    Ran ran = services.sources->RunQuery(ctx, user, session_key, opened, query.sql, 0);
+    DropKept(services, session_key, ran);
+    for (const plugin::Row& row : ran.rows) {
+      if (!row.empty() && row[0] == rows[0][0]) return "";
+    }
+  } catch (const std::exception& e) {
+    // Unsure which row is meant when the time cannot be ranked.
+    services.log.Warn("the edge row was not checked against its time",
+                      {slog::String("source", opened.stored.name), slog::Err("error", e)});
+  }
+  return why;
+}
+
 }  // namespace
 
 std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx,
@@ -204,6 +244,15 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   if (const std::string why = NeighbourFails(choices, ran.rows); !why.empty()) {
     DropKept(services, request.session_key, ran);
     return Unanswerable(why);
+  }
+  if (!edge_row_time.empty() && !model_read) {
+    if (const std::string why =
+            EdgeRowOutOfTime(services, ctx, user, request.session_key, opened, *vocab, calendar,
+                             choices, edge_row_time, ran.rows);
+        !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
   }
   if (const std::string why = MaskedFigureFails(choices, query, ran); !why.empty()) {
     DropKept(services, request.session_key, ran);
