@@ -1811,6 +1811,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadEdgeByFigure(road, chosen.table);
   ReadFigureAtEdgeTime(road, chosen.table);
   TakeComingAboutAtEdge(road, chosen.table);
   TakeSeasonOfEdgeRow(road, chosen.table);

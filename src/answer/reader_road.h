@@ -1225,6 +1225,9 @@ bool ReadLastToFinish(Road& road, const VTable& table, bool keeps_file_order);
 // Notes the table's one time column in Parsed::edge_row_time when the reading asks for the
 // file's first or last row (reader_first_row_in_time.cc).
 void NoteTimeOfEdgeRow(Road& road, const VTable* table);
+// Reads "which performer was last in the series", "what driver is first on the points list" as
+// the asked column ranked by the figure that places the edge word (reader_first_by_figure.cc).
+void ReadEdgeByFigure(Road& road, const VTable* table);
 // Reads "what was the status of the last ship" (a column asked of the row at an edge, the noun
 // after the edge word naming the rows) as that column of the first or last row: by the table's
 // one time column, else its one column of places, else the file's order when `keeps_file_order`
