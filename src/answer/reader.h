@@ -60,8 +60,9 @@ struct Parsed {
   // choices give answers it only when it holds that many rows. 0 when no count is said.
   int rows_claimed = 0;
   // The file's first or last row is asked over a list keyed by its one time column, which may
-  // run the other way: that column. The file's row answers only when the same row stands at that edge of
-  // the time as well (a list of seasons newest first has its last row earliest). Empty otherwise.
+  // run the other way: that column. The file's row answers only when the same row stands at that
+  // edge of the time as well (a list of seasons newest first has its last row earliest). Empty
+  // otherwise.
   std::string edge_row_time;
   // One text column is asked of rows that a value picks, which may be many ("the scientific
   // name of the American Bullfrog"): the list of its different values answers it only when it

@@ -54,8 +54,9 @@ class EdgeRowInTimeTest : public testing::LoadedFilesTest {
   Card AskOf(const char* csv, const std::string& question) {
     const std::string name = "winners" + std::to_string(++loaded_);
     const int64_t source_id = AddCsv(csv, name + ".csv", name);
-    return engine_->Ask(Context(), {.user = user_, .session_key = "s1", .question = question,
-                                    .source_id = source_id});
+    return engine_->Ask(
+        Context(),
+        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id});
   }
 
   store::User user_;

@@ -1,5 +1,5 @@
-// "Who was the last driver to actually finish the race" over tables of results, asked through the whole
-// road of a question with no language model: the last row, in the file's order, whose time
+// "Who was the last driver to actually finish the race" over tables of results, asked through the
+// whole road of a question with no language model: the last row, in the file's order, whose time
 // column holds a time or a gap behind the winner, never one that stopped though it was placed.
 #include <gtest/gtest.h>
 
@@ -51,8 +51,9 @@ class LastFinisherTest : public testing::LoadedFilesTest {
   Card AskOf(const char* csv, const std::string& question) {
     const std::string name = "results" + std::to_string(++loaded_);
     const int64_t source_id = AddCsv(csv, name + ".csv", name);
-    return engine_->Ask(Context(), {.user = user_, .session_key = "s1", .question = question,
-                                    .source_id = source_id});
+    return engine_->Ask(
+        Context(),
+        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id});
   }
 
   store::User user_;
