@@ -21,6 +21,7 @@
 #include "answer/numbered_things.h"
 #include "answer/place_names.h"
 #include "answer/reader_bare_ids.h"
+#include "answer/reader_cell_parts.h"
 #include "answer/reader_cells_in_full.h"
 #include "answer/reader_column_event_verbs.h"
 #include "answer/reader_column_name_verbs.h"
@@ -218,6 +219,12 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
               taken.begin() + static_cast<std::ptrdiff_t>(place.b), 1);
   }
   for (Term& term : AbbreviatedNameTerms(road, taken)) place(term);
+  // A value named by part of its cell is read only from words no other term holds.
+  for (const Place& held : places) {
+    std::fill(taken.begin() + static_cast<std::ptrdiff_t>(held.a),
+              taken.begin() + static_cast<std::ptrdiff_t>(held.b), 1);
+  }
+  for (Term& term : CellPartTerms(road, taken)) place(term);
   // A figure said after an extreme or an aggregate wins over the rows' noun that holds the same
   // words ("the largest distance" over stopping-distances, whose figure is dist), and takes the
   // other words of the table's name said before it ("the longest stopping distance").

@@ -182,6 +182,26 @@ struct RunTogetherColumn {
   bool apart = false;   // a name of one word that may be said as two
   bool joined = false;  // a name of two words that may be said as one
 };
+// The words of each sampled cell of a table's visible text columns, folded alike, with the cells
+// each word stands in (reader_cell_parts.cc).
+struct CellPartIndex {
+  struct Cell {
+    uint32_t column = 0;  // its column's index among the table's columns
+    uint32_t sample = 0;  // its index among that column's samples
+    std::vector<std::string> words;
+    // Of each word: whether a list's mark (a comma, "&", "and") stands before it.
+    std::vector<char> item_starts;
+    // Of each word: whether it stands in brackets ("D2" of "Karlstads BIK (D2)").
+    std::vector<char> bracketed;
+    // Every word of it but a stop word begins with a capital or a digit, as names do.
+    bool name_like = false;
+  };
+  std::vector<Cell> cells;
+  // Of each word, the cells (indexes into `cells`) that hold it, each once, in order.
+  absl::flat_hash_map<std::string, std::vector<uint32_t>> cells_of_word;
+  // Every value of every one of those columns is sampled.
+  bool all_sampled = true;
+};
 // A word inside a column's long name that no other column's name holds.
 struct InnerNameWord {
   uint32_t column = 0;
@@ -350,6 +370,7 @@ struct TableTerms {
   LaterTerm<ShortPartStarts> short_part_starts;
   LaterTerm<std::vector<RunTogetherColumn>> run_together_columns;
   LaterTerm<std::vector<InnerNameWord>> inner_name_words;
+  LaterTerm<CellPartIndex> cell_parts;
   LaterTerm<std::vector<uint32_t>> compound_heads;  // columns of time named by a stop word
   LaterTerm<std::vector<NamedBeforePhrases>> named_before;
   LaterTerm<RowNounTableTerms> row_noun_terms;

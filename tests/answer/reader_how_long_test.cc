@@ -42,7 +42,8 @@ void ExpectHowLong(const std::vector<HowLongCase>& cases) {
 }
 
 // The team or place said after "with the", "of the" is the one other text column whose cells
-// hold those words; the row must also stand there, or no row is kept. Words that no cell holds,
+// hold those words (the one cell that holds them, where every cell is seen); the row must also
+// stand there, or no row is kept. Words that no cell holds,
 // that cells of two columns hold, or that name a column stay unread. A year of coming into
 // service and one of leaving it bound the time in service as a first and a last year do.
 TEST(ReaderHowLong, YearsHeldWithTheTeamSaid) {
@@ -51,12 +52,12 @@ TEST(ReaderHowLong, YearsHeldWithTheTeamSaid) {
       {"how long was Ines Varga a coach of the strikers?",
        held,
        {},
-       {"Club contains strikers", "Name = Ines Varga"},
+       {"Club = Dunmore Strikers", "Name = Ines Varga"},
        "difference"},
       {"how long was Tomas Rehn with the bay hawks?",
        held,
        {},
-       {"Club contains bay hawks", "Name = Tomas Rehn"},
+       {"Club = Alder Bay Hawks", "Name = Tomas Rehn"},
        "difference"},
       {"how long was the Merlin A in service?",
        {"max(Withdrawn)", "max(Introduced)"},
