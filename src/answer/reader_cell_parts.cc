@@ -1,5 +1,6 @@
 #include "answer/reader_cell_parts.h"
 
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -79,10 +80,10 @@ std::vector<TextWord> TextWordsOf(std::string_view text) {
   return words;
 }
 
-// Bytes between two words of a cell that make them items of a list ("Iain Murray, Andrew
-// Palfrey", "Hall & Oates").
-bool ListBreak(std::string_view between) {
-  return between.find_first_of(",;/&+\n") != std::string_view::npos;
+// Bytes between two words of a cell that join two names into the name of a pair ("Hall &
+// Oates"); a comma only lists them ("Iain Murray, Andrew Palfrey").
+bool Joiner(std::string_view between) {
+  return between.find_first_of("&+") != std::string_view::npos;
 }
 
 bool Number(std::string_view word) {
@@ -158,10 +159,11 @@ size_t ContentWords(const std::vector<std::string>& words, size_t from, size_t t
   return count;
 }
 
-// True when the words of the run say enough to name a cell: one of them at least is no stop
-// word, no number and no word of the table's columns' or own name, and a run of one word is
-// not short.
-bool SaysACell(const VTable& table, const std::vector<SaidWord>& said, size_t first, size_t count) {
+// True when the words of the run say enough to name a cell of `column`: one of them at least
+// is no stop word, no number and no word of the table's columns' or own name, a run of one word
+// is not short, and the words around it say nothing the cell does not.
+bool SaysACell(const VTable& table, const VColumn& column, const std::vector<SaidWord>& said,
+               size_t first, size_t count) {
   const KnownTableWords& known = table.Terms().known_words;
   const std::vector<std::string>& name_words = table.Terms().name_words;
   if (count == 1) {
@@ -172,15 +174,16 @@ bool SaysACell(const VTable& table, const std::vector<SaidWord>& said, size_t fi
     }
   }
   // A word said before the run that is no stop word names something the part does not ("new
-  // jersey" is not Jersey City); a column's name said after it is qualified by it ("music
-  // labels" asks of labels, not of Sony Music).
+  // jersey" is not Jersey City); the cell's own column or the rows named after it are qualified
+  // by it ("music labels" asks of every label, not of Sony Music).
   if (first > 0 && OpenWord(said[first - 1])) return false;
   const size_t after = first + count;
   if (after < said.size()) {
     const std::string singular = Singular(said[after].folded);
-    if (known.column_words.contains(singular) ||
-        std::any_of(name_words.begin(), name_words.end(),
-                    [&](const std::string& name) { return Singular(name) == singular; })) {
+    const auto same = [&](std::string_view name) { return Singular(name) == singular; };
+    const std::vector<std::string> own = absl::StrSplit(column.words, ' ', absl::SkipEmpty());
+    if (std::any_of(own.begin(), own.end(), same) ||
+        std::any_of(name_words.begin(), name_words.end(), same)) {
       return false;
     }
   }
@@ -196,7 +199,7 @@ bool SaysACell(const VTable& table, const std::vector<SaidWord>& said, size_t fi
 }
 
 // True when the words `at` to `at + count` of the cell stand for it: a name's part that is not
-// one item of a list the cell holds ("Simon" of Simon and Garfunkel is someone else), nor a few
+// one name of a pair the cell names ("Simon" of Simon and Garfunkel is someone else), nor a few
 // words of a long text.
 bool StandsForCell(const CellPartIndex::Cell& cell, size_t at, size_t count) {
   const size_t end = at + count;
@@ -215,10 +218,11 @@ bool StandsForCell(const CellPartIndex::Cell& cell, size_t at, size_t count) {
       return false;
     }
   }
-  const auto item_edge = [&](size_t index) {
-    return index < cell.words.size() && (cell.item_starts[index] || cell.words[index] == "and");
+  // One name of a pair named as one is someone else: "simon" is not Simon and Garfunkel.
+  const auto joined_at = [&](size_t index) {
+    return index < cell.words.size() && (cell.joined_before[index] || cell.words[index] == "and");
   };
-  if ((at > 0 && (item_edge(at) || cell.words[at - 1] == "and")) || item_edge(end)) return false;
+  if ((at > 0 && (joined_at(at) || cell.words[at - 1] == "and")) || joined_at(end)) return false;
   if (!unsaid_outside_brackets) return false;
   const size_t said = ContentWords(cell.words, at, end);
   const size_t rest = ContentWords(cell.words, 0, cell.words.size()) - said;
@@ -253,7 +257,7 @@ CellPartIndex WorkOutCellParts(const VTable& table) {
         cell.words.push_back(Folded(word.text));
         const size_t after_last = word_idx == 0 ? 0 : words[word_idx - 1].end;
         const std::string_view between = text.substr(after_last, word.start - after_last);
-        cell.item_starts.push_back(word_idx > 0 && ListBreak(between));
+        cell.joined_before.push_back(word_idx > 0 && Joiner(between));
         for (const char c : between) {
           if (c == '(' || c == '[') ++depth;
           if ((c == ')' || c == ']') && depth > 0) --depth;
@@ -286,7 +290,7 @@ std::vector<Term> CellPartTerms(const Road& road, const Marks& taken) {
   // A row named beside its place on the list ("the team listed before Hjo") is read by the
   // reading of places, which names rows by part of a cell itself.
   static const RE2 kPlaceWords(
-      R"(\b(?:before|after|next|previous|prior|preceding|following|above|below|listed|first|last)\b)");
+      R"(\b(?:before|after|next|previous|prior|preceding|following|above|below|first|last)\b)");
   if (RE2::PartialMatch(road.lowered, kPlaceWords)) return terms;
   for (const VTable& table : road.vocab.Tables()) {
     const CellPartIndex& index =
@@ -324,7 +328,7 @@ std::vector<Term> CellPartTerms(const Road& road, const Marks& taken) {
       // one names no cell alone, neither does that.
       const size_t last = first + count - 1;
       const CellPartIndex::Cell& cell = index.cells[cells[holder]];
-      if (holders != 1 || !SaysACell(table, said, first, count) ||
+      if (holders != 1 || !SaysACell(table, table.Columns()[cell.column], said, first, count) ||
           !StandsForCell(cell, runs[holder].at, count)) {
         first = last;
         continue;

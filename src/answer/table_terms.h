@@ -189,8 +189,8 @@ struct CellPartIndex {
     uint32_t column = 0;  // its column's index among the table's columns
     uint32_t sample = 0;  // its index among that column's samples
     std::vector<std::string> words;
-    // Of each word: whether a list's mark (a comma, "&", "and") stands before it.
-    std::vector<char> item_starts;
+    // Of each word: whether "&" or "+" joins it to the word before.
+    std::vector<char> joined_before;
     // Of each word: whether it stands in brackets ("D2" of "Karlstads BIK (D2)").
     std::vector<char> bracketed;
     // Every word of it but a stop word begins with a capital or a digit, as names do.

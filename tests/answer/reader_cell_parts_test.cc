@@ -15,23 +15,23 @@
 namespace ks::answer {
 namespace {
 
-// Players with their clubs; `distinct` players in all, of which four are sampled.
+// Players with their clubs; `distinct` players in all, of which five are sampled.
 Vocab Players(int distinct) {
   nlohmann::json vocab = nlohmann::json::parse(R"({
     "source_id": 7, "kind": "file", "engine": "duckdb",
     "tables": [
-      {"ref": "players", "rows": 4, "columns": [
+      {"ref": "players", "rows": 5, "columns": [
         {"name": "Player", "kind": "text",
-         "samples": ["John Smith", "Ann Lee", "Bo Cruz, Cy Dunn", "H. C. McNeile"]},
-        {"name": "Club", "kind": "text", "distinct": 4,
-         "samples": ["Alder Bay Hawks", "Pre-season Select", "Route 66", "Lee Rovers"]},
-        {"name": "Goals", "kind": "number", "distinct": 4}]}]})");
+         "samples": ["John Smith", "Ann Lee", "Bo Cruz, Cy Dunn", "H. C. McNeile", "Hall & Oates"]},
+        {"name": "Club", "kind": "text", "distinct": 5,
+         "samples": ["Alder Bay Hawks", "Pre-season Select", "Route 66", "Lee Rovers", "Oakwood"]},
+        {"name": "Goals", "kind": "number", "distinct": 5}]}]})");
   vocab["tables"][0]["columns"][0]["distinct"] = distinct;
   return reader::VocabFromJson(vocab);
 }
 
 TEST(CellParts, NamesTheOneCellThatHoldsTheWords) {
-  const Vocab vocab = Players(4);
+  const Vocab vocab = Players(5);
   const struct {
     std::string question;
     std::string filter;
@@ -39,6 +39,7 @@ TEST(CellParts, NamesTheOneCellThatHoldsTheWords) {
       {"how many goals did smith score?", "Player = John Smith"},
       {"total goals of h.c. mcneile", "Player = H. C. McNeile"},
       {"total goals of the bay hawks", "Club = Alder Bay Hawks"},
+      {"total goals of bo cruz", "Player = Bo Cruz, Cy Dunn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -49,7 +50,7 @@ TEST(CellParts, NamesTheOneCellThatHoldsTheWords) {
 }
 
 TEST(CellParts, LeavesWordsThatNameNoOneCellUnread) {
-  const Vocab vocab = Players(4);
+  const Vocab vocab = Players(5);
   for (const char* question : {
            "total goals of lee",            // a player's and a club's
            "total goals of route",          // Route 66 is told apart by its number
