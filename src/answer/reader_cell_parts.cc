@@ -333,12 +333,13 @@ std::vector<Term> CellPartTerms(const Road& road, const Marks& taken) {
         first = last;
         continue;
       }
-      // Stop words said before the run that the cell holds before it belong to the name ("if"
-      // of IF Friska Viljor).
+      // Words said before the run that the cell holds before it belong to the name: a stop word
+      // ("if" of IF Friska Viljor), or one read as a shorter cell of the column ("private,
+      // presbyterian" is Private (Presbyterian), not Private as well).
       size_t from = first;
       for (size_t at = runs[holder].at; from > 0 && at > 0; --from, --at) {
         const SaidWord& before = said[from - 1];
-        if (!before.free || before.folded != cell.words[at - 1] ||
+        if (before.folded != cell.words[at - 1] ||
             said[from].start - before.end > kMostBetweenBytes) {
           break;
         }

@@ -17,7 +17,7 @@ namespace {
 
 // Players with their clubs; `distinct` players in all, of which five are sampled.
 Vocab Players(int distinct) {
-  nlohmann::json vocab = nlohmann::json::parse(R"({
+  nlohmann::json vocab = nlohmann::json::parse(R"json({
     "source_id": 7, "kind": "file", "engine": "duckdb",
     "tables": [
       {"ref": "players", "rows": 5, "columns": [
@@ -25,7 +25,9 @@ Vocab Players(int distinct) {
          "samples": ["John Smith", "Ann Lee", "Bo Cruz, Cy Dunn", "H. C. McNeile", "Hall & Oates"]},
         {"name": "Club", "kind": "text", "distinct": 5,
          "samples": ["Alder Bay Hawks", "Pre-season Select", "Route 66", "Lee Rovers", "Oakwood"]},
-        {"name": "Goals", "kind": "number", "distinct": 5}]}]})");
+        {"name": "Status", "kind": "text", "distinct": 3,
+         "samples": ["Signed", "Signed (Loan)", "Amateur"]},
+        {"name": "Goals", "kind": "number", "distinct": 5}]}]})json");
   vocab["tables"][0]["columns"][0]["distinct"] = distinct;
   return reader::VocabFromJson(vocab);
 }
@@ -40,6 +42,8 @@ TEST(CellParts, NamesTheOneCellThatHoldsTheWords) {
       {"total goals of h.c. mcneile", "Player = H. C. McNeile"},
       {"total goals of the bay hawks", "Club = Alder Bay Hawks"},
       {"total goals of bo cruz", "Player = Bo Cruz, Cy Dunn"},
+      // The shorter cell said first is part of the longer one, not a second value.
+      {"total goals of the signed, loan ones", "Status = Signed (Loan)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
