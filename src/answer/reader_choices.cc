@@ -45,6 +45,7 @@
 #include "answer/reader_next_by_time.h"
 #include "answer/reader_occasion_verbs.h"
 #include "answer/reader_ordinal_pairs.h"
+#include "answer/reader_other_rows.h"
 #include "answer/reader_pair_groups.h"
 #include "answer/reader_participle_figures.h"
 #include "answer/reader_participle_nouns.h"
@@ -1851,6 +1852,7 @@ void ReadTerms(Road& road) {
   ReadOnlyOneDoer(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
   TakeNounOfClaimedRow(road);
+  ReadOtherRowsOfNamedValue(road, chosen.table);
   ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);

@@ -1,0 +1,190 @@
+// "Alpha and what other team scored 15 points?", "which two firms other than Alpha ...",
+// "besides Alpha, what other side ...": the others asked for are things of the kind of the
+// value named, so the column holding that value is the one listed, even when the question calls
+// them by a noun no column is headed by ("competitor", "company", "person").
+#include "answer/reader_other_rows.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The counts a question may say of the rows; ReadClaimedRowCount reads those after "which".
+#define KS_OTHER_ROWS_COUNT R"((?:two|three|four|five|six|seven|eight|nine|ten|[2-9]))"
+
+// "X and what other [two] NOUN".
+const RE2& NounAfterAndOther() {
+  static const RE2 kPattern(R"(\b(?:and|&)\s+(?:what|which)\s+other\s+(?:)" KS_OTHER_ROWS_COUNT
+                            R"(\s+)?([a-z]+)\b)");
+  return kPattern;
+}
+
+// "which [other] [two] NOUN other than X", "what NOUN besides X".
+const RE2& NounBeforeOtherThan() {
+  static const RE2 kPattern(R"(\b(?:which|what)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT
+                            R"(\s+)?([a-z]+)\s+(?:other\s+than|besides|aside\s+from|apart\s+)"
+                            R"(from|except(?:\s+for)?)\b)");
+  return kPattern;
+}
+
+// "besides X, what other [two] NOUN": the comma closes what the opening word is said of.
+const RE2& NounAfterBesidesOpening() {
+  static const RE2 kPattern(R"(^(?:besides|aside\s+from|apart\s+from|other\s+than)\b[^,?]{1,60},)"
+                            R"(\s*(?:what|which)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT
+                            R"(\s+)?([a-z]+)\b)");
+  return kPattern;
+}
+
+// "..., Kim Lee and who?" and "... are Kim Lee and who?": the value named closes the question.
+const RE2& NamedAndWhoAtEnd() {
+  static const RE2 kPattern(R"(^.*(?:,|\b(?:are|were|is|was))\s+([^,?]{3,60}?)\s+and\s+who\s*\??\s*$)");
+  return kPattern;
+}
+
+// "the two who ...", "two runners ...": a count at the opening of a question ending "X and
+// who?" counts X among the rows; the word after it may be the rows' noun.
+const RE2& CountAtOpening() {
+  static const RE2 kPattern(R"(^(?:the\s+)?()" KS_OTHER_ROWS_COUNT R"()\b(?:\s+([a-z]+)\b)?)");
+  return kPattern;
+}
+
+#undef KS_OTHER_ROWS_COUNT
+
+// Words after "what other" that are no noun of things, or that name a time or a figure of the
+// rows rather than their kind ("what other year", "what other number").
+bool NotANounOfThings(std::string_view word) {
+  static constexpr std::array<std::string_view, 34> kWords = {
+      "is",     "was",    "are",  "were",   "did",    "does",  "do",     "has",   "have",
+      "had",    "can",    "will", "one",    "ones",   "of",    "the",    "a",     "an",
+      "year",   "years",  "month", "months", "day",   "days",  "date",   "dates", "season",
+      "seasons", "time",  "times", "number", "amount", "total", "week"};
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+int CountOf(std::string_view said) {
+  static constexpr std::array<std::string_view, 9> kWords = {
+      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  for (size_t index = 0; index < kWords.size(); ++index) {
+    if (said == kWords[index]) return static_cast<int>(index) + 2;
+  }
+  if (said.size() == 1 && said[0] >= '2' && said[0] <= '9') return said[0] - '0';
+  return 0;
+}
+
+// True when the reading asks for nothing yet: no figure, no column, no ranking.
+bool NothingAsked(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.groupings.empty() &&
+         choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
+         !choices.sort && !choices.row_place && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
+         !out.asserts_one_row && out.rows_claimed == 0;
+}
+
+// The one filter of the user's on a text column matching `is_kept`; null when none or more.
+template <class Pred>
+Filter* OneFilter(Choices& choices, const VTable& table, Pred is_kept) {
+  Filter* found = nullptr;
+  for (Filter& filter : choices.filters) {
+    if (filter.from != "user" || !is_kept(filter)) continue;
+    const VColumn* column = table.Column(filter.column);
+    if (found != nullptr || column == nullptr || column->kind != "text") return nullptr;
+    found = &filter;
+  }
+  return found;
+}
+
+// True when a condition other than the one on `column` picks rows.
+bool OtherConditionPicks(const Choices& choices, std::string_view column) {
+  return choices.period.has_value() ||
+         std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+           return filter.from == "user" && !EqualFold(filter.column, column);
+         });
+}
+
+void ListColumnOf(Road& road, const std::string& column) {
+  Choices& choices = road.out.choices;
+  choices.columns = {column};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(
+      StrCat(column, " is shown for the others of the kind of the value left out"));
+}
+
+// "X and what other NOUN ...": the noun is taken as the kind of X.
+bool ReadNounOfLeftOut(Road& road, const VTable& table) {
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, NounAfterAndOther(), &noun) &&
+      !RE2::PartialMatch(road.lowered, NounBeforeOtherThan(), &noun) &&
+      !RE2::PartialMatch(road.lowered, NounAfterBesidesOpening(), &noun)) {
+    return false;
+  }
+  const ByteSpan span = road.SpanOf(noun);
+  const std::string_view word(noun.data(), noun.size());
+  if (!road.Free(span.start, span.end) || NotANounOfThings(word) || CountOf(word) > 0) {
+    return false;
+  }
+  Choices& choices = road.out.choices;
+  const Filter* left_out = OneFilter(choices, table, [](const Filter& filter) {
+    return filter.op == "!=" || filter.op == "not_in";
+  });
+  if (left_out == nullptr || !OtherConditionPicks(choices, left_out->column)) return false;
+  const std::string column = left_out->column;
+  ListColumnOf(road, column);
+  road.Take(span.start, span.end);
+  return true;
+}
+
+// "... are X and who?": X is left out, and a count at the opening counts it too.
+void ReadNamedAndWho(Road& road, const VTable& table) {
+  re2::StringPiece named;
+  if (!RE2::PartialMatch(road.lowered, NamedAndWhoAtEnd(), &named)) return;
+  const std::string said(TrimSpaces(std::string_view(named.data(), named.size())));
+  Choices& choices = road.out.choices;
+  Filter* kept = OneFilter(choices, table, [&](const Filter& filter) {
+    return filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_string() &&
+           EqualFold(TrimSpaces(filter.values.front().get_ref<const std::string&>()), said);
+  });
+  if (kept == nullptr || !OtherConditionPicks(choices, kept->column)) return;
+  int claimed = 0;
+  re2::StringPiece count, noun;
+  if (RE2::PartialMatch(road.lowered, CountAtOpening(), &count, &noun)) {
+    const ByteSpan span = road.SpanOf(count);
+    claimed = CountOf(std::string_view(count.data(), count.size())) - 1;
+    if (!road.Free(span.start, span.end)) return;
+    road.Take(span.start, span.end);
+    const ByteSpan noun_span = road.SpanOf(noun);
+    if (!noun.empty() && road.Free(noun_span.start, noun_span.end) &&
+        !NotANounOfThings(std::string_view(noun.data(), noun.size()))) {
+      road.Take(noun_span.start, noun_span.end);
+    }
+  }
+  kept->op = "!=";
+  const std::string column = kept->column;
+  ListColumnOf(road, column);
+  road.out.rows_claimed = claimed;
+}
+
+}  // namespace
+
+void ReadOtherRowsOfNamedValue(Road& road, const VTable* table) {
+  if (table == nullptr || !NothingAsked(road)) return;
+  if (!ReadNounOfLeftOut(road, *table)) ReadNamedAndWho(road, *table);
+}
+
+}  // namespace ks::answer::internal
