@@ -552,8 +552,11 @@ bool ReadNegation(Road& road, size_t start, size_t end) {
     road.Take(at, at + negation_after.size());
     return true;
   }
-  return RE2::PartialMatch(before, NegationBefore()) || NegatedAsOutside(road, start) ||
-         LeftOutOfTheOthers(road, start, end);
+  re2::StringPiece negation;
+  return (RE2::PartialMatch(before, NegationBefore(), &negation) &&
+          !NegationSaidOfValueBefore(
+              road, static_cast<size_t>(negation.data() - road.question.data()), start)) ||
+         NegatedAsOutside(road, start) || LeftOutOfTheOthers(road, start, end);
 }
 
 namespace {

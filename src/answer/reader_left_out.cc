@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "answer/reader_other_rows.h"
 #include "answer/reader_road.h"
 
 namespace ks::answer::internal {
@@ -29,7 +30,8 @@ const RE2& OthersAskedAfter() {
 bool LeftOutOfTheOthers(Road& road, size_t start, size_t end) {
   const std::string_view lowered = road.lowered;
   re2::StringPiece word;
-  if (RE2::PartialMatch(re2::StringPiece(lowered.data(), start), LeftOutBefore(), &word)) {
+  if (RE2::PartialMatch(re2::StringPiece(lowered.data(), start), LeftOutBefore(), &word) &&
+      !NegationSaidOfValueBefore(road, road.OffsetOf(word), start)) {
     // Taken again for each value of a list it is said of ("besides Alpha and Delta").
     const size_t at = road.OffsetOf(word);
     road.Take(at, at + word.size());

@@ -182,6 +182,19 @@ void ReadNamedAndWho(Road& road, const VTable& table) {
 
 }  // namespace
 
+bool NegationSaidOfValueBefore(const Road& road, size_t word_at, size_t value_at) {
+  static const RE2 kBeing(R"((\b(?:is|are|was|were)\b))");
+  if (word_at >= value_at || value_at > road.lowered.size()) return false;
+  re2::StringPiece rest(road.lowered.data() + word_at, value_at - word_at);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, kBeing, &verb)) {
+    size_t before = road.OffsetOf(verb);
+    while (before > word_at && road.lowered[before - 1] == ' ') --before;
+    if (before > word_at && !road.Free(before - 1, before)) return true;
+  }
+  return false;
+}
+
 void ReadOtherRowsOfNamedValue(Road& road, const VTable* table) {
   if (table == nullptr || !NothingAsked(road)) return;
   if (!ReadNounOfLeftOut(road, *table)) ReadNamedAndWho(road, *table);

@@ -98,13 +98,16 @@ TEST(NoneCounted, ZerosAreNoneWhereEveryRowHasAFigure) {
                    true}});
 }
 
-// "Without" before a value may have turned the value round ("without points are on team Orca"
-// read as riders not on Orca): the word is then not read a second time as none of the points.
-TEST(NoneCounted, WithoutThatNegatedAValueIsNotReadAgain) {
+// "Without" is said of the points before the verb, never of the value after it ("without
+// points are on team Orca" is no rider off Orca): the value stays kept, and the word is read
+// once, as none of the points.
+TEST(NoneCounted, WithoutBeforeAVerbLeavesTheLaterValueKept) {
   const Parsed parsed =
       Parse(testing::FileVocab(kZeroForNone, 1), "how many riders without points are on team Orca?",
             Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)});
-  EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
+  ASSERT_TRUE(parsed.complete) << parsed.Json().dump();
+  ASSERT_EQ(parsed.choices.filters.size(), 2u) << parsed.Json().dump();
+  for (const Filter& filter : parsed.choices.filters) EXPECT_EQ(filter.op, "=");
 }
 
 // Where an empty cell may mean not known, neither the zeros nor the empty cells alone are sure

@@ -50,6 +50,12 @@ TEST(ReadOtherRowsOfNamedValue, ListsTheColumnOfTheValueLeftOut) {
        {"Club = Riverside", "Name != Bo Lind"}, 2},
       {"the guards from northfield are ann vale and who?", "Name",
        {"Position = Guard", "Club = Northfield", "Name != Ann Vale"}},
+      // "Other than" and "besides" are said of the value right after them, not of one after
+      // the verb that follows it.
+      {"which competitor other than ann vale was from northfield?", "Name",
+       {"Name != Ann Vale", "Club = Northfield"}},
+      {"what other athlete besides ann vale is from northfield?", "Name",
+       {"Name != Ann Vale", "Club = Northfield"}},
       // Nothing but the value left out keeps the rows: there is no condition the others meet.
       {"ann vale and what other competitor?", ""},
       // Two values left out: which of them the others share a kind with is not known.
