@@ -45,7 +45,8 @@ const RE2& NounAfterBesidesOpening() {
 
 // "..., Kim Lee and who?" and "... are Kim Lee and who?": the value named closes the question.
 const RE2& NamedAndWhoAtEnd() {
-  static const RE2 kPattern(R"(^.*(?:,|\b(?:are|were|is|was))\s+([^,?]{3,60}?)\s+and\s+who\s*\??\s*$)");
+  static const RE2 kPattern(
+      R"(^.*(?:,|\b(?:are|were|is|was))\s+([^,?]{3,60}?)\s+and\s+who\s*\??\s*$)");
   return kPattern;
 }
 
@@ -56,15 +57,33 @@ const RE2& CountAtOpening() {
   return kPattern;
 }
 
+// "who else ..." and "besides X, who ...": "who" asks for another of X's kind.
+const RE2& WhoAfterLeftOut() {
+  static const RE2 kPattern(
+      R"(\bwho\s+(else)\b|^(?:besides|aside\s+from|apart\s+from|other\s+than)\b[^,?]{1,60},\s*who\b)");
+  return kPattern;
+}
+
+// "Kim Lee was one of two ..., who was the other?": the value named opens the question and the
+// other is asked at its end; the count said counts the value named too.
+const RE2& OtherAskedAtEnd() {
+  static const RE2 kPattern(R"(\bwho\s+(?:was|is)\s+the\s+other(?:\s+one)?\s*\??\s*$)");
+  return kPattern;
+}
+const RE2& OneOfCount() {
+  static const RE2 kPattern(R"(\bone\s+of\s+(?:the\s+)?()" KS_OTHER_ROWS_COUNT R"()\b)");
+  return kPattern;
+}
+
 #undef KS_OTHER_ROWS_COUNT
 
 // Words after "what other" that are no noun of things, or that name a time or a figure of the
 // rows rather than their kind ("what other year", "what other number").
 bool NotANounOfThings(std::string_view word) {
   static constexpr std::array<std::string_view, 34> kWords = {
-      "is",     "was",    "are",  "were",   "did",    "does",  "do",     "has",   "have",
-      "had",    "can",    "will", "one",    "ones",   "of",    "the",    "a",     "an",
-      "year",   "years",  "month", "months", "day",   "days",  "date",   "dates", "season",
+      "is",      "was",   "are",   "were",   "did",    "does",  "do",   "has",   "have",
+      "had",     "can",   "will",  "one",    "ones",   "of",    "the",  "a",     "an",
+      "year",    "years", "month", "months", "day",    "days",  "date", "dates", "season",
       "seasons", "time",  "times", "number", "amount", "total", "week"};
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
@@ -150,6 +169,92 @@ bool ReadNounOfLeftOut(Road& road, const VTable& table) {
   return true;
 }
 
+// "who else besides X ...", "besides X, who ...": X's column is listed.
+bool ReadWhoOfLeftOut(Road& road, const VTable& table) {
+  re2::StringPiece word_else;
+  if (!RE2::PartialMatch(road.lowered, WhoAfterLeftOut(), &word_else)) return false;
+  Choices& choices = road.out.choices;
+  const Filter* left_out = OneFilter(choices, table, [](const Filter& filter) {
+    return filter.op == "!=" || filter.op == "not_in";
+  });
+  if (left_out == nullptr || !OtherConditionPicks(choices, left_out->column)) return false;
+  const std::string column = left_out->column;
+  ListColumnOf(road, column);
+  if (!word_else.empty()) road.TakeIfFree(word_else);
+  return true;
+}
+
+// The one filter keeping the rows to the value said at [start, end) of the question.
+Filter* FilterOfValueAt(Road& road, const VTable& table, size_t start, size_t end) {
+  while (start < end && road.lowered[start] == ' ') ++start;
+  while (end > start && road.lowered[end - 1] == ' ') --end;
+  const std::string_view said = std::string_view(road.lowered).substr(start, end - start);
+  return OneFilter(road.out.choices, table, [&](const Filter& filter) {
+    return filter.op == "=" && filter.values.size() == 1 && filter.values.front().is_string() &&
+           EqualFold(TrimSpaces(filter.values.front().get_ref<const std::string&>()), said);
+  });
+}
+
+// "who else besides X": the column "who" lists already holds X, left out; "else" says so again.
+void TakeElseOfListedLeftOut(Road& road) {
+  static const RE2 kWhoElse(R"(\bwho\s+(else)\b)");
+  re2::StringPiece word_else;
+  const Choices& choices = road.out.choices;
+  if (choices.output != "list" || choices.columns.size() != 1 ||
+      !RE2::PartialMatch(road.lowered, kWhoElse, &word_else)) {
+    return;
+  }
+  const bool left_out =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return filter.from == "user" && (filter.op == "!=" || filter.op == "not_in") &&
+               EqualFold(filter.column, choices.columns.front());
+      });
+  if (left_out) road.TakeIfFree(word_else);
+}
+
+// "X and who else ...": X is left out, its column listed.
+bool ReadNamedAndWhoElse(Road& road, const VTable& table) {
+  static const RE2 kAndWhoElse(R"(\s+and\s+who\s+(else)\b)");
+  re2::StringPiece word_else;
+  if (!RE2::PartialMatch(road.lowered, kAndWhoElse, &word_else)) return false;
+  const size_t else_at = road.OffsetOf(word_else);
+  const size_t and_at = road.lowered.rfind(" and ", else_at);
+  // The value runs from the opening or a comma to "and".
+  const size_t comma = road.lowered.rfind(',', and_at);
+  const size_t start = comma == std::string::npos ? 0 : comma + 1;
+  Filter* kept = FilterOfValueAt(road, table, start, and_at);
+  if (kept == nullptr || !OtherConditionPicks(road.out.choices, kept->column)) return false;
+  kept->op = "!=";
+  const std::string column = kept->column;
+  ListColumnOf(road, column);
+  road.TakeIfFree(word_else);
+  return true;
+}
+
+// "X was one of two ..., who was the other?": X is left out and one other row claimed.
+bool ReadOtherOfNamedOpening(Road& road, const VTable& table) {
+  static const RE2 kOpening(R"(^\s*(.{3,60}?)\s+(?:was|is)\s+one\b)");
+  re2::StringPiece named;
+  if (!RE2::PartialMatch(road.lowered, OtherAskedAtEnd()) ||
+      !RE2::PartialMatch(road.lowered, kOpening, &named)) {
+    return false;
+  }
+  const size_t start = road.OffsetOf(named);
+  Filter* kept = FilterOfValueAt(road, table, start, start + named.size());
+  if (kept == nullptr || !OtherConditionPicks(road.out.choices, kept->column)) return false;
+  re2::StringPiece count;
+  if (RE2::PartialMatch(road.lowered, OneOfCount(), &count)) {
+    // "one of three ..., who was the other" says two counts at once.
+    if (CountOf(std::string_view(count.data(), count.size())) != 2) return false;
+    road.TakeIfFree(count);
+  }
+  kept->op = "!=";
+  const std::string column = kept->column;
+  ListColumnOf(road, column);
+  road.out.rows_claimed = 1;
+  return true;
+}
+
 // "... are X and who?": X is left out, and a count at the opening counts it too.
 void ReadNamedAndWho(Road& road, const VTable& table) {
   re2::StringPiece named;
@@ -196,8 +301,14 @@ bool NegationSaidOfValueBefore(const Road& road, size_t word_at, size_t value_at
 }
 
 void ReadOtherRowsOfNamedValue(Road& road, const VTable* table) {
-  if (table == nullptr || !NothingAsked(road)) return;
-  if (!ReadNounOfLeftOut(road, *table)) ReadNamedAndWho(road, *table);
+  if (table == nullptr) return;
+  TakeElseOfListedLeftOut(road);
+  if (!NothingAsked(road)) return;
+  if (ReadNounOfLeftOut(road, *table) || ReadWhoOfLeftOut(road, *table) ||
+      ReadNamedAndWhoElse(road, *table) || ReadOtherOfNamedOpening(road, *table)) {
+    return;
+  }
+  ReadNamedAndWho(road, *table);
 }
 
 }  // namespace ks::answer::internal
