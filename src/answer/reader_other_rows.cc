@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "base/strings.h"
@@ -37,9 +38,9 @@ const RE2& NounBeforeOtherThan() {
 
 // "besides X, what other [two] NOUN": the comma closes what the opening word is said of.
 const RE2& NounAfterBesidesOpening() {
-  static const RE2 kPattern(R"(^(?:besides|aside\s+from|apart\s+from|other\s+than)\b[^,?]{1,60},)"
-                            R"(\s*(?:what|which)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT
-                            R"(\s+)?([a-z]+)\b)");
+  static const RE2 kPattern(
+      R"(^(?:besides|aside\s+from|apart\s+from|other\s+than|except(?:\s+for)?|excluding)\b[^,?]{1,60},)"
+      R"(\s*(?:what|which)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT R"(\s+)?([a-z]+)\b)");
   return kPattern;
 }
 
@@ -60,7 +61,7 @@ const RE2& CountAtOpening() {
 // "who else ..." and "besides X, who ...": "who" asks for another of X's kind.
 const RE2& WhoAfterLeftOut() {
   static const RE2 kPattern(
-      R"(\bwho\s+(else)\b|^(?:besides|aside\s+from|apart\s+from|other\s+than)\b[^,?]{1,60},\s*who\b)");
+      R"(\bwho\s+(else)\b|^(?:besides|aside\s+from|apart\s+from|other\s+than|except(?:\s+for)?|excluding)\b[^,?]{1,60},\s*who\b)");
   return kPattern;
 }
 
@@ -195,6 +196,20 @@ Filter* FilterOfValueAt(Road& road, const VTable& table, size_t start, size_t en
   });
 }
 
+// "apart from X": the reading left X out already, but "apart" alone is no word of leaving out.
+void TakeApartOfLeftOut(Road& road) {
+  static const RE2 kApart(R"(\b(apart)\s+from\b)");
+  re2::StringPiece apart;
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  if (!RE2::PartialMatch(road.lowered, kApart, &apart) ||
+      std::none_of(filters.begin(), filters.end(), [](const Filter& filter) {
+        return filter.from == "user" && (filter.op == "!=" || filter.op == "not_in");
+      })) {
+    return;
+  }
+  road.TakeIfFree(apart);
+}
+
 // "who else besides X": the column "who" lists already holds X, left out; "else" says so again.
 void TakeElseOfListedLeftOut(Road& road) {
   static const RE2 kWhoElse(R"(\bwho\s+(else)\b)");
@@ -288,7 +303,7 @@ void ReadNamedAndWho(Road& road, const VTable& table) {
 }  // namespace
 
 bool NegationSaidOfValueBefore(const Road& road, size_t word_at, size_t value_at) {
-  static const RE2 kBeing(R"((\b(?:is|are|was|were)\b))");
+  static const RE2 kBeing(R"((\b(?:is|are|was|were|from|in|at|for|with|on)\b))");
   if (word_at >= value_at || value_at > road.lowered.size()) return false;
   re2::StringPiece rest(road.lowered.data() + word_at, value_at - word_at);
   re2::StringPiece verb;
@@ -302,6 +317,7 @@ bool NegationSaidOfValueBefore(const Road& road, size_t word_at, size_t value_at
 
 void ReadOtherRowsOfNamedValue(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  TakeApartOfLeftOut(road);
   TakeElseOfListedLeftOut(road);
   if (!NothingAsked(road)) return;
   if (ReadNounOfLeftOut(road, *table) || ReadWhoOfLeftOut(road, *table) ||

@@ -21,11 +21,12 @@ namespace ks::answer::internal {
 // is asked.
 void ReadOtherRowsOfNamedValue(Road& road, const VTable* table);
 
-// True when a verb of being stands between the negating or leaving-out word at `word_at` and
-// the value at `value_at`, right after a value already read ("other than Ann Vale was from
-// Leeds"): the word is said of that value, and the verb opens what is said of the rows, so the
-// later value is kept, not left out. A verb before the nearer value, or none, keeps the word
-// said of it ("was not from Leeds", "besides Alpha and Delta").
+// True when a verb of being or a preposition stands between the negating or leaving-out word
+// at `word_at` and the value at `value_at`, right after a value already read ("other than Ann
+// Vale was from Leeds", "other than Ann Vale from Leeds"): the word is said of that value, and
+// the verb opens what is said of the rows, so the later value is kept, not left out. A verb
+// after no value read, or none, keeps the word said of the later value ("was not from Leeds",
+// "besides Alpha and Delta", "not counting players from Leeds").
 bool NegationSaidOfValueBefore(const Road& road, size_t word_at, size_t value_at);
 
 }  // namespace ks::answer::internal
