@@ -19,28 +19,30 @@ namespace ks::answer::internal {
 namespace {
 
 // The counts a question may say of the rows; ReadClaimedRowCount reads those after "which".
-#define KS_OTHER_ROWS_COUNT R"((?:two|three|four|five|six|seven|eight|nine|ten|[2-9]))"
+constexpr std::string_view kCount = R"((?:two|three|four|five|six|seven|eight|nine|ten|[2-9]))";
+// The words opening a question that leave a value out ("besides X, ...").
+constexpr std::string_view kLeavingOut =
+    R"((?:besides|aside\s+from|apart\s+from|other\s+than|except(?:\s+for)?|excluding))";
 
 // "X and what other [two] NOUN".
 const RE2& NounAfterAndOther() {
-  static const RE2 kPattern(R"(\b(?:and|&)\s+(?:what|which)\s+other\s+(?:)" KS_OTHER_ROWS_COUNT
-                            R"(\s+)?([a-z]+)\b)");
+  static const RE2 kPattern(
+      StrCat(R"(\b(?:and|&)\s+(?:what|which)\s+other\s+(?:)", kCount, R"(\s+)?([a-z]+)\b)"));
   return kPattern;
 }
 
 // "which [other] [two] NOUN other than X", "what NOUN besides X".
 const RE2& NounBeforeOtherThan() {
-  static const RE2 kPattern(R"(\b(?:which|what)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT
-                            R"(\s+)?([a-z]+)\s+(?:other\s+than|besides|aside\s+from|apart\s+)"
-                            R"(from|except(?:\s+for)?)\b)");
+  static const RE2 kPattern(StrCat(R"(\b(?:which|what)\s+(?:other\s+)?(?:)", kCount,
+                                   R"(\s+)?([a-z]+)\s+(?:other\s+than|besides|aside\s+from|)",
+                                   R"(apart\s+from|except(?:\s+for)?)\b)"));
   return kPattern;
 }
 
 // "besides X, what other [two] NOUN": the comma closes what the opening word is said of.
 const RE2& NounAfterBesidesOpening() {
-  static const RE2 kPattern(
-      R"(^(?:besides|aside\s+from|apart\s+from|other\s+than|except(?:\s+for)?|excluding)\b[^,?]{1,60},)"
-      R"(\s*(?:what|which)\s+(?:other\s+)?(?:)" KS_OTHER_ROWS_COUNT R"(\s+)?([a-z]+)\b)");
+  static const RE2 kPattern(StrCat("^", kLeavingOut, R"(\b[^,?]{1,60},\s*(?:what|which)\s+)",
+                                   R"((?:other\s+)?(?:)", kCount, R"(\s+)?([a-z]+)\b)"));
   return kPattern;
 }
 
@@ -54,14 +56,14 @@ const RE2& NamedAndWhoAtEnd() {
 // "the two who ...", "two runners ...": a count at the opening of a question ending "X and
 // who?" counts X among the rows; the word after it may be the rows' noun.
 const RE2& CountAtOpening() {
-  static const RE2 kPattern(R"(^(?:the\s+)?()" KS_OTHER_ROWS_COUNT R"()\b(?:\s+([a-z]+)\b)?)");
+  static const RE2 kPattern(StrCat(R"(^(?:the\s+)?()", kCount, R"()\b(?:\s+([a-z]+)\b)?)"));
   return kPattern;
 }
 
 // "who else ..." and "besides X, who ...": "who" asks for another of X's kind.
 const RE2& WhoAfterLeftOut() {
   static const RE2 kPattern(
-      R"(\bwho\s+(else)\b|^(?:besides|aside\s+from|apart\s+from|other\s+than|except(?:\s+for)?|excluding)\b[^,?]{1,60},\s*who\b)");
+      StrCat(R"(\bwho\s+(else)\b|^)", kLeavingOut, R"(\b[^,?]{1,60},\s*who\b)"));
   return kPattern;
 }
 
@@ -72,11 +74,9 @@ const RE2& OtherAskedAtEnd() {
   return kPattern;
 }
 const RE2& OneOfCount() {
-  static const RE2 kPattern(R"(\bone\s+of\s+(?:the\s+)?()" KS_OTHER_ROWS_COUNT R"()\b)");
+  static const RE2 kPattern(StrCat(R"(\bone\s+of\s+(?:the\s+)?()", kCount, R"()\b)"));
   return kPattern;
 }
-
-#undef KS_OTHER_ROWS_COUNT
 
 // Words after "what other" that are no noun of things, or that name a time or a figure of the
 // rows rather than their kind ("what other year", "what other number").
