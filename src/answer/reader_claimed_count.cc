@@ -13,17 +13,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// The count said in digits or a word from two to ten; 0 for anything else.
-int ClaimedCount(std::string_view said) {
-  static constexpr std::array<std::string_view, 9> kWords = {
-      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (said == kWords[index]) return static_cast<int>(index) + 2;
-  }
-  if (said.size() == 1 && said[0] >= '2' && said[0] <= '9') return said[0] - '0';
-  return 0;
-}
-
 // "which two", "what other three", followed by the word the rows are called by: a count of
 // things ("which two of them", "what two times") or a bound ("which two or more") is no claim.
 const RE2& ClaimPattern() {
@@ -34,6 +23,16 @@ const RE2& ClaimPattern() {
 }
 
 }  // namespace
+
+int ClaimedCount(std::string_view said) {
+  static constexpr std::array<std::string_view, 9> kWords = {
+      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  for (size_t index = 0; index < kWords.size(); ++index) {
+    if (said == kWords[index]) return static_cast<int>(index) + 2;
+  }
+  if (said.size() == 1 && said[0] >= '2' && said[0] <= '9') return said[0] - '0';
+  return 0;
+}
 
 void ReadClaimedRowCount(Road& road, const VTable* table) {
   if (road.out.asserts_one_row) return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_phrasing.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -95,16 +96,6 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-int CountOf(std::string_view said) {
-  static constexpr std::array<std::string_view, 9> kWords = {
-      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (said == kWords[index]) return static_cast<int>(index) + 2;
-  }
-  if (said.size() == 1 && said[0] >= '2' && said[0] <= '9') return said[0] - '0';
-  return 0;
-}
-
 // True when the reading asks for nothing yet: no figure, no column, no ranking.
 bool NothingAsked(const Road& road) {
   const Parsed& out = road.out;
@@ -156,7 +147,7 @@ bool ReadNounOfLeftOut(Road& road, const VTable& table) {
   }
   const ByteSpan span = road.SpanOf(noun);
   const std::string_view word(noun.data(), noun.size());
-  if (!road.Free(span.start, span.end) || NotANounOfThings(word) || CountOf(word) > 0) {
+  if (!road.Free(span.start, span.end) || NotANounOfThings(word) || ClaimedCount(word) > 0) {
     return false;
   }
   Choices& choices = road.out.choices;
@@ -260,7 +251,7 @@ bool ReadOtherOfNamedOpening(Road& road, const VTable& table) {
   re2::StringPiece count;
   if (RE2::PartialMatch(road.lowered, OneOfCount(), &count)) {
     // "one of three ..., who was the other" says two counts at once.
-    if (CountOf(std::string_view(count.data(), count.size())) != 2) return false;
+    if (ClaimedCount(std::string_view(count.data(), count.size())) != 2) return false;
     road.TakeIfFree(count);
   }
   kept->op = "!=";
@@ -285,7 +276,7 @@ void ReadNamedAndWho(Road& road, const VTable& table) {
   re2::StringPiece count, noun;
   if (RE2::PartialMatch(road.lowered, CountAtOpening(), &count, &noun)) {
     const ByteSpan span = road.SpanOf(count);
-    claimed = CountOf(std::string_view(count.data(), count.size())) - 1;
+    claimed = ClaimedCount(std::string_view(count.data(), count.size())) - 1;
     if (!road.Free(span.start, span.end)) return;
     road.Take(span.start, span.end);
     const ByteSpan noun_span = road.SpanOf(noun);

@@ -59,6 +59,10 @@ bool ListRowsClaimed(Road& road, const VTable* table, std::string_view claimed);
 // checks against the list.
 void ReadClaimedRowCount(Road& road, const VTable* table);
 
+// The count said in digits or a word from two to ten ("which two", "3 teams"); 0 for anything
+// else.
+int ClaimedCount(std::string_view said);
+
 // Takes a verb that only links the rows to a value ("competed for", "took place in", "were
 // played in", "are located in", "featured less than 1,000") when the reading counts the rows or
 // lists a column over them and the verb stands between the rows' noun and a value the rows are
