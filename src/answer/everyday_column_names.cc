@@ -278,6 +278,18 @@ void AddCodeNames(std::string_view words, std::vector<std::string>& names) {
   names.push_back(StrCat(digit, " letter code"));
 }
 
+// Adds the singular of the plural `words` ("currencies" → "currency") as a name of `column`,
+// unless another column is called so or holds it as a word.
+void AddSingularUnlessTaken(const VTable& table, const VColumn& column, std::string_view words,
+                            std::vector<std::string>& names) {
+  const std::string singular = words.ends_with("ies")
+                                   ? StrCat(words.substr(0, words.size() - 3), "y")
+                                   : std::string(words.substr(0, words.size() - 1));
+  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
+    names.push_back(singular);
+  }
+}
+
 // A text column named by one noun in the plural ("currencies", "languages") holds each row's
 // such things, so "the currency of Japan" names it; a header "name official" is said "official
 // name".
@@ -298,12 +310,7 @@ void AddTextNames(const VTable& table, const VColumn& column, std::string_view w
       words.ends_with("is") || words == "series" || words == "species" || words == "news") {
     return;
   }
-  const std::string singular = words.ends_with("ies")
-                                   ? StrCat(words.substr(0, words.size() - 3), "y")
-                                   : std::string(words.substr(0, words.size() - 1));
-  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
-    names.push_back(singular);
-  }
+  AddSingularUnlessTaken(table, column, words, names);
 }
 
 // A figure of fractions named by one noun in the plural ("wages", "salaries") is one row's such
@@ -321,12 +328,7 @@ void AddFigureSingular(const VTable& table, const VColumn& column, std::string_v
       words.ends_with("ches") || words.ends_with("shes")) {
     return;
   }
-  const std::string singular = words.ends_with("ies")
-                                   ? StrCat(words.substr(0, words.size() - 3), "y")
-                                   : std::string(words.substr(0, words.size() - 1));
-  if (!AnyColumnIs(table, column, singular) && !AnyColumnHoldsWord(table, singular)) {
-    names.push_back(singular);
-  }
+  AddSingularUnlessTaken(table, column, words, names);
 }
 
 // True for a type that holds whole numbers; an unknown type is not held against the column.
