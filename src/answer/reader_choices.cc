@@ -1913,7 +1913,6 @@ void ReadTerms(Road& road) {
   NameGroupedCodeByItsName(road, chosen.table);
   ReadCountWords(road, chosen.table);
   CountThingsNumberedByColumn(road, chosen.table);
-  LeaveThingsNamedAndNumberedUnread(road, chosen.table);
   CountColumnAfterQualifiedHowMany(road, chosen.table);
   ReadGroupCounts(road, chosen.table);
   DropGroupOfTwoOptions(road, chosen.table);

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
@@ -42,12 +41,6 @@ bool KeepsOneNamedRow(const Choices& choices, const VTable& table) {
   return false;
 }
 
-// A word after a thing's name that makes the column the thing's number ("Train No", "Ship ID").
-bool NumberingWord(std::string_view word) {
-  return word == "no" || word == "nr" || word == "number" || word == "num" || word == "id" ||
-         word == "code";
-}
-
 }  // namespace
 
 void CountThingsNumberedByColumn(Road& road, const VTable* table) {
@@ -83,40 +76,6 @@ void CountThingsNumberedByColumn(Road& road, const VTable* table) {
   }
   measure.agg = "count_distinct";
   road.out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
-}
-
-void LeaveThingsNamedAndNumberedUnread(Road& road, const VTable* table) {
-  const Choices& choices = road.out.choices;
-  if (table == nullptr || choices.measures.size() != 1 || !choices.groupings.empty() ||
-      choices.measures.front().agg != "count_distinct") {
-    return;
-  }
-  const VColumn* counted = table->Column(choices.measures.front().column);
-  re2::StringPiece said;
-  // "how many trains", "what is the number of trains".
-  static const RE2 kCounted(
-      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|total)\s+)?([a-z]+)\b)");
-  if (counted == nullptr || counted->distinct <= 0 ||
-      !RE2::PartialMatch(road.lowered, kCounted, &said)) {
-    return;
-  }
-  const std::string_view plural(said.data(), said.size());
-  const std::string singular = Singular(plural);
-  const std::vector<std::string> counted_words = LowerWordsOf(Words(counted->name));
-  if (singular == plural || counted_words.size() < 2 || counted_words.front() != singular) return;
-  for (const VColumn& other : table->Columns()) {
-    if (&other == counted || other.hidden || other.personal || other.distinct <= 0) continue;
-    const std::vector<std::string> words = LowerWordsOf(Words(other.name));
-    if (words.size() != 2 || words.front() != singular || !NumberingWord(words.back()) ||
-        other.distinct == counted->distinct) {
-      continue;
-    }
-    road.out.leftover.emplace_back(plural);
-    road.out.hints.push_back(StrCat("“", plural, "” are told apart by ", other.name, " (",
-                                    other.distinct, ") or by ", counted->name, " (",
-                                    counted->distinct, "), which disagree"));
-    return;
-  }
 }
 
 }  // namespace ks::answer::internal

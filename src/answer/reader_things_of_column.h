@@ -10,9 +10,4 @@ namespace ks::answer::internal {
 // question opens by counting the plural of the column's one-word singular name.
 void CountThingsNumberedByColumn(Road& road, const VTable* table);
 
-// "how many trains are there" counted by the different cells of Train Name, beside a column Train
-// No that numbers the trains: where the two hold different numbers of values (trains sharing the
-// name "Stopping"), which one tells the trains apart is unclear, and the plural is left unread.
-void LeaveThingsNamedAndNumberedUnread(Road& road, const VTable* table);
-
 }  // namespace ks::answer::internal
