@@ -15,7 +15,9 @@
 #include "answer/plausible.h"
 #include "answer/shape.h"
 #include "answer/units.h"
+#include "base/errors.h"
 #include "base/text.h"
+#include "errcodes/error.h"
 #include "resultarea/area.h"
 
 namespace ks::answer {
@@ -124,6 +126,10 @@ std::string EdgeRowOutOfTime(const EngineServices& services, const Context& ctx,
   const std::string why = absl::StrFormat(
       "The %s row the file lists is not the %s by %s, so which of the two is meant is not sure.",
       choices.row_place->place, earliest ? "earliest" : "latest", ChatOf(table, time));
+  const auto unchecked = [&](const std::exception& e) {
+    services.log.Warn("the edge row was not checked against its time",
+                      {slog::String("source", opened.stored.name), slog::Err("error", e)});
+  };
   try {
     const Query query = Generate(ranked, vocab, calendar);
     Ran ran = services.sources->RunQuery(ctx, user, session_key, opened, query.sql, 0);
@@ -131,10 +137,12 @@ std::string EdgeRowOutOfTime(const EngineServices& services, const Context& ctx,
     for (const plugin::Row& row : ran.rows) {
       if (!row.empty() && row[0] == rows[0][0]) return "";
     }
-  } catch (const std::exception& e) {
-    // Unsure which row is meant when the time cannot be ranked.
-    services.log.Warn("the edge row was not checked against its time",
-                      {slog::String("source", opened.stored.name), slog::Err("error", e)});
+  } catch (const Error& e) {  // the source's coded refusal: unsure which row is meant
+    ctx.Check();
+    unchecked(e);
+  } catch (const KindError& e) {  // the query not written or the driver's failure: as unsure
+    ctx.Check();
+    unchecked(e);
   }
   return why;
 }
