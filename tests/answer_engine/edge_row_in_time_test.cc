@@ -51,16 +51,7 @@ class EdgeRowInTimeTest : public testing::LoadedFilesTest {
  protected:
   EdgeRowInTimeTest() : user_(AddUser("ann", "user")) {}
 
-  Card AskOf(const char* csv, const std::string& question) {
-    const std::string name = "winners" + std::to_string(++loaded_);
-    const int64_t source_id = AddCsv(csv, name + ".csv", name);
-    return engine_->Ask(
-        Context(),
-        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id});
-  }
-
   store::User user_;
-  int loaded_ = 0;
 };
 
 TEST_F(EdgeRowInTimeTest, AnswersTheFilesRowOnlyWhereItIsAlsoAtTheEdgeOfTime) {
@@ -76,7 +67,7 @@ TEST_F(EdgeRowInTimeTest, AnswersTheFilesRowOnlyWhereItIsAlsoAtTheEdgeOfTime) {
     SCOPED_TRACE(c.question);
     Card card;
     try {
-      card = AskOf(c.csv, c.question);
+      card = AskOverCsv(user_, c.csv, c.question);
     } catch (const Error& declined) {
       EXPECT_TRUE(c.answer.empty()) << declined.detail();
       continue;

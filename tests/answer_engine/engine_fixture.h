@@ -69,6 +69,16 @@ class LoadedFilesTest : public ::testing::Test {
     return source.id;
   }
 
+  // `user`'s card for `question` over `csv`, loaded as a source of its own: each case of a table
+  // of cases asks over its own file. Throws where the road declines with an error.
+  Card AskOverCsv(const store::User& user, const std::string& csv, const std::string& question) {
+    const std::string name = "file" + std::to_string(++files_loaded_);
+    const int64_t source_id = AddCsv(csv, name + ".csv", name);
+    return engine_->Ask(
+        Context(),
+        {.user = user, .session_key = "s1", .question = question, .source_id = source_id});
+  }
+
   // The headline of `user`'s question over `source_id`, or "declined" when the road ended
   // without an answer.
   std::string AskedHeadline(const std::string& question, int64_t source_id,
@@ -87,6 +97,7 @@ class LoadedFilesTest : public ::testing::Test {
   settings::Settings cfg_;
   std::unique_ptr<app::App> app_;
   std::unique_ptr<Engine> engine_;
+  int files_loaded_ = 0;
 };
 
 class EngineTest : public ::testing::Test {
