@@ -9,18 +9,6 @@
 namespace ks::answer {
 namespace {
 
-// Monthly prices of a few stocks.
-Vocab MonthlyPrices() {
-  return testing::FileVocab(R"json(
-      {"ref": "stocks", "rows": 560, "columns": [
-        {"name": "symbol", "kind": "text", "distinct": 5, "filled": 560,
-         "samples": ["MSFT", "AMZN", "IBM", "GOOG", "AAPL"]},
-        {"name": "date", "kind": "date", "distinct": 123, "filled": 560,
-         "samples": ["2000-01-01", "2000-02-01", "2010-03-01"]},
-        {"name": "price", "kind": "number", "db_type": "DOUBLE", "filled": 560}]})json",
-                            82);
-}
-
 // One team's seasons, each numbered, with two dates of its own.
 Vocab DatedSeasons() {
   return testing::FileVocab(R"json(
@@ -48,22 +36,23 @@ Vocab Drafts() {
 }
 
 TEST(ReaderFigureAtTimeEdge, ReadsTheFigureOfTheEdgeRow) {
-  testing::ExpectReadings(MonthlyPrices(), {
-                                               {"what was the first recorded price for GOOG?",
-                                                "stocks",
-                                                {"min(date)"},
-                                                {"price"},
-                                                {"symbol = GOOG"},
-                                                true,
-                                                "1 asc"},
-                                               {"what was the last price for GOOG?",
-                                                "stocks",
-                                                {"max(date)"},
-                                                {"price"},
-                                                {"symbol = GOOG"},
-                                                true,
-                                                "1"},
-                                           });
+  testing::ExpectReadings(testing::MonthlyStockPrices(),
+                          {
+                              {"what was the first recorded price for GOOG?",
+                               "stocks",
+                               {"min(date)"},
+                               {"price"},
+                               {"symbol = GOOG"},
+                               true,
+                               "1 asc"},
+                              {"what was the last price for GOOG?",
+                               "stocks",
+                               {"max(date)"},
+                               {"price"},
+                               {"symbol = GOOG"},
+                               true,
+                               "1"},
+                          });
 }
 
 TEST(ReaderFigureAtTimeEdge, LeavesOtherFigures) {
@@ -78,15 +67,16 @@ TEST(ReaderFigureAtTimeEdge, LeavesOtherFigures) {
                               // The picks of the latest year would all tie.
                               {"what was the last pick?", "drafts", {"sum(Pick)"}, {}, {}, false},
                           });
-  testing::ExpectReadings(MonthlyPrices(), {
-                                               // Not said right after the edge word.
-                                               {"what was the first year's price for GOOG?",
-                                                "stocks",
-                                                {"avg(price)"},
-                                                {},
-                                                {"symbol = GOOG"},
-                                                false},
-                                           });
+  testing::ExpectReadings(testing::MonthlyStockPrices(),
+                          {
+                              // Not said right after the edge word.
+                              {"what was the first year's price for GOOG?",
+                               "stocks",
+                               {"avg(price)"},
+                               {},
+                               {"symbol = GOOG"},
+                               false},
+                          });
 }
 
 }  // namespace

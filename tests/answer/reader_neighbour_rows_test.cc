@@ -16,10 +16,6 @@ using testing::FileVocab;
 using testing::PeriodText;
 using testing::RowPlaceText;
 
-Parsed ReadBeside(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 // A club's signings in the order they were made; two on one day, and one club sold twice, so
 // neither the day nor the club names one row.
 const Vocab& Signings() {
@@ -50,7 +46,7 @@ TEST(NeighbourInFile, ReadsTheRowBesideANamedOne) {
       {"who was the player signed after steven davis on 5 july 2007?", "after Name = Steven Davis"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadBeside(Signings(), c.question);
+    const Parsed parsed = testing::ParseOnJune15(Signings(), c.question);
     SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
@@ -67,7 +63,7 @@ TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
                                "who was the next tallest after adrian leijer?",
                                "who was the villa player before hameur bouazza?",
                                "who was the victor before hameur bouazza?"}) {
-    const Parsed parsed = ReadBeside(Signings(), question);
+    const Parsed parsed = testing::ParseOnJune15(Signings(), question);
     SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
     EXPECT_FALSE(parsed.complete);
   }
@@ -78,7 +74,7 @@ TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
 TEST(NeighbourInFile, KeepsAPeriodThatIsNoDayOfOneRow) {
   for (const char* question : {"who was transferred before hameur bouazza in august 2007?",
                                "who was signed after aston villa on 5 july 2007?"}) {
-    const Parsed parsed = ReadBeside(Signings(), question);
+    const Parsed parsed = testing::ParseOnJune15(Signings(), question);
     SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
     EXPECT_NE(PeriodText(parsed.choices.period), "");
   }

@@ -20,10 +20,6 @@ using testing::MeasureTexts;
 using testing::RowPlaceText;
 using testing::TopText;
 
-Parsed ReadNeighbourOf(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 // A band's albums, one a year, listed from the latest down: the file's next row is the album
 // before in time.
 const Vocab& Albums() {
@@ -93,7 +89,7 @@ TEST(NeighbourInTime, OrdersByTheTimeColumnNotByTheFile) {
        "1"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadNeighbourOf(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(RowPlaceText(parsed.choices), "");
@@ -132,7 +128,7 @@ TEST(NeighbourInTime, KeepsTheFileOrderWhereTimeDoesNotOrderTheRows) {
       {&results, "who placed right before cal ng?", "before Runner = Cal Ng"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadNeighbourOf(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
     EXPECT_TRUE(parsed.choices.measures.empty());

@@ -39,10 +39,6 @@ Vocab StatedRowVocab(const char* kind) {
                                                      kStatedRowTables + "}"));
 }
 
-Parsed ReadStatedRow(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 TEST(NextOfStatedRow, AsksForTheRowBesideTheOneTheStatementNames) {
   static const Vocab kFile = StatedRowVocab("file");
   const struct {
@@ -72,7 +68,7 @@ TEST(NextOfStatedRow, AsksForTheRowBesideTheOneTheStatementNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed = ReadStatedRow(kFile, c.question);
+    const Parsed parsed = testing::ParseOnJune15(kFile, c.question);
     EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.columns, c.columns);
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
@@ -99,7 +95,7 @@ TEST(NextOfStatedRow, NoOneRowNamedOrNoOrderKeptIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed = ReadStatedRow(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     EXPECT_EQ(RowPlaceText(parsed.choices), "") << parsed.Json().dump();
   }
 }
@@ -124,7 +120,7 @@ TEST(NextOfStatedRow, AsksWhoStandsBesideTheStatedRow) {
   };
   for (const auto& c : read) {
     SCOPED_TRACE(c.question);
-    const Parsed parsed = ReadStatedRow(kHeat, c.question);
+    const Parsed parsed = testing::ParseOnJune15(kHeat, c.question);
     EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Athlete"});
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
@@ -139,7 +135,7 @@ TEST(NextOfStatedRow, AsksWhoStandsBesideTheStatedRow) {
   };
   for (const char* question : unread) {
     SCOPED_TRACE(question);
-    EXPECT_EQ(RowPlaceText(ReadStatedRow(kHeat, question).choices), "");
+    EXPECT_EQ(RowPlaceText(testing::ParseOnJune15(kHeat, question).choices), "");
   }
 }
 

@@ -24,10 +24,6 @@ Vocab PercentBoundsTable(std::string_view table) {
       std::string(R"({"source_id": 6, "tables": [)") + std::string(table) + "]}"));
 }
 
-Parsed ReadPercentBound(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 // Districts with shares kept as percents (0 to 100), as fractions (0 to 1), a count, a share
 // whose span is unknown and a figure that passes 100.
 const Vocab& Districts() {
@@ -60,7 +56,7 @@ TEST(PercentBounds, PercentBoundsReadByTheCellsSpan) {
       {"how many districts were less than 10% forest cover?", {"Forest Cover < 0.1"}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadPercentBound(Districts(), c.question);
+    const Parsed parsed = testing::ParseOnJune15(Districts(), c.question);
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
   }
 }
@@ -69,11 +65,11 @@ TEST(PercentBounds, PercentBoundsReadByTheCellsSpan) {
 // asked, no share of them.
 TEST(PercentBounds, PercentOfABoundAsksForNoShare) {
   const Parsed bound =
-      ReadPercentBound(Districts(), "how many districts have farmland above 80 percent?");
+      testing::ParseOnJune15(Districts(), "how many districts have farmland above 80 percent?");
   EXPECT_FALSE(bound.wants_share);
   EXPECT_TRUE(bound.complete);
-  const Parsed share =
-      ReadPercentBound(Districts(), "what percentage of districts have farmland above 80 percent?");
+  const Parsed share = testing::ParseOnJune15(
+      Districts(), "what percentage of districts have farmland above 80 percent?");
   EXPECT_TRUE(share.wants_share);
 }
 
@@ -89,7 +85,7 @@ TEST(PercentBounds, PercentBoundsLeftUnread) {
       "how many districts have farmland over 10% of the total?",
   };
   for (const char* question : questions) {
-    const Parsed parsed = ReadPercentBound(Districts(), question);
+    const Parsed parsed = testing::ParseOnJune15(Districts(), question);
     EXPECT_TRUE(FilterTexts(parsed.choices).empty()) << question;
     EXPECT_FALSE(parsed.complete) << question;
   }

@@ -18,10 +18,6 @@ using testing::FileVocab;
 using testing::FilterTexts;
 using testing::MeasureTexts;
 
-Parsed ReadAboutPlaying(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 const Vocab& PlayedMatches() {
   static const Vocab kMatches = FileVocab(R"({"ref": "ds_71_football", "rows": 6, "columns": [
       {"name": "date", "kind": "date", "db_type": "DATE", "role": "date"},
@@ -44,7 +40,7 @@ TEST(PlayedAtEdge, ReadsTheVerbAsTheRowsTakingPlace) {
       {"when was the first match played?", "min(date)"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutPlaying(PlayedMatches(), c.question);
+    const Parsed parsed = testing::ParseOnJune15(PlayedMatches(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
   }
@@ -75,7 +71,7 @@ TEST(TakingPart, ReadsTheVerbAsSaidOfWhatIsCounted) {
       {&Seasons(), "how many teams did not compete in 2005?", false},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutPlaying(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
     if (!c.complete) continue;
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(Tms.)"}) << c.question;
@@ -88,7 +84,7 @@ TEST(TakingPart, ReadsTheVerbAsSaidOfWhatIsCounted) {
       {"name": "Teams", "kind": "number", "db_type": "BIGINT"},
       {"name": "Games played", "kind": "number", "db_type": "BIGINT"}]})",
                                  74);
-  const Parsed parsed = ReadAboutPlaying(played, "how many teams played in 2005?");
+  const Parsed parsed = testing::ParseOnJune15(played, "how many teams played in 2005?");
   EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
 }
 

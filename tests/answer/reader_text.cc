@@ -94,4 +94,19 @@ Vocab FileVocab(std::string_view tables_json, int64_t source_id) {
              tables_json, "]}")));
 }
 
+Parsed ParseOnJune15(const Vocab& vocab, std::string_view question) {
+  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+Vocab MonthlyStockPrices() {
+  return FileVocab(R"json(
+      {"ref": "stocks", "rows": 560, "columns": [
+        {"name": "symbol", "kind": "text", "distinct": 5, "filled": 560,
+         "samples": ["MSFT", "AMZN", "IBM", "GOOG", "AAPL"]},
+        {"name": "date", "kind": "date", "distinct": 123, "filled": 560,
+         "samples": ["2000-01-01", "2000-02-01", "2010-03-01"]},
+        {"name": "price", "kind": "number", "db_type": "DOUBLE", "filled": 560}]})json",
+                   81);
+}
+
 }  // namespace ks::answer::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/choices.h"
+#include "answer/reader.h"
 #include "answer/vocab.h"
 
 namespace ks::answer::testing {
@@ -32,6 +33,12 @@ std::string PeriodText(const std::optional<Period>& period);
 // The vocabulary of one loaded file (DuckDB) whose tables are `tables_json`, the JSON of its
 // tables joined by commas.
 Vocab FileVocab(std::string_view tables_json, int64_t source_id);
+
+// Reads `question` against `vocab` on a fixed day, 15 June 2025, of a calendar year from January.
+Parsed ParseOnJune15(const Vocab& vocab, std::string_view question);
+
+// Monthly prices of a few stocks, one date column: the table "stocks" (symbol, date, price).
+Vocab MonthlyStockPrices();
 
 // One expected reading of a question: its table, measures, groupings, filters and completeness,
 // and its top (TopText) when one is given.

@@ -83,10 +83,6 @@ TEST(PairKind, ReadsAColumnOnlyWhenEverySampledCellHasTheShape) {
   EXPECT_EQ(PairKindOf(numbers), PairKind::kNone);
 }
 
-Parsed ReadTwoNumbersOver(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 TEST(ScoreFigures, ReadsTheMarginOrTotalOfTheScores) {
   const Vocab games = OneTwoNumbersTable("duckdb", kGames);
   struct Case {
@@ -124,7 +120,7 @@ TEST(ScoreFigures, ReadsTheMarginOrTotalOfTheScores) {
       {"how many points were scored in total?", "total", "sum", {}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadTwoNumbersOver(games, c.question);
+    const Parsed parsed = testing::ParseOnJune15(games, c.question);
     ASSERT_EQ(parsed.choices.measures.size(), 1u) << c.question << " " << parsed.Json().dump();
     const Measure& measure = parsed.choices.measures.front();
     EXPECT_EQ(measure.column, "Score") << c.question;
@@ -166,7 +162,7 @@ TEST(ScoreFigures, LeavesTheScoresAloneWhereTheyAreNotAskedOrNotReadable) {
       {"duckdb", kept_apart, "how many goals were scored in total?"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadTwoNumbersOver(OneTwoNumbersTable(c.engine, c.table), c.question);
+    const Parsed parsed = testing::ParseOnJune15(OneTwoNumbersTable(c.engine, c.table), c.question);
     for (const Measure& measure : parsed.choices.measures) {
       EXPECT_TRUE(measure.pair.empty()) << c.question << " " << parsed.Json().dump();
     }
@@ -174,8 +170,8 @@ TEST(ScoreFigures, LeavesTheScoresAloneWhereTheyAreNotAskedOrNotReadable) {
 }
 
 TEST(SpanHeld, ReadsTheYearsBetweenTheTwoOfTheRowNamed) {
-  const Parsed parsed = ReadTwoNumbersOver(OneTwoNumbersTable("duckdb", kSpells),
-                                           "how long was ann vale with the falcons?");
+  const Parsed parsed = testing::ParseOnJune15(OneTwoNumbersTable("duckdb", kSpells),
+                                               "how long was ann vale with the falcons?");
   ASSERT_EQ(parsed.choices.measures.size(), 1u) << parsed.Json().dump();
   EXPECT_EQ(parsed.choices.measures.front().pair, "span");
   EXPECT_EQ(parsed.choices.measures.front().column, "Years");
@@ -186,8 +182,8 @@ TEST(SpanHeld, ReadsTheYearsBetweenTheTwoOfTheRowNamed) {
       R"({"ref": "spells", "rows": 2, "columns": [)",
       R"({"name": "Player", "kind": "text", "distinct": 2, "filled": 2, "samples": ["Ann Vale", "Joe Lark"]},)",
       R"({"name": "Years", "kind": "text", "samples": ["1954–1965", "1999–present"]}]})");
-  const Parsed still_open =
-      ReadTwoNumbersOver(OneTwoNumbersTable("duckdb", open), "how many years did joe lark play?");
+  const Parsed still_open = testing::ParseOnJune15(OneTwoNumbersTable("duckdb", open),
+                                                   "how many years did joe lark play?");
   for (const Measure& measure : still_open.choices.measures) EXPECT_TRUE(measure.pair.empty());
 }
 

@@ -19,10 +19,6 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-Parsed ReadAboutWins(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 // Finals by club: how many each won and lost, and the years of the last of each.
 const Vocab& ClubFinals() {
   static const Vocab kFinals = FileVocab(R"({"ref": "ds_61_club_finals", "rows": 5, "columns": [
@@ -52,7 +48,7 @@ TEST(WinsCounted, NamesTheCountOfWinsNotTheYearOfTheLast) {
       {"how many wins does Persepolis have?", {"Club = Persepolis"}, {}, ""},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutWins(ClubFinals(), c.question);
+    const Parsed parsed = testing::ParseOnJune15(ClubFinals(), c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"sum(Winner)"}) << c.question;
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
@@ -72,7 +68,7 @@ TEST(WinsCounted, LeavesTheYearOfALastWinUnreadForWins) {
                                     62);
   for (const char* question :
        {"which club has the most wins?", "which club has the fewest wins?"}) {
-    const Parsed parsed = ReadAboutWins(no_counts, question);
+    const Parsed parsed = testing::ParseOnJune15(no_counts, question);
     EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
   }
 }

@@ -21,10 +21,6 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-Parsed ReadAboutWinning(const Vocab& vocab, std::string_view question) {
-  return Parse(vocab, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
-}
-
 // School champions of each class, one school year a row, no column headed for the winner.
 const Vocab& ClassChampions() {
   static const Vocab kChampions = FileVocab(R"({"ref": "ds_51_champions", "rows": 5, "columns": [
@@ -86,7 +82,7 @@ TEST(WonNamedColumn, CountsAndRanksTheRowsOfTheColumnSaid) {
       {&YearlyMedals(), "who won the most silver?", {}, {"Silver"}, "1"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"}) << c.question;
     EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
@@ -136,7 +132,7 @@ TEST(WonNamedColumn, LeavesUnreadWhereTheColumnMayNotNameWhoWon) {
       {&YearlyMedals(), "which team won the most gold medals?"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutWinning(*c.vocab, c.question);
+    const Parsed parsed = testing::ParseOnJune15(*c.vocab, c.question);
     EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
   }
 }
@@ -170,7 +166,7 @@ TEST(WonMedal, ReadsTheVerbAsEachRowsMedal) {
       {"who won on July 7?", false, {}},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = ReadAboutWinning(Medallists(), c.question);
+    const Parsed parsed = testing::ParseOnJune15(Medallists(), c.question);
     EXPECT_EQ(parsed.complete, c.complete) << c.question << " " << parsed.Json().dump();
     if (!c.complete) continue;
     EXPECT_EQ(parsed.choices.columns, std::vector<std::string>{"Name"}) << c.question;
