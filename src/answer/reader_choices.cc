@@ -1723,6 +1723,7 @@ void ReadTerms(Road& road) {
   ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadWhoAtSuperlative(road, chosen.table);
+  ReadTopScorer(road, chosen.table);
   ReadExtremeSaidAroundFigure(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
   ReadOneFigureAtItsExtreme(road, chosen.table);

@@ -10,6 +10,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_superlative_subjects.h"
 #include "answer/table_terms.h"
 #include "base/strings.h"
 
@@ -225,7 +226,13 @@ void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns) 
   static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
   const bool person = RE2::PartialMatch(road.lowered, kWho);
   const Ageing ageing = AgeingColumn(*table, *word, person, !nouns.empty());
-  const std::vector<const VColumn*> names = NameColumns(*table);
+  std::vector<const VColumn*> names = NameColumns(*table);
+  // "Who was the oldest member" over a list of players headed Player, not Name: whoever takes
+  // part is the one asked.
+  if (const VColumn* who = person && names.empty() ? PersonAskedByWho(road, *table) : nullptr;
+      who != nullptr && who != ageing.column) {
+    names = {who};
+  }
   if (ageing.column == nullptr || names.empty()) return;
   road.Take(word->start, word->end);
   TakeThingAsked(road, word->end);

@@ -216,6 +216,17 @@ const VColumn* OneFigureNamed(const VTable& table, std::string_view columns) {
 
 }  // namespace
 
+const VColumn* PersonAskedByWho(const Road& road, const VTable& table) {
+  static const RE2 kSide(R"(^(?:team|club|nation|country|school|college|university)s?$)");
+  const std::vector<const VColumn*> names = NameColumns(table);
+  const VColumn* person = names.size() == 1 ? names.front() : ColumnOfWho(road, table);
+  if (person == nullptr || person->kind != "text" || person->personal ||
+      RE2::FullMatch(Words(person->name), kSide)) {
+    return nullptr;
+  }
+  return person;
+}
+
 void ReadWhoAtSuperlative(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -266,6 +277,72 @@ void ReadWhoAtSuperlative(Road& road, const VTable* table) {
   out.rank_asc = low;
   out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the person with ",
                              low ? "the smallest " : "the largest ", figure->name));
+}
+
+void ReadTopScorer(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || choices.measures.size() > 1 || !choices.groupings.empty() ||
+      choices.top || choices.compare || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list || !out.shortcut.empty() || !choices.columns.empty() || choices.row_place) {
+    return;
+  }
+  static const RE2 kScorer(
+      R"(^\s*who(?:\s+is|\s+was|'s)\s+the\s+(top|leading|highest|best|biggest)\s+)"
+      R"((?:([a-z]+)\s+)?(scorer|goalscorer|goal-scorer))"
+      R"(\s*(?:[?.!]|$|\b(?:in|of|from|among|on|at|for)\b))");
+  re2::StringPiece rank, scored, scorer;
+  if (!RE2::PartialMatch(road.lowered, kScorer, &rank, &scored, &scorer)) return;
+  const size_t start = road.OffsetOf(rank);
+  const size_t end = road.OffsetOf(scorer) + scorer.size();
+  // What was scored, by the names of the columns that keep it: said ("the top points scorer")
+  // or, unsaid, the table's one figure of goals or of points.
+  static constexpr std::pair<std::string_view, std::string_view> kScored[] = {
+      {"goal", R"(\b(?:goals?|gls)\b)"},
+      {"point", R"(\b(?:points?|pts)\b)"},
+      {"run", R"(\bruns?\b)"},
+      {"try", R"(\btries\b)"},
+  };
+  std::string said =
+      scored.empty() ? std::string() : Singular(std::string_view(scored.data(), scored.size()));
+  if (said.empty() && scorer != "scorer") said = "goal";
+  const VColumn* figure = nullptr;
+  for (const auto& [word, columns] : kScored) {
+    if (!said.empty() && said != word) continue;
+    const VColumn* one = OneFigureNamed(*table, columns);
+    if (one == nullptr) continue;
+    if (figure != nullptr) return;
+    figure = one;
+  }
+  if (figure == nullptr) return;
+  // Only the words of what was scored ("points", "goalscorer") may have been read already, as
+  // that figure.
+  const size_t rank_end = start + rank.size();
+  if (!road.Free(start, rank_end)) return;
+  if (!choices.measures.empty()) {
+    const bool read_here =
+        choices.measures.front().column == figure->name &&
+        std::ranges::all_of(road.measure_at, [&](const std::pair<std::string, size_t>& at) {
+          return at.second >= rank_end && at.second < end;
+        });
+    if (!read_here) return;
+  } else if (!road.Free(road.OffsetOf(scorer), end)) {
+    return;
+  }
+  const VColumn* label = PersonAskedByWho(road, *table);
+  if (label == nullptr || label == figure) return;
+  road.Take(start, end);
+  // The top scorer scored the most in all: a person on several rows adds them up.
+  choices.measures = {Measure{.column = figure->name, .agg = "sum", .from = "user"}};
+  road.measure_at = {{figure->name, start}};
+  GroupRowsBy(road, *label);
+  choices.top = Top{.n = 1, .asc = false, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  out.wants_rank = true;
+  out.rank_asc = false;
+  out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                             "” is the one with the most ", figure->name));
 }
 
 void ReadSubjectOfSuperlative(Road& road, const VTable* table) {

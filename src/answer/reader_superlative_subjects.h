@@ -23,4 +23,15 @@ void ReadSubjectOfSuperlative(Road& road, const VTable* table);
 // ReadOldest. Leaves the reading as it was unless exactly one figure of that kind is held.
 void ReadWhoAtSuperlative(Road& road, const VTable* table);
 
+// The column of the people "who" asks for: the table's one column of names, else the one named
+// for whoever takes part ("Player", "Driver"); null where that is a side ("Team", "Nation"), is
+// personal or is none.
+const VColumn* PersonAskedByWho(const Road& road, const VTable& table);
+
+// Reads "who was the top scorer", "who is the leading goal scorer", "who was the top points
+// scorer" as the person with the most of what was scored in all, named by the column of people's
+// names: the figure said, or unsaid the table's one column of goals or of points. Leaves the
+// reading as it was where no such figure, or more than one, is held.
+void ReadTopScorer(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -2181,12 +2181,12 @@ TEST(ReaderQuestions, CountedRowPhraseSetStaysAboveItsFloors) {
 // altitude"), a figure named without its unit ("density" for Density per km²), and two named rows
 // asked "more/less" with a verb of how each came by its figure ("did A run more or less laps than
 // B"), or their gap with the figure said for each ("the difference between the number of wins A
-// has and the number of wins B has"), and the top of whoever took part at first place ("who is
-// the top driver"). Declining: one figure asked at its extreme but read as a ranking of every group
-// ("what is the least number of reigns that each wrestler has"), a noun of no person over people's
-// names, a name two columns share without their units, a verb that may keep some rows ("lose"), and
-// two different figures said for the two or one figure said twice before both, and "the top scorer"
-// (the most points, not a place) or the top driver "on the list".
+// has and the number of wins B has"), the top of whoever took part at first place ("who is the
+// top driver") and the top scorer as the driver with the most points. Declining: one figure asked
+// at its extreme but read as a ranking of every group ("what is the least number of reigns that
+// each wrestler has"), a noun of no person over people's names, a name two columns share without
+// their units, a verb that may keep some rows ("lose"), two different figures said for the two or
+// one figure said twice before both, and the top driver "on the list".
 TEST(ReaderQuestions, SuperlativeRowsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_superlative_rows.jsonl");
   EXPECT_GE(figures.answerable, 19);

@@ -124,5 +124,69 @@ TEST(ReaderSuperlativeSubjects, ReadsWhoAtASuperlativeOfTheBody) {
       });
 }
 
+// Players of a league headed Player, not Name, with what each scored; `figures` adds columns.
+Vocab Scorers(std::string_view figures) {
+  return testing::FileVocab(StrCat(R"json(
+      {"ref": "squad", "rows": 4, "columns": [
+        {"name": "player", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["Ann Lee", "Bob Stone", "Cara Diaz", "Dan Hart"]},
+        {"name": "club", "kind": "text", "distinct": 3, "filled": 4,
+         "samples": ["Reds", "Blues", "Greens"]},
+        {"name": "age", "kind": "number", "db_type": "BIGINT", "filled": 4})json",
+                                   figures, "]}"),
+                            64);
+}
+
+// The same figures kept for each side of a league, where "who" names no person.
+Vocab SideGoals() {
+  return testing::FileVocab(R"json(
+      {"ref": "sides", "rows": 4, "columns": [
+        {"name": "team", "kind": "text", "distinct": 4, "filled": 4,
+         "samples": ["Reds", "Blues", "Greens", "Whites"]},
+        {"name": "age", "kind": "number", "db_type": "BIGINT", "filled": 4},
+        {"name": "goals", "kind": "number", "db_type": "BIGINT", "filled": 4}]})json",
+                            65);
+}
+
+TEST(ReaderSuperlativeSubjects, ReadsTheTopScorerByWhatWasScored) {
+  constexpr std::string_view kGoals =
+      R"json(, {"name": "goals", "kind": "number", "db_type": "BIGINT", "filled": 4})json";
+  constexpr std::string_view kGoalsAndPoints =
+      R"json(, {"name": "goals", "kind": "number", "db_type": "BIGINT", "filled": 4},
+               {"name": "points", "kind": "number", "db_type": "BIGINT", "filled": 4})json";
+  testing::ExpectReadings(
+      Scorers(kGoals),
+      {
+          {"who was the top scorer?", "squad", {"sum(goals)"}, {"player"}, {}, true, "1"},
+          {"who was the leading goalscorer?", "squad", {"sum(goals)"}, {"player"}, {}, true, "1"},
+          {"who is the top goal scorer?", "squad", {"sum(goals)"}, {"player"}, {}, true, "1"},
+          // No points are held: the goals are not what was asked.
+          {"who was the top points scorer?", "squad", {}, {}, {}, false},
+      });
+  testing::ExpectReadings(
+      Scorers(kGoalsAndPoints),
+      {
+          {"who was the top points scorer?", "squad", {"sum(points)"}, {"player"}, {}, true, "1"},
+          // Goals or points: which one scores is not said.
+          {"who was the top scorer?", "squad", {}, {}, {}, false},
+      });
+  testing::ExpectReadings(SideGoals(), {
+                                           {"who was the top scorer?", "sides", {}, {}, {}, false},
+                                       });
+}
+
+TEST(ReaderSuperlativeSubjects, ReadsWhoIsOldestOverAColumnOfPlayers) {
+  testing::ExpectReadings(
+      Scorers(""),
+      {
+          {"who was the oldest member?", "squad", {"max(age)"}, {"player"}, {}, true, "1"},
+          {"who was the youngest?", "squad", {"min(age)"}, {"player"}, {}, true, "1 asc"},
+      });
+  // A side's age is no person's.
+  testing::ExpectReadings(SideGoals(), {
+                                           {"who is the oldest?", "sides", {}, {}, {}, false},
+                                       });
+}
+
 }  // namespace
 }  // namespace ks::answer
