@@ -17,6 +17,7 @@
 #include "answer/quantity_names.h"
 #include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
+#include "answer/reader_superlative_popular.h"
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
 #include "base/strings.h"
@@ -1103,6 +1104,9 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   // "which label is listed the most": the rows of each label; "which year had the most
   // ceremonies" over a table with no figures: its rows are the things named.
   std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
+  if (const VColumn* grouped = table->Column(ranked.column); !occurs && grouped != nullptr) {
+    occurs = PopularAsOften(road, *table, *grouped);
+  }
   if (!occurs) occurs = RowsNamedAfterMost(road, *table);
   if (!occurs) occurs = FreeRowNounAfterMost(road, *table);
   // "which state has the most?": with nothing said after it, the most of the rows.
