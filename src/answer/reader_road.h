@@ -2036,11 +2036,11 @@ void ReadNumberedRow(Road& road, const VTable* table);
 // Reads "when was order 10250 placed" over the row ReadNumberedRow kept as a list of its date:
 // the date column named by the verb, else by the noun ("order date"), else the only one.
 void ReadWhenOfNumberedRow(Road& road, const VTable* table);
-// Takes a verb that only says how the rows came about ("took", "received", "placed") before the
-// "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
-// most orders". Verbs of an outcome ("won", "scored") are no such verbs. Where the ranking is by
-// a figure, takes a verb of needing or using ("needs", "uses") before its most: "which bacteria
-// needs the most penicillin".
+// Takes a verb that only says how the rows came about ("took", "received", "placed", "recorded",
+// "saw") before the "most" or "fewest" of a ranking that counts the rows of each group: "which
+// employee took the most orders", "which network recorded the most events". Verbs of an outcome
+// ("won", "scored") are no such verbs. Where the ranking is by a figure, takes a verb of needing or
+// using ("needs", "uses") before its most: "which bacteria needs the most penicillin".
 void TakeVerbBeforeMostRows(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals

@@ -188,5 +188,36 @@ TEST(ReaderSuperlativeSubjects, ReadsWhoIsOldestOverAColumnOfPlayers) {
                                        });
 }
 
+// Events, each logged by one network.
+Vocab Events() {
+  return testing::FileVocab(R"json(
+      {"ref": "events", "rows": 6, "columns": [
+        {"name": "id", "kind": "text", "distinct": 6, "filled": 6,
+         "samples": ["ci1", "ci2", "nc1", "ci3", "us1", "nc2"]},
+        {"name": "network", "kind": "text", "distinct": 3, "filled": 6,
+         "samples": ["ci", "nc", "us"]},
+        {"name": "mag", "kind": "number", "db_type": "DOUBLE", "filled": 6}]})json",
+                            66);
+}
+
+TEST(ReaderSuperlativeSubjects, TakesAVerbOfRecordingBeforeTheMostRows) {
+  testing::ExpectReadings(Events(), {
+                                        {"which network recorded the most events?",
+                                         "events",
+                                         {"count(*)"},
+                                         {"network"},
+                                         {},
+                                         true,
+                                         "1"},
+                                        {"which network saw the fewest events?",
+                                         "events",
+                                         {"count(*)"},
+                                         {"network"},
+                                         {},
+                                         true,
+                                         "1 asc"},
+                                    });
+}
+
 }  // namespace
 }  // namespace ks::answer
