@@ -58,6 +58,7 @@
 #include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
 #include "answer/reader_status_initials.h"
+#include "answer/reader_superlative_harmed.h"
 #include "answer/reader_superlative_subjects.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_two_way_against.h"
@@ -1830,6 +1831,7 @@ void ReadTerms(Road& road) {
   TakeRowsNounAtTimeEdge(road, chosen.table);
   ReadRowAtEdgeDate(road, chosen.table, nouns);
   ReadOldest(road, chosen.table, nouns);
+  TakePersonHarmedAfterAgeWord(road, chosen.table);
   ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeWordsOfSameAs(road, chosen.table);
