@@ -49,13 +49,13 @@ const VColumn* OneColumn(const VTable& table, const RE2& names, Fits fits) {
 }
 
 bool IsNumber(const VColumn& column) { return column.kind == "number" && column.role != "id"; }
-// A year number; a date is left out while a ranking's headline cannot show a date as its figure.
-bool IsTime(const VColumn& column) { return YearNumber(column); }
+// A year number or a date: the row at the earliest date is ranked as the first is.
+bool IsTime(const VColumn& column) { return YearNumber(column) || column.kind == "date"; }
 
 // The column that says how old a row is, and whether its largest value is the oldest: an age
-// (the largest is the oldest), else a year of birth (the earliest is), else for things a year of
-// making ("Year built", "Founded") or, where the rows were named by the table's own noun, its
-// one year column.
+// (the largest is the oldest), else a year or date of birth (the earliest is), else for things a
+// year or date of making ("Year built", "Founded", "Launched") or, where the rows were named by
+// the table's own noun, its one year or date column.
 struct Ageing {
   const VColumn* column = nullptr;
   bool largest_is_oldest = false;

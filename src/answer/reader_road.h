@@ -837,10 +837,11 @@ bool FiguresListedAsGroups(const Road& road, const VTable* table);
 void ReadCountColumn(Road& road, const VTable* table);
 
 // Reads "who was the oldest|youngest X", "the oldest tower", "the newest film" as the row with
-// the largest age (or the earliest year of birth, or for things the earliest year of making, or
-// the table's one year column where the rows were named by the table's noun), shown by the
-// column that names the rows (a name or title, or a first and a last name), ties kept. Left as
-// read where no such column is sure, and over dates, whose extreme a ranking cannot show yet.
+// the largest age (or the earliest year or date of birth, or for things the earliest year or
+// date of making, or the table's one year or date column where the rows were named by the
+// table's noun), shown by the column that names the rows (a name or title, or a first and a
+// last name; for "who", else the column of whoever takes part), ties kept. Left as read where no
+// such column is sure.
 void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // "Which season has the latest start date", "what is the most recent patch": the rows' name
 // ranked by the named date (or the table's one date), rows at the same date kept as a tie.

@@ -783,8 +783,8 @@ TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
 // it, a kind word ("amount") never. A table of counts adds its count column up for the noun it
 // counts ("how many flights from ABE"); rows said as rows stay counted, and another noun there is
 // declined. "Who was the oldest|youngest X", "the newest tower" rank the rows' names by age, year
-// of birth or year of making; names that are personal, a person asked over a year of an event,
-// and dates are declined. A word a preposition puts after it in the name ("industries" of
+// or date of birth, or year or date of making; names that are personal and a person asked over a
+// year of an event are declined. A word a preposition puts after it in the name ("industries" of
 // unemployment_across_industries) is what the rows are broken down by, not the rows: the
 // different values of the one text column, counted.
 TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
