@@ -17,6 +17,7 @@
 #include "answer/measure_lexicon.h"
 #include "answer/place_kind_names.h"
 #include "answer/quantity_names.h"
+#include "answer/reader_difference_names.h"
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
 #include "answer/web_address_names.h"
@@ -593,6 +594,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddWeighVerbs(table, column, words, parts.last);
   AddQuantityNames(table, column, words, parts.last);
   AddMeasureKindNames(table, column, words, parts.last);
+  AddDifferentialNames(table, column, words, parts.last);
   parts.payroll = NamedPayroll(table, column, words);
   AddSplitForms(column, words, parts);
   return parts;
