@@ -1484,8 +1484,9 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
 // is ranked ("at least 5 goals").
 bool AnswersAnotherQuestion(const Road& road) {
   const Choices& choices = road.out.choices;
-  // A gap's top says which way its two figures are set (ReadGapOfTwoColumns).
-  if (!choices.groupings.empty() || choices.output == "list" || choices.output == "difference") {
+  // A gap's top, or a yes or no's, says which way its two figures are set (ReadGapOfTwoColumns).
+  if (!choices.groupings.empty() || choices.output == "list" || choices.output == "difference" ||
+      choices.output == "yes_no") {
     return false;
   }
   // A top on one figure over two periods names the period above (ReadWhichOfTwoPeriods).
@@ -1981,6 +1982,7 @@ void ReadTerms(Road& road) {
       !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (RanksBothOfTwoOffered(road)) road.out.complete = false;
+  if (FigureRankedByFigureAgainst(road, chosen.table, chosen.accepted)) road.out.complete = false;
   if (CountryLeftUnread(road)) road.out.complete = false;
   if (road.row_subject_unsure) road.out.complete = false;
   if (road.summed_levels) road.out.complete = false;

@@ -18,6 +18,7 @@
 #include "answer/reader_gap_output.h"
 #include "answer/reader_gap_rows_said.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -155,42 +156,159 @@ bool YearsBetweenAsked(const Road& road, const std::vector<const VColumn*>& figu
          RE2::PartialMatch(road.lowered, kYearsBetween);
 }
 
-void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
-  if (table == nullptr || !PlainReading(road)) return;
-  const std::vector<Hit> hits = NumberColumnHits(road, *table, accepted);
-  std::optional<RowByNumber> by_number = RowPickedByNumber(road, *table, hits);
+namespace {
+
+// The two figures of one row a question names and the rows they stand on, worked out before
+// the reading changes.
+struct TwoColumnsNamed {
+  std::vector<const VColumn*> figures;  // in the order said
+  std::vector<size_t> said_at;          // where each is first said
+  std::optional<RowByNumber> by_number;
+  bool one_row = false;
+};
+
+// The two number columns the question names over the one row it picks (by a key number said
+// after its column, or by its conditions), or over the rows it keeps where both build up over
+// rows; nullopt when there are not two, or the rows are not surely those.
+// The two number columns the question names, where it names two, the key that picks a row by a
+// number said after it (`by_number`) aside; nullopt otherwise.
+std::optional<TwoColumnsNamed> TwoColumnsSaid(const Road& road, const VTable& table,
+                                              const std::vector<Hit>& hits,
+                                              const std::optional<RowByNumber>& by_number) {
+  TwoColumnsNamed named{
+      .figures = FiguresNamed(road.out.choices, table, hits, by_number ? by_number->key : nullptr),
+      .by_number = by_number};
+  if (named.figures.size() != 2) return std::nullopt;
+  for (const VColumn* figure : named.figures) {
+    const auto hit = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) {
+      return EqualFold(h.term->col->name, figure->name);
+    });
+    named.said_at.push_back(hit->a);
+  }
+  return named;
+}
+
+std::optional<TwoColumnsNamed> TwoColumnsOfRow(const Road& road, const VTable& table,
+                                               const std::vector<Hit>& hits) {
+  std::optional<RowByNumber> by_number = RowPickedByNumber(road, table, hits);
   // A number already read as the key's condition picks the row as a condition.
   if (by_number && Conditioned(road.out.choices, *by_number->key)) by_number.reset();
-  const std::vector<const VColumn*> figures =
-      FiguresNamed(road.out.choices, *table, hits, by_number ? by_number->key : nullptr);
-  if (figures.size() != 2) return;
-  const GapAsked asked =
-      YearsBetweenAsked(road, figures) ? GapAsked::kDifference : AsksForGap(road);
-  if (asked == GapAsked::kNone) return;
-  Choices& choices = road.out.choices;
-  const bool by_cell = !by_number && PicksOneRow(choices, *table);
+  std::optional<TwoColumnsNamed> said = TwoColumnsSaid(road, table, hits, by_number);
+  if (!said) return std::nullopt;
+  TwoColumnsNamed& named = *said;
+  const Choices& choices = road.out.choices;
+  const bool by_cell = !by_number && PicksOneRow(choices, table);
   const bool user_filters = std::any_of(choices.filters.begin(), choices.filters.end(),
                                         [](const Filter& filter) { return filter.from == "user"; });
-  const bool over_rows =
-      !by_number && !by_cell && BuildsUpOverRows(*figures[0]) && BuildsUpOverRows(*figures[1]);
+  const bool over_rows = !by_number && !by_cell && BuildsUpOverRows(*named.figures[0]) &&
+                         BuildsUpOverRows(*named.figures[1]);
   // A key number said beside filters of the question's own would pick among rows they keep.
-  if (!(by_number && !user_filters) && !by_cell && !over_rows) return;
-  if (by_number) {
-    choices.filters.push_back(Filter{
-        .column = by_number->key->name, .op = "=", .values = {by_number->value}, .from = "user"});
-    road.Take(by_number->start, by_number->end);
+  if (!(by_number && !user_filters) && !by_cell && !over_rows) return std::nullopt;
+  named.one_row = by_number || by_cell;
+  return said;
+}
+
+// Sets the reading to the two figures of the named columns, the row kept by its key number
+// where one picked it.
+void ChooseTwoColumns(Road& road, const VTable& table, const TwoColumnsNamed& named) {
+  Choices& choices = road.out.choices;
+  if (named.by_number) {
+    choices.filters.push_back(Filter{.column = named.by_number->key->name,
+                                     .op = "=",
+                                     .values = {named.by_number->value},
+                                     .from = "user"});
+    road.Take(named.by_number->start, named.by_number->end);
   }
-  const bool one_row = by_number || by_cell;
-  choices.measures = {FigureOf(*figures[0], *table, one_row),
-                      FigureOf(*figures[1], *table, one_row)};
+  choices.measures = {FigureOf(*named.figures[0], table, named.one_row),
+                      FigureOf(*named.figures[1], table, named.one_row)};
   choices.groupings.clear();
   choices.sort.reset();
   choices.top.reset();
-  ShowAsGap(choices, asked);
   road.out.wants_rank = false;
+}
+
+// The way a yes or no sets the first figure named against the second ("did they have more wins
+// than losses", "was the home attendance higher than the away attendance"): `fewer` for "fewer",
+// "less", "lower", "smaller", with the bytes of the word; nullopt unless the question opens
+// with its verb, says one way word before "than" and names the first figure before "than" and
+// the second after it. An "or" leaves the way open ("more or fewer").
+std::optional<Direction> WayOfColumnsAsked(const Road& road, const TwoColumnsNamed& named) {
+  static const RE2 kAsked(
+      R"(^\s*(?:(?:in|at|on|for|during)\b[^,]*,\s*)?(?:did|does|do|is|was|were|are|has|had)\b)");
+  static const RE2 kWay(R"(\b(more|higher|larger|bigger|greater|fewer|less|lower|smaller)\b)");
+  static const RE2 kFewer(R"(^(?:fewer|less|lower|smaller)$)");
+  static const RE2 kOr(R"(\bor\b)");
+  static const RE2 kThan(R"(\b(than)\b)");
+  re2::StringPiece than;
+  if (!RE2::PartialMatch(road.lowered, kAsked) || RE2::PartialMatch(road.lowered, kOr) ||
+      !RE2::PartialMatch(road.lowered, kThan, &than)) {
+    return std::nullopt;
+  }
+  const size_t than_at = road.OffsetOf(than);
+  if (named.said_at[0] >= than_at || named.said_at[1] <= than_at) return std::nullopt;
+  std::optional<Direction> found;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWay, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (found || start > than_at) return std::nullopt;
+    found = Direction{
+        .fewer = RE2::FullMatch(word, kFewer), .start = start, .end = start + word.size()};
+  }
+  return found;
+}
+
+// Reads the yes or no WayOfColumnsAsked finds as the two figures of the row set against each
+// other, the first named above the second (below for "fewer"); left as read otherwise.
+void ReadYesOrNoOfTwoColumns(Road& road, const VTable& table, const TwoColumnsNamed& named) {
+  const std::optional<Direction> way = WayOfColumnsAsked(road, named);
+  if (!way) return;
+  ChooseTwoColumns(road, table, named);
+  Choices& choices = road.out.choices;
+  choices.top = Top{.n = 1, .asc = way->fewer, .from = "user"};
+  choices.output = "yes_no";
+  choices.output_from = "user";
+  if (road.Free(way->start, way->end)) road.Take(way->start, way->end);
+  TakeGapWords(road);
+  road.out.hints.push_back(StrCat("whether the ", named.figures[0]->name, " stands ",
+                                  way->fewer ? "below" : "above", " the ", named.figures[1]->name,
+                                  " is asked"));
+}
+
+}  // namespace
+
+void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  if (table == nullptr || !PlainReading(road)) return;
+  const std::vector<Hit> hits = NumberColumnHits(road, *table, accepted);
+  const std::optional<TwoColumnsNamed> named = TwoColumnsOfRow(road, *table, hits);
+  if (!named) return;
+  const std::vector<const VColumn*>& figures = named->figures;
+  const GapAsked asked =
+      YearsBetweenAsked(road, figures) ? GapAsked::kDifference : AsksForGap(road);
+  if (asked == GapAsked::kNone) {
+    ReadYesOrNoOfTwoColumns(road, *table, *named);
+    return;
+  }
+  ChooseTwoColumns(road, *table, *named);
+  ShowAsGap(road.out.choices, asked);
   TakeGapWords(road);
   road.out.hints.push_back(StrCat("the ", figures[0]->name, " and the ", figures[1]->name,
                                   " are set against each other"));
+}
+
+bool FigureRankedByFigureAgainst(const Road& road, const VTable* table,
+                                 const std::vector<Hit>& accepted) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.output != "ranking" || choices.groupings.size() != 1 ||
+      choices.measures.size() != 1) {
+    return false;
+  }
+  const std::optional<TwoColumnsNamed> named =
+      TwoColumnsSaid(road, *table, NumberColumnHits(road, *table, accepted), std::nullopt);
+  if (!named || !WayOfColumnsAsked(road, *named)) return false;
+  const auto either = [&](const std::string& column) {
+    return EqualFold(column, named->figures[0]->name) || EqualFold(column, named->figures[1]->name);
+  };
+  return either(choices.groupings.front().column) && either(choices.measures.front().column);
 }
 
 }  // namespace ks::answer::internal

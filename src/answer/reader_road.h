@@ -1355,8 +1355,16 @@ void TakeGapWords(Road& road);
 void TakeAggregateSaidAgain(Road& road);
 // Reads "how much higher is female than male at age 100" and "how many more bronze than gold
 // did A win" as the gap between two number columns of the one row the question picks (or of
-// figures that build up over the rows it keeps), first named less the second.
+// figures that build up over the rows it keeps), first named less the second; and "did they
+// have more wins than losses in 1999", "was the home attendance higher than the away attendance
+// in 2001" as a yes or no on the same two figures (output "yes_no"), the first named above the
+// second (below for "fewer", "lower").
 void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// True when a yes or no on two number columns ("did they have more wins than losses") was left
+// read as one figure ranked by the other: the rows it would set against each other were not one
+// row, nor figures that build up over the rows kept, and the ranking answers nothing asked.
+bool FigureRankedByFigureAgainst(const Road& road, const VTable* table,
+                                 const std::vector<Hit>& accepted);
 // Reads "how much more revenue was there in 2022 than in 2021" as the gap between one figure's
 // two periods, the first named less the other; only for a figure each period holds of its own.
 void ReadGapOfTwoPeriods(Road& road, const VTable* table);

@@ -88,7 +88,7 @@ std::optional<Sides> SidesOf(const Choices& choices, const std::vector<PivotRow>
                .second = FigureOf(rows, pair->values[1])};
 }
 
-// "Female was 2 more than Male (97 vs 95)."
+// "Female was 2 more than Male (97 vs 95).", or asked a yes or no: "Yes: Wins was 10, Losses 6."
 void ShapeColumnsGap(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
                      const Sides& sides) {
   const Choices& choices = in.choices;
@@ -97,11 +97,19 @@ void ShapeColumnsGap(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
   const double gap = *sides.first - *sides.second;
   const std::string both = StrCat(" (", unit.Short(*sides.first, region), " vs ",
                                   unit.Short(*sides.second, region), ")");
-  shaped.headline =
-      gap == 0 ? StrCat(sides.first_name, " and ", sides.second_name, " were the same", both, ".")
-               : StrCat(sides.first_name, " was ", unit.Short(std::abs(gap), region),
-                        gap > 0 ? " more" : " less", " than ", sides.second_name, both, ".");
-  shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
+  if (choices.output == "yes_no") {
+    // A top asks whether the first figure is above the second, a bottom whether it is below.
+    const bool yes = choices.top && choices.top->asc ? gap < 0 : gap > 0;
+    shaped.headline = StrCat(yes ? "Yes" : "No", ": ", sides.first_name, " was ",
+                             unit.Short(*sides.first, region), ", ", sides.second_name, " ",
+                             unit.Short(*sides.second, region), ".");
+  } else {
+    shaped.headline =
+        gap == 0 ? StrCat(sides.first_name, " and ", sides.second_name, " were the same", both, ".")
+                 : StrCat(sides.first_name, " was ", unit.Short(std::abs(gap), region),
+                          gap > 0 ? " more" : " less", " than ", sides.second_name, both, ".");
+    shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
+  }
   shaped.supporting = SupportingFilters(choices, in.table);
   shaped.chart = TwoTiles(sides.first_name, unit, region, {sides.first_name, *sides.first},
                           {sides.second_name, *sides.second}, -1);
