@@ -33,15 +33,20 @@ bool CountsPlaces(const VColumn& column) {
 }
 
 bool NamedForPlaces(std::string_view name) {
-  // The place word ends the name; a word before it may say the place is another one's.
+  // The place word ends the name; a word before it may say the place is another one's. A
+  // number under a chart ("UK chart", "Billboard 200 chart") or a peak is the place reached on it.
   static const RE2 kPlace(
-      R"(^(?:[a-z]+ ){0,3}(?:rank|ranking|place|placing|placement|position|pos|standing|finish)$)");
+      R"(^(?:[a-z0-9]+ ){0,3}(?:rank|ranking|place|placing|placement|position|pos|standing|)"
+      R"(finish|chart|peak)$)");
+  // "Weeks on chart" counts weeks, no place.
   static const RE2 kOther(
-      R"(\b(previous|prev|last|change|changes|movement|diff|difference|grid|start|starting|seed|draw)\b)");
+      R"(\b(previous|prev|last|change|changes|movement|diff|difference|grid|start|starting|seed|)"
+      R"(draw|weeks|wks|days|months|years|times)\b)");
   const std::string words = Words(name);
   // Cheap test first: every column of every question passes here, and few names end so.
-  constexpr std::string_view kEnds[] = {"rank",     "ranking", "place",    "placing", "placement",
-                                        "position", "pos",     "standing", "finish"};
+  constexpr std::string_view kEnds[] = {"rank",      "ranking",  "place", "placing",
+                                        "placement", "position", "pos",   "standing",
+                                        "finish",    "chart",    "peak"};
   if (std::none_of(std::begin(kEnds), std::end(kEnds),
                    [&](std::string_view end) { return std::string_view(words).ends_with(end); })) {
     return false;

@@ -27,7 +27,8 @@ struct Direction {
 };
 
 // True for a number column named for places counted from the top ("Rank", "Pos.", "Place",
-// "Chart position", "Finish"); a "Previous rank" or "Rank change" is no place of its own.
+// "Chart position", "Finish", "US chart", "Peak"); a "Previous rank", a "Rank change" or the
+// "Weeks on chart" is no place of its own.
 bool CountsPlaces(const VColumn& column);
 // True for a column name that says it holds places, whatever the column's kind.
 bool NamedForPlaces(std::string_view name);

@@ -248,6 +248,9 @@ TEST(PlaceColumns, AreNamedForAPlaceOfTheirOwn) {
       {"Previous rank", "number", false}, {"Rank change", "number", false},
       {"Grid", "number", false},          {"Starting position", "number", false},
       {"Points", "number", false},        {"Population rank 2010", "number", false},
+      {"US chart", "number", true},       {"Billboard 200 chart", "number", true},
+      {"Peak", "number", true},           {"Weeks on chart", "number", false},
+      {"Chart", "text", false},  // the chart's name
   };
   for (const Case& c : cases) {
     VColumn column;
