@@ -274,10 +274,93 @@ void ReadYesOrNoOfTwoColumns(Road& road, const VTable& table, const TwoColumnsNa
                                   " is asked"));
 }
 
+// "The difference between the highest and the lowest attendance", "between the largest wind and
+// the smallest wind": the largest figure of the rows kept less the smallest, of the
+// one number column the question names. Only where both extremes are said, one each way, each
+// right before the figure's name (the first may stand before "and" instead), and nothing but
+// conditions and that figure was read: "the highest ranked and the lowest ranked team's points"
+// is left as read. False, nothing changed, otherwise.
+bool ReadGapOfExtremes(Road& road, const VTable& table, const std::vector<Hit>& accepted) {
+  static const RE2 kExtremes(
+      R"(\bdifference\s+between\s+(?:the\s+)?(highest|largest|biggest|greatest|maximum|)"
+      R"(lowest|smallest|least|minimum)\b.*?\band\s+(?:the\s+)?(highest|largest|biggest|)"
+      R"(greatest|maximum|lowest|smallest|least|minimum)\b)");
+  static const RE2 kSmallest(R"(^(?:lowest|smallest|least|minimum)$)");
+  re2::StringPiece first, second;
+  if (!RE2::PartialMatch(road.lowered, kExtremes, &first, &second)) return false;
+  const bool first_smallest = RE2::FullMatch(first, kSmallest);
+  if (first_smallest == RE2::FullMatch(second, kSmallest)) return false;
+  const size_t first_at = road.OffsetOf(first);
+  const size_t second_at = road.OffsetOf(second);
+  if (!road.Free(first_at, first_at + first.size()) ||
+      !road.Free(second_at, second_at + second.size())) {
+    return false;
+  }
+  const Parsed& out = road.out;
+  Choices& choices = road.out.choices;
+  if (choices.measures.empty() || choices.measures.size() > 2 || !choices.groupings.empty() ||
+      !choices.columns.empty() || choices.compare || choices.top || choices.sort ||
+      choices.having || choices.row_place || !choices.share_of.empty() || !choices.chart.empty() ||
+      !out.shortcut.empty() || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list) {
+    return false;
+  }
+  const VColumn* figure = table.Column(choices.measures.front().column);
+  if (figure == nullptr || figure->kind != "number" || figure->role == "id" ||
+      YearNumber(*figure)) {
+    return false;
+  }
+  for (const Measure& measure : choices.measures) {
+    if (!EqualFold(measure.column, figure->name) || measure.measure_id != 0 ||
+        !measure.per.empty() || !measure.over.empty()) {
+      return false;
+    }
+  }
+  // The word after each extreme names the figure (or, after the first, is "and").
+  static const RE2 kNextWord(R"(^\s+([a-z0-9]+))");
+  const std::vector<Hit> hits = NumberColumnHits(road, table, accepted);
+  // Where the figure is said after the second extreme, on success.
+  size_t named_again_at = std::string::npos;
+  const auto names_figure = [&](re2::StringPiece said, bool may_join) {
+    re2::StringPiece next;
+    const size_t end = road.OffsetOf(said) + said.size();
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNextWord, &next)) {
+      return false;
+    }
+    if (may_join && next == "and") return true;
+    const size_t at = road.OffsetOf(next);
+    named_again_at = at;
+    return std::any_of(hits.begin(), hits.end(), [&](const Hit& hit) {
+      return hit.a == at && EqualFold(hit.term->col->name, figure->name);
+    });
+  };
+  if (!names_figure(first, true) || !names_figure(second, false)) return false;
+  // "The highest wind and the lowest wind" names the figure once for each side.
+  if (road.column_named_twice && road.column_named_twice_at == named_again_at) {
+    road.column_named_twice = false;
+  }
+  const auto extreme = [&](bool smallest) {
+    Measure measure{.column = figure->name, .agg = smallest ? "min" : "max", .from = "user"};
+    measure.name = UpperFirst(DefaultMeasureName(measure, table));
+    return measure;
+  };
+  choices.measures = {extreme(first_smallest), extreme(!first_smallest)};
+  road.Take(first_at, first_at + first.size());
+  road.Take(second_at, second_at + second.size());
+  road.out.wants_rank = false;
+  ShowAsGap(choices, GapAsked::kDifference);
+  TakeGapWords(road);
+  road.out.hints.push_back(
+      StrCat("the largest and the smallest ", figure->name, " are set against each other"));
+  return true;
+}
+
 }  // namespace
 
 void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
-  if (table == nullptr || !PlainReading(road)) return;
+  if (table == nullptr || ReadGapOfExtremes(road, *table, accepted) || !PlainReading(road)) {
+    return;
+  }
   const std::vector<Hit> hits = NumberColumnHits(road, *table, accepted);
   const std::optional<TwoColumnsNamed> named = TwoColumnsOfRow(road, *table, hits);
   if (!named) return;

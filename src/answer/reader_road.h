@@ -1358,7 +1358,8 @@ void TakeAggregateSaidAgain(Road& road);
 // figures that build up over the rows it keeps), first named less the second; and "did they
 // have more wins than losses in 1999", "was the home attendance higher than the away attendance
 // in 2001" as a yes or no on the same two figures (output "yes_no"), the first named above the
-// second (below for "fewer", "lower").
+// second (below for "fewer", "lower"); and "the difference between the highest and lowest
+// wind" as the largest figure of the rows kept less the smallest.
 void ReadGapOfTwoColumns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when a yes or no on two number columns ("did they have more wins than losses") was left
 // read as one figure ranked by the other: the rows it would set against each other were not one
