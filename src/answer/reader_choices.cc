@@ -53,6 +53,7 @@
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
 #include "answer/reader_played.h"
+#include "answer/reader_results.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
 #include "answer/reader_share_heads.h"
@@ -2006,6 +2007,7 @@ void ReadTerms(Road& road) {
   if (FiguresListedAsGroups(road, chosen.table)) road.out.complete = false;
   if (SumsTimeOfEvent(road, chosen.table)) road.out.complete = false;
   if (!WeighRowsOfTally(road, chosen.table)) road.out.complete = false;
+  if (OutcomeCountedOfNoCount(road, chosen.table)) road.out.complete = false;
   if (BoundReadAsEqualValue(road)) road.out.complete = false;
   if (HarmedCountedAsRows(road, chosen.table)) road.out.complete = false;
   if (FigureOfEachReadAsOne(road, chosen.table)) road.out.complete = false;

@@ -3,11 +3,14 @@
 // begins with that outcome's letter. Only over a column named for results whose sampled cells
 // are results nearly all, and never where a column counts the wins itself, or where the
 // question may be about the opponent's wins ("did Iowa win").
+#include "answer/reader_results.h"
+
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 #include "answer/ascii.h"
 #include "answer/filter_values.h"
 #include "answer/reader_road.h"
+#include "answer/reader_tally.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -51,6 +55,25 @@ bool NamedForResults(const VColumn& column) {
   return RE2::PartialMatch(Words(column.name), kName);
 }
 
+// True for a column named for scores whose sampled cells open with the outcome and then the
+// score ("W 19–14", "L 8–12"), the rest games not played: the letter before the two numbers
+// leaves no doubt the cell is the game's result as well.
+bool ScoresWithOutcomes(const VColumn& column) {
+  static const RE2 kName(R"(^(?:final\s+)?scores?$)");
+  static const RE2 kScored(
+      R"(^(?:won|lost|drawn|drew|tied|w|l|d|t)\s+\d+\s*[-–—]\s*\d+(?:$|[^\d]))");
+  if (!RE2::FullMatch(Words(column.name), kName)) return false;
+  size_t scored = 0;
+  for (const std::string& cell : column.samples) {
+    if (RE2::PartialMatch(Lower(TrimSpace(cell)), kScored)) {
+      ++scored;
+    } else if (!NoResult(cell)) {
+      return false;
+    }
+  }
+  return scored >= kFewestResults;
+}
+
 // True when the column's sampled cells are results nearly all, the rest games not played.
 bool HoldsResults(const VColumn& column) {
   size_t results = 0;
@@ -68,8 +91,8 @@ bool HoldsResults(const VColumn& column) {
 // The table's one column of results; null when none or several.
 const VColumn* ResultColumn(const VTable& table) {
   return OnlyColumnWhere(table, [&](const VColumn& column) {
-    if (column.kind != "text" || column.hidden || !NamedForResults(column) ||
-        !HoldsResults(column)) {
+    if (column.kind != "text" || column.hidden ||
+        !(NamedForResults(column) || ScoresWithOutcomes(column)) || !HoldsResults(column)) {
       return false;
     }
     return true;
@@ -114,23 +137,50 @@ std::optional<char> LetterIn(const VColumn& column, std::string_view letters) {
   return found;
 }
 
+// True when a number column beside the results can be no one game's count, each row being one
+// game, which is won, lost or drawn once at most: from 0 or 1 it reaches 2 or more and holds
+// every whole number between, as the tally so far does row after row (Wins 1, 1, 2, 3, 3).
+// Added up, such a tally counts each game again on every later row.
+bool RunningTally(const VColumn& column) {
+  if (column.kind != "number" || !column.least || !column.most || column.distinct < 0) {
+    return false;
+  }
+  constexpr double kPastOneGame = 2;
+  const double least = *column.least;
+  const double most = *column.most;
+  return (least == 0 || least == 1) && most >= kPastOneGame && most == std::floor(most) &&
+         static_cast<double>(column.distinct) == most - least + 1;
+}
+
+// True for a column whose cells may count games: a number column other than a running tally,
+// or a text one of figures ("10–6"); a text column of names ("Win" naming the winning pitcher)
+// counts none. A text column with no samples may be either.
+bool CountsGames(const VColumn& column) {
+  if (column.kind == "number") return !RunningTally(column);
+  return std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+    const std::string_view text = TrimSpace(cell);
+    return text.empty() || absl::ascii_isdigit(static_cast<unsigned char>(text.front()));
+  });
+}
+
 // True when another column of the table counts the outcome itself (a "Wins", "W" or "Home wins"
 // column).
 bool CountedByAColumn(const VTable& table, const VColumn& results, const Outcome& outcome) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return &column != &results && !column.hidden &&
+    return &column != &results && !column.hidden && CountsGames(column) &&
            RE2::PartialMatch(Words(column.name), *outcome.columns);
   });
 }
 
 // Keeps the rows of one outcome: the one cell that writes it where there is one ("Loss"), else
-// the cells that begin with its letter ("W 45–7", "W 31–10").
+// the cells that begin with its letter ("W 45–7", "W 31–10"). In a score column every game has
+// a cell of its own, and a lone sampled one stands for no others.
 void SetOutcome(Filter& filter, const VColumn& results, char letter) {
   std::vector<const std::string*> cells;
   for (const std::string& cell : results.samples) {
     if (ResultLetter(cell) == letter) cells.push_back(&cell);
   }
-  if (cells.size() == 1) {
+  if (cells.size() == 1 && !ScoresWithOutcomes(results)) {
     filter.op = "=";
     filter.values = {*cells.front()};
     return;
@@ -156,6 +206,29 @@ void WidenOutcomeFilters(Road& road, const VColumn& results) {
     }
     SetOutcome(filter, results, *letter);
   }
+}
+
+// The outcome a column beside the results is named for, where its figures count no games: a
+// running tally ("Wins" 1, 1, 2, 3), or names ("Win" naming the winning pitcher) where the
+// question counts that outcome in the plural ("how many wins"). Null for any other column.
+const Outcome* OutcomeOfNoCount(const Road& road, const VColumn& column) {
+  const Outcome* named = nullptr;
+  for (const Outcome& outcome : Outcomes()) {
+    if (RE2::PartialMatch(Words(column.name), *outcome.columns)) {
+      named = &outcome;
+      break;
+    }
+  }
+  if (named == nullptr || CountsGames(column)) return nullptr;
+  if (column.kind == "number") return named;
+  static const RE2 kCounted(R"(\b(wins|losses|draws|ties|victories|defeats)\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  bool said = false;
+  while (!said && RE2::FindAndConsume(&rest, kCounted, &word)) {
+    said = RE2::PartialMatch(word, *named->pattern) || RE2::PartialMatch(word, *named->columns);
+  }
+  return said ? named : nullptr;
 }
 
 // An outcome word said in the question that no step read yet.
@@ -294,6 +367,22 @@ bool MarginSaid(const Road& road, const SaidOutcome& one) {
   return next.empty() || RE2::FullMatch(next, kNoSide) || road.Free(start, start + next.size());
 }
 
+// True when the outcome names a margin ("the margin of victory", "margin of the defeat"): the
+// words of a figure of the score, which the reader of scores keeps to the games of the outcome.
+bool NamesMargin(const Road& road, const SaidOutcome& one) {
+  static const RE2 kMarginOf(R"(\bmargins?\s+of\s+(?:the\s+)?$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), one.start), kMarginOf);
+}
+
+// True when the outcome is said in a clause of time ("played before they lost", "after their
+// first win", "until they won"): it places the games asked for among the others, and keeps no
+// games of its own.
+bool SaidInTimeClause(const Road& road, const SaidOutcome& one) {
+  static const RE2 kTime(
+      R"(\b(?:before|after|until|till|since|prior\s+to)\s+(?:[a-z']+\s+){0,3}$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), one.start), kTime);
+}
+
 // Where each value kept of an opponent column stands in the question, in the order of the
 // filters and their values.
 std::vector<size_t> OpponentValuesSaid(const Road& road, const VTable& table) {
@@ -349,8 +438,9 @@ const Outcome* OtherSidesOutcome(const Outcome* outcome) {
 // Reads the free outcome words of the question as a filter on the results.
 void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
   std::vector<SaidOutcome> said = FreeOutcomeWords(road);
-  if (std::any_of(said.begin(), said.end(),
-                  [&](const SaidOutcome& one) { return MarginSaid(road, one); })) {
+  if (std::any_of(said.begin(), said.end(), [&](const SaidOutcome& one) {
+        return MarginSaid(road, one) || NamesMargin(road, one) || SaidInTimeClause(road, one);
+      })) {
     return;
   }
   // "drew the most attendees": a verb of what was got keeps no outcome.
@@ -439,6 +529,52 @@ void ReadResultWords(Road& road, const VTable* table) {
                   [&](const Filter& filter) { return EqualFold(filter.column, results->name); })) {
     TakeWholeTableWords(road, *table);
   }
+}
+
+bool OutcomeCountedOfNoCount(Road& road, const VTable* table) {
+  if (table == nullptr) return false;
+  Choices& choices = road.out.choices;
+  const auto no_count = [&](const Measure& measure) {
+    const VColumn* column = table->Column(measure.column);
+    return measure.measure_id == 0 && column != nullptr &&
+           OutcomeOfNoCount(road, *column) != nullptr;
+  };
+  const auto figure = std::find_if(choices.measures.begin(), choices.measures.end(), no_count);
+  if (figure == choices.measures.end()) return false;
+  const VColumn* results = ResultColumn(*table);
+  // Without results the rows may be no games, and the column no tally of them.
+  if (results == nullptr) return false;
+  const VColumn& column = *table->Column(figure->column);
+  const std::optional<char> letter = LetterIn(*results, OutcomeOfNoCount(road, column)->letters);
+  // A tally is counted where it was added up, names where they were counted.
+  const bool counted = column.kind == "number"
+                           ? figure->agg == "sum"
+                           : figure->agg == "count" || figure->agg == "count_distinct";
+  const bool grouped_by_it =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return grouping.column == column.name; });
+  if (choices.measures.size() != 1 || !counted || !PlainFigure(*figure) || !letter ||
+      grouped_by_it) {
+    road.out.hints.push_back(
+        StrCat(column.name, " counts no games, and no figure of it is a number of them"));
+    return true;
+  }
+  // The rows may be kept to the outcome already, by its word read over the results.
+  Filter outcome{.column = results->name, .from = "user"};
+  SetOutcome(outcome, *results, *letter);
+  bool kept = false;
+  for (const Filter& filter : choices.filters) {
+    if (!EqualFold(filter.column, results->name)) continue;
+    if (filter.op != outcome.op || filter.values != outcome.values) return true;
+    kept = true;
+  }
+  std::erase_if(road.measure_at, [&](const auto& at) { return at.first == column.name; });
+  *figure = Measure{.name = figure->name, .column = "*", .agg = "count", .from = "user"};
+  road.out.hints.push_back(StrCat(column.name, " counts no games, so the games of ", results->name,
+                                  " ", outcome.op == "=" ? "" : "beginning with ",
+                                  ValueText(outcome.values.front()), " are counted"));
+  if (!kept) choices.filters.push_back(std::move(outcome));
+  return false;
 }
 
 }  // namespace ks::answer::internal

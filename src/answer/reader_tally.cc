@@ -4,6 +4,8 @@
 // counts up, and an average of a category ("the average height") is of the things, weighted by
 // the count, never of the rows. A reading that would count or average the rows is turned to the
 // counts where it can be and left unsure where it cannot.
+#include "answer/reader_tally.h"
+
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -63,12 +65,12 @@ bool NamesACategory(const VTable& table, const VColumn& count, std::string_view 
   return false;
 }
 
+}  // namespace
+
 bool PlainFigure(const Measure& measure) {
   return measure.per.empty() && measure.over.empty() && measure.plus.empty() &&
          measure.less.empty() && measure.pair.empty();
 }
-
-}  // namespace
 
 const VColumn* TallyCount(const VTable& table) {
   return KeptColumnAt(table, table.Terms().tally_count.Get(
