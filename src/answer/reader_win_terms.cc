@@ -38,9 +38,50 @@ bool HeadsWins(std::string_view head) {
   return head == "w" || head == "won" || head == "wins" || head == "win" || head == "victories";
 }
 
-bool HeadsLossesOrDraws(std::string_view head) {
-  static const RE2 kOther(R"(^(?:l|d|t|lost|losses|loss|drawn|draws|drew|ties|tied)$)");
-  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kOther);
+bool HeadsLosses(std::string_view head) {
+  static const RE2 kLosses(R"(^(?:l|lost|losses|loss|defeats)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kLosses);
+}
+
+// Draws and ties are one outcome, whichever word heads it.
+bool HeadsDraws(std::string_view head) {
+  static const RE2 kDraws(R"(^(?:d|t|drawn|draws|drew|ties|tied)$)");
+  return RE2::FullMatch(re2::StringPiece(head.data(), head.size()), kDraws);
+}
+
+bool HeadsLossesOrDraws(std::string_view head) { return HeadsLosses(head) || HeadsDraws(head); }
+
+// The one number column of the table whose head is a count of losses, or of draws (`heads`),
+// a lone letter only beside the count of another outcome ("L" beside "W"), a share of them
+// ("L %") none; null when none or several are.
+const VColumn* OtherOutcomeCountColumn(const VTable& table, bool (*heads)(std::string_view)) {
+  const std::vector<VColumn>& columns = table.Columns();
+  bool beside_another = false;
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const std::string head = HeadOf(table, index);
+    if (!columns[index].hidden && !heads(head) && (HeadsWins(head) || HeadsLossesOrDraws(head))) {
+      beside_another = true;
+    }
+  }
+  const VColumn* found = nullptr;
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const VColumn& column = columns[index];
+    const std::string head = HeadOf(table, index);
+    if (column.hidden || column.personal || !heads(head) || HeadsShareOrRate(column)) continue;
+    if (column.kind != "number") return nullptr;
+    if (head.size() == 1 && !beside_another) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+const VColumn* LossCountColumn(const VTable& table) {
+  return OtherOutcomeCountColumn(table, HeadsLosses);
+}
+
+const VColumn* DrawCountColumn(const VTable& table) {
+  return OtherOutcomeCountColumn(table, HeadsDraws);
 }
 
 // "Winners" or "Champions" heading a count: the times each row's side won a final, as the
@@ -115,36 +156,53 @@ bool HeadsShareOrRate(const VColumn& column) {
 }
 
 std::vector<Term> WinCountTerms(const Road& road) {
+  // Each outcome: the words it is said by, its verbs, and the one column counting it.
+  struct Said {
+    const RE2* words;
+    const RE2* verbs;
+    const VColumn* (*column)(const VTable&);
+  };
   static const RE2 kWin(R"(\b(win|wins|won|victories)\b)");
+  static const RE2 kWinVerb(R"(^(?:win|won)$)");
+  static const RE2 kLoss(R"(\b(lose|lost|losses|defeats)\b)");
+  static const RE2 kLossVerb(R"(^(?:lose|lost)$)");
+  static const RE2 kDraw(R"(\b(draw|draws|drew|tie|ties|tied)\b)");
+  static const RE2 kDrawVerb(R"(^(?:draw|drew|tie|tied)$)");
+  static const Said kOutcomes[] = {{&kWin, &kWinVerb, WinCountColumn},
+                                   {&kLoss, &kLossVerb, LossCountColumn},
+                                   {&kDraw, &kDrawVerb, DrawCountColumn}};
   // "how many drivers won": the verb's doer is what is counted, not the wins; "how many games
   // did they win" keeps them.
   static const RE2 kCountedDoer(R"(\bhow\s+many\s+((?:[\w'.-]+\s+){1,3})$)");
   static const RE2 kHelper(R"(\b(?:did|do|does|has|have|had)\s)");
-  std::vector<std::string> said;
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kWin, &word)) {
-    std::string form(word.data(), word.size());
-    const re2::StringPiece before(road.lowered.data(), road.OffsetOf(word));
-    re2::StringPiece between;
-    if ((form == "win" || form == "won") && RE2::PartialMatch(before, kCountedDoer, &between) &&
-        !RE2::PartialMatch(between, kHelper)) {
-      continue;
-    }
-    if (std::find(said.begin(), said.end(), form) == said.end()) said.push_back(std::move(form));
-  }
   std::vector<Term> terms;
-  if (said.empty()) return terms;
-  for (const VTable& table : road.vocab.Tables()) {
-    const VColumn* column = WinCountColumn(table);
-    if (column == nullptr) continue;
-    for (const std::string& form : said) {
-      // The column's own name is a term already ("won" of Won, "wins" of Win).
-      if (form == column->words || form == column->words + "s") continue;
-      terms.push_back(Term{.words = form,
-                           .kind = column->role == "measure" ? "measure" : "column",
-                           .table = &table,
-                           .col = column,
-                           .from = column->from_dict ? "dictionary" : "user"});
+  for (const Said& outcome : kOutcomes) {
+    std::vector<std::string> said;
+    re2::StringPiece rest(road.lowered), word;
+    while (RE2::FindAndConsume(&rest, *outcome.words, &word)) {
+      std::string form(word.data(), word.size());
+      const re2::StringPiece before(road.lowered.data(), road.OffsetOf(word));
+      re2::StringPiece between;
+      if (RE2::FullMatch(form, *outcome.verbs) &&
+          RE2::PartialMatch(before, kCountedDoer, &between) &&
+          !RE2::PartialMatch(between, kHelper)) {
+        continue;
+      }
+      if (std::find(said.begin(), said.end(), form) == said.end()) said.push_back(std::move(form));
+    }
+    if (said.empty()) continue;
+    for (const VTable& table : road.vocab.Tables()) {
+      const VColumn* column = outcome.column(table);
+      if (column == nullptr) continue;
+      for (const std::string& form : said) {
+        // The column's own name is a term already ("won" of Won, "wins" of Win).
+        if (form == column->words || form == column->words + "s") continue;
+        terms.push_back(Term{.words = form,
+                             .kind = column->role == "measure" ? "measure" : "column",
+                             .table = &table,
+                             .col = column,
+                             .from = column->from_dict ? "dictionary" : "user"});
+      }
     }
   }
   return terms;
@@ -154,16 +212,20 @@ void TakeGamesBeforeWinVerb(Road& road, const VTable* table) {
   static const RE2 kGamesThenVerb(
       R"(\bhow\s+many\s+(games|matches|fixtures|races|contests|bouts|fights)\s+)"
       R"((?:did|do|does|have|has|had)\s+)"
-      R"((?:[\w'.-]+\s+){1,4}?(?:win|won)\b)");
+      R"((?:[\w'.-]+\s+){1,4}?(win|won|lose|lost|draw|drawn|drew|tie|tied)\b)");
+  static const RE2 kWon(R"(^(?:win|won)$)");
+  static const RE2 kLost(R"(^(?:lose|lost)$)");
   if (table == nullptr) return;
-  const VColumn* wins = WinCountColumn(*table);
   const std::vector<Measure>& measures = road.out.choices.measures;
-  if (wins == nullptr || measures.size() != 1 || measures.front().column != wins->name ||
-      measures.front().agg != "sum") {
+  re2::StringPiece games, verb;
+  if (measures.size() != 1 || measures.front().agg != "sum" ||
+      !RE2::PartialMatch(road.lowered, kGamesThenVerb, &games, &verb)) {
     return;
   }
-  re2::StringPiece games;
-  if (!RE2::PartialMatch(road.lowered, kGamesThenVerb, &games)) return;
+  const VColumn* counted = RE2::FullMatch(verb, kWon)    ? WinCountColumn(*table)
+                           : RE2::FullMatch(verb, kLost) ? LossCountColumn(*table)
+                                                         : DrawCountColumn(*table);
+  if (counted == nullptr || measures.front().column != counted->name) return;
   road.TakeIfFree(games);
 }
 
