@@ -22,6 +22,7 @@
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/reader_win_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -138,6 +139,28 @@ void ReadWhoWonTheMost(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("“who” is told apart by ", doer->name));
 }
 
+// "lost more than 3 games" read as a bound on L: the verb before the bound says only which
+// outcome the bounded column counts, where it is that column's own outcome. Takes the verb.
+void TakeOutcomeVerbBeforeBound(Road& road, const VTable& table, const Road::Figure& figure) {
+  static const RE2 kVerbThenBound(
+      R"(\b(won|win|lost|lose|drew|draw|drawn|tied|tie)\s+(?:(?:more|fewer|less)\s+than|)"
+      R"(at\s+(?:least|most)|over|under|exactly|only)\s+[a-z0-9]+\s+$)");
+  static const RE2 kWon(R"(^(?:won|win)$)");
+  static const RE2 kLost(R"(^(?:lost|lose)$)");
+  re2::StringPiece verb;
+  if (figure.start > road.lowered.size() ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure.start), kVerbThenBound,
+                         &verb)) {
+    return;
+  }
+  const VColumn* counted = RE2::FullMatch(verb, kWon)    ? WinCountColumn(table)
+                           : RE2::FullMatch(verb, kLost) ? LossCountColumn(table)
+                                                         : DrawCountColumn(table);
+  const size_t start = road.OffsetOf(verb);
+  if (counted == nullptr || counted->name != figure.column || NegatedBefore(road, start)) return;
+  TakeFree(road, start, start + verb.size());
+}
+
 void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
   // The verb, then only ranking, count or condition words, then the games.
   static const RE2 kGames(
@@ -153,7 +176,10 @@ void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
     const bool bounded = std::ranges::any_of(road.out.choices.filters, [&](const Filter& filter) {
       return filter.column == figure.column && filter.from == "user";
     });
-    if (bounded) named.emplace_back(figure.column, figure.start);
+    if (bounded) {
+      named.emplace_back(figure.column, figure.start);
+      TakeOutcomeVerbBeforeBound(road, *table, figure);
+    }
   }
   for (const auto& [name, at] : named) {
     const VColumn* column = table->Column(name);

@@ -76,14 +76,6 @@ const VColumn* OtherOutcomeCountColumn(const VTable& table, bool (*heads)(std::s
   return found;
 }
 
-const VColumn* LossCountColumn(const VTable& table) {
-  return OtherOutcomeCountColumn(table, HeadsLosses);
-}
-
-const VColumn* DrawCountColumn(const VTable& table) {
-  return OtherOutcomeCountColumn(table, HeadsDraws);
-}
-
 // "Winners" or "Champions" heading a count: the times each row's side won a final, as the
 // count of "Runners-up" beside it is of the finals it lost. Without such a count beside it, a
 // number headed for winners may be anything of theirs (a car number, a year).
@@ -149,6 +141,14 @@ const VColumn* WinCountColumn(const VTable& table) {
                                  [&] { return KeptIndexOf(table, WorkOutWinCountColumn(table)); }));
 }
 
+const VColumn* LossCountColumn(const VTable& table) {
+  return OtherOutcomeCountColumn(table, HeadsLosses);
+}
+
+const VColumn* DrawCountColumn(const VTable& table) {
+  return OtherOutcomeCountColumn(table, HeadsDraws);
+}
+
 bool HeadsShareOrRate(const VColumn& column) {
   static const RE2 kShare(R"((?i)%|\b(?:pct|percent|percentage|ratio|rate|average|avg)\b)");
   return RE2::PartialMatch(column.name, kShare) || RE2::PartialMatch(column.heading, kShare) ||
@@ -175,9 +175,17 @@ std::vector<Term> WinCountTerms(const Road& road) {
   // did they win" keeps them.
   static const RE2 kCountedDoer(R"(\bhow\s+many\s+((?:[\w'.-]+\s+){1,3})$)");
   static const RE2 kHelper(R"(\b(?:did|do|does|has|have|had)\s)");
+  // "how many teams won more than 5 games": the games bounded after the verb of the doers
+  // counted are what the outcome's column counts, so that the bound is read on it.
+  static const RE2 kBoundedGames(
+      R"(^\s+(?:(?:more|fewer|less)\s+than|at\s+(?:least|most)|over|under|exactly|only)\s+)"
+      R"((?:\d+|one|two|three|four|five|six|seven|eight|nine|ten)\s+(games|matches)\b)");
   std::vector<Term> terms;
   for (const Said& outcome : kOutcomes) {
     std::vector<std::string> said;
+    // The games bounded after a verb of the doers counted, and each one's verb.
+    std::vector<std::string> bounded;
+    std::vector<std::string> bounded_by;
     re2::StringPiece rest(road.lowered), word;
     while (RE2::FindAndConsume(&rest, *outcome.words, &word)) {
       std::string form(word.data(), word.size());
@@ -186,14 +194,35 @@ std::vector<Term> WinCountTerms(const Road& road) {
       if (RE2::FullMatch(form, *outcome.verbs) &&
           RE2::PartialMatch(before, kCountedDoer, &between) &&
           !RE2::PartialMatch(between, kHelper)) {
+        // The verb is no term then, and the games bounded after it stand for the count.
+        re2::StringPiece games;
+        const size_t after = road.OffsetOf(word) + word.size();
+        if (RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kBoundedGames,
+                              &games)) {
+          std::string noun(games.data(), games.size());
+          if (std::find(bounded.begin(), bounded.end(), noun) == bounded.end()) {
+            bounded.push_back(std::move(noun));
+            bounded_by.push_back(form);
+          }
+        }
         continue;
       }
       if (std::find(said.begin(), said.end(), form) == said.end()) said.push_back(std::move(form));
     }
-    if (said.empty()) continue;
+    if (said.empty() && bounded.empty()) continue;
     for (const VTable& table : road.vocab.Tables()) {
       const VColumn* column = outcome.column(table);
       if (column == nullptr) continue;
+      for (size_t index = 0; index < bounded.size(); ++index) {
+        // A verb that heads the column's own name ("lost" of "Lost (PP)") reads the bound already.
+        const std::string& verb = bounded_by[index];
+        if (column->words == verb || column->words.starts_with(verb + " ")) continue;
+        terms.push_back(Term{.words = bounded[index],
+                             .kind = column->role == "measure" ? "measure" : "column",
+                             .table = &table,
+                             .col = column,
+                             .from = column->from_dict ? "dictionary" : "user"});
+      }
       for (const std::string& form : said) {
         // The column's own name is a term already ("won" of Won, "wins" of Win).
         if (form == column->words || form == column->words + "s") continue;

@@ -18,6 +18,11 @@ void TakeGamesBeforeWinVerb(Road& road, const VTable* table);
 // when none or several do.
 const VColumn* WinCountColumn(const VTable& table);
 
+// The one number column of the table that counts losses ("L" beside wins, "Lost", "Defeats"),
+// or draws and ties ("D" or "T" beside wins, "Drawn", "Ties"); null when none or several do.
+const VColumn* LossCountColumn(const VTable& table);
+const VColumn* DrawCountColumn(const VTable& table);
+
 // True when the column's heading speaks of a share or a rate ("Win %", "Win pct"): a share of
 // wins is no count of them and marks no single game.
 bool HeadsShareOrRate(const VColumn& column);
