@@ -162,6 +162,20 @@ bool OnlyOwnThingShown(const Choices& choices, const VTable& table, const VColum
          !NameHasAnyOf(*label, kOtherSideWords) && !NameHasAnyOf(*label, kSides);
 }
 
+// True when nothing is shown but the figure, and the rows are kept to one value of a text column
+// of the row's own side ("Nation = Sweden"), never of the other side or of where it played: the
+// subject of "how many gold medals did Sweden win" is then the one the figure is of.
+bool OwnSubjectKept(const Choices& choices, const VTable& table) {
+  static constexpr std::array<std::string_view, 2> kSides = {"home", "away"};
+  if (!choices.columns.empty() || !choices.groupings.empty()) return false;
+  return std::ranges::any_of(choices.filters, [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    return column != nullptr && column->kind == "text" && filter.op == "=" &&
+           filter.values.size() == 1 && !OpponentColumn(*column) &&
+           !NameHasAnyOf(*column, kOtherSideWords) && !NameHasAnyOf(*column, kSides);
+  });
+}
+
 // The column of the periods the rows stand for, one each ("Season", "Year"); null when none or
 // several are.
 const VColumn* PeriodOfEachRow(const VTable& table) {
@@ -207,6 +221,44 @@ bool AsksForPeriodsHeld(const Choices& choices, const VTable& table, const VColu
   return grouped != nullptr && grouped != &period && grouped->kind == "text";
 }
 
+// "How many gold medals did Sweden win": a verb closing the question, after a subject read
+// already, says how the figure asked right after "how many" came about, where what is asked
+// ends in a noun of things won or scored. The column that one of the asked words read names
+// among those the reading uses; null when the question is not so.
+const VColumn* FigureAskedOfSubject(const Road& road, const VTable& table, ByteSpan verb) {
+  static const RE2 kAsked(
+      R"(^\s*how\s+many\s+((?:[a-z]+\s+){1,3}?)(?:did|does|do|has|have|had)\s+(.+?)\s+$)");
+  static const RE2 kEnd(R"(^\s*[?.!]*\s*$)");
+  re2::StringPiece asked, subject;
+  if (!RE2::FullMatch(re2::StringPiece(road.lowered).substr(verb.end), kEnd) ||
+      !RE2::FullMatch(re2::StringPiece(road.lowered.data(), verb.start), kAsked, &asked,
+                      &subject)) {
+    return nullptr;
+  }
+  // Only of things no one has but by winning or scoring them: deals won are fewer than deals.
+  static const RE2 kThingsGained(
+      R"(\b(?:medals?|titles?|points?|goals?|awards?|trophy|trophies|cups?|prizes?|tries|runs|)"
+      R"(touchdowns?|championships?|honou?rs?)\s+$)");
+  if (!RE2::PartialMatch(asked, kThingsGained)) return nullptr;
+  const ByteSpan subject_span = road.SpanOf(subject);
+  for (size_t at = subject_span.start; at < subject_span.end; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return nullptr;
+  }
+  for (const absl::string_view word :
+       absl::StrSplit(absl::string_view(asked.data(), asked.size()), ' ', absl::SkipEmpty())) {
+    const ByteSpan word_span = road.SpanOf(re2::StringPiece(word.data(), word.size()));
+    if (road.Free(word_span.start, word_span.end)) continue;
+    for (const std::string& name : UsedColumns(road.out.choices)) {
+      const VColumn* column = table.Column(name);
+      if (column != nullptr && column->kind == "number" &&
+          NounNamesColumn(std::string_view(word.data(), word.size()), *column)) {
+        return column;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void TakeVerbOfOccasionsCounted(Road& road, const VTable* table) {
@@ -236,7 +288,7 @@ void TakeVerbOfOccasionsCounted(Road& road, const VTable* table) {
 
 void TakeVerbOfFigureGained(Road& road, const VTable* table) {
   static const RE2 kGained(
-      R"(\b(won|win|wins|scored|score|scores|earned|earn|earns|gained|collected)\s)");
+      R"(\b(won|win|wins|scored|score|scores|earned|earn|earns|gained|collected)(?:\s|[?.!]|$))");
   constexpr size_t kMostWordsBetween = 4;
   if (table == nullptr) return;
   static constexpr std::array<std::string_view, 9> kDegreeWords = {
@@ -276,9 +328,12 @@ void TakeVerbOfFigureGained(Road& road, const VTable* table) {
       }
       at = end;
     }
+    const bool of_subject = figure == nullptr;
+    if (of_subject) figure = FigureAskedOfSubject(road, *table, verb_span);
     if (figure == nullptr || NameHasAnyOf(*figure, kOtherSideWords) ||
         (verb.starts_with("w") && NameHasAnyOf(*figure, kContestWords)) ||
-        !OnlyOwnThingShown(choices, *table, *figure)) {
+        !(of_subject ? OwnSubjectKept(choices, *table)
+                     : OnlyOwnThingShown(choices, *table, *figure))) {
       continue;
     }
     road.Take(verb_span.start, verb_span.end);
