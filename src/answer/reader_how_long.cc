@@ -3,17 +3,24 @@
 // place take" of the row at that place), "how long is X" for its length, or where no column is
 // named for a length, for its cell of a "Time" column of spans of time ("how long is the song X"
 // over a track list's "3:36").
+// A place said as a count ("the driver in the six position") or read already as a condition on
+// the place column ("in the sixth position" beside "Pos.") picks the row just as an ordinal does.
 // The words only say which column is shown; the look-up that follows decides, with all its
 // doubts, whether the rows picked are certain.
+#include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -147,6 +154,79 @@ bool DropSubjectOfTaking(Road& road, const VTable& table) {
   return true;
 }
 
+// A place said as a count before the place word ("in the six position", "at the 4 place"), a
+// slip for its ordinal: the number and the bytes of the words.
+struct CountedPlace {
+  int64_t number = 0;
+  ByteSpan said;
+};
+
+// The one such place whose count stands free; nullopt when none, or more than one.
+std::optional<CountedPlace> PlaceSaidAsCount(const Road& road) {
+  static const RE2 kCountPlace(
+      R"(\b((?:in|at)\s+(?:the\s+)?(two|three|four|five|six|seven|eight|nine|ten|eleven|)"
+      R"(twelve|\d{1,3})\s+(?:place|position))\b)");
+  static constexpr std::string_view kWords[] = {
+      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  std::optional<CountedPlace> found;
+  re2::StringPiece rest(road.lowered), whole, count;
+  while (RE2::FindAndConsume(&rest, kCountPlace, &whole, &count)) {
+    if (found) return std::nullopt;
+    const std::string_view word(count.data(), count.size());
+    int64_t number = 0;
+    for (size_t index = 0; index < std::size(kWords); ++index) {
+      if (word == kWords[index]) number = static_cast<int64_t>(index) + 2;
+    }
+    if (number == 0 && !absl::SimpleAtoi(std::string(word), &number)) return std::nullopt;
+    if (number < 2 || !road.Free(road.OffsetOf(count), road.OffsetOf(count) + count.size())) {
+      return std::nullopt;
+    }
+    found = CountedPlace{.number = number, .said = road.SpanOf(whole)};
+  }
+  return found;
+}
+
+// True when the one condition read keeps the rows at one place of `place` ("sixth position"
+// read as a value of the column its name says).
+bool KeepsOnePlace(const Choices& choices, const VColumn& place) {
+  if (choices.filters.size() != 1) return false;
+  const Filter& filter = choices.filters.front();
+  return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+         filter.values.front().is_number_integer() && EqualFold(filter.column, place.name);
+}
+
+// "How long did the driver in the sixth position take": the place was read as a condition on
+// the place column, or said as a count; the time of the row (or the tied rows) at that place is
+// shown, as for a place read by its ordinal. Nothing changes when anything beyond the time
+// asked and that one place was read.
+void ShowTimeAtPlaceSaid(Road& road, const VColumn& place, const VColumn& time,
+                         const std::optional<CountedPlace>& counted) {
+  Choices& choices = road.out.choices;
+  const Parsed& out = road.out;
+  if (&place == &time || !choices.groupings.empty() || !choices.measures.empty() ||
+      !choices.columns.empty() || choices.top || choices.period || choices.row_place ||
+      choices.compare || !out.shortcut.empty() || out.wants_rank || out.wants_share ||
+      out.wants_change || out.wants_trend || !road.identifiers_named.empty() ||
+      road.noun_columns.size() != 1 || road.noun_columns.front() != &time) {
+    return;
+  }
+  if (counted && choices.filters.empty()) {
+    road.Take(counted->said.start, counted->said.end);
+    choices.filters.push_back(Filter{.column = place.name,
+                                     .op = "=",
+                                     .values = {nlohmann::json(counted->number)},
+                                     .from = "user"});
+    road.out.hints.push_back(StrCat("the rows at ", place.name, " ", counted->number, " are kept"));
+  } else if (counted || !KeepsOnePlace(choices, place)) {
+    return;
+  }
+  road.noun_columns.clear();
+  choices.columns = {time.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat(time.name, " is shown for the rows at that place"));
+}
+
 }  // namespace
 
 // The one visible column of the table, text or number, whose name matches `names`; null when
@@ -199,13 +279,48 @@ void ReadHowLong(Road& road, const VTable* table) {
   if (table == nullptr) return;
   std::vector<Grouping>& groupings = road.out.choices.groupings;
   const std::vector<Grouping> read_before = groupings;
+  std::vector<Measure>& measures = road.out.choices.measures;
+  const std::vector<Measure> measures_before = measures;
+  // "In the six position": the place word read as the place column names no column asked.
+  const VColumn* place = PlaceColumn(*table);
+  if (place != nullptr && place->hidden) place = nullptr;
+  const std::optional<CountedPlace> counted =
+      place != nullptr ? PlaceSaidAsCount(road) : std::nullopt;
+  const std::vector<const VColumn*> nouns_before = road.noun_columns;
+  const std::vector<const VColumn*> identifiers_before = road.identifiers_named;
+  if (counted) {
+    std::erase(road.noun_columns, place);
+    std::erase(road.identifiers_named, place);
+    std::erase_if(groupings, [&](const Grouping& grouping) {
+      return EqualFold(grouping.column, place->name);
+    });
+    std::erase_if(measures,
+                  [&](const Measure& measure) { return EqualFold(measure.column, place->name); });
+  }
   const bool subject_dropped = DropSubjectOfTaking(road, *table);
+  if (!subject_dropped) {
+    groupings = read_before;
+    measures = measures_before;
+    road.noun_columns = nouns_before;
+    road.identifiers_named = identifiers_before;
+  }
   if (!groupings.empty() || !road.identifiers_named.empty() || !road.noun_columns.empty()) {
     TakeBeforeNamedColumn(road, *table);
     return;
   }
   if (!road.out.choices.measures.empty()) return;
-  if (!ReadTimeOrLengthAsked(road, *table) && subject_dropped) groupings = read_before;
+  if (!ReadTimeOrLengthAsked(road, *table)) {
+    if (subject_dropped) {
+      groupings = read_before;
+      measures = measures_before;
+      road.noun_columns = nouns_before;
+      road.identifiers_named = identifiers_before;
+    }
+    return;
+  }
+  if (subject_dropped && place != nullptr) {
+    ShowTimeAtPlaceSaid(road, *place, *road.how_long_asked, counted);
+  }
 }
 
 }  // namespace ks::answer::internal
