@@ -1774,6 +1774,7 @@ void ReadTerms(Road& road) {
   ReadNthPlace(road, chosen.table);
   ReadPlaceBound(road, chosen.table);
   ReadEitherValue(road, chosen.table);
+  ReadWhereOfEdgeRow(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadWinnerNextInTime(road, chosen.table);
   TakeVerbBeforeNeighbour(road);

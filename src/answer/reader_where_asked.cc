@@ -22,17 +22,6 @@ bool OpensWithWhere(const Road& road, re2::StringPiece* where) {
   return RE2::PartialMatch(road.lowered, kWhere, where);
 }
 
-// The one column of places of the table; null when it has none or several.
-const VColumn* OnePlaceColumn(const VTable& table) {
-  const VColumn* place = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || !NamesPlaceColumn(column)) continue;
-    if (place != nullptr) return nullptr;
-    place = &column;
-  }
-  return place;
-}
-
 // True when the reading so far only picks rows by values the question said, none of them of
 // `place`: no figure, column, breakdown (but of a column kept to one value), ranking, period or
 // shortcut.
@@ -70,13 +59,6 @@ void TakeVerbOfPlace(Road& road) {
   TakeVerbOfMeeting(road);
 }
 
-// True for a column naming the site an event is held at ("Venue", "Stadium", "Location"),
-// rather than a town or a land, which may as well be where a person comes from.
-bool NamesSite(const VColumn& column) {
-  static const RE2 kSite(R"((?:^|.* )(?:venue|location|site|stadium|arena|ground|circuit)s?)");
-  return RE2::FullMatch(Words(column.name), kSite);
-}
-
 // True when the question says that the thing asked stands, happened or comes from somewhere
 // ("was held", "is located", "took place", "is X from"): a town or a land then answers it. "Where
 // did X play" over a land may ask for a team's land or the player's own.
@@ -109,6 +91,21 @@ void TakeVerbBeforePlaceKept(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+const VColumn* OnePlaceColumn(const VTable& table) {
+  const VColumn* place = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !NamesPlaceColumn(column)) continue;
+    if (place != nullptr) return nullptr;
+    place = &column;
+  }
+  return place;
+}
+
+bool NamesSite(const VColumn& column) {
+  static const RE2 kSite(R"((?:^|.* )(?:venue|location|site|stadium|arena|ground|circuit)s?)");
+  return RE2::FullMatch(Words(column.name), kSite);
+}
 
 void TakeVerbOfMeeting(Road& road) {
   static const RE2 kMet(

@@ -13,6 +13,21 @@ namespace ks::answer::internal {
 // "Location", "Host city", "County"); a finishing place ("Place") is none.
 bool NamesPlaceColumn(const VColumn& column);
 
+// The table's one visible column of places (NamesPlaceColumn); null when it has none or several.
+const VColumn* OnePlaceColumn(const VTable& table);
+
+// True for a column naming the site an event is held at ("Venue", "Stadium", "Location"),
+// rather than a town or a land, which may as well be where a person comes from.
+bool NamesSite(const VColumn& column);
+
+// Reads "where was the last competition held", "where did the first race take place": the
+// place column's cell of the row at the edge of the table's one time column, ranked by that
+// time. Read only when the question says no more than that: the noun after the edge names the
+// occasions the rows are (or is the place column itself), and a town or a land answers only
+// where the verb says the occasion happened there. A table that also ranks its rows by a place
+// column leaves "first" unsure, and nothing is read.
+void ReadWhereOfEdgeRow(Road& road, const VTable* table);
+
 // Hands the table's one column of places to the look-up as the column asked when the question
 // opens with "where" and the reading so far only picks rows. Nothing is read where two such
 // columns compete ("Venue" beside "City") and the question names neither, nor for a town or a
