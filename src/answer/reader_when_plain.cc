@@ -88,29 +88,6 @@ bool NamedPlainlyForTime(const VColumn& column) {
   return words == "year" || words == "date" || words == "season";
 }
 
-// The table's one column headed by a bare word of time that holds times (or seasons, or days of
-// no year), when no
-// other column of the table holds years or dates; null otherwise.
-const VColumn* PlainTimeColumn(const VTable& table) {
-  const VColumn* plain = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    const bool times = HoldsTimes(column);
-    const bool seasons = HoldsSeasons(column) || HoldsYearlessDays(column);
-    if (NamedPlainlyForTime(column) && !column.hidden) {
-      // Two columns headed Year and Date: which one "when" means is not known. Seasons read as
-      // dates ("2007-08" as August 2007) would show a day no cell says.
-      if (plain != nullptr || (!times && !seasons) ||
-          (column.kind == "date" && Words(column.name) == "season")) {
-        return nullptr;
-      }
-      plain = &column;
-    } else if (times) {
-      return nullptr;
-    }
-  }
-  return plain;
-}
-
 // True when each grouping is kept to one value, or is `time` grouped by the words asking for it
 // (`grouped_by_opening`).
 bool OnlyGroupedByKeptOrAsked(const Road& road, const VColumn& time, bool grouped_by_opening) {
@@ -242,6 +219,26 @@ void PlaceYearGrain(Road& road) {
 }
 
 }  // namespace
+
+const VColumn* PlainTimeColumn(const VTable& table) {
+  const VColumn* plain = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const bool times = HoldsTimes(column);
+    const bool seasons = HoldsSeasons(column) || HoldsYearlessDays(column);
+    if (NamedPlainlyForTime(column) && !column.hidden) {
+      // Two columns headed Year and Date: which one "when" means is not known. Seasons read as
+      // dates ("2007-08" as August 2007) would show a day no cell says.
+      if (plain != nullptr || (!times && !seasons) ||
+          (column.kind == "date" && Words(column.name) == "season")) {
+        return nullptr;
+      }
+      plain = &column;
+    } else if (times) {
+      return nullptr;
+    }
+  }
+  return plain;
+}
 
 bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping) {
   return grouping.grain.empty() &&

@@ -15,6 +15,11 @@ namespace ks::answer::internal {
 // gold" grouped by Gold and kept to Manina): the grouping only restates the condition.
 bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping);
 
+// The table's one visible column headed by a bare word of time (Year, Date, Season) that holds
+// times, seasons ("2003/04") or days of no year, when no other column of the table holds years
+// or dates; null otherwise.
+const VColumn* PlainTimeColumn(const VTable& table);
+
 // Hands the table's plainly named time column to the look-up as the column asked when the
 // question opens with "when" (or "what year", or closes with "in what year") and the reading
 // so far only picks rows. Nothing is read when another column of years or dates could be the

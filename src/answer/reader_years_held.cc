@@ -8,7 +8,8 @@
 // the length itself ("Time in office"), "how long" asks for that cell of the row, and "the number
 // of days X served" too where the cells count days ("996 days"). Where one column holds each
 // row's span ("1954–1965", sampled, or too varied to sample but named "Years with franchise"),
-// the answer is that cell's last year less its first.
+// the answer is that cell's last year less its first. Over a career or a club kept one season (or
+// year) a row, "how long did he play for NK Zagreb" counts the seasons the conditions keep.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_when_plain.h"
 #include "answer/two_numbers.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -388,22 +390,107 @@ bool HeldOpeningOf(const Road& road, re2::StringPiece& opening, HeldUnit& unit) 
   return true;
 }
 
+// The table's plain time column when it holds each season (or year) on a row of its own: the
+// rows are then seasons, and a count of them is how many seasons; null otherwise.
+const VColumn* OneSeasonEachRow(const VTable& table) {
+  const VColumn* time = PlainTimeColumn(table);
+  if (time == nullptr || table.rows <= 0 || time->filled != table.rows) return nullptr;
+  if (time->kind == "number") {
+    return Words(time->name) == "year" && SamplesAreYears(time->samples) &&
+                   time->distinct == table.rows
+               ? time
+               : nullptr;
+  }
+  return time->kind == "text" && Words(time->name) == "season" && EachOnItsOwnRow(table, *time)
+             ? time
+             : nullptr;
+}
+
+// True when the question's own conditions keep rows by text values said, each of one column, and
+// the reading holds nothing else but groupings those values keep to one value. A score or a
+// span of years ("4-4") is what a season came to, not a post or a side held over seasons.
+bool KeptByTextValues(const Road& road, const VTable& table, const VColumn& time) {
+  const Choices& choices = road.out.choices;
+  if (choices.filters.empty() || !choices.measures.empty() || road.out.wants_rank ||
+      !OnlyConditionsChosen(road) || !road.noun_columns.empty() ||
+      !road.identifiers_named.empty()) {
+    return false;
+  }
+  const bool kept_groupings = std::all_of(
+      choices.groupings.begin(), choices.groupings.end(),
+      [&](const Grouping& grouping) { return GroupingKeptToOneValue(choices, grouping); });
+  return kept_groupings &&
+         std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+           const VColumn* column = table.Column(filter.column);
+           return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+                  filter.values.front().is_string() && column != nullptr &&
+                  column->kind == "text" && column != &time &&
+                  PairKindOf(*column) == PairKind::kNone;
+         });
+}
+
+// "How long did he play for NK Zagreb" over a career kept one season a row: the seasons the
+// conditions keep, counted. Only where no column holds the edges, the spans or the lengths
+// themselves, which would answer in their own way.
+void ReadSeasonsHeld(Road& road, const VTable& table, re2::StringPiece opening) {
+  static const RE2 kHowLong(R"(^\s*how\s+long\b)");
+  const VColumn* time = OneSeasonEachRow(table);
+  if (time == nullptr || !RE2::PartialMatch(road.lowered, kHowLong) ||
+      !KeptByTextValues(road, table, *time) || EdgesOf(table) ||
+      LengthHeldColumn(table) != nullptr) {
+    return;
+  }
+  if (const VColumn* span = OneYearSpanColumn(table); span != nullptr && span != time) return;
+  const size_t after = road.OffsetOf(opening) + opening.size();
+  if (!TakeHoldingWordsOf(road, table, after)) return;
+  road.Take(road.OffsetOf(opening), after);
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  const bool seasons = Words(time->name) == "season";
+  choices.measures = {Measure{.name = seasons ? "Number of seasons" : "Number of years",
+                              .column = "*",
+                              .agg = "count",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(opening), opening.size()),
+                                  "” counts the ", seasons ? "seasons" : "years",
+                                  " of the rows kept, one ", time->name, " a row"));
+}
+
 }  // namespace
 
 void ReadYearsHeld(Road& road, const VTable* table) {
   re2::StringPiece opening;
   HeldUnit unit = HeldUnit::kAny;
-  if (table == nullptr || !HeldOpeningOf(road, opening, unit) || !PlainReading(road) ||
-      !OwnConditionsNameOneRow(road.out.choices, *table)) {
+  if (table == nullptr || !HeldOpeningOf(road, opening, unit)) return;
+  if (unit == HeldUnit::kAny && !OwnConditionsNameOneRow(road.out.choices, *table)) {
+    ReadSeasonsHeld(road, *table, opening);
     return;
   }
+  // "How many years did he play for Inter" over a column headed Years of spans ("2005–2009")
+  // read the count of its different cells; the years asked are the span of the row's cell.
+  std::vector<Measure>& measures = road.out.choices.measures;
+  const std::vector<Measure> read_before = measures;
+  const VColumn* span = OneYearSpanColumn(*table);
+  const bool span_counted = unit == HeldUnit::kYears && span != nullptr && measures.size() == 1 &&
+                            measures.front().agg == "count_distinct" &&
+                            EqualFold(measures.front().column, span->name);
+  if (span_counted) measures.clear();
   // Days are counted only by a column that holds them; the edges and spans are of years.
   const std::optional<YearEdges> edges = unit == HeldUnit::kDays ? std::nullopt : EdgesOf(*table);
-  if (!edges && LengthHeldColumn(*table) == nullptr && unit != HeldUnit::kDays) {
-    if (const VColumn* span = OneYearSpanColumn(*table); span != nullptr) {
-      ReadSpanHeld(road, *table, opening, *span);
-      return;
-    }
+  const bool spans_held =
+      !edges && LengthHeldColumn(*table) == nullptr && unit != HeldUnit::kDays && span != nullptr;
+  if (!PlainReading(road) || !OwnConditionsNameOneRow(road.out.choices, *table) ||
+      (span_counted && !spans_held)) {
+    measures = read_before;
+    return;
+  }
+  if (spans_held) {
+    ReadSpanHeld(road, *table, opening, *span);
+    if (measures.empty()) measures = read_before;
+    return;
   }
   if (!edges) {
     ShowLengthHeld(road, *table, opening, unit);

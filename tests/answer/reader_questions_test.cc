@@ -1208,7 +1208,8 @@ TEST(ReaderQuestions, RowTimeSetStaysAboveItsFloors) {
 // place ("win", "take") are declined, as is a count of years over one named row that holds a
 // single date ("how many years did X serve" over an appointment date). "The number of days X
 // served" is a column of days alone, never a count of X's rows; "who served the most years as
-// head coach" over rows of one season each ranks the coaches by their rows.
+// head coach" over rows of one season each ranks the coaches by their rows, and "how long was X
+// the head coach" there counts X's seasons, though not those a score of the season keeps.
 TEST(ReaderQuestions, YearsHeldSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years_held.jsonl");
   EXPECT_GT(figures.answerable, 0);

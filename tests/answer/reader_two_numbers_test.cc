@@ -42,6 +42,15 @@ constexpr std::string_view kSpells = R"({"ref": "spells", "rows": 3, "columns": 
     {"name": "Team", "kind": "text", "samples": ["Falcons", "Rovers"]},
     {"name": "Years", "kind": "text", "samples": ["1954–1965", "1960–1968", "1970–1972"]}]})";
 
+// One player's career, a club a row: "how many years" names the column Years, which is read as
+// the count of its different cells before the years are known to be spans.
+constexpr std::string_view kCareer = R"({"ref": "career", "rows": 3, "columns": [
+    {"name": "Club", "kind": "text", "distinct": 3, "filled": 3,
+     "samples": ["Falcons", "Rovers", "Harriers"]},
+    {"name": "Years", "kind": "text", "distinct": 3, "filled": 3,
+     "samples": ["1954–1960", "1960–1968", "1968–1972"]},
+    {"name": "Apps", "kind": "number", "distinct": 3, "filled": 3}]})";
+
 VColumn TextColumn(std::vector<std::string> samples) {
   VColumn column;
   column.name = "Cells";
@@ -170,12 +179,25 @@ TEST(ScoreFigures, LeavesTheScoresAloneWhereTheyAreNotAskedOrNotReadable) {
 }
 
 TEST(SpanHeld, ReadsTheYearsBetweenTheTwoOfTheRowNamed) {
-  const Parsed parsed = testing::ParseOnJune15(OneTwoNumbersTable("duckdb", kSpells),
-                                               "how long was ann vale with the falcons?");
-  ASSERT_EQ(parsed.choices.measures.size(), 1u) << parsed.Json().dump();
-  EXPECT_EQ(parsed.choices.measures.front().pair, "span");
-  EXPECT_EQ(parsed.choices.measures.front().column, "Years");
-  EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+  static const Vocab kSpellsRead = OneTwoNumbersTable("duckdb", kSpells);
+  static const Vocab kCareerLoaded = testing::FileVocab(kCareer, 18);
+  struct Case {
+    const Vocab* vocab;
+    const char* question;
+  };
+  const Case cases[] = {
+      {&kSpellsRead, "how long was ann vale with the falcons?"},
+      {&kSpellsRead, "how many years was joe lark with the rovers?"},
+      {&kCareerLoaded, "how many years did he play for the rovers?"},
+      {&kCareerLoaded, "how long did he play for the harriers?"},
+  };
+  for (const auto& [vocab, question] : cases) {
+    const Parsed parsed = testing::ParseOnJune15(*vocab, question);
+    ASSERT_EQ(parsed.choices.measures.size(), 1u) << question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.measures.front().pair, "span") << question;
+    EXPECT_EQ(parsed.choices.measures.front().column, "Years") << question;
+    EXPECT_TRUE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
 
   // A spell still open has no length yet.
   const std::string open = StrCat(
