@@ -154,8 +154,9 @@ bool DropSubjectOfTaking(Road& road, const VTable& table) {
   return true;
 }
 
-// A place said as a count before the place word ("in the six position", "at the 4 place"), a
-// slip for its ordinal: the number and the bytes of the words.
+// A place said in other words than its ordinal: as a count before the place word ("in the six
+// position", "at the 4 place"), or by the word for who took it ("the winner"). The number and
+// the bytes of the words.
 struct CountedPlace {
   int64_t number = 0;
   ByteSpan said;
@@ -184,6 +185,17 @@ std::optional<CountedPlace> PlaceSaidAsCount(const Road& road) {
     found = CountedPlace{.number = number, .said = road.SpanOf(whole)};
   }
   return found;
+}
+
+// "How long did the winner take", "how long did it take the winner to finish": the one who took
+// first place, said by the word for it; nullopt when it stands nowhere free.
+std::optional<CountedPlace> PlaceSaidByWinner(const Road& road) {
+  static const RE2 kWinner(R"(\b(?:did|does|do|will|would)\s+(?:it\s+take\s+)?(the\s+winner)\b)");
+  re2::StringPiece whole;
+  if (!RE2::PartialMatch(road.lowered, kWinner, &whole)) return std::nullopt;
+  const ByteSpan said = road.SpanOf(whole);
+  if (!road.Free(said.start, said.end)) return std::nullopt;
+  return CountedPlace{.number = 1, .said = said};
 }
 
 // True when the one condition read keeps the rows at one place of `place` ("sixth position"
@@ -286,6 +298,8 @@ void ReadHowLong(Road& road, const VTable* table) {
   if (place != nullptr && place->hidden) place = nullptr;
   const std::optional<CountedPlace> counted =
       place != nullptr ? PlaceSaidAsCount(road) : std::nullopt;
+  const std::optional<CountedPlace> winner =
+      place != nullptr && !counted ? PlaceSaidByWinner(road) : std::nullopt;
   const std::vector<const VColumn*> nouns_before = road.noun_columns;
   const std::vector<const VColumn*> identifiers_before = road.identifiers_named;
   if (counted) {
@@ -320,6 +334,8 @@ void ReadHowLong(Road& road, const VTable* table) {
   }
   if (subject_dropped && place != nullptr) {
     ShowTimeAtPlaceSaid(road, *place, *road.how_long_asked, counted);
+  } else if (winner) {
+    ShowTimeAtPlaceSaid(road, *place, *road.how_long_asked, winner);
   }
 }
 

@@ -2957,11 +2957,12 @@ TEST(ReaderQuestions, SubjectPronounSetStaysAboveItsFloors) {
 // "How long did the runner in second place take": the entrants' column named right after the
 // opening says whose time it is, and the table's one time column is shown for the row at that
 // place, which may also be said before the noun ("the third-place runner", "the fourth place
-// finisher"), named by the place column's word ("in the third position") or said as a count
-// ("in the five position"); "how long is" a thing still shows its length, and "how long is the song
-// X" its cell of a "Time" column of durations. Declined: no place or name picking a row, a grouping
-// said with "by", "how long was" of an entrant, two time columns, a column of values that stand on
-// many rows, a "Time" of day, a verb the time does not answer, and two places said as counts.
+// finisher"), named by the place column's word ("in the third position"), said as a count
+// ("in the five position"), or said by "the winner" for first place; "how long is" a thing still
+// shows its length, and "how long is the song X" its cell of a "Time" column of durations.
+// Declined: no place or name picking a row, a grouping said with "by", "how long was" of an
+// entrant, two time columns, a column of values that stand on many rows, a "Time" of day, a verb
+// the time does not answer, and two places said as counts.
 TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_how_long.jsonl");
   EXPECT_GT(figures.answerable, 0);
