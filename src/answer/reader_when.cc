@@ -11,6 +11,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/reader_when_plain.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -224,6 +225,8 @@ void ReadEdgeOfTime(Road& road, const VTable* table) {
   }
   road.Take(asked->asks.start, asked->asks.end);
   road.Take(asked->edge.start, asked->edge.end);
+  // "When was the first world championships held": the verb says only that it happened then.
+  TakeVerbOfBeingHeld(road);
   if (value.end > value.start && road.Free(value.start, value.end)) {
     road.Take(value.start, value.end);
   }

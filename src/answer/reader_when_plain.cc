@@ -177,7 +177,6 @@ bool MakingVerb(re2::StringPiece verb) {
 // Takes the verb that says only that the thing asked happened: "was held", "took place",
 // "did it happen".
 void TakeVerbOfHappening(Road& road) {
-  static const RE2 kHeld(R"(\b(?:was|were|is|are|be|been)\s+(held|staged|hosted)\s*[?.!]*\s*$)");
   static const RE2 kTookPlace(
       R"(\b((?:take|takes|took|taken|taking)\s+place|happen|happened|occur|occurred)\s*[?.!]*\s*$)");
   // "When was it recorded", "X and Y were composed in what year": with one column of times in
@@ -186,8 +185,8 @@ void TakeVerbOfHappening(Road& road) {
       R"(\b(?:was|were|is|are|did|does|do)\b.*\s((?:compos|writ|record|releas|publish|produc|mak|)"
       R"(build|built|creat|found|form|establish|paint|design|launch|film|premier)[a-z]*))"
       R"(\s*(?:(?:in|during)\s+(?:what|which)\s+year)?\s*[?.!]*\s*$)");
+  TakeVerbOfBeingHeld(road);
   re2::StringPiece verb;
-  if (RE2::PartialMatch(road.lowered, kHeld, &verb)) road.TakeIfFree(verb);
   if (RE2::PartialMatch(road.lowered, kTookPlace, &verb)) road.TakeIfFree(verb);
   if (RE2::PartialMatch(road.lowered, kMade, &verb) && MakingVerb(verb)) road.TakeIfFree(verb);
 }
@@ -219,6 +218,17 @@ void PlaceYearGrain(Road& road) {
 }
 
 }  // namespace
+
+void TakeVerbOfBeingHeld(Road& road) {
+  static const RE2 kHeld(R"(\b(?:was|were|is|are|be|been)\s+(held|staged|hosted)\s*[?.!]*\s*$)");
+  // "When was the 1998 final held": the verb closes the question, after the thing named.
+  static const RE2 kHeldAfter(
+      R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|are)\s+\S.*\s)"
+      R"((held|staged|hosted)\s*[?.!]*\s*$)");
+  re2::StringPiece verb;
+  if (RE2::PartialMatch(road.lowered, kHeld, &verb)) road.TakeIfFree(verb);
+  if (RE2::PartialMatch(road.lowered, kHeldAfter, &verb)) road.TakeIfFree(verb);
+}
 
 const VColumn* PlainTimeColumn(const VTable& table) {
   const VColumn* plain = nullptr;

@@ -20,6 +20,10 @@ bool GroupingKeptToOneValue(const Choices& choices, const Grouping& grouping);
 // or dates; null otherwise.
 const VColumn* PlainTimeColumn(const VTable& table);
 
+// Takes the verb that says only that the thing asked was held then, where it closes the question
+// ("was held", "when was the 1998 final held").
+void TakeVerbOfBeingHeld(Road& road);
+
 // Hands the table's plainly named time column to the look-up as the column asked when the
 // question opens with "when" (or "what year", or closes with "in what year") and the reading
 // so far only picks rows. Nothing is read when another column of years or dates could be the

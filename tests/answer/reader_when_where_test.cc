@@ -116,6 +116,12 @@ TEST(WhenWhereAsked, ShowsTheColumnOfTheKindAsked) {
        {"Opponent = Hamilton Tiger-Cats"},
        false},
       {"when was the loss?", "schedule", "Date", {"Result = Loss"}, true},
+      // The verb closing the question says only that the thing happened then.
+      {"when was the game against the edmonton eskimos held?",
+       "schedule",
+       "Date",
+       {"Opponent = Edmonton Eskimos"},
+       false},
       {"when was the only time they played the montreal concordes?",
        "schedule",
        "Date",
