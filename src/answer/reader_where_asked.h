@@ -23,7 +23,8 @@ bool NamesSite(const VColumn& column);
 // Reads "where was the last competition held", "where did the first race take place": the
 // place column's cell of the row at the edge of the table's one time column, ranked by that
 // time. Read only when the question says no more than that: the noun after the edge names the
-// occasions the rows are (or is the place column itself), and a town or a land answers only
+// occasions the rows are (or is the place column itself), or the words there are all values
+// that keep the occasions ("the last Melbourne Marathon"), and a town or a land answers only
 // where the verb says the occasion happened there. A table that also ranks its rows by a place
 // column leaves "first" unsure, and nothing is read.
 void ReadWhereOfEdgeRow(Road& road, const VTable* table);

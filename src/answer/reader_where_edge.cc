@@ -1,12 +1,14 @@
 // "Where was the last competition held", "where did the first race take place", "where was the
-// last venue": "where" asks for the place of one row, and the edge word picks that row by the
-// table's one time column. The place is ranked by the earliest (or latest) time of its rows,
+// last venue", "where was the last Melbourne Marathon held": "where" asks for the place of one
+// row, and the edge word picks that row by the table's one time column, among the rows the
+// values said keep. The place is ranked by the earliest (or latest) time of its rows,
 // so a tie at the edge is shown as a tie, never settled by the file's order.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
@@ -26,17 +28,39 @@ bool NamesOccasionsOrPlace(const Road& road, std::string_view noun, size_t at,
                      [&](const auto& span) { return span.first == at; });
 }
 
+// True when the words between the edge and the verb ("the last Melbourne Marathon") were all
+// read as the values the reading keeps rows by, each said there in full: the conditions pick
+// the occasions, and the edge the one of them.
+bool OccasionsNamedByValues(const Road& road, re2::StringPiece said, const VColumn& place,
+                            const VColumn& time) {
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  const ByteSpan span = road.SpanOf(said);
+  for (size_t at = span.start; at < span.end; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return false;
+  }
+  const std::string_view words(said.data(), said.size());
+  return !filters.empty() && std::all_of(filters.begin(), filters.end(), [&](const Filter& filter) {
+    return filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+           filter.values.front().is_string() && !EqualFold(filter.column, place.name) &&
+           !EqualFold(filter.column, time.name) &&
+           words.find(LowerKeepOffsets(filter.values.front().get<std::string>())) !=
+               std::string_view::npos;
+  });
+}
+
 // True when the reading so far holds nothing but the columns the words name again: the column
 // the noun after the edge names ("the last competition" over Competition), grouped or taken as
-// the rows' noun, and the place column "where" may have been read as asking for. No condition,
-// figure, ranking, period or shortcut.
-bool NothingElseRead(const Road& road, std::string_view noun, const VColumn& place) {
+// the rows' noun, and the place column "where" may have been read as asking for. No figure,
+// ranking, period or shortcut, and conditions only where the occasions are named `by_values`.
+bool NothingElseRead(const Road& road, std::string_view noun, const VColumn& place,
+                     bool by_values) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
-  if (!choices.filters.empty() || !choices.measures.empty() || !choices.columns.empty() ||
-      choices.top || choices.row_place || choices.period || choices.compare ||
-      !choices.share_of.empty() || !out.shortcut.empty() || out.wants_share || out.wants_change ||
-      out.wants_trend || road.row_order_asked || !road.identifiers_named.empty()) {
+  if (choices.filters.empty() == by_values || !choices.measures.empty() ||
+      !choices.columns.empty() || choices.top || choices.row_place || choices.period ||
+      choices.compare || !choices.share_of.empty() || !out.shortcut.empty() || out.wants_share ||
+      out.wants_change || out.wants_trend || road.row_order_asked ||
+      !road.identifiers_named.empty()) {
     return false;
   }
   const auto named_again = [&](std::string_view column) {
@@ -55,7 +79,7 @@ bool NothingElseRead(const Road& road, std::string_view noun, const VColumn& pla
 void ReadWhereOfEdgeRow(Road& road, const VTable* table) {
   static const RE2 kAsked(
       R"(^\s*(where)\s+(?:was|were|is|are|did|does)\s+the\s+(very\s+)?)"
-      R"((first|last|earliest|latest)\s+([a-z]+))"
+      R"((first|last|earliest|latest)\s+([a-z0-9][^?.!]*?))"
       R"((?:\s+(held|hosted|staged|played|run|contested|(?:take|took)\s+place))?\s*[?.!]?\s*$)");
   if (table == nullptr) return;
   re2::StringPiece where, very, edge, noun, verb;
@@ -71,16 +95,19 @@ void ReadWhereOfEdgeRow(Road& road, const VTable* table) {
   const ByteSpan edge_at = road.SpanOf(edge);
   const bool where_of_place = std::find(road.noun_columns.begin(), road.noun_columns.end(),
                                         place) != road.noun_columns.end();
+  const std::string_view said(noun.data(), noun.size());
+  const bool by_values = OccasionsNamedByValues(road, noun, *place, *time);
+  const bool by_noun = !by_values && said.find(' ') == std::string_view::npos &&
+                       NamesOccasionsOrPlace(road, said, road.OffsetOf(noun), *place);
   if ((!road.Free(where_at.start, where_at.end) && !where_of_place) ||
-      !road.Free(edge_at.start, edge_at.end) ||
-      !NamesOccasionsOrPlace(road, {noun.data(), noun.size()}, road.OffsetOf(noun), *place) ||
-      !NothingElseRead(road, {noun.data(), noun.size()}, *place)) {
+      !road.Free(edge_at.start, edge_at.end) || (!by_values && !by_noun) ||
+      !NothingElseRead(road, said, *place, by_values)) {
     return;
   }
   road.Take(where_at.start, where_at.end);
   road.Take(edge_at.start, edge_at.end);
   if (!very.empty()) road.TakeIfFree(very);
-  road.TakeIfFree(noun);
+  if (by_noun) road.TakeIfFree(noun);
   if (!verb.empty()) road.TakeIfFree(verb);
   road.out.group_at.clear();
   road.identifiers_named.clear();

@@ -568,7 +568,8 @@ TEST(ReaderQuestions, NextRowsSetStaysAboveItsFloors) {
 // was the first year X directed a film"), with the verb of the filtered column's doer and a
 // pronoun after the named value taken. "First" of a place is the place kept ("when did he come in
 // first"), never the earliest; two edge words, one figure per group and a year asked over dates
-// are declined.
+// are declined. "When was the last X held" takes the verb closing it; "where was the last X held"
+// ranks the venue by the year among the rows X keeps, declined where more is said of the rows.
 TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when.jsonl");
   EXPECT_GE(figures.answerable, 9);
