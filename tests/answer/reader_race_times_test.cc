@@ -47,6 +47,16 @@ const Vocab& Sessions() {
   return kSessions;
 }
 
+// An album's tracks by title, their lengths written m:ss; no column names the rows songs.
+const Vocab& TrackList() {
+  static const Vocab kTracks = OneRaceTable(R"({"ref": "tracks", "rows": 9, "columns": [
+      {"name": "No.", "kind": "number", "db_type": "BIGINT"},
+      {"name": "Title", "kind": "text", "samples": ["Paper Moon Road", "Harbour Lights"]},
+      {"name": "Writer", "kind": "text", "samples": ["A. Lee", "B. Moss"]},
+      {"name": "Length", "kind": "number", "db_type": "VARCHAR", "text_number": "m:ss"}]})");
+  return kTracks;
+}
+
 TEST(RaceTimes, WhoAtTheExtremeIsNamedByTheColumnOfWhoeverTookPart) {
   struct Case {
     const char* question;
@@ -79,6 +89,9 @@ TEST(RaceTimes, HowLongOfTheExtremeIsTheFigureItself) {
       {Sessions(), "how long was the longest session?", "max(Length)"},
       {Heat(), "how long was the fastest time?", "min(Time)"},
       {Heat(), "how long did the fastest athlete take?", "min(Time)"},
+      // The kind of recording names the rows where no column does.
+      {TrackList(), "how long is the longest song?", "max(Length)"},
+      {TrackList(), "how long was the shortest track?", "min(Length)"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadRaceOver(c.vocab, c.question);
@@ -91,6 +104,9 @@ TEST(RaceTimes, HowLongOfTheExtremeIsTheFigureItself) {
   // The row at the extreme is still asked where "how long" is not.
   const Parsed which = ReadRaceOver(Sessions(), "what was the shortest session?");
   EXPECT_EQ(GroupingTexts(which.choices), std::vector<std::string>{"Session"});
+  // Songs of one writer are rows the superlative alone does not pick.
+  const Parsed of_writer = ReadRaceOver(TrackList(), "how long is the longest song by a. lee?");
+  EXPECT_FALSE(of_writer.complete && of_writer.choices.filters.empty()) << of_writer.Json().dump();
 }
 
 TEST(RaceTimes, ShortestAndLongestRankByTheOneColumnOfTimes) {
