@@ -5,6 +5,7 @@
 // picked are certain.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct AskedBy {
   std::string_view pattern;  // the question's words; the first group is the word taken
   std::string_view columns;  // the words of the column names that answer it
   bool in_time = false;      // the answer is a date or a year
+  bool in_order = false;     // the answer is a place in the order of finishing
 };
 
 // Each pattern holds one group: the word that names what is asked.
@@ -32,7 +34,7 @@ constexpr std::array<AskedBy, 19> kAskedBy = {{
     // "Where did X finish" asks for the place in the order of finishing, not for a location;
     // "where was X placed" may ask for either.
     {R"(^\s*(where)\s+(?:did|does|do|has|have|had)\b.*\b(?:finish|finished|placed|came\s+in|come\s+in)\b)",
-     R"(position|pos|place|placing|rank|finish|finished|result)"},
+     R"(position|pos|place|placing|rank|finish|finished|result)", false, true},
     {R"(^\s*(where)\s+(?:is|was|are|were)\b)", R"(location|city|venue|place|town|site)"},
     {R"(^\s*(?:when|(?:in\s+)?(?:what|which)\s+year)\s+(?:was|were|is|did)\b.*\b(born)\b)",
      R"(born|birth|birthdate|dob)", true},
@@ -89,6 +91,15 @@ bool SaysWhen(const VColumn& column) {
          (column.kind == "number" && column.role != "measure");
 }
 
+// True when a column may hold places in an order of finishing: numbers, or text with a place
+// among its samples ("1st", "12", "T3"). A roster's "Position" (Guard, Forward, 1B) holds none.
+bool HoldsPlacesInOrder(const VColumn& column) {
+  static const RE2 kPlace(R"(\s*[T=]?\d{1,3}(?:st|nd|rd|th)?(?:[^A-Za-z0-9].*)?)");
+  if (column.kind == "number") return true;
+  return std::any_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(cell, kPlace); });
+}
+
 // The one column of the table whose name holds one of `words`, of the kind asked; null when
 // none or several do.
 const VColumn* OneColumnNamed(const VTable& table, const AskedBy& asked, const RE2& names) {
@@ -99,7 +110,7 @@ const VColumn* OneColumnNamed(const VTable& table, const AskedBy& asked, const R
     if (asked.in_time ? !SaysWhen(column) : column.kind != "text" && column.kind != "number") {
       return false;
     }
-    return true;
+    return !asked.in_order || HoldsPlacesInOrder(column);
   });
 }
 

@@ -2897,8 +2897,8 @@ TEST(ReaderQuestions, GapSidesSetStaysAboveItsFloors) {
 // and "hosted" a venue or site, "represent" a nation, "finish", "placed" and "come in" a
 // position, "play for" a club; "where did X finish" asks for the position. Declined: a table
 // with two columns the verb may name (Venue and City, Position and Rank, Parent club and Loan
-// team), a figure added up over a place, a verb naming a column the reading does not use, and
-// an unread negation.
+// team), a figure added up over a place, a verb naming a column the reading does not use, an
+// unread negation, and a roster's position (Guard) asked where someone finished.
 TEST(ReaderQuestions, EventColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_event_columns.jsonl");
   EXPECT_GT(figures.answerable, 0);
