@@ -149,12 +149,33 @@ bool NamesPlaceColumn(const VColumn& column) {
   return (spaces <= 1 && RE2::FullMatch(words, kPlace)) || RE2::FullMatch(words, kPlaceOf);
 }
 
+namespace {
+
+// The column "where" asks for: the table's one column of places, else, for "where is X from"
+// over a table with no column of places, its one column of nationalities ("Nationality",
+// "Nation"), whose cells name the land a person comes from. Null when none is sure.
+const VColumn* PlaceAskedByWhere(const Road& road, const VTable& table) {
+  const bool places =
+      std::any_of(table.Columns().begin(), table.Columns().end(),
+                  [](const VColumn& column) { return !column.hidden && NamesPlaceColumn(column); });
+  if (places) return OnePlaceColumn(table);
+  static const RE2 kFrom(R"(\sfrom\s*[?.!]*\s*$)");
+  static const RE2 kNationality(R"(nationality|nation|citizenship)");
+  if (!RE2::PartialMatch(road.lowered, kFrom)) return nullptr;
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    return !column.hidden && !column.personal && column.kind == "text" &&
+           RE2::FullMatch(Words(column.name), kNationality);
+  });
+}
+
+}  // namespace
+
 void LetWhereAskForPlace(Road& road, const VTable* table) {
   if (table == nullptr) return;
   re2::StringPiece where;
   if (!OpensWithWhere(road, &where)) return;
   const size_t start = road.OffsetOf(where);
-  const VColumn* place = OnePlaceColumn(*table);
+  const VColumn* place = PlaceAskedByWhere(road, *table);
   if (place == nullptr || !road.Free(start, start + where.size()) ||
       (!NamesSite(*place) && !SaysWhereThingIs(road)) || !OnlyRowsPicked(road, *place)) {
     return;
@@ -177,13 +198,14 @@ void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
     return;
   }
   const VColumn* shown = table->Column(choices.columns.front());
-  if (shown == nullptr || !NamesPlaceColumn(*shown)) return;
+  const VColumn* asked_by_where = PlaceAskedByWhere(road, *table);
+  if (shown == nullptr || (!NamesPlaceColumn(*shown) && shown != asked_by_where)) return;
   re2::StringPiece where;
   if (OpensWithWhere(road, &where)) {
     // "Where" asks for this column only where no other column of places competes, and for a
     // town or a land only where the question says the thing stands there. Where another
     // reading took "where" for the column, the verb is still left unread beside a rival.
-    if (OnePlaceColumn(*table) != shown || (!NamesSite(*shown) && !SaysWhereThingIs(road))) return;
+    if (asked_by_where != shown || (!NamesSite(*shown) && !SaysWhereThingIs(road))) return;
     road.TakeIfFree(where);
   }
   TakeVerbOfPlace(road);

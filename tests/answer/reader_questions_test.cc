@@ -2895,10 +2895,11 @@ TEST(ReaderQuestions, GapSidesSetStaysAboveItsFloors) {
 
 // A verb of an event is let go where it names the one column the reading already uses: "held"
 // and "hosted" a venue or site, "represent" a nation, "finish", "placed" and "come in" a
-// position, "play for" a club; "where did X finish" asks for the position. Declined: a table
-// with two columns the verb may name (Venue and City, Position and Rank, Parent club and Loan
-// team), a figure added up over a place, a verb naming a column the reading does not use, an
-// unread negation, and a roster's position (Guard) asked where someone finished.
+// position, "play for" a club; "where did X finish" asks for the position, and "where is X
+// from" for the land of a table with no column of places but one of nationalities. Declined: a
+// table with two columns the verb may name (Venue and City, Position and Rank, Parent club and
+// Loan team), a figure added up over a place, a verb naming a column the reading does not use,
+// an unread negation, and a roster's position (Guard) asked where someone finished.
 TEST(ReaderQuestions, EventColumnSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_event_columns.jsonl");
   EXPECT_GT(figures.answerable, 0);
