@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <span>
 
 #include "answer/accents.h"
 #include "answer/vocab.h"
@@ -103,6 +104,18 @@ Cell ReadCell(std::string_view value) {
   return Cell{};
 }
 
+// True when one of the runs of letters in `words` is one of `wanted`.
+bool HasAnyWord(std::string_view words, std::span<const std::string_view> wanted) {
+  size_t start = 0;
+  for (size_t at = 0; at <= words.size(); ++at) {
+    if (at < words.size() && IsLetter(words[at])) continue;
+    const std::string_view word = words.substr(start, at - start);
+    if (std::find(wanted.begin(), wanted.end(), word) != wanted.end()) return true;
+    start = at + 1;
+  }
+  return false;
+}
+
 // True when the column's name says its times are times of day or its cells are scores.
 bool NamedClockOrScore(std::string_view column_name) {
   static constexpr std::array<std::string_view, 30> kWords = {
@@ -112,14 +125,25 @@ bool NamedClockOrScore(std::string_view column_name) {
       "score",  "scores",  "result",  "results", "ratio",    "ratios"};
   // The name's runs of letters, so that "Time (UTC)" and "Kick-off" say their words.
   const std::string words = FoldedLower(Words(column_name));
-  size_t start = 0;
-  for (size_t at = 0; at <= words.size(); ++at) {
-    if (at < words.size() && IsLetter(words[at])) continue;
-    const std::string_view word = std::string_view(words).substr(start, at - start);
-    if (std::find(kWords.begin(), kWords.end(), word) != kWords.end()) return true;
-    start = at + 1;
+  return words.find("time of day") != std::string::npos || HasAnyWord(words, kWords);
+}
+
+// True when the column's name says its cells are lengths of time, by a word ("Length",
+// "Duration", "Running time") or by writing the form of a length ("Length (m:ss)", "min:sec"): such
+// a name outweighs cells that alone would read as a clock ("01:32", "12:40"). A clock is named
+// "time", never "length", so "Time" alone says nothing either way.
+bool NamedLength(std::string_view column_name) {
+  static constexpr std::array<std::string_view, 6> kWords = {"length",    "lengths", "duration",
+                                                             "durations", "runtime", "runtimes"};
+  // "m:ss" is written in "mm:ss" and "h:mm:ss" too.
+  static constexpr std::array<std::string_view, 2> kForms = {"m:ss", "min:s"};
+  const std::string lower = FoldedLower(std::string(column_name));
+  for (const std::string_view form : kForms) {
+    if (lower.find(form) != std::string::npos) return true;
   }
-  return false;
+  const std::string words = FoldedLower(Words(column_name));
+  if (words.find("running time") != std::string::npos) return true;
+  return HasAnyWord(words, kWords);
 }
 
 // True when whole hours and minutes alone read as a clock: "09:30" is written so only by a
@@ -179,7 +203,8 @@ std::string_view TextDurationUnit(const std::vector<std::string>& values,
   if (time_count < kMinTimes || left_out.size() * 2 >= time_count) return "";
   // Seconds alone are a time only beside times written to a fraction ("58.91" by "1:00.12").
   if (time_cells.empty() || (seconds_alone && !fractions)) return "";
-  if (ReadsAsClock(time_cells) || NamedClockOrScore(column_name)) return "";
+  if (NamedClockOrScore(column_name)) return "";
+  if (ReadsAsClock(time_cells) && !NamedLength(column_name)) return "";
   const auto with_hours = [](const Cell& cell) { return cell.parts == 3; };
   if (std::none_of(time_cells.begin(), time_cells.end(), with_hours)) return kMinutesUnit;
   if (!seconds_alone && std::all_of(time_cells.begin(), time_cells.end(), with_hours)) {

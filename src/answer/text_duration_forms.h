@@ -7,13 +7,16 @@
 // Cells without a digit ("DNF", "—") and notes of laps ("+1 lap") are left out of the figure;
 // a cell that holds a figure in any other shape ("+5.3" behind a leader, "9:03.16 (PB)",
 // "7:30 pm") keeps the column text, as does a column whose name or cells say the times are
-// times of day ("Kick-off", "19:30", "Time (UTC)") or scores ("Result").
+// times of day ("Kick-off", "19:30", "Time (UTC)") or scores ("Result"). A name that says the
+// cells are lengths ("Length", "Duration (m:ss)") reads "01:32" or "12:40" as lengths, which
+// alone would read as times of day.
 //
 // Stateless; safe on any thread.
 //
 // Example:
 //   TextDurationUnit({"1:56.42", "1:57.03", "DNF", "58.91"}, "Time");  // "m:ss"
 //   TextDurationUnit({"19:30", "20:45", "15:00"}, "Time");               // "": times of day
+//   TextDurationUnit({"01:32", "04:49", "03:57"}, "Length (m:ss)");      // "m:ss"
 //   DurationText(116.42);                                             // "1:56.42"
 #pragma once
 

@@ -46,6 +46,18 @@ TEST(TextDurations, ReadsColumnsOfTimesAndKeepsLookAlikesText) {
       {{"09:30", "11:00", "3:15"}, "Time", ""},
       {{"7:30 pm", "8:00 pm", "9:15 pm"}, "Time", ""},
       {{"3:00", "4:30", "5:15"}, "Kick-off", ""},
+      {{"9:30", "11:45", "3:15"}, "Time of day", ""},
+      // A name that says lengths outweighs cells that would read as a clock.
+      {{"01:32", "04:49", "03:57", "05:16"}, "Length (m:ss)", kMinutesUnit},
+      {{"03:12", "02:29", "02:59"}, "Duration", kMinutesUnit},
+      {{"12:40", "14:05", "11:58"}, "Track length", kMinutesUnit},
+      {{"12:40", "14:05", "11:58"}, "Time (min:sec)", kMinutesUnit},
+      {{"01:32", "04:49", "", "03:57"}, "Running time", kMinutesUnit},
+      {{"104:30", "98:12", "121:05"}, "Runtime", kMinutesUnit},
+      {{"01:32", "04:49", "03:57"}, "Time", ""},
+      {{"01:32", "04:49", "03:57"}, "Lengthy notes", ""},
+      {{"01:32", "04:49", "03:57"}, "Duration (UTC)", ""},
+      {{"01:32", "04:49", "3 min"}, "Length", ""},
       {{"04:12:07", "05:40:22", "06:01:59"}, "Time (UTC)", ""},
       // Scores, ratios and dates.
       {{"2:1", "3:0", "1:1"}, "Score", ""},
