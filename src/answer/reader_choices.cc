@@ -1974,6 +1974,7 @@ void ReadTerms(Road& road) {
   DropGroupingsKeptToOneValue(road, chosen.table);
   ReadMonthsAsSeries(road, chosen.table);
   SettleRowsOfNumberedLabels(road);
+  const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
       !GroupedByUnaskedFigure(road, chosen.table) && !OneFigureAskedByGroups(road, chosen.table) &&
@@ -2014,6 +2015,7 @@ void ReadTerms(Road& road) {
   if (FigureOfEachReadAsOne(road, chosen.table)) road.out.complete = false;
   if (CountsTheTwoBetween(road)) road.out.complete = false;
   if (GapAskedUnread(road)) road.out.complete = false;
+  if (!totals_left_out) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

@@ -1383,6 +1383,10 @@ bool TwoValuesKeptAtOnce(const Road& road);
 // another column that stands on several rows: it counts the values with any other row, not
 // those never so (reader_negated_counts.cc).
 bool NegatedOverRepeatedValues(const Road& road, const VTable* table);
+// Leaves the total rows of `table` out of a reading that keeps rows by "not" (a value said not
+// to be, or a blank), which a total row would meet; false where those rows cannot surely be
+// left out, and the reading is then no complete one (reader_negated_total_rows.cc).
+bool LeaveOutTotalRowsOfNegation(Road& road, const VTable* table);
 // Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
 // best place is the smallest figure (reader_best_place.cc).
 void RankPlacesBestFirst(Road& road, const VTable* table);

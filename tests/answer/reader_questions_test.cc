@@ -3275,7 +3275,10 @@ namespace {
 // one row only) declines, as the count would be 1 whatever was asked; over a name on several
 // rows ("the Valley Hawks' picks") it still counts them, and the row's own figure asked as
 // such ("what grid") still reads. "How many people" beside a column "number of people" adds
-// that column up under the conditions said, rather than counting the rows.
+// that column up under the conditions said, rather than counting the rows. A season kept by
+// "not" over a career table closing on a "Total" row leaves that row out, which "not Belgium"
+// would keep as one more season; where a title such as "Total Recall" stands beside the total
+// row, so that its rows cannot surely be told apart, the question by "not" declines.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
