@@ -91,6 +91,39 @@ TEST_F(NamedRowTest, DeclinesANameOnTwoRows) {
       << card.supporting;
 }
 
+// Places and their zip codes: Glen Park stands on a row of each county it lies in, all with one
+// zip code, and Oak Flat on two rows with different ones.
+constexpr char kPlacesCsv[] =
+    "place,county,zip code\n"
+    "Glen Park,Madera,95389\n"
+    "Glen Park,Mariposa,95389\n"
+    "Glen Lodge,Mariposa,95389\n"
+    "Glen Junction,Tuolumne,95389\n"
+    "Yale,Riverside,92544\n"
+    "Oak Flat,Butte,95965\n"
+    "Oak Flat,Tuolumne,95310\n"
+    "Hill Top,Butte,95965\n";
+
+class PlacesTest : public testing::OneFileTest {
+ protected:
+  PlacesTest() : OneFileTest(kPlacesCsv, "places") {}
+};
+
+// Rows that agree on the figure name it, however many the name stands on; rows that disagree
+// name none.
+TEST_F(PlacesTest, ANameOnSeveralRowsNamesTheFigureTheyShare) {
+  const Card card = Ask("how many places have the same zip code as glen park?");
+  ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+  ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+  EXPECT_EQ(card.rows[0].back(), 2) << card.headline;
+  EXPECT_NE(card.how.find("95389, the zip code of Glen Park"), std::string::npos) << card.how;
+
+  const Card split = Ask("how many places have the same zip code as oak flat?");
+  EXPECT_EQ(split.status, "unanswerable") << split.headline;
+  EXPECT_NE(split.supporting.find("“Oak Flat” stands on 2 rows"), std::string::npos)
+      << split.supporting;
+}
+
 // Peaks whose elevations are kept as text with their unit: the named row's figure is read as
 // the number the condition compares.
 constexpr char kPeaksCsv[] =
@@ -144,21 +177,24 @@ TEST_F(NamedRowTest, RefusesAReferenceFromOutsideTheReader) {
 }
 
 // The look-up of a named row's figure, in each dialect: the name only as a literal (its quote
-// doubled), two rows at most, and one row back.
+// doubled), a bounded number of rows, and one row back.
 TEST(RowFigureSql, BoundsTheLookUpInEachDialect) {
   const struct {
     std::string engine;
     std::string sql;
   } cases[] = {
       {"duckdb",
-       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT length AS figure\nFROM "
-       "canals\nWHERE canal = 'Lord''s Cut'\nLIMIT 2) named"},
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure, COUNT(DISTINCT figure) AS figures, "
+       "COUNT(figure) AS filled\nFROM (SELECT length AS figure\nFROM canals\nWHERE canal = "
+       "'Lord''s Cut'\nLIMIT 20) named"},
       {"mssql",
-       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT TOP 2 length AS "
-       "figure\nFROM canals\nWHERE canal = 'Lord''s Cut') named"},
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure, COUNT(DISTINCT figure) AS figures, "
+       "COUNT(figure) AS filled\nFROM (SELECT TOP 20 length AS figure\nFROM canals\nWHERE "
+       "canal = 'Lord''s Cut') named"},
       {"oracle",
-       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT \"length\" AS "
-       "figure\nFROM \"canals\"\nWHERE \"canal\" = 'Lord''s Cut'\nFETCH FIRST 2 ROWS ONLY) named"},
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure, COUNT(DISTINCT figure) AS figures, "
+       "COUNT(figure) AS filled\nFROM (SELECT \"length\" AS figure\nFROM \"canals\"\nWHERE "
+       "\"canal\" = 'Lord''s Cut'\nFETCH FIRST 20 ROWS ONLY) named"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.engine);

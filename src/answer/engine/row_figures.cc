@@ -19,8 +19,9 @@
 namespace ks::answer {
 namespace {
 
-// Two rows are enough to tell that a value names more than one.
-constexpr int kRowsLookedAt = 2;
+// Rows enough to tell that a name stands on several, and to see whether they agree on the
+// figure; a name on this many rows or more is taken to name none.
+constexpr int kRowsLookedAt = 20;
 
 std::string NamedText(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -67,15 +68,21 @@ std::string Resolve(Filter& filter, nlohmann::json& value, const NamedRow& row, 
     return StrCat(said, " names no row of ", table.label);
   }
   const std::vector<plugin::Row> rows = run(RowFigureSql(vocab, table, *names, *figure, row.value));
-  const std::optional<double> picked =
-      rows.empty() || rows.front().size() != 2 ? std::nullopt : Count(rows.front().front());
+  constexpr size_t kCells = 4;  // picked, figure, figures, filled
+  const bool read = !rows.empty() && rows.front().size() == kCells;
+  const std::optional<double> picked = read ? Count(rows.front()[0]) : std::nullopt;
   const std::string figure_name = ChatOf(&table, figure->name);
   if (!picked || *picked < 1) return StrCat(said, " stands on no row of ", table.label);
-  if (*picked > 1) {
+  // A name on several rows that all hold one figure ("Yosemite National Park" on a row of each
+  // county it lies in, each with its one zip code) still names that figure.
+  const std::optional<double> figures = Count(rows.front()[2]);
+  const std::optional<double> filled = Count(rows.front()[3]);
+  const bool agreed = figures == 1 && filled == picked && *picked < kRowsLookedAt;
+  if (*picked > 1 && !agreed) {
     return StrCat(said, " stands on ", static_cast<int64_t>(*picked), " rows of ", table.label,
                   ", so it names no one ", figure_name, " to compare with");
   }
-  const std::optional<nlohmann::json> found = FigureOf(rows.front().back(), *figure);
+  const std::optional<nlohmann::json> found = FigureOf(rows.front()[1], *figure);
   if (!found) return StrCat(said, " has no ", figure_name, " to compare with");
   value = *found;
   filter.figure_of = StrCat("the ", figure_name, " of ", NamedText(row.value));
@@ -117,9 +124,12 @@ std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn&
   } else if (!top_first) {
     StrAppend(&rows, "\nLIMIT ", kRowsLookedAt);
   }
-  // One row back, whatever the source's row cap: how many rows the name picked (two at most) and
-  // the figure of the first.
-  return StrCat("SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (", rows, ") named");
+  // One row back, whatever the source's row cap: how many rows the name picked (up to the
+  // bound), the least figure, how many different figures they hold and how many hold one.
+  return StrCat(
+      "SELECT COUNT(*) AS picked, MIN(figure) AS figure, COUNT(DISTINCT figure) AS figures, "
+      "COUNT(figure) AS filled\nFROM (",
+      rows, ") named");
 }
 
 std::string ResolveRowFigures(Choices& choices, const Vocab& vocab, const RunRows& run) {
