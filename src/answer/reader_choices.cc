@@ -1974,6 +1974,7 @@ void ReadTerms(Road& road) {
   DropGroupingsKeptToOneValue(road, chosen.table);
   ReadMonthsAsSeries(road, chosen.table);
   SettleRowsOfNumberedLabels(road);
+  const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);
   const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =
       !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
@@ -2016,6 +2017,7 @@ void ReadTerms(Road& road) {
   if (CountsTheTwoBetween(road)) road.out.complete = false;
   if (GapAskedUnread(road)) road.out.complete = false;
   if (!totals_left_out) road.out.complete = false;
+  if (!flags_counted) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

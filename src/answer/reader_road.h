@@ -1387,6 +1387,10 @@ bool NegatedOverRepeatedValues(const Road& road, const VTable* table);
 // to be, or a blank), which a total row would meet; false where those rows cannot surely be
 // left out, and the reading is then no complete one (reader_negated_total_rows.cc).
 bool LeaveOutTotalRowsOfNegation(Road& road, const VTable* table);
+// Counts the rows a yes or no column marks yes where its different values were to be counted
+// ("how many tsunamis" over a column tsunami of 0 and 1); false where that count cannot stand
+// for them, and the reading is then no complete one (reader_flag_counts.cc).
+bool CountFlaggedRowsForFlagValues(Road& road, const VTable* table);
 // Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
 // best place is the smallest figure (reader_best_place.cc).
 void RankPlacesBestFirst(Road& road, const VTable* table);

@@ -3278,7 +3278,9 @@ namespace {
 // that column up under the conditions said, rather than counting the rows. A season kept by
 // "not" over a career table closing on a "Total" row leaves that row out, which "not Belgium"
 // would keep as one more season; where a title such as "Total Recall" stands beside the total
-// row, so that its rows cannot surely be told apart, the question by "not" declines.
+// row, so that its rows cannot surely be told apart, the question by "not" declines. "How many
+// tsunamis" over a column of 0 and 1 counts the rows marked 1, not the two values, unless the
+// different values are asked for.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
