@@ -244,11 +244,18 @@ bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
 // True when a figure adds up or averages a running number ("No. in series", "No. in season"):
 // such a column numbers the rows in order, so its sum or mean counts nothing; the question asked
 // for the first or last row by it ("which performer was last in the series"). A bare "No" may
-// be the votes against, so it is left to the reading.
+// be the votes against, so it is left to the reading. So does a running tally ("Running total",
+// "Cumulative cases", "Points to date"): each row already adds up the rows before it, so their
+// sum counts the early ones many times over; a "running time" is no tally and adds up.
 bool AddsUpRunningNumbers(const Choices& choices) {
   static const RE2 kRunningNumber(R"(^no[^a-z0-9]+in(?:[^a-z0-9]+[a-z0-9]+)+[^a-z0-9]*$)");
+  static const RE2 kRunningTally(
+      R"((?:^|[^a-z])(?:running[^a-z]+(?:total|tally|count|sum)|cumulative|cumul|)"
+      R"(to[^a-z]+date|ytd)(?:[^a-z]|$))");
   return std::any_of(choices.measures.begin(), choices.measures.end(), [](const Measure& m) {
-    return (m.agg == "sum" || m.agg == "avg") && RE2::FullMatch(Lower(m.column), kRunningNumber);
+    const std::string column = Lower(m.column);
+    return (m.agg == "sum" || m.agg == "avg") &&
+           (RE2::FullMatch(column, kRunningNumber) || RE2::PartialMatch(column, kRunningTally));
   });
 }
 
