@@ -1974,6 +1974,7 @@ void ReadTerms(Road& road) {
   DropGroupingsKeptToOneValue(road, chosen.table);
   ReadMonthsAsSeries(road, chosen.table);
   SettleRowsOfNumberedLabels(road);
+  CountThingsByTheirNumbers(road, chosen.table);
   const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);
   const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =

@@ -1391,6 +1391,10 @@ bool LeaveOutTotalRowsOfNegation(Road& road, const VTable* table);
 // ("how many tsunamis" over a column tsunami of 0 and 1); false where that count cannot stand
 // for them, and the reading is then no complete one (reader_flag_counts.cc).
 bool CountFlaggedRowsForFlagValues(Road& road, const VTable* table);
+// Counts the things a count of the different values of "<thing> name" was to count by the
+// column that numbers them ("<thing> no"), where it numbers more of them
+// (reader_counted_by_number.cc).
+void CountThingsByTheirNumbers(Road& road, const VTable* table);
 // Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
 // best place is the smallest figure (reader_best_place.cc).
 void RankPlacesBestFirst(Road& road, const VTable* table);

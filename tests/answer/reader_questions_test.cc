@@ -3280,7 +3280,8 @@ namespace {
 // would keep as one more season; where a title such as "Total Recall" stands beside the total
 // row, so that its rows cannot surely be told apart, the question by "not" declines. "How many
 // tsunamis" over a column of 0 and 1 counts the rows marked 1, not the two values, unless the
-// different values are asked for; a running total is never added up or averaged.
+// different values are asked for; a running total is never added up or averaged. "How many
+// trains" over a timetable whose train names are kinds of train counts the trains' numbers.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
