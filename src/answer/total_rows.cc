@@ -110,10 +110,23 @@ bool QualifierSaysWhatIsAdded(const VColumn& column, std::string_view cell,
           internal::Singular(qualifier) != qualifier);
 }
 
+// A row of an election's tallies that no candidate or party stands on: the voters on the roll
+// ("Eligible voters", "Registered electors", "Electorate"), how many came ("Turnout", "Votes
+// cast") and the ballots set aside ("Invalid votes", "Spoilt ballots", "Blank/null votes"). Such
+// rows close a table of results as a total row does, and hold the largest figures of it.
+bool TalliesTheVote(std::string_view cell) {
+  if (!MayHoldAnyWordOf(cell, {"vot", "ballot", "elector", "turnout"})) return false;
+  static const RE2 kTally(
+      R"((?i)^\s*(?:(?:eligible|registered)\s+(?:voters|electors)|electorate|(?:voter\s+)?turnout|)"
+      R"((?:(?:valid|invalid|blank|null|spoilt|spoiled|rejected|void)\s*(?:/|,|and|or)?\s*)+)"
+      R"((?:votes|ballots|ballot\s+papers)|(?:votes|ballots)\s+cast)\s*(?:\([^)]*\))?\s*$)");
+  return RE2::FullMatch(re2::StringPiece(cell.data(), cell.size()), kTally);
+}
+
 }  // namespace
 
 bool LabelsTotalRow(std::string_view cell, std::string_view column_name) {
-  return IsTotalWord(cell) || CountsItsOwnColumn(cell, column_name);
+  return IsTotalWord(cell) || TalliesTheVote(cell) || CountsItsOwnColumn(cell, column_name);
 }
 
 bool FoundToAddUpTheRest(const VColumn& column, std::string_view cell) {
@@ -131,7 +144,9 @@ bool SurelyLabelsTotalRow(const VColumn& column, std::string_view cell) {
   // A count of the column's own things ("40 opponents*") is left to the doubts: often marked
   // for a note, it may cover more than the rows listed, and the list is asked of as a whole
   // ("the number of eliminated for each opponent" meaning the summary's figure).
-  if (PlainlyStandsForAll(cell) || FoundToAddUpTheRest(column, cell)) return true;
+  if (PlainlyStandsForAll(cell) || TalliesTheVote(cell) || FoundToAddUpTheRest(column, cell)) {
+    return true;
+  }
   const std::string qualifier = TotalQualifier(cell);
   return !qualifier.empty() && QualifierSaysWhatIsAdded(column, cell, qualifier);
 }

@@ -1,8 +1,9 @@
 // File: answer/total_rows.h
 //
 // What marks a table's total row: the row that adds the listed rows up and stands among them
-// without being one of them ("Total", "Grand total", "Career totals", "Sum", or a count
-// of the column's own things such as "40 opponents*" under Opponent). Every reading that must
+// without being one of them ("Total", "Grand total", "Career totals", "Sum", an election's
+// tallies such as "Eligible voters" or "Invalid votes", or a count of the column's own things
+// such as "40 opponents*" under Opponent). Every reading that must
 // leave that row out, or decline over a table that holds one, asks here.
 //
 // Stateless; safe on any thread.

@@ -3282,6 +3282,8 @@ namespace {
 // tsunamis" over a column of 0 and 1 counts the rows marked 1, not the two values, unless the
 // different values are asked for; a running total is never added up or averaged. "How many
 // trains" over a timetable whose train names are kinds of train counts the trains' numbers.
+// Election results closing on "Eligible voters" and "Turnout" leave those rows out of the
+// parties ranked and counted.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);

@@ -35,6 +35,18 @@ TEST(TotalRows, TellsTotalLabelsFromNames) {
       // "All" among names is a value of its own ("all" attributes, "All" audiences).
       {"All", "", false},
       {"Subtotal row 3", "", false},
+      // An election's tallies close its table of results as totals do; parties and people
+      // named for voters or votes do not.
+      {"Eligible voters", "Party", true},
+      {"Registered electors", "Party", true},
+      {"Turnout", "Party", true},
+      {"Valid votes", "Party", true},
+      {"Invalid/blank votes", "Party", true},
+      {"Spoilt ballots", "Candidate", true},
+      {"Votes cast", "Party", true},
+      {"Voters' Party", "Party", false},
+      {"Votes for Women", "Party", false},
+      {"Valid Ballot Initiative", "Party", false},
   };
   for (const LabelCase& c : cases) {
     EXPECT_EQ(LabelsTotalRow(c.cell, c.column), c.total) << c.cell << " under " << c.column;
