@@ -2019,6 +2019,7 @@ void ReadTerms(Road& road) {
   if (GapAskedUnread(road)) road.out.complete = false;
   if (!totals_left_out) road.out.complete = false;
   if (!flags_counted) road.out.complete = false;
+  if (CountsTotalRowsPicked(road, chosen.table)) road.out.complete = false;
 }
 
 }  // namespace ks::answer::internal

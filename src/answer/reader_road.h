@@ -1395,6 +1395,10 @@ bool CountFlaggedRowsForFlagValues(Road& road, const VTable* table);
 // column that numbers them ("<thing> no"), where it numbers more of them
 // (reader_counted_by_number.cc).
 void CountThingsByTheirNumbers(Road& road, const VTable* table);
+// True when rows kept to the labels of total rows are counted ("how many eligible voters" over
+// a row "Eligible voters"): the count is of those rows, not of what they hold
+// (reader_total_row_counts.cc).
+bool CountsTotalRowsPicked(const Road& road, const VTable* table);
 // Ranks a column of places ("Rank", "Pos.") best first where "best" or "worst" is said: the
 // best place is the smallest figure (reader_best_place.cc).
 void RankPlacesBestFirst(Road& road, const VTable* table);

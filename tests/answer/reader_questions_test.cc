@@ -3283,7 +3283,7 @@ namespace {
 // different values are asked for; a running total is never added up or averaged. "How many
 // trains" over a timetable whose train names are kinds of train counts the trains' numbers.
 // Election results closing on "Eligible voters" and "Turnout" leave those rows out of the
-// parties ranked and counted.
+// parties ranked and counted, and "how many eligible voters" declines rather than count the row.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
