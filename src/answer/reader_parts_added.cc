@@ -41,7 +41,9 @@ bool NotAPart(std::string_view word) {
       R"(for|against|allowed|conceded|scored|difference|diff|margin|net|avg|average|mean|per|)"
       R"(pct|percent|percentage|rate|ratio|rank|ranking|max|maximum|min|minimum|best|worst|)"
       R"(record|total|all|overall|sum|combined|cumulative|career|change|prev|previous|last|)"
-      R"(expected|target|goal|possible|available|needed|required|won|lost|drawn|gained|given)");
+      R"(expected|target|goal|possible|available|needed|required|won|lost|drawn|gained|given|)"
+      // A plan and what came of it measure one whole twice ("planned miles", "actual miles").
+      R"(planned|plan|scheduled|budget|budgeted|estimated|estimate|forecast|projected|actual)");
   return RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kOther) ||
          std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

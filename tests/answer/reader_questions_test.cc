@@ -3284,6 +3284,7 @@ namespace {
 // trains" over a timetable whose train names are kinds of train counts the trains' numbers.
 // Election results closing on "Eligible voters" and "Turnout" leave those rows out of the
 // parties ranked and counted, and "how many eligible voters" declines rather than count the row.
+// Planned, actual and wasted miles are no parts of one whole to add up; home and away goals are.
 TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_wrong_cards.jsonl");
   EXPECT_GT(figures.answerable, 0);
