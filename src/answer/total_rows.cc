@@ -36,9 +36,19 @@ bool MayHoldAnyWordOf(std::string_view cell, std::initializer_list<std::string_v
   });
 }
 
+// The cell without an aside closing it ("Total (10 nations)" is "Total"); the cell itself when
+// it closes on none.
+std::string_view WithoutClosingAside(std::string_view cell) {
+  const std::string_view trimmed = TrimAsciiSpace(cell);
+  const size_t open = trimmed.rfind('(');
+  if (!trimmed.ends_with(')') || open == std::string_view::npos || open == 0) return cell;
+  return TrimAsciiSpace(trimmed.substr(0, open));
+}
+
 // A word of totals alone or beside one qualifier ("Total", "Total batting", "Season totals"),
-// or a word said of the whole in its place.
+// or a word said of the whole in its place; an aside after it counts what it adds up.
 bool IsTotalWord(std::string_view cell) {
+  cell = WithoutClosingAside(cell);
   if (!MayHoldAnyWordOf(cell, {"total", "overall", "sum"})) return false;
   static const RE2 kTotal(
       R"((?i)^\s*(?:(?:grand\s+)?totals?(?:\s+\w+)?|\w+\s+totals?|overall|sum)\s*$)");
@@ -84,6 +94,7 @@ std::string TotalQualifier(std::string_view cell) {
 // before a plural noun ("All natural disasters", "All industries"). "All" alone is left out: it
 // is as often a value of its own ("All" episodes, a film for all ages).
 bool PlainlyStandsForAll(std::string_view cell) {
+  cell = WithoutClosingAside(cell);
   if (!MayHoldAnyWordOf(cell, {"total", "overall", "sum", "all"})) return false;
   static const RE2 kAll(
       R"((?i)^\s*(?:(?:grand\s+)?totals?|\w+\s+totals?|overall(?:\s+totals?)?|sum|)"

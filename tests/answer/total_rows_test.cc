@@ -24,6 +24,8 @@ TEST(TotalRows, TellsTotalLabelsFromNames) {
       {"Total batting", "", true},
       {"Overall", "", true},
       {"Sum", "", true},
+      {"Total (10 nations)", "Nation", true},
+      {"Totals (4 NOCs)", "", true},
       {"40 opponents*", "Opponent", true},
       {"12 home teams", "home_team", true},
       // A number before another word is a name; a count needs its column's name.
@@ -32,6 +34,7 @@ TEST(TotalRows, TellsTotalLabelsFromNames) {
       {"1 opponent", "Opponent", false},
       {"Total Eclipse of the Heart", "", false},
       {"Summer", "", false},
+      {"(Total)", "", false},
       // "All" among names is a value of its own ("all" attributes, "All" audiences).
       {"All", "", false},
       {"Subtotal row 3", "", false},
