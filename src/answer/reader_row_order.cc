@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/reader_neighbour_numbered.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/total_rows.h"
@@ -96,7 +97,8 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
       R"(\b((?:(?:(?:comes?|came|coming)(?:\s+on)?|listed|shown|named|ranked|placed|finished|appears?|)"
-      R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
+      R"(appeared|right|just|directly|immediately|consecutively|next|in|)"
+      R"((?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((above\s+and\s+below|below\s+and\s+above|before\s+and\s+after|after\s+and\s+before|)"
       R"(after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
       R"(ahead\s+of)\s+(?:to\s+)?))");
@@ -354,7 +356,8 @@ const RE2& PlaceWord() {
   static const RE2 kPlaceWord(
       R"(listed|listings?|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
       R"(the|this|of|in|on|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
-      R"(finished|right|just|directly|immediately|next|after|before|following|preceding|)"
+      R"(finished|right|just|directly|immediately|consecutively|next|after|before|following|)"
+      R"(preceding|)"
       R"(previous|prior|to|above|below|behind|ahead|person|one)");
   return kPlaceWord;
 }
@@ -646,6 +649,22 @@ bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<Plac
   std::vector<Filter>& filters = road.out.choices.filters;
   filters.push_back(
       Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
+  ReadBeside(road, table, found.front(), filters.size() - 1);
+  return true;
+}
+
+// "what song comes after song 5", "the next opposing team after number 5": the question's last
+// words name one row by its number in the column numbering the rows; false when they do not.
+bool ReadNeighbourOfNumber(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
+  if (found.size() != 1) return false;
+  const std::optional<RowNumberSaid> row = RowNumberedAt(road, table, found.front().end);
+  if (!row) return false;
+  road.Take(row->start, row->end);
+  std::vector<Filter>& filters = road.out.choices.filters;
+  filters.push_back(Filter{.column = row->numbering->name,
+                           .op = "=",
+                           .values = {JsonNumber(static_cast<double>(row->number))},
+                           .from = "user"});
   ReadBeside(road, table, found.front(), filters.size() - 1);
   return true;
 }
@@ -1018,7 +1037,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
       road.Take(row->noun_at, row->noun_end);
     }
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
-             !ReadNeighbourOfPart(road, *table, neighbours)) {
+             !ReadNeighbourOfPart(road, *table, neighbours) &&
+             !ReadNeighbourOfNumber(road, *table, neighbours)) {
     // A time the verb names ("the last locomotive to enter service") orders the rows before
     // the file's order could.
     ReadFirstToComeAbout(road, *table);

@@ -100,6 +100,50 @@ TEST_F(NumberedRowsTest, NamesTheNeighbourOfARowNamedByItsNumber) {
   }
 }
 
+// A soundtrack numbered under "#", as lists copied from a page often are.
+constexpr char kSoundtrackCsv[] =
+    "#,title,film\n"
+    "1,Blue Morning,Harbour Lights\n"
+    "2,Night Drive,Salt Road\n"
+    "3,Paper Boats,Iron Coast\n"
+    "4,Slow River,Glass City\n";
+
+class NumberedUnderHashTest : public testing::OneFileTest {
+ protected:
+  NumberedUnderHashTest() : OneFileTest(kSoundtrackCsv, "soundtrack") {}
+};
+
+TEST_F(NumberedUnderHashTest, NamesTheNeighbourOfARowNamedByNumberOrByTheRowsNoun) {
+  const struct {
+    std::string question;
+    std::string row;
+  } cases[] = {
+      {"what song comes after song 3?", "Slow River"},
+      {"what song comes consecutively after song 2?", "Paper Boats"},
+      {"which title is listed right before number 2?", "Blue Morning"},
+      {"what is the next film after no. 2?", "Iron Coast"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline;
+    EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
+  }
+  // Past the file's edge, a number no row holds, and a number said with more after it, which may
+  // bound it rather than name a row.
+  for (const char* question : {"what song comes before song 1?", "what song comes after song 9?",
+                               "what song comes after song 2 in the film salt road?"}) {
+    SCOPED_TRACE(question);
+    try {
+      const Card card = Ask(question);
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_TRUE(card.rows.empty());
+    } catch (const Error& declined) {
+      SUCCEED() << declined.detail();
+    }
+  }
+}
+
 // A season where each opponent is met twice; both games against Comets follow one against
 // Herons.
 constexpr char kSeasonCsv[] =
