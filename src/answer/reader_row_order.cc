@@ -270,15 +270,22 @@ bool EndsWithWords(std::string_view before, std::string_view said) {
   return at == 0 || std::isalnum(static_cast<unsigned char>(before[at - 1])) == 0;
 }
 
-// True when the words before `end` close with "the" and the name of `column`: "of the part
-// after", not "the title and part after".
+// True when the words before `end` close with "the" (or "a") and the name of `column`, perhaps
+// with a verb in the past after it that says how the rows came about: "of the part after", "was
+// an event held previous to", not "the title and part after".
 bool NameEndsAt(const Road& road, const VColumn& column, size_t end) {
-  const std::string_view before = TrimAsciiSpace(std::string_view(road.lowered).substr(0, end));
-  for (const std::string& name : {column.chat, column.name}) {
-    const std::string said = LowerKeepOffsets(name);
-    if (!EndsWithWords(before, said)) continue;
-    const std::string_view ahead = TrimAsciiSpace(before.substr(0, before.size() - said.size()));
-    if (ahead.ends_with(" the")) return true;
+  static const RE2 kVerbAfterName(R"(^(.*?)\s+(?:[a-z]{2,}ed|held)$)");
+  std::string_view before = TrimAsciiSpace(std::string_view(road.lowered).substr(0, end));
+  for (const bool verb_said : {false, true}) {
+    re2::StringPiece name_part;
+    if (verb_said && !RE2::FullMatch(before, kVerbAfterName, &name_part)) return false;
+    const std::string_view named = verb_said ? std::string_view(name_part) : before;
+    for (const std::string& name : {column.chat, column.name}) {
+      const std::string said = LowerKeepOffsets(name);
+      if (!EndsWithWords(named, said)) continue;
+      const std::string_view ahead = TrimAsciiSpace(named.substr(0, named.size() - said.size()));
+      if (ahead.ends_with(" the") || ahead.ends_with(" a") || ahead.ends_with(" an")) return true;
+    }
   }
   return false;
 }
