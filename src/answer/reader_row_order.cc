@@ -90,14 +90,14 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
 }
 
 // "after X", "listed right before X", "previous to X", "next below to X", "what show comes on
-// after X" (a show or an act comes on, in the order it is listed): the place and the bytes
-// of its words, which end where X begins. Both sides joined by "and" ("above and below X",
-// "before and after X") ask for the two rows beside X; joined by "or" they ask which side X is
-// on, and are left as two places.
+// after X" (a show or an act comes on, in the order it is listed), "which single came out after
+// X": the place and the bytes of its words, which end where X begins. Both sides joined by "and"
+// ("above and below X", "before and after X") ask for the two rows beside X; joined by "or" they
+// ask which side X is on, and are left as two places.
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
-      R"(\b((?:(?:(?:comes?|came|coming)(?:\s+on)?|listed|shown|named|ranked|placed|finished|appears?|)"
-      R"(appeared|right|just|directly|immediately|consecutively|next|in|)"
+      R"(\b((?:(?:(?:comes?|came|coming)(?:\s+(?:on|out))?|listed|shown|named|ranked|placed|)"
+      R"(finished|appears?|appeared|right|just|directly|immediately|consecutively|next|in|)"
       R"((?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((above\s+and\s+below|below\s+and\s+above|before\s+and\s+after|after\s+and\s+before|)"
       R"(after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
@@ -362,7 +362,7 @@ void Decline(Road& road, const PlaceWords& words, std::string_view why) {
 const RE2& PlaceWord() {
   static const RE2 kPlaceWord(
       R"(listed|listings?|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
-      R"(the|this|of|in|on|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
+      R"(the|this|of|in|on|out|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
       R"(finished|right|just|directly|immediately|consecutively|next|after|before|following|)"
       R"(preceding|)"
       R"(previous|prior|to|above|below|behind|ahead|person|one)");

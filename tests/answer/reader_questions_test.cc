@@ -497,11 +497,11 @@ TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
 
 // Neighbouring and edge rows asked in other ways: "the title of the part after part 2" and "what
 // city was an event held before X" (the column of the value only names the rows), a value said
-// first and the row asked after it (""Boxing Day" came right before what episode"), "the last
-// person listed as winner", and "the first ship listed" over rows labelled by a bare Name. Two
-// columns asked at once, more asked after the noun, an unquoted value the reading does not hold,
-// "the first person listed" with nothing to show and "the first seat listed" where the label is no
-// seat are declined.
+// first and the row asked after it (""Boxing Day" came right before what episode"), "which
+// episode came out after X", "the last person listed as winner", and "the first ship listed" over
+// rows labelled by a bare Name. Two columns asked at once, more asked after the noun, an unquoted
+// value the reading does not hold, "the first person listed" with nothing to show and "the first
+// seat listed" where the label is no seat are declined.
 TEST(ReaderQuestions, RowOrderLookupsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order_lookups.jsonl");
   EXPECT_GE(figures.answerable, 7);
