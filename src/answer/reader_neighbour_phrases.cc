@@ -34,20 +34,33 @@ bool BeginsAWordOfACell(const VTable& table, std::string_view word) {
   return false;
 }
 
+// True when every byte of the words at [start, end) but the blanks between them is read: words
+// the reading already holds as a condition ("the next Atlanta Silverbacks coach").
+bool AllRead(const Road& road, size_t start, size_t end) {
+  for (size_t at = start; at < end; ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return false;
+  }
+  return true;
+}
+
 // "who was the player before X", "who is the next coach after X", "who was the previous player
 // transferred before X": one noun, said right after "who was the" and right before the place
 // (a verb in the past between them aside, left to TakeVerbBeforeNeighbour), names the kind of
-// the row asked, which is the kind of X. A second word before the noun ("the French player")
-// may be a condition the reading did not hold, so only one word is taken.
+// the row asked, which is the kind of X. A word before the noun that the reading did not hold
+// ("the French player") may be a condition left unread, so the noun is taken only where every
+// word before it is held already ("the next Atlanta Silverbacks coach after X").
 void TakeNounOfWho(Road& road) {
   static const RE2 kWhoNoun(
       R"(^\s*who(?:\s+(?:is|was|are|were)|'s)\s+the\s+(?:(next|previous|preceding)\s+)?)"
-      R"(([a-z]+)\s+(?:[a-z]{3,}ed\s+)?(?:(?:directly|immediately|right|just)\s+)?)"
+      R"(((?:[a-z0-9][a-z0-9.'&-]*\s+)*?)([a-z]+)\s+(?:[a-z]{3,}ed\s+)?)"
+      R"((?:(?:directly|immediately|right|just)\s+)?)"
       R"((?:after|before|following|preceding|previous\s+to|prior\s+to)\s)");
   // "who is the next tallest after X" steps along a ranking, not the file.
   static const RE2 kRankWord(R"([a-z]+est|most|least|worst|top|first|last)");
-  re2::StringPiece step, noun;
-  if (!RE2::PartialMatch(road.lowered, kWhoNoun, &step, &noun) || RE2::FullMatch(noun, kRankWord)) {
+  re2::StringPiece step, held, noun;
+  if (!RE2::PartialMatch(road.lowered, kWhoNoun, &step, &held, &noun) ||
+      RE2::FullMatch(noun, kRankWord) ||
+      !AllRead(road, road.OffsetOf(held), road.OffsetOf(held) + held.size())) {
     return;
   }
   if (const VTable* table = road.vocab.Table(road.out.choices.table);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader.h"
 #include "answer/reader_text.h"
@@ -51,6 +52,29 @@ TEST(NeighbourInFile, ReadsTheRowBesideANamedOne) {
     EXPECT_TRUE(parsed.complete);
     EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
     EXPECT_EQ(PeriodText(parsed.choices.period), "");
+  }
+}
+
+// Words before the noun that the reading holds as a condition ("the next Watford player") keep
+// the rows the neighbour is looked for among; the noun still only names the rows.
+TEST(NeighbourInFile, KeepsAConditionSaidBeforeTheNoun) {
+  struct Case {
+    const char* question;
+    const char* place;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"who was the next watford player after lee cook?", "after Name = Lee Cook",
+       "From = Watford"},
+      {"who was the previous aston villa signing before hameur bouazza?",
+       "before Name = Hameur Bouazza", "From = Aston Villa"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = testing::ParseOnJune15(Signings(), c.question);
+    SCOPED_TRACE(std::string(c.question) + " " + parsed.Json().dump());
+    EXPECT_TRUE(parsed.complete);
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place);
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), std::vector<std::string>{c.kept});
   }
 }
 
