@@ -35,6 +35,9 @@ struct PlaceWords {
   bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
   bool on_list = false;   // said with the list itself: "the last X on this chart"
   bool listed = false;    // said as "the first X listed", the rows' noun before "listed"
+  // The act said between the place and the value that names the row ("after playing X").
+  size_t act_start = 0;
+  size_t act_end = 0;
 };
 
 // True when a figure is named in [start, end), or the reading already works one out.
@@ -228,6 +231,26 @@ std::optional<size_t> FilterNamedAt(const Road& road, const VTable& table, size_
     }
   }
   return std::nullopt;
+}
+
+// "after playing X", "before facing X": where no value begins right after the place words, a
+// verb of the act the rows record may stand between them. The place words then end at the value,
+// with the act's words kept to take once the neighbour is read; nullopt where no value follows.
+std::optional<PlaceWords> PlaceBeforeAct(const Road& road, const VTable& table,
+                                         const PlaceWords& words) {
+  static const RE2 kAct(R"(^([a-z]{3,}ing)\s+)");
+  static const RE2 kBeside(R"(^(?:against|at)\s+)");
+  if (words.end > road.lowered.size()) return std::nullopt;
+  re2::StringPiece rest(road.lowered.data() + words.end, road.lowered.size() - words.end), act;
+  if (!RE2::Consume(&rest, kAct, &act) || !road.Free(act)) return std::nullopt;
+  PlaceWords found = words;
+  found.act_start = road.OffsetOf(act);
+  // "at" and "against" belong to the value where a cell holds them ("at Minnesota").
+  for (bool beside_said = false;; beside_said = true) {
+    found.end = found.act_end = road.OffsetOf(rest);
+    if (FilterNamedAt(road, table, found.end)) return found;
+    if (beside_said || !RE2::Consume(&rest, kBeside)) return std::nullopt;
+  }
 }
 
 // True when the reading so far shows cells of rows and nothing worked out over them.
@@ -1031,13 +1054,20 @@ void ReadRowOrder(Road& road, const VTable* table) {
   }
   std::vector<PlaceWords> naming;
   for (const PlaceWords& words : neighbours) {
-    if (FilterNamedAt(road, *table, words.end)) naming.push_back(words);
+    if (FilterNamedAt(road, *table, words.end)) {
+      naming.push_back(words);
+    } else if (const std::optional<PlaceWords> act = PlaceBeforeAct(road, *table, words)) {
+      naming.push_back(*act);
+    }
   }
   // "who came before A and after B" asks for more than one neighbour.
   if (naming.size() > 1) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
     ReadBeside(road, *table, naming.front(), *FilterNamedAt(road, *table, naming.front().end));
+    if (road.out.choices.row_place) {
+      road.Take(naming.front().act_start, naming.front().act_end);
+    }
     // "the game" of "after the game at X" names the rows, as the noun the question opens with.
     if (const auto row = RowNamedByValueAt(road, naming.front().end);
         row && road.out.choices.row_place && road.Free(row->noun_at, row->noun_end)) {

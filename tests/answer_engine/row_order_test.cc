@@ -174,6 +174,23 @@ TEST_F(RepeatedRowsTest, AnswersBesideAValueOnSeveralRowsOnlyWhereTheNeighboursA
   }
 }
 
+// A verb of the game said between the place and the opponent names the same row.
+TEST_F(RepeatedRowsTest, NamesTheRowOfAnActSaidBeforeItsValue) {
+  const struct {
+    std::string question;
+    std::string row;
+  } cases[] = {
+      {"who was the opponent after beating Falcons?", "Herons"},
+      {"who was the opponent right before playing Badgers?", "Comets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline;
+    EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
+  }
+}
+
 // Ships in the file's order of their names, not of when they were launched.
 constexpr char kShipsCsv[] =
     "ship,launched,completed\n"
