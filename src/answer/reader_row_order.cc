@@ -511,7 +511,8 @@ bool AsksForCode(const Road& road) {
 // Leeds leg"), it names the named row's kind too.
 void TakeKindOfRows(Road& road, size_t before) {
   static const RE2 kOpening(
-      R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very)\s+)?([a-z]+)\b)");
+      R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very|first|last)\s+)?)"
+      R"(([a-z]+)\b)");
   static const RE2 kClosing(R"(\b([a-z]+)\s*[?.!]?\s*$)");
   re2::StringPiece noun, closing;
   if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return;
@@ -522,6 +523,21 @@ void TakeKindOfRows(Road& road, size_t before) {
       road.OffsetOf(closing) >= before) {
     road.TakeIfFree(closing);
   }
+}
+
+// "the first opponent after X", "the last title before X": the edge of the rows on the side
+// asked is the row right beside X. Taken only where said once, free, before the place words; "the
+// first game before X" is the file's first game, which no neighbour answers.
+void TakeEdgeOfSide(Road& road, const PlaceWords& words) {
+  if (words.place != "after" && words.place != "before") return;
+  static const RE2 kEdge(R"(\b(first|last)\b)");
+  re2::StringPiece rest(road.lowered.data(), words.start), word;
+  std::optional<re2::StringPiece> found;
+  while (RE2::FindAndConsume(&rest, kEdge, &word)) {
+    if (found) return;
+    found = word;
+  }
+  if (found && (*found == "first") == (words.place == "after")) road.TakeIfFree(*found);
 }
 
 // The row named by the user's value filter at `named_at`.
@@ -582,12 +598,14 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   }
   TakeWordsOfName(road, *shown, words.start);
   if (shown == column || shown == LabelColumn(table)) TakeKindOfRows(road, words.start);
-  // "the next opponent after X" says "next" apart from "after".
+  // "the next opponent after X" says "next" apart from "after"; "the next one before X" says two
+  // ways at once and is left unread.
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kNext, &word)) {
-    road.TakeIfFree(word);
+    if (words.place != (word == "next" ? "before" : "after")) road.TakeIfFree(word);
   }
+  TakeEdgeOfSide(road, words);
 }
 
 // True when the reading counts rows and does nothing else with them: one count of the rows, or

@@ -65,6 +65,37 @@ TEST_F(RowOrderTest, DeclinesTheNeighbourOfAValueOnSeveralRows) {
   }
 }
 
+// "First" after a row and "last" before it name the row right beside it; said the other way
+// round they name the file's edge, and "next" before a row says two ways at once: no neighbour
+// answers those.
+TEST_F(RowOrderTest, ReadsAnEdgeWordOnlyOnTheSideAsked) {
+  const struct {
+    std::string question;
+    std::string row;
+  } cases[] = {
+      {"what was the first driver after Chris Amon?", "Jacques Laffite"},
+      {"what was the last driver before Neel Jani?", "Jacques Laffite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline;
+    EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
+  }
+  for (const char* question :
+       {"what was the first driver before Neel Jani?", "what was the last driver after Chris Amon?",
+        "what was the next driver before Neel Jani?"}) {
+    SCOPED_TRACE(question);
+    try {
+      const Card card = Ask(question);
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_TRUE(card.rows.empty());
+    } catch (const Error& declined) {
+      SUCCEED() << declined.detail();
+    }
+  }
+}
+
 // An album whose tracks are numbered in a column of their own.
 constexpr char kAlbumCsv[] =
     "track,title,length\n"
