@@ -129,7 +129,9 @@ bool OneTextValueSaid(const Filter& filter) {
 }
 
 // The text of a filter the question said keeping one whole number, on a number column that
-// holds one row per value ("the song after track 5"); empty for any other filter.
+// holds one row per value ("the song after track 5") or the table's column of places, whose
+// retired runners share a word ("who came before pos 15"); empty for any other filter. A number
+// of the places standing on tied rows names each of them, and their neighbours must agree.
 std::string OneNumberSaid(const Filter& filter, const VTable& table) {
   if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
       !filter.values.front().is_number()) {
@@ -138,8 +140,8 @@ std::string OneNumberSaid(const Filter& filter, const VTable& table) {
   const VColumn* column = table.Column(filter.column);
   const double number = filter.values.front().get<double>();
   if (column == nullptr || column->kind != "number" || table.rows <= 0 ||
-      column->distinct != table.rows || number != std::floor(number) || number < 0 ||
-      number > 1e9) {
+      (column->distinct != table.rows && column != PlaceColumn(table)) ||
+      number != std::floor(number) || number < 0 || number > 1e9) {
     return "";
   }
   return std::to_string(static_cast<int64_t>(number));

@@ -175,6 +175,49 @@ TEST_F(NumberedUnderHashTest, NamesTheNeighbourOfARowNamedByNumberOrByTheRowsNou
   }
 }
 
+// A race whose retired runners share the word of their place, and two runners tied second.
+constexpr char kRetiredCsv[] =
+    "pos,rider,team\n"
+    "1,Manuel Vale,Gilera\n"
+    "2,Dani Ross,Honda\n"
+    "2,Steve Kent,Aprilia\n"
+    "4,Lucio Berg,Aprilia\n"
+    "Ret,Gino Bors,Aprilia\n"
+    "Ret,Andrea Dova,Honda\n";
+
+class RetiredRowsTest : public testing::OneFileTest {
+ protected:
+  RetiredRowsTest() : OneFileTest(kRetiredCsv, "race") {}
+};
+
+// A place that words of retiring share with numbers still names the row of its number; one
+// held by two tied rows names both, whose neighbours differ.
+TEST_F(RetiredRowsTest, NamesTheNeighbourOfAPlaceAmongRetiredRows) {
+  const struct {
+    std::string question;
+    std::string row;
+  } cases[] = {
+      {"who came before pos 4?", "Steve Kent"},
+      {"who came after pos 4?", "Gino Bors"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline;
+    EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
+  }
+  for (const char* question : {"who came after pos 2?", "who came before pos 1?"}) {
+    SCOPED_TRACE(question);
+    try {
+      const Card card = Ask(question);
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_TRUE(card.rows.empty());
+    } catch (const Error& declined) {
+      SUCCEED() << declined.detail();
+    }
+  }
+}
+
 // A season where each opponent is met twice; both games against Comets follow one against
 // Herons.
 constexpr char kSeasonCsv[] =
