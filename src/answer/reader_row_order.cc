@@ -27,6 +27,22 @@
 namespace ks::answer::internal {
 namespace {
 
+// The most words a cell naming a row holds ("The King of Kong: A Fistful of Quarters" holds
+// eight); a longer cell is a passage of notes.
+constexpr size_t kLongestRowName = 16;
+
+// The number of words of `text`, split at blanks and line breaks.
+size_t WordCount(std::string_view text) {
+  size_t count = 0;
+  bool in_word = false;
+  for (const char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank && !in_word) ++count;
+    in_word = !blank;
+  }
+  return count;
+}
+
 // The words that ask for a place among the rows, with their bytes.
 struct PlaceWords {
   std::string place;  // "first", "last", "after", "before" or "beside" (both neighbours)
@@ -553,6 +569,12 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
   const std::optional<Filter> totals_left_out = TotalRowsLeftOut(table, value);
   if (!FileKeepsOrder(road, table) || !totals_left_out) {
     Decline(road, words, "asks for the order of the source's rows, which is not kept");
+    return;
+  }
+  // A word found inside a passage of notes names no row: the person named a row by its label,
+  // which the reading did not find.
+  if (!numbered && WordCount(value) > kLongestRowName) {
+    Decline(road, words, "needs a name of one row, not a word of a longer text");
     return;
   }
   // The neighbour of a value that stands on several rows, or in several columns, would be the

@@ -93,6 +93,27 @@ TEST(NeighbourInFile, LeavesAWordBeforeTheNounUnread) {
   }
 }
 
+// States whose notes run to passages; the names are not sampled, so a name said alone is found
+// only inside a passage, which names no row.
+const Vocab& StatesWithNotes() {
+  static const Vocab kStates = FileVocab(R"({"ref": "states", "rows": 3, "columns": [
+      {"name": "Name", "kind": "text", "distinct": 3, "filled": 3},
+      {"name": "Notes", "kind": "text", "distinct": 3, "filled": 3,
+       "samples": ["1803: Mediatized to Bavaria",
+                   "1060: 1st mention of the county\n1080: 1st use of the title\nDivision of the territory in two\n1261: the counts died out and their lands went to Urach",
+                   "Split off from Habsburg"]}]})",
+                                         62);
+  return kStates;
+}
+
+TEST(NeighbourInFile, LeavesAWordOfAPassageUnread) {
+  for (const char* question : {"which state comes after urach?", "what is the name after urach?"}) {
+    const Parsed parsed = testing::ParseOnJune15(StatesWithNotes(), question);
+    SCOPED_TRACE(std::string(question) + " " + parsed.Json().dump());
+    EXPECT_EQ(RowPlaceText(parsed.choices), "");
+  }
+}
+
 // A month or a year is no day of one row, and a club sold twice is told apart by its day: the
 // period stays a bound, as it was read.
 TEST(NeighbourInFile, KeepsAPeriodThatIsNoDayOfOneRow) {
