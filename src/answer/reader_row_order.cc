@@ -16,6 +16,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/ordinal_words.h"
 #include "answer/reader_neighbour_numbered.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -532,8 +533,12 @@ void TakeKindOfRows(Road& road, size_t before) {
       R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very|first|last)\s+)?)"
       R"(([a-z]+)\b)");
   static const RE2 kClosing(R"(\b([a-z]+)\s*[?.!]?\s*$)");
+  // "the second game after X" steps past the row beside X: an ordinal is no kind of rows.
   re2::StringPiece noun, closing;
-  if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &noun) ||
+      OrdinalPlace(std::string_view(noun.data(), noun.size())) != 0) {
+    return;
+  }
   const size_t start = road.OffsetOf(noun);
   if (start + noun.size() > before || !road.Free(start, start + noun.size())) return;
   road.Take(start, start + noun.size());

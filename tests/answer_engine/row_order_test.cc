@@ -66,8 +66,8 @@ TEST_F(RowOrderTest, DeclinesTheNeighbourOfAValueOnSeveralRows) {
 }
 
 // "First" after a row and "last" before it name the row right beside it; said the other way
-// round they name the file's edge, and "next" before a row says two ways at once: no neighbour
-// answers those.
+// round they name the file's edge, "next" before a row says two ways at once, and "the second
+// driver after X" steps past the row beside X: no neighbour answers those.
 TEST_F(RowOrderTest, ReadsAnEdgeWordOnlyOnTheSideAsked) {
   const struct {
     std::string question;
@@ -84,7 +84,8 @@ TEST_F(RowOrderTest, ReadsAnEdgeWordOnlyOnTheSideAsked) {
   }
   for (const char* question :
        {"what was the first driver before Neel Jani?", "what was the last driver after Chris Amon?",
-        "what was the next driver before Neel Jani?"}) {
+        "what was the next driver before Neel Jani?",
+        "what was the second driver after Graham Hill?"}) {
     SCOPED_TRACE(question);
     try {
       const Card card = Ask(question);
