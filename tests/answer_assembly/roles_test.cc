@@ -66,6 +66,23 @@ TEST(TableRoles, RunningPlacesAndThingsStayVisible) {
   }
 }
 
+// A running count called "id" is each record's key, which questions pick rows by ("the name of id
+// 4"): it stays visible. A row number the file adds beside it ("row id", "index") stays hidden.
+TEST(TableRoles, RunningIdStaysVisibleAsTheRecordKey) {
+  struct Case {
+    std::string name;
+    bool hidden;
+  };
+  const Case cases[] = {{"id", false},    {"ID", false},       {"Id", false},
+                        {"row id", true}, {"record_id", true}, {"index", true}};
+  for (const Case& c : cases) {
+    const RoleGuess guess = GuessTableRoles("t", {Number(c.name, 8, 8, 0, 7, 7)});
+    EXPECT_EQ(guess.row_counters.size(), c.hidden ? 1u : 0u) << c.name;
+    EXPECT_EQ(guess.identifiers.size(), c.hidden ? 0u : 1u) << c.name;
+    EXPECT_EQ(guess.measure, "") << c.name;
+  }
+}
+
 // Numbers that name things are never the figure to add up; they become "id" roles that stay
 // visible, so that they can still be counted and grouped by.
 TEST(TableRoles, IdentifiersAreNeverMeasures) {

@@ -28,6 +28,11 @@ bool NamedAsRowNumber(const std::string& name) {
   return RE2::FullMatch(re2::StringPiece(trimmed.data(), trimmed.size()), kRowNumber);
 }
 
+// A running count called "id" is each record's key, by which people pick a row ("the name of id
+// 4", "the id of MergeEdge"), even where the keys happen to run 1, 2, 3: it stays visible as an
+// identifier. A row number an export adds ("No.", "#", "index") is the file's, not the record's.
+bool NamedAsRecordKey(const std::string& name) { return Words(name) == "id"; }
+
 using names::Matches;
 
 struct Weighted {
@@ -263,7 +268,7 @@ RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<Column
   // different on every row.
   const bool codes_alike = std::count_if(columns.begin(), columns.end(), CodeByNumbersAlone) > 1;
   for (const ColumnStats& column : columns) {
-    if (IsRowCounter(column) && NamedAsRowNumber(column.name)) {
+    if (IsRowCounter(column) && NamedAsRowNumber(column.name) && !NamedAsRecordKey(column.name)) {
       guess.row_counters.push_back(column.name);
       continue;
     }
