@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/short_names.h"
+#include "answer/unit_names.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -44,6 +46,15 @@ constexpr std::array<std::array<std::string_view, 6>, 13> kBusinessTerms = {{
 // "EPS growth TTM YoY". Said of the figure, not of the rows to keep.
 constexpr std::array<std::string_view, 7> kPeriodMarks = {"ttm", "yoy", "ytd",     "mtd",
                                                           "qtd", "qoq", "trailing"};
+
+// Words after a figure that say how often or over what span it is kept ("rainfall_annual_mm",
+// "habitat_yearround_pct"): the figure is said without them, with its unit.
+constexpr std::array<std::string_view, 8> kSpanWords = {
+    "annual", "yearly", "yearround", "quarterly", "monthly", "weekly", "daily", "hourly"};
+
+bool IsSpanWord(std::string_view word) {
+  return std::find(kSpanWords.begin(), kSpanWords.end(), word) != kSpanWords.end();
+}
 
 constexpr std::array<std::string_view, 12> kNumberWords = {"one",  "two", "three",  "four",
                                                            "five", "six", "seven",  "eight",
@@ -124,6 +135,25 @@ std::string HeadWords(std::string_view name) {
     joined += part;
   }
   if (joined == whole || joined.size() < 3 || IsStopWord(joined)) return {};
+  return joined;
+}
+
+// The name's words without a span word before its unit ("habitat yearround pct" -> "habitat
+// pct"); empty when it has none. The unit stays: it marks the figure, where the bare noun
+// ("habitat") may name other things.
+std::string WithoutSpanWord(std::string_view name) {
+  const std::string words = Words(name);
+  const std::vector<std::string_view> parts = SplitWords(words);
+  if (parts.size() < 3 || !IsSpanWord(parts[parts.size() - 2])) return {};
+  // The last word must be the unit: what stands before it is the name without its unit.
+  const std::string rest = WordsWithoutUnit(words);
+  if (rest.size() + parts.back().size() + 1 != words.size()) return {};
+  std::string joined;
+  for (size_t at = 0; at < parts.size(); ++at) {
+    if (at == parts.size() - 2) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += parts[at];
+  }
   return joined;
 }
 
@@ -224,6 +254,10 @@ std::vector<HeadWordName> WorkOutNames(std::string_view name) {
     AddBusinessForms(head, 1, names);
   }
   AddEventForms(head.empty() ? whole : head, names);
+  if (const std::string spanless = WithoutSpanWord(name); !spanless.empty() && spanless != head) {
+    names.push_back({spanless, 1});
+    for (std::string& spelled : SpelledOutNames(spanless)) names.push_back({std::move(spelled), 1});
+  }
   return names;
 }
 
@@ -246,8 +280,9 @@ bool MayHaveHeadWordNames(std::string_view name) {
       return true;
     }
   }
-  static constexpr std::array<std::string_view, 9> kTermParts = {
-      "cap", "earn", "return", "trail", "year", "cost", "compound", "order", "equity"};
+  static constexpr std::array<std::string_view, 15> kTermParts = {
+      "cap",    "earn",   "return",  "trail", "year", "cost",  "compound", "order",
+      "equity", "annual", "quarter", "month", "week", "daily", "hour"};
   return std::any_of(kTermParts.begin(), kTermParts.end(), [&](std::string_view part) {
     return std::search(name.begin(), name.end(), part.begin(), part.end(), [](char a, char b) {
              return absl::ascii_tolower(static_cast<unsigned char>(a)) == b;

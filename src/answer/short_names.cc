@@ -209,6 +209,18 @@ std::vector<std::string> SpelledOutNames(std::string_view words) {
       !IsQualifier(whole[1])) {
     AddName(names, words, ks::StrCat(whole[1], " ", whole[0]));
   }
+  // A share written short ("pct", "perc") is said as a percent or a percentage.
+  const size_t spelled = names.size();
+  for (size_t at = 0; at < spelled; ++at) {
+    std::vector<std::string_view> said = SplitAtSpaces(names[at]);
+    bool percent = false;
+    for (std::string_view& word : said) {
+      if (word != "percent") continue;
+      word = "percentage";
+      percent = true;
+    }
+    if (percent) AddName(names, words, JoinWords(said));
+  }
   return names;
 }
 

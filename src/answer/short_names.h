@@ -19,7 +19,8 @@ namespace ks::answer {
 // The other names `words` (a column name as lower-case words, see Words) answers to: its short
 // forms written out, a two-word name whose second word qualifies the first ("temp max",
 // "sales total") in the spoken order, with and without the short forms written out, and a
-// two-word name that puts what is measured first ("cost repair") in the spoken order. Empty when
+// two-word name that puts what is measured first ("cost repair") in the spoken order, and a share
+// written short said as a percentage as well ("habitat percentage" for "habitat pct"). Empty when
 // the name has none; `words` itself is never among them.
 std::vector<std::string> SpelledOutNames(std::string_view words);
 
