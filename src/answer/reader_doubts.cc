@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/total_rows.h"
 
@@ -305,6 +306,21 @@ bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
   return !choices.measures.empty() || by_figure;
 }
 
+// True when the rows are kept to a year of the table's year column while a column of the same
+// table is named by that year alone: over a table kept both by a year column and by a column
+// per year ("budget_year, 1980, 1981 ..."), "for 2010" may name the rows or the column.
+bool YearAlsoNamesAColumn(const Choices& choices, const VTable& table) {
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* years = table.Column(filter.column);
+    if (years == nullptr || !YearNumber(*years) || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_number_integer()) {
+      return false;
+    }
+    const VColumn* named = table.Column(std::to_string(filter.values.front().get<int64_t>()));
+    return named != nullptr && named != years && named->kind == "number";
+  });
+}
+
 }  // namespace
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
@@ -322,7 +338,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          CountsSingleRows(choices, *table) || FiltersOnePartOfAValue(choices, *table) ||
          ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
          ShareOfFigureThatDoesNotAdd(road, choices) || LowestShareAsked(road, choices) ||
-         OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices);
+         OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices) ||
+         YearAlsoNamesAColumn(choices, *table);
 }
 
 }  // namespace ks::answer::internal
