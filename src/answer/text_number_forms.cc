@@ -26,10 +26,11 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// The length of the plain number `s` starts with ("-1,234.5"): digits grouped by commas in
-// threes or not grouped at all, then an optional fraction; 0 when it starts with none.
+// The length of the plain number `s` starts with ("-1,234.5", "+5.2"): an optional sign, digits
+// grouped by commas in threes or not grouped at all, then an optional fraction; 0 when it starts
+// with none. A change is often written with its plus sign ("+5.2%").
 size_t PlainNumberLength(std::string_view s) {
-  size_t pos = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t pos = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
   const size_t start = pos;
   while (pos < s.size() && IsDigit(s[pos])) ++pos;
   const size_t lead = pos - start;
@@ -152,7 +153,7 @@ bool KnownTextNumberUnit(std::string_view unit) {
 std::string TextNumberPattern(std::string_view unit) {
   // Matches the whole value, as TextNumberUnit read it: a cell of any other shape gives no
   // figure rather than a part of one.
-  std::string pattern = "^\\s*(-?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
+  std::string pattern = "^\\s*([-+]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
   if (unit == kPercentUnit) {
     pattern += "\\s*(?:%|(?i:percent))";
   } else if (!unit.empty()) {

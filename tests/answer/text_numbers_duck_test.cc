@@ -28,6 +28,10 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"1,370 tons", "870 tons", "1,200 Tons"}, "tons"},
       {{"23.9%", "30.2 %", "—", "31.6%"}, "percent"},
       {{"12%", "12 percent", "9.5%"}, "percent"},
+      // A change written with its plus sign.
+      {{"+5.2%", "-3.1%", "+0.5%"}, "percent"},
+      {{"+1,204", "-310", "+88", "n/a"}, ""},
+      {{"+12.5", "+1 Lap", "+2 Laps"}, std::nullopt},
       {{"23.9%", "30.2%", "31.6"}, std::nullopt},
       {{"1,370 tons", "23.9%", "31.6%"}, std::nullopt},
       {{"102 municipalities", "44 municipalities", "75 municipalities"}, "municipalities"},
@@ -173,20 +177,22 @@ TEST_F(TextNumbersOnDuck, FootnoteMarksAfterAFigureAreLeftOutOfIt) {
 TEST_F(TextNumbersOnDuck, PercentFiguresAreTheNumberAsWrittenAndNeverAddUp) {
   Exec(
       "CREATE TABLE towns AS SELECT * FROM (VALUES ('Avon', '0.51%'), ('Brent', '12 %'), "
-      "('Cray', '9 percent'), ('Dove', '—'), ('Esk', '1-2%')) t(town, water)");
+      "('Cray', '9 percent'), ('Dove', '—'), ('Esk', '1-2%'), ('Fen', '+4.5%'), "
+      "('Gare', '-0.2%'), ('Hove', '+-3%')) t(town, water)");
   VTable table;
   table.ref = table.name = "towns";
   table.AddColumn({.name = "town", .db_type = "VARCHAR", .kind = "text"});
   table.AddColumn(
       {.name = "water", .db_type = "VARCHAR", .kind = "number", .text_number = "percent"});
   vocab_.AddTable(std::move(table));
-  // "—" and a range give no figure; 12 % is twelve, not 0.12.
+  // "—", a range and two signs give no figure; 12 % is twelve, not 0.12; "+4.5%" is 4.5.
   const Choices range{.table = "towns",
                       .measures = {{.name = "low", .column = "water", .agg = "min"},
                                    {.name = "high", .column = "water", .agg = "max"},
-                                   {.name = "n", .column = "water", .agg = "count"}},
+                                   {.name = "n", .column = "water", .agg = "count"},
+                                   {.name = "sum", .column = "water", .agg = "sum"}},
                       .output = "number"};
-  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"0.51", "12.0", "3"}}));
+  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"-0.2", "12.0", "5", "25.81"}}));
   const VColumn* water = vocab_.Table("towns")->Column("water");
   ASSERT_NE(water, nullptr);
   // Shares of different wholes say nothing added together, and are shown with their sign.
