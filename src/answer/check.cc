@@ -42,6 +42,18 @@ bool PeriodsCounted(const Measure& measure, const VColumn& column) {
 constexpr std::string_view kComparedAsWholes =
     "Two periods are compared as wholes, not split by date.";
 
+// How a figure of `column` is shown. A share its name alone calls a percent ("habitat_pct")
+// whose values all lie between 0 and 1 is kept as a fraction: shown with a percent sign, 0.18
+// would read as 0.18%, a hundredth of what it is, so it is shown as the number it is.
+VColumn::Shown ShownFigure(const VColumn& column) {
+  VColumn::Shown shown = column.ColumnFormat();
+  if (shown.format == "percent" && column.format.empty() && column.text_number != kPercentUnit &&
+      column.least && column.most && *column.least >= 0 && *column.most <= 1) {
+    shown.format = "number";
+  }
+  return shown;
+}
+
 bool Has(const std::vector<std::string>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -295,7 +307,7 @@ void Checker::CheckRowFigure(Measure& measure, const VColumn& column) {
     return;
   }
   if (measure.format.empty()) {
-    const VColumn::Shown shown = column.ColumnFormat();
+    const VColumn::Shown shown = ShownFigure(column);
     measure.format = shown.format;
     measure.currency = shown.currency;
   }
@@ -411,7 +423,7 @@ void Checker::CheckFigure(Measure& measure) {
       if (measure.agg == "count" || measure.agg == "count_distinct") {
         measure.format = "number";
       } else {
-        const VColumn::Shown shown = column->ColumnFormat();
+        const VColumn::Shown shown = ShownFigure(*column);
         measure.format = column->kind == "date" ? "date" : shown.format;
         measure.currency = shown.currency;
       }
