@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -375,6 +376,31 @@ bool CommasValid(std::string_view text) {
   return Grouped(std::u32string_view(chars).substr(start, end - start), U',', 2);
 }
 
+namespace {
+
+// Removes the scale that closes an amount ("1.2M", "850 K", "2.5bn") from `s`, and returns its
+// power of ten; 0, leaving `s` as it is, when it closes with none or no digit stands before it.
+int StripScale(std::string_view& s) {
+  static constexpr std::pair<std::string_view, int> kScales[] = {
+      {"bn", 9}, {"mn", 6}, {"k", 3}, {"m", 6}, {"b", 9}};
+  const std::string_view t = TrimSpace(s);
+  for (const auto& [mark, power] : kScales) {
+    if (t.size() <= mark.size()) continue;
+    const std::string_view tail = t.substr(t.size() - mark.size());
+    if (!std::equal(tail.begin(), tail.end(), mark.begin(),
+                    [](char a, char b) { return (a | 0x20) == b; })) {
+      continue;
+    }
+    const std::string_view rest = TrimSpace(t.substr(0, t.size() - mark.size()));
+    if (rest.empty() || rest.back() < '0' || rest.back() > '9') continue;
+    s = rest;
+    return power;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<Decimal> ParseNumber(std::string_view text) {
   // Plain numbers (ASCII digits, point, sign, exponent, underscores) hold
   // nothing that currency stripping, space or comma removal would change.
@@ -389,7 +415,11 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
   if (plain_number) return ParseDecimalText(text);
   thread_local std::string stripped;
   thread_local std::string compact;
-  std::string_view s = StripCurrencyView(TrimSpace(text), stripped);
+  const std::string_view trimmed = TrimSpace(text);
+  std::string_view s = StripCurrencyView(trimmed, stripped);
+  // An amount with its currency may close with its scale ("$1.2M", "€850K", "USD 2.5bn"); a
+  // bare "12M" may be a size or a code, and is no number.
+  const int scale = s.size() != trimmed.size() ? StripScale(s) : 0;
   if (s.find(' ') != std::string_view::npos) {
     compact.clear();
     for (char c : s) {
@@ -414,6 +444,7 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
   std::optional<Decimal> d = ParseDecimalText(s);
   // Parentheses negate what they enclose: (-5) reads as 5.
   if (d && negate && !d->IsZero()) d->negative_ = !d->negative_;
+  if (d && scale != 0 && !d->IsZero()) d->exponent_ += scale;
   return d;
 }
 

@@ -73,7 +73,9 @@ enum SeparatorClass : int {
 
 // Reads a written number: white space trimmed, currency stripped, ASCII
 // spaces removed, commas that are valid thousands separators removed,
-// parentheses negating. Comma-decimal texts (12,5) and percentages are not
+// parentheses negating, and the scale that closes an amount written with its
+// currency read ("$1.2M" is 1200000, "€850K" 850000, "USD 2.5bn"; a bare
+// "12M" is no number). Comma-decimal texts (12,5) and percentages are not
 // numbers. At most 4,300 significant digits and a leading digit between
 // 10^-30 and 10^30.
 std::optional<Decimal> ParseNumber(std::string_view text);
