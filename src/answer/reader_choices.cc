@@ -812,6 +812,22 @@ const VColumn* YearColumn(const VTable& table) {
   return plain == years.end() ? nullptr : *plain;
 }
 
+// The table's years written as labels, for tables kept by year without a date or a year number:
+// a visible text column named year or fiscal year whose every sampled cell is one year with an
+// optional "FY" before it ("FY2019", "FY 2020", "2021"); null when none or several.
+const VColumn* YearLabelColumn(const VTable& table) {
+  static const RE2 kYearLabel(R"((?i)\s*(?:fy\s*-?\s*)?\d{4}\s*)");
+  return OnlyColumnWhere(table, [](const VColumn& column) {
+    const std::string words = Words(column.name);
+    if (column.hidden || column.personal || column.kind != "text" || column.samples.empty() ||
+        (words != "year" && words != "fiscal year" && words != "fy" && words != "financial year")) {
+      return false;
+    }
+    return std::all_of(column.samples.begin(), column.samples.end(),
+                       [](const std::string& cell) { return RE2::FullMatch(cell, kYearLabel); });
+  });
+}
+
 // The table's month, for tables kept by month without a date: a column named month whose cells
 // are month numbers or month names ("Month" of 5 to 9, "month" of January to December); null
 // when none or several. Names are put in calendar order where the series is written.
@@ -840,8 +856,11 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
     if (const VColumn* column = DefaultDate(road.vocab, *table)) date = column->name;
   }
   if (date.empty() && table != nullptr && (road.grain == "year" || road.grain == "fy")) {
-    // "hires per year" over a table with a year number: its values are the years.
-    if (const VColumn* year = YearColumn(*table)) {
+    // "hires per year" over a table with a year number, or years written as labels ("FY2019"):
+    // its values are the years.
+    const VColumn* year = YearColumn(*table);
+    if (year == nullptr) year = YearLabelColumn(*table);
+    if (year != nullptr) {
       choices.groupings.push_back(Grouping{.column = year->name, .from = "user"});
       road.out.group_at.try_emplace(year->name, road.grain_at);
       road.out.wants_trend = !road.grain_asked;

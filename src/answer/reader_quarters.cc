@@ -1,6 +1,8 @@
 // Quarters said over a table that keeps its quarters in a column of their own (Q1 to Q4, or 1 to
 // 4) beside a year number and has no date: "in the second quarter of 1972" and "in Q3 1971" keep
-// that year and that quarter; "in the first quarter" keeps the first quarter of every year. A
+// that year and that quarter; "in the first quarter" keeps the first quarter of every year. Over
+// a column of labels of one quarter of one year each ("Q3 2019"), "in Q3 2019" keeps that label
+// and "which quarter" groups by the labels. A
 // quarter read as a span of dates has nothing to apply to there, and would leave the question
 // unread.
 #include <absl/strings/ascii.h>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
@@ -121,6 +124,65 @@ std::optional<std::pair<const VColumn*, const VColumn*>> QuarterParts(const Road
   return std::pair{&table.Columns()[kept.year], &table.Columns()[kept.quarter]};
 }
 
+// How a column writes its quarters when each cell is one quarter of one year ("Q3 2019",
+// "2019-Q3", "q3/2019"): which comes first, the letter's case and what stands between.
+struct QuarterLabelForm {
+  bool quarter_first = true;
+  std::string letter;
+  std::string between;
+
+  bool operator==(const QuarterLabelForm&) const = default;
+};
+
+std::optional<QuarterLabelForm> QuarterLabelFormOf(const std::string& cell) {
+  static const RE2 kQuarterFirst(R"(\s*([Qq])[1-4]([ /-]?)\d{4}\s*)");
+  static const RE2 kYearFirst(R"(\s*\d{4}([ /-]?)([Qq])[1-4]\s*)");
+  QuarterLabelForm form;
+  if (RE2::FullMatch(cell, kQuarterFirst, &form.letter, &form.between)) return form;
+  form.quarter_first = false;
+  if (RE2::FullMatch(cell, kYearFirst, &form.between, &form.letter)) return form;
+  return std::nullopt;
+}
+
+// The form of a visible text column whose every sampled cell is a quarter label written alike.
+std::optional<QuarterLabelForm> LabelsQuarters(const VColumn& column) {
+  if (column.hidden || column.personal || column.kind != "text" || column.samples.empty()) {
+    return std::nullopt;
+  }
+  std::optional<QuarterLabelForm> form;
+  for (const std::string& cell : column.samples) {
+    const std::optional<QuarterLabelForm> its = QuarterLabelFormOf(cell);
+    if (!its || (form && !(*form == *its))) return std::nullopt;
+    form = its;
+  }
+  return form;
+}
+
+// The table's one column of quarter labels, where it has no date a period could be read on.
+const VColumn* QuarterLabels(const Road& road, const VTable& table) {
+  if (!KeptWithoutDate(road, table)) return nullptr;
+  return OnlyColumnWhere(table,
+                         [](const VColumn& column) { return LabelsQuarters(column).has_value(); });
+}
+
+// "in Q3 2019" over a column of labels "Q3 2019": the rows of that label.
+void ReadPeriodOnQuarterLabels(Road& road, const VTable& table,
+                               const std::pair<int64_t, int64_t>& quarter) {
+  const VColumn* labels = QuarterLabels(road, table);
+  if (labels == nullptr) return;
+  const QuarterLabelForm form = *LabelsQuarters(*labels);
+  const std::string number = std::to_string(quarter.second);
+  const std::string year = std::to_string(quarter.first);
+  const std::string label = form.quarter_first ? StrCat(form.letter, number, form.between, year)
+                                               : StrCat(year, form.between, form.letter, number);
+  Choices& choices = road.out.choices;
+  choices.filters.push_back(Equal(*labels, label));
+  const Period& period = *choices.period;
+  road.out.hints.push_back(StrCat("“", period.phrase.empty() ? period.label : period.phrase,
+                                  "” is read as ", labels->name, " ", label));
+  choices.period.reset();
+}
+
 // "The second quarter", "the 3rd quarter" said with no year: the quarter of every year. Group 1:
 // the ordinal, group 2: the word quarter.
 void ReadQuarterOfEveryYear(Road& road, const VTable& table) {
@@ -173,7 +235,10 @@ void ReadQuarterParts(Road& road, const VTable* table) {
   const std::optional<std::pair<int64_t, int64_t>> quarter = QuarterOfPeriod(*choices.period);
   if (!quarter) return;
   const std::optional<std::pair<const VColumn*, const VColumn*>> parts = QuarterParts(road, *table);
-  if (!parts) return;
+  if (!parts) {
+    ReadPeriodOnQuarterLabels(road, *table, *quarter);
+    return;
+  }
   const auto& [year, quarters] = *parts;
   choices.filters.push_back(Equal(*year, quarter->first));
   choices.filters.push_back(Equal(*quarters, QuarterValue(*quarters, quarter->second)));
@@ -186,7 +251,11 @@ void ReadQuarterParts(Road& road, const VTable* table) {
 void ReadQuarterGrain(Road& road, const VTable* table) {
   if (table == nullptr || road.grain != "quarter") return;
   const std::optional<std::pair<const VColumn*, const VColumn*>> parts = QuarterParts(road, *table);
-  if (!parts) return;
+  if (!parts) {
+    // Labels of a quarter of one year each are a breakdown of their own, as the parts are.
+    if (const VColumn* labels = QuarterLabels(road, *table)) GroupByPartsOfYear(road, *labels);
+    return;
+  }
   GroupByPartsOfYear(road, *parts->second);
   road.quarters_grouped = true;
 }

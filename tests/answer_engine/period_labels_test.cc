@@ -1,0 +1,91 @@
+// Periods kept as labels in a table with no date, asked through the whole road of a question with
+// no language model: over labels of one quarter of one year each ("Q3 2019", "2019-Q3") a
+// quarter said keeps the rows of its label and "which quarter" ranks the labels; over years
+// written as labels ("FY2019") "which year" ranks them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "answer/engine/engine.h"
+#include "engine_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr char kQuarterFirstCsv[] =
+    "Quarter,Revenue\n"
+    "Q1 2019,100\n"
+    "Q2 2019,200\n"
+    "Q3 2019,150\n"
+    "Q4 2019,300\n"
+    "Q1 2020,250\n";
+
+constexpr char kYearFirstCsv[] =
+    "Period,Revenue\n"
+    "2019-Q1,100\n"
+    "2019-Q2,200\n"
+    "2019-Q3,150\n"
+    "2019-Q4,300\n"
+    "2020-Q1,250\n";
+
+// Labels written two ways: which label a quarter has is not sure.
+constexpr char kMixedCsv[] =
+    "Period,Revenue\n"
+    "Q1 2019,100\n"
+    "2019-Q2,200\n"
+    "Q3 2019,150\n"
+    "2019-Q4,300\n";
+
+constexpr char kFiscalYearsCsv[] =
+    "Year,Revenue\n"
+    "FY2017,100\n"
+    "FY2018,200\n"
+    "FY2019,150\n"
+    "FY2020,300\n";
+
+struct PeriodLabelCase {
+  const char* csv;
+  std::string question;
+  std::string answer;  // the first cell of the card; empty where the question is declined
+};
+
+class PeriodLabelsTest : public testing::LoadedFilesTest {
+ protected:
+  PeriodLabelsTest() : user_(AddUser("ann", "user")) {}
+
+  store::User user_;
+};
+
+TEST_F(PeriodLabelsTest, ReadsAPeriodOnItsLabel) {
+  const PeriodLabelCase cases[] = {
+      {kQuarterFirstCsv, "what was the revenue in q3 2019?", "150"},
+      {kQuarterFirstCsv, "what was the revenue in the second quarter of 2019?", "200"},
+      {kQuarterFirstCsv, "which quarter had the highest revenue?", "Q4 2019"},
+      {kYearFirstCsv, "what was the revenue in Q1 2020?", "250"},
+      {kYearFirstCsv, "which quarter had the lowest revenue?", "2019-Q1"},
+      {kMixedCsv, "what was the revenue in q3 2019?", ""},
+      {kFiscalYearsCsv, "which year had the highest revenue?", "FY2020"},
+      {kFiscalYearsCsv, "which year had the lowest revenue?", "FY2017"},
+  };
+  for (const PeriodLabelCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    Card card;
+    try {
+      card = AskOverCsv(user_, c.csv, c.question);
+    } catch (const Error& declined) {
+      EXPECT_TRUE(c.answer.empty()) << declined.detail();
+      continue;
+    }
+    if (c.answer.empty()) {
+      EXPECT_NE(card.status, "ok") << card.headline;
+      continue;
+    }
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    ASSERT_FALSE(card.rows.empty()) << card.headline;
+    const auto& cell = card.rows[0][0];
+    EXPECT_EQ(cell.is_string() ? cell.get<std::string>() : cell.dump(), c.answer) << card.headline;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
