@@ -18,6 +18,7 @@
 #include "files/readers/detect.h"
 #include "files/readers/encoding.h"
 #include "files/readers/errors.h"
+#include "files/readers/header_rows.h"
 #include "files/readers/infer.h"
 #include "files/readers/number.h"
 #include "files/readers/tokenize.h"
@@ -510,14 +511,36 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   // A first row of data like the rows below it is kept as data, under
   // numbered names.
   const bool headerless = !parquet && LooksHeaderless(raw.rows, header_index);
-  const size_t first_data = headerless ? header_index : header_index + 1;
+  // A header over two rows (groups above their parts) names each column by both; the row
+  // found may be either of the two.
+  std::optional<std::vector<std::string>> joined;
+  size_t first_data = headerless ? header_index : header_index + 1;
+  if (!parquet && !headerless) {
+    joined = JoinedHeaderRows(raw.rows, header_index);
+    if (joined) {
+      ++first_data;
+    } else if (header_index > 0) {
+      joined = JoinedHeaderRows(raw.rows, header_index - 1);
+    }
+  }
   parsed.header_row_index = static_cast<int64_t>(first_data) - 1;
-  const std::vector<std::string> header =
-      headerless ? CleanHeader(std::vector<std::string_view>(raw.rows[header_index].size()))
-                 : CleanHeader(raw.rows[header_index]);
+  std::vector<std::string> header;
+  if (headerless) {
+    header = CleanHeader(std::vector<std::string_view>(raw.rows[header_index].size()));
+  } else if (joined) {
+    header = CleanHeader(std::vector<std::string_view>(joined->begin(), joined->end()));
+  } else {
+    header = CleanHeader(raw.rows[header_index]);
+  }
   auto [rows, position] =
       LayOutRows(raw.rows, first_data, parquet, header, data_size, progress, parsed);
 
+  if (joined) {
+    parsed.parse_warnings.push_back(
+        "The column names were written over two rows, groups above their parts; each column was "
+        "named by both (\"" +
+        header.back() + "\").");
+  }
   if (headerless) {
     parsed.parse_warnings.push_back(
         "The first row holds numbers or dates like the rows below it, so it was read as data, not "

@@ -116,6 +116,60 @@ TEST(Parse, HeaderAfterTitleLines) {
   EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
 }
 
+// A pivot's header over two rows, groups above their parts: each column is named by both, and
+// the row of parts is no data row. Rows that only look alike (a first data row of figures under
+// repeated names, parts that repeat within a group) keep the one header row.
+TEST(Parse, HeaderOverTwoRowsNamesColumnsByBoth) {
+  struct Case {
+    std::string csv;
+    std::vector<std::string> cols;
+    std::vector<std::string> first_row;
+  };
+  const Case cases[] = {
+      {",Sales,Sales,Cost,Cost\nRegion,2019,2020,2019,2020\nNorth,100,120,50,60\nSouth,2,3,4,5\n",
+       {"Region", "Sales 2019", "Sales 2020", "Cost 2019", "Cost 2020"},
+       {"North", "100", "120", "50", "60"}},
+      {"Region,Sales,,Units,\n,Q1,Q2,Q1,Q2\nNorth,100,120,5,6\nSouth,2,3,4,5\n",
+       {"Region", "Sales Q1", "Sales Q2", "Units Q1", "Units Q2"},
+       {"North", "100", "120", "5", "6"}},
+      // A column of its own is named once, in either row.
+      {"Region,Sales,,Notes\n,Net,Gross,\nNorth,100,120,late\nSouth,2,3,ok\n",
+       {"Region", "Sales Net", "Sales Gross", "Notes"},
+       {"North", "100", "120", "late"}},
+      // A blank header cell beside a name, over a first row of names: that row is data.
+      {"First,Last,,Age,Score\nAnn,Lee,x,31,7\nBo,Ray,y,40,9\n",
+       {"First", "Last", "column_3", "Age", "Score"},
+       {"Ann", "Lee", "x", "31", "7"}},
+      // Figures under repeated names are data.
+      {"a,a,b,b\n1,2,3,4\n5,6,7,8\n", {"a", "a_1", "b", "b_1"}, {"1", "2", "3", "4"}},
+      // Parts that repeat within a group name no column apart.
+      {",Sales,Sales,Cost\nRegion,Net,Net,Net\nNorth,1,2,3\nSouth,4,5,6\n",
+       {"Region", "Net", "Net_1", "Net_2"},
+       {"North", "1", "2", "3"}},
+      // One group over years is a group; one name over other names may be a title.
+      {",Sales,,\nRegion,2019,2020,2021\nNorth,1,2,3\nSouth,4,5,6\n",
+       {"Region", "Sales 2019", "Sales 2020", "Sales 2021"},
+       {"North", "1", "2", "3"}},
+      {",Quarterly report,,\nRegion,Sales,Cost,Units\nNorth,1,2,3\nSouth,4,5,6\n",
+       {"Region", "Sales", "Cost", "Units"},
+       {"North", "1", "2", "3"}},
+      {"Sales report,,\nRegion,Sales,Cost\nNorth,1,2\nSouth,3,4\n",
+       {"Region", "Sales", "Cost"},
+       {"North", "1", "2"}},
+      // No group spans two columns: one header row.
+      {"Region,Sales,Cost\nNorth,1,2\nSouth,3,4\n",
+       {"Region", "Sales", "Cost"},
+       {"North", "1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv);
+    core::Parsed p = Parse(c.csv, "pivot.csv", "");
+    EXPECT_EQ(p.rows.cols, c.cols);
+    ASSERT_GT(p.rows.Len(), 0u);
+    EXPECT_EQ(Cells(p.rows, 0), c.first_row);
+  }
+}
+
 TEST(Parse, BlankLinesAboveTheHeaderLoseNoColumns) {
   core::Parsed p = Parse(std::string(20, '\n') + "a,b\n1,2\n3,4\n", "padded.csv", "");
   EXPECT_EQ(p.header_row_index, 20);
