@@ -660,6 +660,13 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
           StrCat("“", said, "” names no column of ", table->ref, "; say which column to add up"));
       return;
     }
+    // "the total sales" over Sales 2019 and Sales 2020: the word names neither year alone.
+    if (called == nullptr && OneYearOfAFigure(*table, *main)) {
+      road.measure_word_unread = true;
+      out.hints.push_back(
+          StrCat("“", said, "” is kept for each year apart in ", table->ref, "; say which year"));
+      return;
+    }
     if (called != nullptr) start = TakeOwnerOfGenericFigure(road, *table, *called, start);
     // "the average order value": the money of each of the rows' things, averaged over them.
     const Hit* owner = called == nullptr ? RowNounRightBefore(road, nouns, start) : nullptr;

@@ -352,6 +352,16 @@ bool NamesAPeriod(std::string_view words) {
   return YearOfColumn(words).has_value() || MonthNumber(words).has_value();
 }
 
+bool OneYearOfAFigure(const VTable& table, const VColumn& column) {
+  const std::optional<Stemmed> own = StemAndYear(Words(column.name));
+  if (!own) return false;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    if (&other == &column || other.kind != "number" || other.hidden) return false;
+    const std::optional<Stemmed> its = StemAndYear(Words(other.name));
+    return its && its->stem == own->stem && its->year != own->year;
+  });
+}
+
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question) {
   std::vector<Term> terms;
   const std::optional<int> year = AskedYear(road.out.periods);

@@ -1843,6 +1843,10 @@ std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_que
 // True when a column name (as lower-case words) says the period its figures are kept for: a
 // year ("pop 2015", "2015") or a month ("jan").
 bool NamesAPeriod(std::string_view words);
+// True when `column` keeps its figure for one year ("sales 2019") and another number column of
+// the table keeps the same figure for another ("sales 2020"): the figure's word alone names
+// neither.
+bool OneYearOfAFigure(const VTable& table, const VColumn& column);
 // The number columns of a table kept a row per date or year whose every number column names a
 // thing of one kind ("new york", "austin"; reader_entity_columns.cc), three at least; empty for
 // any other table.

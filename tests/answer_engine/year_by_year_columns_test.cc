@@ -29,6 +29,26 @@ class YearByYearColumnsTest : public testing::LoadedFilesTest {
  protected:
   YearByYearColumnsTest() : user_(AddUser("ann", "user")) {}
 
+  // Asks `c` over `csv` and checks the first cell of its card, or that it is declined.
+  void ExpectAnswer(const char* csv, const YearByYearCase& c) {
+    SCOPED_TRACE(c.question);
+    Card card;
+    try {
+      card = AskOverCsv(user_, csv, c.question);
+    } catch (const Error& declined) {
+      EXPECT_TRUE(c.answer.empty()) << declined.detail();
+      return;
+    }
+    if (c.answer.empty()) {
+      EXPECT_NE(card.status, "ok") << card.headline;
+      return;
+    }
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    ASSERT_FALSE(card.rows.empty()) << card.headline;
+    const auto& cell = card.rows[0][0];
+    EXPECT_EQ(cell.is_string() ? cell.get<std::string>() : cell.dump(), c.answer) << card.headline;
+  }
+
   store::User user_;
 };
 
@@ -41,22 +61,28 @@ TEST_F(YearByYearColumnsTest, DeclinesAYearThatNamesAColumnAndRows) {
       {"how many budgets were made in 1980?", "1"},
   };
   for (const YearByYearCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, kForecastsCsv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
-    ASSERT_FALSE(card.rows.empty()) << card.headline;
-    const auto& cell = card.rows[0][0];
-    EXPECT_EQ(cell.is_string() ? cell.get<std::string>() : cell.dump(), c.answer) << card.headline;
+    ExpectAnswer(kForecastsCsv, c);
+  }
+}
+
+// A figure kept in a column per year ("Sales 2019", "Sales 2020") is named by its word with a
+// year; its word alone is not the first year's column, even where that column is the table's
+// main figure.
+constexpr char kSalesByYearCsv[] =
+    "Region,Sales 2019,Sales 2020\n"
+    "North,100,120\n"
+    "South,200,210\n"
+    "East,150,170\n";
+
+TEST_F(YearByYearColumnsTest, DeclinesAFigureSaidWithoutItsYear) {
+  const YearByYearCase cases[] = {
+      {"what is the total sales?", ""},
+      {"which region had the most sales?", ""},
+      {"what were the sales in 2020?", "500"},
+      {"which region had the highest sales in 2019?", "South"},
+  };
+  for (const YearByYearCase& c : cases) {
+    ExpectAnswer(kSalesByYearCsv, c);
   }
 }
 
