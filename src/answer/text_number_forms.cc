@@ -108,6 +108,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   std::optional<std::string> unit;
   bool grouped = false;
   bool marked = false;
+  bool plus_signed = false;
   int asides = 0;
   int figure_cells = 0;
   for (const std::string& raw : values) {
@@ -124,6 +125,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
     // A footnote mark after a figure ("1,958*", "2013†", "12[a]") says nothing of its size.
     const std::string_view unmarked = WithoutFootnoteMarks(value);
     marked = marked || unmarked.size() != value.size();
+    plus_signed = plus_signed || (!unmarked.empty() && unmarked.front() == '+');
     std::optional<Figure> said = FigureUnit(unmarked);
     if (!said || (unit && *unit != said->unit)) return std::nullopt;
     unit = std::move(said->unit);
@@ -143,6 +145,9 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   // only a stray cell, a unit, thousands separators or footnote marks say why these figures are
   // text.
   if (strays.empty() && unit->empty() && !grouped && !marked) return std::nullopt;
+  // Scores against a mark ("+2", "-5", "E" for even) are written with their sign: a word among
+  // them may be a score of its own, never a cell without one.
+  if (plus_signed && !strays.empty()) return std::nullopt;
   return unit;
 }
 

@@ -30,7 +30,9 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"12%", "12 percent", "9.5%"}, "percent"},
       // A change written with its plus sign.
       {{"+5.2%", "-3.1%", "+0.5%"}, "percent"},
-      {{"+1,204", "-310", "+88", "n/a"}, ""},
+      {{"+1,204", "-310", "+88", "+12"}, ""},
+      // Among scores against a mark, "E" (even) is a score: the cells are not surely figures.
+      {{"-5", "+2", "E", "-3"}, std::nullopt},
       {{"+12.5", "+1 Lap", "+2 Laps"}, std::nullopt},
       {{"23.9%", "30.2%", "31.6"}, std::nullopt},
       {{"1,370 tons", "23.9%", "31.6%"}, std::nullopt},
