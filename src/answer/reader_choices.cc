@@ -1949,6 +1949,7 @@ void ReadTerms(Road& road) {
   ReadFigureOfThing(road, chosen.table);
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
+  ReadWhichThingsAsList(road, chosen.table, nouns);
   PlaceValueInCountedColumn(road);
   // A value placed in a column named for a place ("did X finish fourth") makes that name a place.
   ReadPlaceVerbBeforePlace(road, chosen.table);

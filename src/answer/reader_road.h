@@ -1683,6 +1683,10 @@ void TakeTerritoriesBesidePlaces(Road& road);
 // Reads "which seasons started in 2019" as a list of the rows, named by their naming column,
 // when nothing of a figure was read (reader_which_rows.cc).
 void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Reads "which rivers are not navigable", "name a ship that ..." as a list of the rows the
+// conditions keep, named by the column RowsNamedByNoun gives for a noun no column is called; a
+// singular noun claims one row (reader_type_noun_lists.cc).
+void ReadWhichThingsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Counts a key column, one value a row, named beside a condition for a share or two values set
 // against each other, rather than grouping by it (reader_key_counts.cc).
 void CountKeyColumnNamed(Road& road, const VTable* table);

@@ -1,0 +1,99 @@
+// "Which rivers are not navigable?", "which film earned less than $5 million?", "name a ship
+// that was launched in 1960": a noun of the rows' kind that no column is called, said
+// as what is asked, before conditions the reading has already kept. The rows those conditions
+// pick are listed by the column that names them ("Name", "Title"), as a row noun of the table's
+// own would list them.
+//
+// The noun is taken only where RowsNamedByNoun takes it for the rows: a word the table says
+// nowhere, beside a column headed as the rows' names. A singular noun ("which film", "name a
+// ship") or a claim of one ("the only film") asks for one row, so the list answers only when
+// the conditions pick exactly one.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The noun said as what is asked at the opening: "which|what <noun>", "name|list (a|an|one|
+// the|all the) <noun>". Its bytes, or nothing where the question opens otherwise.
+std::optional<std::pair<size_t, size_t>> AskedNoun(const Road& road) {
+  static const RE2 kOpening(
+      R"(^\s*(?:(?:which|what)|(?:name|list)(?:\s+(?:a|an|one|the|all(?:\s+the)?))?)\s+)"
+      R"(([a-z]{3,})\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return std::nullopt;
+  const size_t start = road.OffsetOf(noun);
+  return std::pair{start, start + noun.size()};
+}
+
+// True when the reading has asked for nothing yet beyond the rows its conditions keep.
+bool AsksOnlyForRows(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.groupings.empty() &&
+         choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
+         !choices.sort && !choices.row_place && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
+         (choices.output.empty() || choices.output == "number") && !AsksForCount(road);
+}
+
+// True when a condition of the user's keeps some rows and none keeps `label` to values said,
+// whose list would only echo them.
+bool ConditionsPickRowsBesides(const Choices& choices, const VColumn& label) {
+  bool picks = choices.period.has_value();
+  for (const Filter& filter : choices.filters) {
+    if (filter.from != "user") continue;
+    if (EqualFold(filter.column, label.name)) return false;
+    picks = true;
+  }
+  return picks;
+}
+
+// True when a text column besides `names` is headed as names too ("Runner-up name" beside
+// "Winner name"): which of them the noun asks for is unsure.
+bool OtherNamesBeside(const VTable& table, const VColumn& names) {
+  static const RE2 kNamed(R"((?:^|\s)names?$)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != &names && column.kind == "text" && !column.hidden &&
+           RE2::PartialMatch(Words(column.name), kNamed);
+  });
+}
+
+}  // namespace
+
+void ReadWhichThingsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  if (table == nullptr || !AsksOnlyForRows(road) || road.out.asserts_one_row ||
+      road.out.rows_claimed != 0) {
+    return;
+  }
+  const std::optional<std::pair<size_t, size_t>> noun = AskedNoun(road);
+  if (!noun || !road.Free(noun->first, noun->second)) return;
+  const auto [start, end] = *noun;
+  // Only a column headed as the rows' names lists them: the first text column that merely
+  // differs on every row may be one of two columns of people ("Winner", "Runner-up"). Checked
+  // before the noun is taken, as are a second column of names and a reading that keeps no rows.
+  const VColumn* names = RowLabelColumn(*table);
+  if (names == nullptr || names->personal || names->kind != "text" ||
+      OtherNamesBeside(*table, *names) || !ConditionsPickRowsBesides(road.out.choices, *names)) {
+    return;
+  }
+  if (RowsNamedByNoun(road, *table, nouns, start, end) != names) return;
+  if (road.Free(start, end)) road.Take(start, end);
+  Choices& choices = road.out.choices;
+  choices.columns.push_back(names->name);
+  choices.output = "list";
+  choices.output_from = "user";
+  const std::string word = Lower(road.question.substr(start, end - start));
+  if (road.one_claimed || Singular(word) == word) road.out.asserts_one_row = true;
+  road.out.hints.push_back(StrCat("the rows the conditions keep are listed by ", names->name));
+}
+
+}  // namespace ks::answer::internal
