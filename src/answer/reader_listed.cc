@@ -1,17 +1,22 @@
 // "Listed" said of cells the reading already reads: "how many times is Nicaragua listed as the
 // opponent" (or "Director listed under Credit") names the column of the value (the rows it
-// keeps are counted, not grouped by that column), and "how many seats are listed in the table"
+// keeps are counted, not grouped by that column, cells that list it among other items counted
+// too), and "how many seats are listed in the table"
 // or "the least altitude listed" only say the figures are there, as does "all listed ports".
 // "Listed" beside a word of place ("listed first", "listed after X") asks for the file's order
 // and is left to ReadRowOrder.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -40,8 +45,8 @@ bool BesidePlaceWord(const Road& road, size_t start, size_t end) {
   return RE2::PartialMatch(after, kPlaceAfter) || PlaceWordBefore(road, start);
 }
 
-// True when another sampled cell of `column` holds `value` among more words ("Student /
-// Lifeguard" beside "Student"): whether such cells count as listed with the value is not sure.
+// True when another sampled cell of `column` holds `value` among more words ("Nurse /
+// Lifeguard" beside "Nurse").
 bool InsideOtherCells(const VColumn& column, const std::string& value) {
   const std::string word = AsciiLower(value);
   return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
@@ -50,9 +55,84 @@ bool InsideOtherCells(const VColumn& column, const std::string& value) {
   });
 }
 
+// True when the lowered `cell` lists `word` as one of its items, the items parted by "/", ",",
+// ";", "&" or "and" ("lee dunn and ray cole", "nurse / lifeguard").
+bool ListsAsItem(const std::string& cell, std::string_view word) {
+  static const RE2 kParts(R"(\s*(?:/|,|;|&|\band\b)\s*)");
+  std::string items = cell;
+  RE2::GlobalReplace(&items, kParts, "\n");
+  const std::vector<std::string> parts = absl::StrSplit(items, '\n');
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](const std::string& item) { return TrimAsciiSpace(item) == word; });
+}
+
+// True when each other sampled cell of `column` that holds `value` lists it as one of its items:
+// a row listed with others under the column is listed there too, so those cells count.
+// False when some cell holds the value otherwise ("Nursery nurse"), which leaves unsure which
+// cells are meant.
+bool OtherCellsListIt(const VColumn& column, const std::string& value) {
+  const std::string word = AsciiLower(value);
+  return std::all_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    const std::string lower = AsciiLower(cell);
+    return lower == word || lower.find(word) == std::string::npos || ListsAsItem(lower, word);
+  });
+}
+
+// The visible column whose name, in words, is said at `at` as whole words ("occupation" of
+// "their occupation?", "credit" of "the credit column"); null when none or several.
+const VColumn* ColumnSaidAt(const Road& road, const VTable& table, size_t at) {
+  const std::string_view said = std::string_view(road.lowered).substr(at);
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.words.empty() || !said.starts_with(column.words)) continue;
+    const size_t after = column.words.size();
+    if (after < said.size() && absl::ascii_isalnum(static_cast<unsigned char>(said[after]))) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// The user's one "=" filter keeping `column` to one text; end when there is none.
+std::vector<Filter>::iterator KeptToOneText(Choices& choices, std::string_view column) {
+  return std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return filter.from == "user" && filter.op == "=" && EqualFold(filter.column, column) &&
+           filter.values.size() == 1 && filter.values.front().is_string();
+  });
+}
+
+// "how many times is Ray Cole listed as the winner" where the name was read as a value of
+// another column (Loser) that holds it too: the column named says where the value is. The one
+// text filter of the user's whose value the named column's cells hold; end when there is not
+// exactly one.
+std::vector<Filter>::iterator ValueHeldByColumnNamed(Choices& choices, const VTable& table,
+                                                     const VColumn& named) {
+  std::vector<Filter>::iterator moved = choices.filters.end();
+  for (auto filter = choices.filters.begin(); filter != choices.filters.end(); ++filter) {
+    if (filter->from != "user" || filter->op != "=" || filter->values.size() != 1 ||
+        !filter->values.front().is_string()) {
+      continue;
+    }
+    const VColumn* held_by = table.Column(filter->column);
+    const std::string value = filter->values.front().get<std::string>();
+    const auto same = [&](const std::string& cell) { return EqualFold(cell, value); };
+    if (held_by == nullptr || held_by->kind != "text" ||
+        std::none_of(named.samples.begin(), named.samples.end(), same)) {
+      continue;
+    }
+    if (moved != choices.filters.end()) return choices.filters.end();
+    moved = filter;
+  }
+  return moved;
+}
+
 // "<value> is listed as the <column>" (or "under the <column>"): the column named is the one the
-// value's filter is on and the only grouping, read from the word right after "as". The grouping
-// is dropped: the rows the value keeps are what the question counts.
+// value's filter is on, read from the word right after "as". Where the reading groups by that
+// column the grouping is dropped, and where it had already dropped the grouping for the value
+// kept ("Nurse listed as their occupation") the column is found by its name: the rows the
+// value keeps are what the question counts.
 bool ReadListedAsColumn(Road& road, const VTable& table, size_t end) {
   static const RE2 kAs(
       R"(^(\s+(?:as|under)\s+(?:the\s+|a\s+|an\s+|their\s+|its\s+|his\s+|her\s+)?))");
@@ -60,22 +140,32 @@ bool ReadListedAsColumn(Road& road, const VTable& table, size_t end) {
   if (!RE2::PartialMatch(std::string_view(road.lowered).substr(end), kAs, &as)) return false;
   Choices& choices = road.out.choices;
   const size_t column_at = end + as.size();
-  if (choices.groupings.size() != 1 || choices.measures.size() != 1 ||
+  if (choices.groupings.size() > 1 || choices.measures.size() != 1 ||
       choices.measures.front().agg != "count" || choices.measures.front().column != "*") {
     return false;
   }
-  const std::string& column = choices.groupings.front().column;
-  const auto at = road.out.group_at.find(column);
-  if (at == road.out.group_at.end() || at->second != column_at) return false;
-  const auto kept =
-      std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-        return filter.from == "user" && filter.op == "=" && EqualFold(filter.column, column) &&
-               filter.values.size() == 1 && filter.values.front().is_string();
-      });
-  const VColumn* named = table.Column(column);
-  if (kept == choices.filters.end() || named == nullptr ||
-      InsideOtherCells(*named, kept->values.front().get<std::string>())) {
-    return false;
+  const VColumn* named = nullptr;
+  if (choices.groupings.empty()) {
+    named = ColumnSaidAt(road, table, column_at);
+  } else {
+    const auto at = road.out.group_at.find(choices.groupings.front().column);
+    if (at == road.out.group_at.end() || at->second != column_at) return false;
+    named = table.Column(choices.groupings.front().column);
+  }
+  if (named == nullptr || named->kind != "text") return false;
+  std::vector<Filter>::iterator kept = KeptToOneText(choices, named->name);
+  if (kept == choices.filters.end() && !choices.groupings.empty()) {
+    kept = ValueHeldByColumnNamed(choices, table, *named);
+  }
+  if (kept == choices.filters.end()) return false;
+  const std::string value = kept->values.front().get<std::string>();
+  const bool among_others = InsideOtherCells(*named, value);
+  if (among_others && !OtherCellsListIt(*named, value)) return false;
+  kept->column = named->name;
+  if (among_others) {
+    kept->op = "contains";
+    road.out.hints.push_back(
+        StrCat("the cells of ", named->name, " that list ", value, " among others count too"));
   }
   choices.groupings.clear();
   road.out.group_at.clear();

@@ -89,7 +89,11 @@ void TakeColumnWordAfterName(Road& road, const VTable* table) {
   static const RE2 kColumnWord(R"(^\s+(columns?|fields?)\b)");
   for (const Filter& filter : road.out.choices.filters) {
     const VColumn* column = table->Column(filter.column);
-    if (filter.op != "=" || filter.from != "user" || column == nullptr) continue;
+    // "the credit column" names the column a value is kept in, exactly or among other items.
+    if ((filter.op != "=" && filter.op != "contains") || filter.from != "user" ||
+        column == nullptr) {
+      continue;
+    }
     const std::string name = Words(column->name);
     for (const auto& [start, end] : WordIndex(road.lowered, name)) {
       re2::StringPiece word;

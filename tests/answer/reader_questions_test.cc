@@ -3294,5 +3294,17 @@ TEST(ReaderQuestions, WrongCardSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "How many times is X listed as the <column>" counts the rows whose cell of that column is X,
+// or lists X among other items ("Lee Dunn and Ray Cole", "Director and writer"), with X read on
+// the column named even where another column holds it too. Declined: X held by no cell of the
+// column named, and a cell that holds X inside another word ("Studentship holder").
+TEST(ReaderQuestions, ListedItemsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_listed_items.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
