@@ -93,14 +93,26 @@ bool HeldByOneColumnEach(const VTable& table, const std::vector<nlohmann::json>&
   });
 }
 
+// True when the filter keeps the cells that hold a code in brackets ("(SWE)" of "Bo Lind
+// (SWE)"): a mark of what each cell names, not a part of what the question asks for, as a year
+// inside a text ("2006" of "2006–07") may be.
+bool MarksCells(const Filter& filter) {
+  static const RE2 kBracketedCode(R"(^\([A-Z]{3}\)$)");
+  return filter.op == "contains" && filter.values.size() == 1 &&
+         filter.values.front().is_string() &&
+         RE2::FullMatch(filter.values.front().get<std::string>(), kBracketedCode);
+}
+
 // True when the filters pick rows by exact text values and number comparisons only, none is on
 // the asked column, and the rows picked are certain: a text value or a year names one row, or
 // the asked column holds one row per value ("which river ...", listed whichever rows match).
 // Values of the asked column left out ("which team besides Alpha ...") only strike those rows
-// from the list; the other filters still have to pick it. Values of another text column said
-// after "not" ("which rider was not from France") keep every other row, so they pick rows only
-// where the asked column names each row once. Two values said as "A or B" are left: they may set
-// the rows against each other ("who had more, A or B").
+// from the list; the other filters still have to pick it. A code marking the asked column's
+// cells ("athletes from Sweden" over "Bo Lind (SWE)") picks the rows where that column names
+// each row once. Values of another text column said after "not" ("which rider was not from
+// France") keep every other row, so they pick rows only where the asked column names each row
+// once. Two values said as "A or B" are left: they may set the rows against each other ("who
+// had more, A or B").
 bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VColumn& asked) {
   bool picks = false;
   bool kept = false;
@@ -108,6 +120,9 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
     const bool negated = filter.op == "!=" || filter.op == "not_in";
     if (filter.from == "user" && EqualFold(filter.column, asked.name) && negated) continue;
     kept = true;
+    if (filter.from == "user" && EqualFold(filter.column, asked.name) && MarksCells(filter)) {
+      continue;
+    }
     const VColumn* column = table.Column(filter.column);
     if (filter.from != "user" || column == nullptr || EqualFold(filter.column, asked.name)) {
       return false;

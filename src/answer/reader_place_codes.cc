@@ -1,14 +1,17 @@
 // A country, a continent, a currency or a language said by its name over a column that holds
 // the standard codes ("airports in Japan" over iso_country JP, "regions in Africa" over
 // continent AF, "countries that use the euro" over currency EUR, "titles in English" over lang
-// en). The code is read whether or not the column's samples hold it: they hold a few of its
-// values only. The rule stands back when the name is a value the table holds as written, when
-// another column holds names of the same kind, and when two columns hold the same codes.
+// en), or over names closed by a country's code in brackets ("athletes from Japan" over
+// "Ann Vale (JPN)"). The code is read whether or not the column's samples hold it: they hold a
+// few of its values only. The rule stands back when the name is a value the table holds as written,
+// when another column holds names of the same kind, and when two columns hold the same codes.
 #include <absl/strings/ascii.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -42,6 +45,9 @@ struct CodeColumn {
   Kind kind = Kind::kCountry;
   size_t length = 0;  // the length of the column's codes: 2 or 3 for countries
   ThreeLetters list = ThreeLetters::kIso;
+  // The code closes each cell in brackets after a name ("Ann Vale (GER)"): a country said keeps
+  // the cells that end so, not the cells equal to the code.
+  bool at_cell_ends = false;
 };
 
 bool Capitals(std::string_view text) {
@@ -146,6 +152,41 @@ std::optional<CodeColumn> CodesOf(const VColumn& column) {
                     iso_only ? ThreeLetters::kIso : ThreeLetters::kEither};
 }
 
+// A country's three-letter code in brackets closing a cell after a name ("Ann Vale (GER)",
+// "Lind & Holt (SWE)"); empty for any other cell.
+std::string CodeAtCellEnd(std::string_view cell) {
+  static const RE2 kBracketed(R"(\S\s*\(([A-Z]{3})\)\s*$)");
+  std::string code;
+  if (!RE2::PartialMatch(cell, kBracketed, &code)) return "";
+  return code;
+}
+
+// The column read as the countries' codes that close its cells in brackets, as CodesOf reads a
+// column of bare codes: most sampled cells must end so. Nullopt for a column of other cells.
+std::optional<CodeColumn> CodesAtCellEnds(const VColumn& column) {
+  if (column.kind != "text" || column.personal || column.hidden ||
+      column.samples.size() < kFewestSamples) {
+    return std::nullopt;
+  }
+  VColumn codes = column;
+  codes.samples.clear();
+  for (const std::string& sample : column.samples) {
+    if (std::string code = CodeAtCellEnd(sample); !code.empty()) {
+      codes.samples.push_back(std::move(code));
+    }
+  }
+  if (codes.samples.size() < kFewestSamples ||
+      static_cast<double>(codes.samples.size()) <
+          kCodeShare * static_cast<double>(column.samples.size())) {
+    return std::nullopt;
+  }
+  std::optional<CodeColumn> read = CodesOf(codes);
+  if (!read || read->kind != Kind::kCountry || read->length != 3) return std::nullopt;
+  read->column = &column;
+  read->at_cell_ends = true;
+  return read;
+}
+
 // The code of the column's list that the words name, as the column writes it; empty for none. A
 // country may also be said by a code of another length or an everyday one ("USA", "UK"), or by
 // its adjective in lower case where `adjectives` ("australian athletes" over a column of
@@ -188,6 +229,8 @@ std::vector<CodeColumn> CodeColumnsOf(const VTable& table) {
   for (const VColumn& column : table.Columns()) {
     if (std::optional<CodeColumn> codes = CodesOf(column)) {
       found.push_back(*codes);
+    } else if (std::optional<CodeColumn> ends = CodesAtCellEnds(column)) {
+      found.push_back(*ends);
     } else if (column.kind == "text" && column.samples.size() >= kFewestSamples) {
       for (const Kind kind : {Kind::kCountry, Kind::kContinent, Kind::kCurrency, Kind::kLanguage}) {
         if (MostSamples(column, [&](std::string_view s) { return NameOf(kind, s); })) {
@@ -323,6 +366,18 @@ void ReadPlaceCodes(Road& road, const VTable* table) {
     for (const CodeColumn& codes : columns) {
       const std::string code = CodeSaid(codes, said, adjectives);
       if (code.empty()) continue;
+      if (codes.at_cell_ends) {
+        // No condition keeps the cells that do not end so: a negated country stays unread.
+        if (ReadNegation(road, start, end)) break;
+        road.Take(start, end);
+        road.out.choices.filters.push_back(Filter{.column = codes.column->name,
+                                                  .op = "contains",
+                                                  .values = {StrCat("(", code, ")")},
+                                                  .from = "user"});
+        road.out.hints.push_back(StrCat("“", said, "” is the code (", code,
+                                        ") closing the cells of ", codes.column->name));
+        break;
+      }
       road.Take(start, end);
       AddValueFilter(road.out.choices, codes.column->name, ReadNegation(road, start, end), code);
       road.values_said.push_back(
