@@ -599,9 +599,9 @@ void TakeGroupWordAfterValue(Road& road, const VTable* table);
 // count column read as the one figure added up only say what it counts, and are taken
 // (reader_cause_columns.cc).
 void TakeHarmVerbBeforeCause(Road& road, const VTable* table);
-// "have Springfield as their city": a column named right after one of its values with "as
-// their" between says only which column the value is in; its term is dropped from `columns`
-// and the words between are taken.
+// "have Springfield as their city", "Ann Vale is a sailor for ...": a column named right after
+// one of its values with "as their" or "is a" between says only which column the value is in; its
+// term is dropped from `columns` and the words between are taken.
 void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
                               const std::vector<Hit>& values);
 

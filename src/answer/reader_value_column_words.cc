@@ -34,7 +34,10 @@ size_t WordBefore(std::string_view text, size_t at, std::string_view word) {
 
 void DropColumnRestatingValue(Road& road, std::vector<Hit>& columns,
                               const std::vector<Hit>& values) {
-  static const RE2 kAsTheir(R"(^\s+as\s+(?:their|its|his|her|the)\s+$)");
+  // "have Springfield as their city", and "Ann Vale is a sailor for which nation", "Ann Vale and
+  // Bo Lind were the skippers of which boat": the value is said to be of its own column.
+  static const RE2 kAsTheir(R"(^\s+(?:as\s+(?:their|its|his|her|the)|)"
+                            R"((?:is|are|was|were)(?:\s+both)?(?:\s+(?:a|an|the))?)\s+$)");
   std::erase_if(columns, [&](const Hit& column) {
     return std::any_of(values.begin(), values.end(), [&](const Hit& value) {
       if (value.term->col != column.term->col || value.b >= column.a) return false;

@@ -3306,5 +3306,17 @@ TEST(ReaderQuestions, ListedItemsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A value said to be of its own column, "X is a sailor for which nation", "X and Y are sailors
+// for ...": the column's name only says where the value is, so the other column named is looked
+// up for the rows the value keeps. A noun no column is called, and a column the value is not
+// of, stay declined.
+TEST(ReaderQuestions, RestatedColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_restated_columns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
