@@ -1093,4 +1093,8 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
   return std::pair{start, start + noun.size()};
 }
 
+bool ColumnSaysStemOf(const VTable& table, std::string_view plural) {
+  return ColumnNameOfStem(table, plural);
+}
+
 }  // namespace ks::answer::internal

@@ -1687,6 +1687,11 @@ void ReadWhichRowsAsList(Road& road, const VTable* table, const std::vector<Hit>
 // conditions keep, named by the column RowsNamedByNoun gives for a noun no column is called; a
 // singular noun claims one row (reader_type_noun_lists.cc).
 void ReadWhichThingsAsList(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// True when a column's name says the stem of the plural ("directed by" of "directors",
+// "customer tier" of "customers"), unless the column names each of the things or an attribute
+// each has once: the word may name what that column holds, not the rows
+// (reader_free_row_nouns.cc).
+bool ColumnSaysStemOf(const VTable& table, std::string_view plural);
 // Counts a key column, one value a row, named beside a condition for a share or two values set
 // against each other, rather than grouping by it (reader_key_counts.cc).
 void CountKeyColumnNamed(Road& road, const VTable* table);

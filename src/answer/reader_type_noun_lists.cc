@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -85,14 +86,18 @@ void ReadWhichThingsAsList(Road& road, const VTable* table, const std::vector<Hi
       OtherNamesBeside(*table, *names) || !ConditionsPickRowsBesides(road.out.choices, *names)) {
     return;
   }
+  // "name a director other than X" over "Directed by": the noun names whoever that column
+  // holds, not the rows.
+  const std::string word = Lower(road.question.substr(start, end - start));
+  const bool singular = Singular(word) == word;
+  if (ColumnSaysStemOf(*table, singular ? Plural(word) : word)) return;
   if (RowsNamedByNoun(road, *table, nouns, start, end) != names) return;
   if (road.Free(start, end)) road.Take(start, end);
   Choices& choices = road.out.choices;
   choices.columns.push_back(names->name);
   choices.output = "list";
   choices.output_from = "user";
-  const std::string word = Lower(road.question.substr(start, end - start));
-  if (road.one_claimed || Singular(word) == word) road.out.asserts_one_row = true;
+  if (road.one_claimed || singular) road.out.asserts_one_row = true;
   road.out.hints.push_back(StrCat("the rows the conditions keep are listed by ", names->name));
 }
 

@@ -30,6 +30,12 @@ constexpr char kFilmTitlesCsv[] =
     "2,The Film Club,Universal,\"$300,000,000\"\n"
     "3,Close Kind,Columbia,\"$166,000,000\"\n";
 
+// Episodes told apart by title; "director" names whoever "Directed by" holds, not the rows.
+constexpr char kDirectedEpisodesCsv[] =
+    "No.,Title,Directed by,Air year\n"
+    "1,Reunion,Bryan Spicer,2003\n"
+    "2,Skulls,Tom Wright,2003\n";
+
 struct ListCase {
   const char* csv;
   std::string question;
@@ -57,6 +63,9 @@ TEST_F(TypeNounListsTest, ListsTheRowsTheConditionsKeepByTheirNames) {
       {kFilmsCsv, "which film did not gross over $100,000,000?", {}},
       // No condition keeps any rows.
       {kFilmsCsv, "which films are there?", {}},
+      // The noun is the doer of what a column records.
+      {kDirectedEpisodesCsv, "name a director other than Tom Wright", {}},
+      {kDirectedEpisodesCsv, "which director was not Tom Wright?", {}},
       // The noun is said by the table itself.
       {kFilmTitlesCsv, "which films grossed over $200,000,000?", {}},
   };
