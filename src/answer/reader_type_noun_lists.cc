@@ -11,8 +11,10 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -33,6 +35,28 @@ std::optional<std::pair<size_t, size_t>> AskedNoun(const Road& road) {
   if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return std::nullopt;
   const size_t start = road.OffsetOf(noun);
   return std::pair{start, start + noun.size()};
+}
+
+// True when the noun at [start, end) is asked of something else said after it ("what rating
+// did the film get", "what genre is the film by Fox"): an attribute of that thing, not the
+// rows' kind.
+bool AskedOfAnotherSubject(const Road& road, size_t end) {
+  static const RE2 kOtherSubject(
+      R"(^\s+(?:is|was|are|were|did|does|do|has|have|had|will|would|can|could)\s+)"
+      R"((?:the|a|an|this|that|these|those|his|her|their|its|my|our|your)\b)");
+  return RE2::PartialMatch(std::string_view(road.lowered).substr(end), kOtherSubject);
+}
+
+// Nouns of what a row has or is sorted by rather than of what it is ("which genre", "what
+// score"): no table's rows are such things, and a column for them may be missing.
+bool AttributeNoun(std::string_view singular) {
+  static constexpr std::array<std::string_view, 40> kAttributes = {
+      "genre",  "rating", "score",    "result",  "rank",   "time",     "date",   "position",
+      "number", "amount", "total",    "value",   "price",  "cost",     "length", "height",
+      "weight", "age",    "size",     "colour",  "color",  "grade",    "level",  "status",
+      "role",   "format", "language", "label",   "record", "award",    "prize",  "nationality",
+      "origin", "style",  "model",    "version", "term",   "distance", "speed",  "percentage"};
+  return std::find(kAttributes.begin(), kAttributes.end(), singular) != kAttributes.end();
 }
 
 // True when the reading has asked for nothing yet beyond the rows its conditions keep.
@@ -90,7 +114,10 @@ void ReadWhichThingsAsList(Road& road, const VTable* table, const std::vector<Hi
   // holds, not the rows.
   const std::string word = Lower(road.question.substr(start, end - start));
   const bool singular = Singular(word) == word;
-  if (ColumnSaysStemOf(*table, singular ? Plural(word) : word)) return;
+  if (ColumnSaysStemOf(*table, singular ? Plural(word) : word) || AttributeNoun(Singular(word)) ||
+      AskedOfAnotherSubject(road, end)) {
+    return;
+  }
   if (RowsNamedByNoun(road, *table, nouns, start, end) != names) return;
   if (road.Free(start, end)) road.Take(start, end);
   Choices& choices = road.out.choices;

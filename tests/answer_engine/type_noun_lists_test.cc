@@ -63,6 +63,10 @@ TEST_F(TypeNounListsTest, ListsTheRowsTheConditionsKeepByTheirNames) {
       {kFilmsCsv, "which film did not gross over $100,000,000?", {}},
       // No condition keeps any rows.
       {kFilmsCsv, "which films are there?", {}},
+      // The noun is asked of another thing, or names what a row has rather than what it is.
+      {kFilmsCsv, "what rating did the film by Lucas get?", {}},
+      {kFilmsCsv, "what studio is the film that grossed less than $18,000,000?", {}},
+      {kFilmsCsv, "which genre grossed over $400,000,000?", {}},
       // The noun is the doer of what a column records.
       {kDirectedEpisodesCsv, "name a director other than Tom Wright", {}},
       {kDirectedEpisodesCsv, "which director was not Tom Wright?", {}},
