@@ -31,8 +31,12 @@ std::optional<std::pair<size_t, size_t>> AskedNoun(const Road& road) {
   static const RE2 kOpening(
       R"(^\s*(?:(?:which|what)|(?:name|list)(?:\s+(?:a|an|one|the|all(?:\s+the)?))?)\s+)"
       R"(([a-z]{3,})\b)");
+  // Words that stand for a thing said before ("what else", "which other", "which ones").
+  static const RE2 kStandIn(R"(^(?:else|other|others|one|ones|another)$)");
   re2::StringPiece noun;
-  if (!RE2::PartialMatch(road.lowered, kOpening, &noun)) return std::nullopt;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &noun) || RE2::FullMatch(noun, kStandIn)) {
+    return std::nullopt;
+  }
   const size_t start = road.OffsetOf(noun);
   return std::pair{start, start + noun.size()};
 }

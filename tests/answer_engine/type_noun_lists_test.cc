@@ -61,6 +61,8 @@ TEST_F(TypeNounListsTest, ListsTheRowsTheConditionsKeepByTheirNames) {
       {kFilmsCsv, "what was the only film to gross less than $100,000,000?", {}},
       // Two rows where the singular claims one.
       {kFilmsCsv, "which film did not gross over $100,000,000?", {}},
+      // No noun says what the rows are.
+      {kFilmsCsv, "what else grossed over $400,000,000?", {}},
       // No condition keeps any rows.
       {kFilmsCsv, "which films are there?", {}},
       // The noun is asked of another thing, or names what a row has rather than what it is.
