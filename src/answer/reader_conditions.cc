@@ -170,9 +170,12 @@ const RE2& OrdinalBeforeColumn() {
 }
 
 // A whole number right after a column that numbers things ("seat 12", "week 3", "car no. 7"),
-// which names that one value.
+// which names that one value; said as a word it is the same value ("tier three", "round two").
 const RE2& NumberAfterColumn() {
-  static const RE2 kPattern(R"(^\s*(?:(?:no\.?|number|num|#|value)\s*)?(\d{1,4})\b)");
+  static const RE2 kPattern(
+      R"(^\s*(?:(?:no\.?|number|num|#|value)\s*)?(\d{1,4}|one|two|three|four|five|six|seven|)"
+      R"(eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|)"
+      R"(nineteen|twenty)\b)");
   return kPattern;
 }
 
@@ -215,9 +218,10 @@ std::string OperatorOf(std::string_view words) {
 }
 
 std::optional<double> NumberOf(std::string_view text) {
-  static constexpr std::array<std::string_view, 12> kWords = {"one",  "two", "three",  "four",
-                                                              "five", "six", "seven",  "eight",
-                                                              "nine", "ten", "eleven", "twelve"};
+  static constexpr std::array<std::string_view, 20> kWords = {
+      "one",     "two",     "three",     "four",     "five",     "six",      "seven",
+      "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
+      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
   // "10 million", "one million": the scale word after the number multiplies it.
   double scale = 1;
   if (const size_t space = text.find(' '); space != std::string_view::npos) {

@@ -2131,6 +2131,16 @@ TEST(ReaderQuestions, NumberedRowsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "Round three" is "round 3": a number word right after a whole-number column that names rows
+// by number keeps the same one value the digits do. A word going on as a range, a choice, a
+// part or a plural ("round three or four", "round three-quarters") declines as the digits do.
+TEST(ReaderQuestions, NumberWordsAfterColumnsReadAsTheirDigits) {
+  const Figures figures = ReadQuestionSet("reader_number_words.jsonl");
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Counts of the rows kept by a condition said with a verb: a verb of doing before a bound on the
 // figure it names ("finished at least 50 laps"), a verb before a place or a column named for
 // one ("take 2nd place", "rank fourth"), a verb of going or attending before a value ("went to
