@@ -172,10 +172,8 @@ const RE2& OrdinalBeforeColumn() {
 // A whole number right after a column that numbers things ("seat 12", "week 3", "car no. 7"),
 // which names that one value; said as a word it is the same value ("tier three", "round two").
 const RE2& NumberAfterColumn() {
-  static const RE2 kPattern(
-      R"(^\s*(?:(?:no\.?|number|num|#|value)\s*)?(\d{1,4}|one|two|three|four|five|six|seven|)"
-      R"(eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|)"
-      R"(nineteen|twenty)\b)");
+  static const RE2 kPattern(StrCat(R"(^\s*(?:(?:no\.?|number|num|#|value)\s*)?(\d{1,4}|)",
+                                   kNumberWordsToTwenty, R"()\b)"));
   return kPattern;
 }
 

@@ -3,7 +3,6 @@
 // its cells label the rows rather than measure them, and "<name> <number>" names the rows of that
 // number. A figure measured on each row (a weight, an age) leaves gaps between its values and is
 // never read so.
-#include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -52,18 +51,17 @@ bool NumbersInTurn(const VColumn& column) {
 
 void ReadNumberedLabels(Road& road, const VTable* table, std::vector<Hit>& hits) {
   if (table == nullptr) return;
-  static const RE2 kAfter(R"(^\s+(\d{1,6})\b)");
+  // "tree three" is "tree 3".
+  static const RE2 kAfter(StrCat(R"(^\s+(\d{1,6}|)", kNumberWordsToTwenty, R"()\b)"));
   std::erase_if(hits, [&](const Hit& hit) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || !NumbersInTurn(*column)) return false;
     // The column's own one-word name, as said: a synonym or a plural names no single label.
     if (road.lowered.substr(hit.a, hit.b - hit.a) != Words(column->name)) return false;
     const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
-    int64_t value = 0;
-    if (!number || !absl::SimpleAtoi(std::string(number->text), &value) ||
-        static_cast<double>(value) < *column->least || static_cast<double>(value) > *column->most) {
-      return false;
-    }
+    const std::optional<double> said = number ? NumberOf(number->text) : std::nullopt;
+    if (!said || *said < *column->least || *said > *column->most) return false;
+    const auto value = static_cast<int64_t>(*said);
     if (!KeepRowsHolding(road, *column, hit.a, number->end, value,
                          StrCat("keeps the rows numbered so in ", column->name))) {
       return false;

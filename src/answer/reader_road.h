@@ -1481,6 +1481,11 @@ void ReadBoundInUnit(Road& road, const VTable* table, std::vector<Hit>& measures
 std::string OperatorOf(std::string_view words);
 // The number said (digits, a number word, a scale word after it); nullopt when it is none.
 std::optional<double> NumberOf(std::string_view text);
+// The whole numbers "one" to "twenty" said as words, an alternation for a pattern; NumberOf
+// reads each ("tier three", "round twenty").
+inline constexpr std::string_view kNumberWordsToTwenty =
+    "one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|"
+    "sixteen|seventeen|eighteen|nineteen|twenty";
 // Takes the words from `start` to `end` (and a negation before them, which turns the bound
 // round) as the bound `op` `value` on `figure`.
 void TakeBound(Road& road, const VColumn& figure, std::string op, double value, size_t start,

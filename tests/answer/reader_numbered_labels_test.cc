@@ -40,6 +40,13 @@ TEST(ReaderNumberedLabels, ReadsTheRowsOfTheNumber) {
            {"tree = 5"},
            true},
           {"how many rows are there for tree 2?", "growth", {"count(*)"}, {}, {"tree = 2"}, true},
+          // Said as a word, the number names the same rows.
+          {"what is the average girth of tree four?",
+           "growth",
+           {"avg(girth)"},
+           {},
+           {"tree = 4"},
+           true},
           // A tree measured several times has no one girth: read, the engine answers only
           // where tree 3 keeps one row (its one-row check is asked; reader_numbered_times_test).
           {"what is the girth of tree 3?", "growth", {"sum(girth)"}, {}, {"tree = 3"}, true},
@@ -52,6 +59,12 @@ TEST(ReaderNumberedLabels, LeavesWhatANumberingDoesNotSay) {
       {
           // Past the last tree.
           {"what is the average girth of tree 9?", "growth", {"sum(tree)"}, {"girth"}, {}, false},
+          {"what is the average girth of tree nine?",
+           "growth",
+           {"sum(tree)"},
+           {"girth"},
+           {},
+           false},
           // Numbers from 3 up do not number the rows in turn.
           {"what is the average girth of batch 4?", "growth", {"sum(batch)"}, {"girth"}, {}, false},
       });
