@@ -20,6 +20,7 @@
 #include "answer/reader_place_said.h"
 #include "answer/reader_road.h"
 #include "answer/reader_slips.h"
+#include "answer/reader_table_subject_name.h"
 #include "answer/reader_typed_accents.h"
 #include "answer/reworded_verbs.h"
 #include "answer/words.h"
@@ -799,6 +800,17 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& aske
                                            : StrCat("“", parsed.leftover.front(), "” read as ",
                                                     figure, ", the table's only figure"));
       return reworded;
+    }
+  }
+  // A name of the one subject the table records, which no cell holds, is read as that subject.
+  if (const auto subject = internal::WithoutTableSubjectName(vocab, question, parsed)) {
+    Parsed reread = ParseTyped(vocab, subject->question, calendar);
+    if (reread.complete) {
+      reread.choices.notes.push_back(
+          StrCat("“", subject->name, "” taken as the subject the whole table is about"));
+      reread.passed_names.push_back(subject->name);
+      reread.table_subject = subject->name;
+      return reread;
     }
   }
   return parsed;

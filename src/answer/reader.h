@@ -74,6 +74,9 @@ struct Parsed {
   // The words passed over as naming the collection the rows belong to ("One Piece" of "One
   // Piece cards"), as typed: a column that is not sampled may still hold them as a cell.
   std::vector<std::string> passed_names;
+  // The name read as the one subject the whole table records ("the bombers"), as typed; the
+  // engine answers only where no cell of the table holds a word of it.
+  std::string table_subject;
   // The bounds read with a scale word on figures whose names say no scale.
   std::vector<ScaledBound> scaled_bounds;
 

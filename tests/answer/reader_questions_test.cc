@@ -3328,5 +3328,17 @@ TEST(ReaderQuestions, RestatedColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A name no cell holds, said as the subject of a record of one team or player ("did the bombers
+// win", "did jane o'donoghue win"), is that subject. Declined: a table whose rows are many
+// nations' or teams', a word of the name in a sampled cell, a name beside a value said as well,
+// and a noun after "this".
+TEST(ReaderQuestions, SubjectNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_subject_names.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -12,6 +12,7 @@
 #include "answer/engine/row_figures.h"
 #include "answer/engine/sampled_value_elsewhere.h"
 #include "answer/engine/scaled_bounds.h"
+#include "answer/engine/table_subject_held.h"
 #include "answer/engine/unsampled_values.h"
 #include "answer/reader.h"
 #include "base/errors.h"
@@ -180,6 +181,16 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   // "what team is Lincoln on" read by the hometown Lincoln, where a player is called Lincoln.
   if (read.complete) {
     if (const std::string why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, read);
+        !why.empty()) {
+      Parsed unsure = read;
+      unsure.complete = false;
+      unsure.hints.push_back(why);
+      return ReadWithModel(unsure, *verified, reading);
+    }
+  }
+  // "how many games did the bombers win" over a season whose opponents include the Bombers.
+  if (read.complete) {
+    if (const std::string why = TableSubjectHeld(ctx, *opened.source, *vocab, user, read);
         !why.empty()) {
       Parsed unsure = read;
       unsure.complete = false;
