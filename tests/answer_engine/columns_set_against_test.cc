@@ -47,18 +47,9 @@ TEST_F(ColumnsSetAgainstTest, AnswersYesOrNoFromTheTwoCellsOfTheRowPicked) {
   };
   for (const SetAgainstCase& c : cases) {
     SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, kClubSeasonsCsv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kClubSeasonsCsv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     EXPECT_EQ(card.headline.substr(0, card.headline.find(':')), c.answer) << card.headline;
   }
 }

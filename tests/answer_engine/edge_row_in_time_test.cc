@@ -65,20 +65,15 @@ TEST_F(EdgeRowInTimeTest, AnswersTheFilesRowOnlyWhereItIsAlsoAtTheEdgeOfTime) {
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (c.answer.empty() && asked.declining) {
+      EXPECT_EQ(asked.declining->status, "unanswerable") << asked.declining->headline;
+      EXPECT_NE(asked.declining->supporting.find("row the file lists is not the"),
+                std::string::npos)
+          << asked.declining->supporting;
     }
-    if (c.answer.empty()) {
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_NE(card.supporting.find("row the file lists is not the"), std::string::npos)
-          << card.supporting;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     ASSERT_EQ(card.rows.size(), 1u) << card.headline;
     EXPECT_EQ(card.rows[0][0], c.answer) << card.headline;
   }

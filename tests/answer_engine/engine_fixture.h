@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
@@ -38,6 +40,21 @@ inline void RegisterFilesOnce() {
     return true;
   }();
   (void)kRegistered;
+}
+
+// What a question over a file came to: the card it answered with, or why the road declined. A
+// decline is an error thrown or a card whose status is not "ok"; the latter is kept whole so that
+// a test can check how the card declined.
+struct AskedOverCsv {
+  std::optional<Card> card;       // the answering card, status "ok"
+  std::optional<Card> declining;  // the card that declined, when the road returned one
+  std::string said;               // the answer's headline, or why it declined
+};
+
+// The first cell of an answering card as text: a string as it stands, any other value dumped.
+inline std::string FirstCellText(const Card& card) {
+  const auto& cell = card.rows.at(0).at(0);
+  return cell.is_string() ? cell.get<std::string>() : cell.dump();
 }
 
 // An application over a temporary data folder with no model, an engine over it, and CSV files
@@ -77,6 +94,33 @@ class LoadedFilesTest : public ::testing::Test {
     return engine_->Ask(
         Context(),
         {.user = user, .session_key = "s1", .question = question, .source_id = source_id});
+  }
+
+  // `user`'s question over `csv`, loaded as a source of its own, answered or declined.
+  AskedOverCsv AnsweredOverCsv(const store::User& user, const std::string& csv,
+                               const std::string& question) {
+    AskedOverCsv asked;
+    Card card;
+    try {
+      card = AskOverCsv(user, csv, question);
+    } catch (const Error& declined) {
+      asked.said = declined.detail();
+      return asked;
+    }
+    if (card.status == "ok") {
+      asked.said = card.headline;
+      asked.card = std::move(card);
+    } else {
+      asked.said = card.status + ": " + card.headline + " / " + card.supporting;
+      asked.declining = std::move(card);
+    }
+    return asked;
+  }
+
+  // Whether `asked` answered exactly when `answer` holds one, failing the test when not.
+  static bool AnsweredAsWanted(const AskedOverCsv& asked, const std::string& answer) {
+    EXPECT_EQ(asked.card.has_value(), !answer.empty()) << asked.said;
+    return asked.card.has_value() && !answer.empty();
   }
 
   // The headline of `user`'s question over `source_id`, or "declined" when the road ended
@@ -178,6 +222,18 @@ class OneFileTest : public LoadedFilesTest {
       return card.status == "ok" ? card.headline : "declined";
     } catch (const Error&) {
       return "declined";
+    }
+  }
+
+  // Fails the test unless `question` declines, with an error or an unanswerable card.
+  void ExpectDeclined(const std::string& question) {
+    SCOPED_TRACE(question);
+    try {
+      const Card card = Ask(question);
+      EXPECT_EQ(card.status, "unanswerable") << card.headline;
+      EXPECT_TRUE(card.rows.empty());
+    } catch (const Error& declined) {
+      SUCCEED() << declined.detail();
     }
   }
 

@@ -48,18 +48,9 @@ TEST_F(GoalDifferentialTest, ReadsTheDifferentialAsTheDifferenceColumn) {
   };
   for (const DifferentialCase& c : cases) {
     SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.says.empty()) << declined.detail();
-      continue;
-    }
-    if (c.says.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.says)) continue;
+    const Card& card = *asked.card;
     EXPECT_NE(card.headline.find(c.says), std::string::npos) << card.headline;
   }
 }

@@ -60,18 +60,9 @@ TEST_F(LastFinisherTest, ShowsTheLastRowThatHoldsATime) {
   };
   for (const FinisherCase& c : cases) {
     SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     ASSERT_EQ(card.rows.size(), 1u) << card.headline;
     EXPECT_EQ(card.rows[0][0], c.answer) << card.headline;
   }

@@ -69,21 +69,11 @@ TEST_F(PeriodLabelsTest, ReadsAPeriodOnItsLabel) {
   };
   for (const PeriodLabelCase& c : cases) {
     SCOPED_TRACE(c.question);
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     ASSERT_FALSE(card.rows.empty()) << card.headline;
-    const auto& cell = card.rows[0][0];
-    EXPECT_EQ(cell.is_string() ? cell.get<std::string>() : cell.dump(), c.answer) << card.headline;
+    EXPECT_EQ(testing::FirstCellText(card), c.answer) << card.headline;
   }
 }
 

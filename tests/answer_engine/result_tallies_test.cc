@@ -96,18 +96,9 @@ TEST_F(ResultTalliesTest, CountsTheGamesOfTheOutcome) {
   };
   for (const TallyCase& c : cases) {
     SCOPED_TRACE(c.question + " over " + std::string(c.csv).substr(0, 40));
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     ASSERT_EQ(card.rows.size(), 1u) << card.headline;
     const auto& cell = card.rows[0].back();
     EXPECT_EQ(cell.is_string() ? cell.get<std::string>() : cell.dump(), c.answer) << card.headline;

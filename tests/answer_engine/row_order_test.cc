@@ -54,14 +54,7 @@ TEST_F(RowOrderTest, DeclinesTheNeighbourOfAValueOnSeveralRows) {
   for (const char* question :
        {"which driver is listed after Lotus", "which driver is listed before Lotus",
         "who finished right after Robert Doornbos", "who finished before Graham Hill"}) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
+    ExpectDeclined(question);
   }
 }
 
@@ -86,14 +79,7 @@ TEST_F(RowOrderTest, ReadsAnEdgeWordOnlyOnTheSideAsked) {
        {"what was the first driver before Neel Jani?", "what was the last driver after Chris Amon?",
         "what was the next driver before Neel Jani?",
         "what was the second driver after Graham Hill?"}) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
+    ExpectDeclined(question);
   }
 }
 
@@ -121,14 +107,7 @@ TEST_F(NumberedRowsTest, NamesTheNeighbourOfARowNamedByItsNumber) {
   for (const char* question :
        {"which title is listed before track 1?", "what title comes after track 4?",
         "what title comes after track 9?"}) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
+    ExpectDeclined(question);
   }
 }
 
@@ -165,14 +144,7 @@ TEST_F(NumberedUnderHashTest, NamesTheNeighbourOfARowNamedByNumberOrByTheRowsNou
   // bound it rather than name a row.
   for (const char* question : {"what song comes before song 1?", "what song comes after song 9?",
                                "what song comes after song 2 in the film salt road?"}) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
+    ExpectDeclined(question);
   }
 }
 
@@ -208,14 +180,7 @@ TEST_F(RetiredRowsTest, NamesTheNeighbourOfAPlaceAmongRetiredRows) {
     EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
   }
   for (const char* question : {"who came after pos 2?", "who came before pos 1?"}) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
+    ExpectDeclined(question);
   }
 }
 
@@ -240,13 +205,7 @@ TEST_F(RepeatedRowsTest, AnswersBesideAValueOnSeveralRowsOnlyWhereTheNeighboursA
   ASSERT_EQ(card.status, "ok") << card.headline;
   EXPECT_NE(card.headline.find("Herons"), std::string::npos) << card.headline;
   // After Comets come Falcons once and Badgers once.
-  try {
-    const Card after = Ask("who was the opponent after Comets?");
-    EXPECT_EQ(after.status, "unanswerable") << after.headline;
-    EXPECT_TRUE(after.rows.empty());
-  } catch (const Error& declined) {
-    SUCCEED() << declined.detail();
-  }
+  ExpectDeclined("who was the opponent after Comets?");
 }
 
 // A verb of the game said between the place and the opponent names the same row.

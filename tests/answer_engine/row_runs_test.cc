@@ -27,17 +27,6 @@ constexpr char kTournamentsCsv[] =
 class RowRunsTest : public testing::OneFileTest {
  protected:
   RowRunsTest() : OneFileTest(kTournamentsCsv, "tournaments") {}
-
-  void ExpectDeclined(const std::string& question) {
-    SCOPED_TRACE(question);
-    try {
-      const Card card = Ask(question);
-      EXPECT_EQ(card.status, "unanswerable") << card.headline;
-      EXPECT_TRUE(card.rows.empty());
-    } catch (const Error& declined) {
-      SUCCEED() << declined.detail();
-    }
-  }
 };
 
 TEST_F(RowRunsTest, TheValuesOwnColumnSkipsTheRunOfEqualValues) {

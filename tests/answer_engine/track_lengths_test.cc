@@ -54,18 +54,9 @@ TEST_F(TrackLengthsTest, LengthsNamedSoRankAddAndShowAsWritten) {
   };
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(std::string(c.question) + (c.csv == kAlbumCsv ? " (length)" : " (time)"));
-    Card card;
-    try {
-      card = AskOverCsv(user_, c.csv, c.question);
-    } catch (const Error& declined) {
-      EXPECT_TRUE(c.answer.empty()) << declined.detail();
-      continue;
-    }
-    if (c.answer.empty()) {
-      EXPECT_NE(card.status, "ok") << card.headline;
-      continue;
-    }
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
     const bool in_row = !card.rows.empty() && card.rows[0][0] == c.answer;
     EXPECT_TRUE(in_row || card.headline.find(c.answer) != std::string::npos) << card.headline;
   }
