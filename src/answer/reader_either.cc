@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/road_asked.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -22,13 +23,9 @@ namespace {
 
 // True when the reading so far is only value filters over the table, with nothing worked out.
 bool OnlyFilters(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return out.shortcut.empty() && choices.measures.empty() && choices.groupings.empty() &&
-         choices.chart.empty() && !choices.period && !choices.compare && !choices.top &&
-         !choices.row_place && choices.share_of.empty() && choices.columns.empty() &&
-         !out.wants_rank && !out.wants_share && !out.wants_change && !out.wants_trend &&
-         !out.wants_list && choices.filters.size() == 2;
+  const Choices& choices = road.out.choices;
+  return AsksForNothingYet(road) && !choices.period && !road.out.wants_list &&
+         choices.filters.size() == 2;
 }
 
 // True when `filter` names exactly one row: a whole cell of a column holding one row per value,

@@ -14,6 +14,7 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_phrasing.h"
+#include "answer/road_asked.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -98,13 +99,8 @@ std::string_view TrimSpaces(std::string_view text) {
 
 // True when the reading asks for nothing yet: no figure, no column, no ranking.
 bool NothingAsked(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return out.shortcut.empty() && choices.measures.empty() && choices.groupings.empty() &&
-         choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
-         !choices.sort && !choices.row_place && !out.wants_rank && !out.wants_share &&
-         !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
-         !out.asserts_one_row && out.rows_claimed == 0;
+  return AsksForNothingYet(road) && !road.out.choices.sort && !road.out.asserts_one_row &&
+         road.out.rows_claimed == 0;
 }
 
 // The one filter of the user's on a text column matching `is_kept`; null when none or more.

@@ -20,6 +20,7 @@
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
 #include "answer/reader_road.h"
+#include "answer/road_asked.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -65,12 +66,8 @@ bool AttributeNoun(std::string_view singular) {
 
 // True when the reading has asked for nothing yet beyond the rows its conditions keep.
 bool AsksOnlyForRows(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return out.shortcut.empty() && choices.measures.empty() && choices.groupings.empty() &&
-         choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
-         !choices.sort && !choices.row_place && !out.wants_rank && !out.wants_share &&
-         !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
+  const Choices& choices = road.out.choices;
+  return AsksForNothingYet(road) && !choices.sort &&
          (choices.output.empty() || choices.output == "number") && !AsksForCount(road);
 }
 
