@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
@@ -121,6 +122,26 @@ class LoadedFilesTest : public ::testing::Test {
   static bool AnsweredAsWanted(const AskedOverCsv& asked, const std::string& answer) {
     EXPECT_EQ(asked.card.has_value(), !answer.empty()) << asked.said;
     return asked.card.has_value() && !answer.empty();
+  }
+
+  // A question over a small file and the first cell of the card it must answer; an empty
+  // answer: the question is declined.
+  struct FirstCellCase {
+    const char* csv;
+    std::string question;
+    std::string answer;
+  };
+
+  // Asks each case of `user`'s over its own freshly loaded file and checks its first cell.
+  void ExpectFirstCells(const store::User& user, const std::vector<FirstCellCase>& cases) {
+    for (const FirstCellCase& c : cases) {
+      SCOPED_TRACE(c.question);
+      const AskedOverCsv asked = AnsweredOverCsv(user, c.csv, c.question);
+      if (!AnsweredAsWanted(asked, c.answer)) continue;
+      const Card& card = *asked.card;
+      ASSERT_FALSE(card.rows.empty()) << card.headline;
+      EXPECT_EQ(FirstCellText(card), c.answer) << card.headline;
+    }
   }
 
   // The headline of `user`'s question over `source_id`, or "declined" when the road ended

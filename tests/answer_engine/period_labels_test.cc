@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "answer/engine/engine.h"
 #include "engine_fixture.h"
@@ -43,12 +44,6 @@ constexpr char kFiscalYearsCsv[] =
     "FY2019,150\n"
     "FY2020,300\n";
 
-struct PeriodLabelCase {
-  const char* csv;
-  std::string question;
-  std::string answer;  // the first cell of the card; empty where the question is declined
-};
-
 class PeriodLabelsTest : public testing::LoadedFilesTest {
  protected:
   PeriodLabelsTest() : user_(AddUser("ann", "user")) {}
@@ -57,7 +52,7 @@ class PeriodLabelsTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(PeriodLabelsTest, ReadsAPeriodOnItsLabel) {
-  const PeriodLabelCase cases[] = {
+  const std::vector<FirstCellCase> cases = {
       {kQuarterFirstCsv, "what was the revenue in q3 2019?", "150"},
       {kQuarterFirstCsv, "what was the revenue in the second quarter of 2019?", "200"},
       {kQuarterFirstCsv, "which quarter had the highest revenue?", "Q4 2019"},
@@ -67,14 +62,7 @@ TEST_F(PeriodLabelsTest, ReadsAPeriodOnItsLabel) {
       {kFiscalYearsCsv, "which year had the highest revenue?", "FY2020"},
       {kFiscalYearsCsv, "which year had the lowest revenue?", "FY2017"},
   };
-  for (const PeriodLabelCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
-    if (!AnsweredAsWanted(asked, c.answer)) continue;
-    const Card& card = *asked.card;
-    ASSERT_FALSE(card.rows.empty()) << card.headline;
-    EXPECT_EQ(testing::FirstCellText(card), c.answer) << card.headline;
-  }
+  ExpectFirstCells(user_, cases);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "answer/engine/engine.h"
 #include "engine_fixture.h"
@@ -34,12 +35,6 @@ constexpr char kRainfallCsv[] =
     "North,800,70\n"
     "South,600,50\n";
 
-struct SpokenNameCase {
-  const char* csv;
-  std::string question;
-  std::string answer;  // the first cell of the card; empty where the question is declined
-};
-
 class SpokenColumnNamesTest : public testing::LoadedFilesTest {
  protected:
   SpokenColumnNamesTest() : user_(AddUser("ann", "user")) {}
@@ -48,7 +43,7 @@ class SpokenColumnNamesTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(SpokenColumnNamesTest, ReadsTheNamesPeopleSay) {
-  const SpokenNameCase cases[] = {
+  const std::vector<FirstCellCase> cases = {
       {kClassesCsv, "what is the id of MergeEdge?", "5"},
       {kClassesCsv, "what is the size of id 4?", "3812"},
       {kClassesCsv, "what is the name of id 3?", "AgglomerativeCluster"},
@@ -60,14 +55,7 @@ TEST_F(SpokenColumnNamesTest, ReadsTheNamesPeopleSay) {
       {kHabitatCsv, "what is the median habitat?", ""},
       {kRainfallCsv, "what is the average rainfall in mm?", ""},
   };
-  for (const SpokenNameCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
-    if (!AnsweredAsWanted(asked, c.answer)) continue;
-    const Card& card = *asked.card;
-    ASSERT_FALSE(card.rows.empty()) << card.headline;
-    EXPECT_EQ(testing::FirstCellText(card), c.answer) << card.headline;
-  }
+  ExpectFirstCells(user_, cases);
 }
 
 }  // namespace

@@ -168,30 +168,15 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   const std::optional<Parsed> named =
       ReadUnsampledValues(ctx, *opened.source, *vocab, user, card.question, calendar, parsed);
   const Parsed& read = named ? *named : parsed;
-  // "sales over 50 billion" of a file keeping sales in billions: the reading is unsure.
+  // Checks asked of the source that can leave a complete reading unsure: "sales over 50
+  // billion" of a file keeping sales in billions; "what team is Lincoln on" read by the hometown
+  // Lincoln, where a player is called Lincoln; "how many games did the bombers win" over a season
+  // whose opponents include the Bombers. The first that doubts the reading says why.
   if (read.complete) {
-    if (const std::string why = UnsureScaledBound(ctx, *opened.source, *vocab, read);
-        !why.empty()) {
-      Parsed unsure = read;
-      unsure.complete = false;
-      unsure.hints.push_back(why);
-      return ReadWithModel(unsure, *verified, reading);
-    }
-  }
-  // "what team is Lincoln on" read by the hometown Lincoln, where a player is called Lincoln.
-  if (read.complete) {
-    if (const std::string why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, read);
-        !why.empty()) {
-      Parsed unsure = read;
-      unsure.complete = false;
-      unsure.hints.push_back(why);
-      return ReadWithModel(unsure, *verified, reading);
-    }
-  }
-  // "how many games did the bombers win" over a season whose opponents include the Bombers.
-  if (read.complete) {
-    if (const std::string why = TableSubjectHeld(ctx, *opened.source, *vocab, user, read);
-        !why.empty()) {
+    std::string why = UnsureScaledBound(ctx, *opened.source, *vocab, read);
+    if (why.empty()) why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, read);
+    if (why.empty()) why = TableSubjectHeld(ctx, *opened.source, *vocab, user, read);
+    if (!why.empty()) {
       Parsed unsure = read;
       unsure.complete = false;
       unsure.hints.push_back(why);
