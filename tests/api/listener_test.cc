@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "support/eventually.h"
 
 namespace ks::api {
 namespace {
@@ -254,7 +255,8 @@ TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
   tcp::socket idle = Connect();
   tcp::socket running = Connect();
   asio::write(running, asio::buffer(std::string("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n")));
-  std::this_thread::sleep_for(50ms);
+  // The slow request must be running, not merely sent, when the shutdown begins.
+  ASSERT_TRUE(ks::testing::Eventually([&] { return calls_ == 1; }));
   auto start = std::chrono::steady_clock::now();
   server_->Shutdown(absl::Seconds(10));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);

@@ -21,42 +21,12 @@
 
 #include "manager/manager.h"
 #include "support/eventually.h"
+#include "support/loopback_port.h"
 
 namespace ks::manager::testing {
 
-// A port that was free a moment ago on 127.0.0.1, below the range the system hands out to
-// outgoing connections: a port a test's server lets go of while it restarts (the app across an
-// upgrade or a return) is then not taken meanwhile as the local end of some client's
-// connection. Tried at random, so that tests running at once rarely pick the same one.
-inline int FreePort() {
-  constexpr int kFirst = 20000;
-  constexpr int kCount = 12000;  // below 32768, where Linux's outgoing ports begin
-  static std::atomic<unsigned> sequence{0};
-  const unsigned seed =
-      static_cast<unsigned>(::getpid()) * 7919u +
-      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int port = kFirst + static_cast<int>((seed + 104729u * sequence++) % kCount);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    if (free) return port;
-  }
-  // Every try was taken: let the system choose one.
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A free loopback port the Manager's app keeps across its restarts.
+inline int FreePort() { return ks::testing::RestartableLoopbackPort(); }
 
 // A console that several threads write whole lines to.
 class SharedConsole : public std::stringbuf {

@@ -14,6 +14,7 @@
 #include "release/fixtures.h"
 #include "settings/settings.h"
 #include "store/store.h"
+#include "support/loopback_port.h"
 #include "vault/vault.h"
 
 namespace ks::upgrade::testing {
@@ -24,17 +25,10 @@ std::string StandIn(const std::string& version, bool crashing) {
   return version == kOld ? KS_STANDIN_V1 : KS_STANDIN_V2;
 }
 
-// A port on loopback that nothing listens on now.
+// A port on loopback that nothing listens on now, kept free while the upgrade stops one
+// version and starts another on it.
 std::string FreeListen() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  ::close(fd);
-  return absl::StrCat("127.0.0.1:", ntohs(address.sin_port));
+  return absl::StrCat("127.0.0.1:", ks::testing::RestartableLoopbackPort());
 }
 
 // A data folder as the application leaves it: app.db with the first administrator, its key,
