@@ -124,5 +124,28 @@ TEST(Records, MalformedStoredSnapshotIsInvalidArgument) {
   }
 }
 
+// A date column's first and last year come back as they went; a column without them has none.
+TEST(Records, DateColumnYearsRoundTrip) {
+  Snapshot snapshot;
+  Column played;
+  played.name = "played";
+  played.kind = "date";
+  played.first_year = 2011;
+  played.last_year = 2012;
+  Column region;
+  region.name = "region";
+  region.kind = "text";
+  Table table;
+  table.name = "ds_1_games";
+  table.columns = {played, region};
+  snapshot.catalog.tables.push_back(table);
+  Snapshot back = SnapshotFromJson(ParseJson(ks::ToJson(ToJson(snapshot))));
+  ASSERT_EQ(back.catalog.tables.size(), 1u);
+  ASSERT_EQ(back.catalog.tables[0].columns.size(), 2u);
+  EXPECT_EQ(back.catalog.tables[0].columns[0].first_year, 2011);
+  EXPECT_EQ(back.catalog.tables[0].columns[0].last_year, 2012);
+  EXPECT_FALSE(back.catalog.tables[0].columns[1].first_year.has_value());
+}
+
 }  // namespace
 }  // namespace ks::plugin

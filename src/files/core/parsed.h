@@ -56,6 +56,9 @@ struct ColumnDef {
   // Not in JSON: the cells of this column that label rows found to add up the other rows, kept
   // in the dataset's columns record ("total_row_labels") for the reader.
   std::vector<std::string> total_row_labels;
+  // Not in JSON: the ISO code of the currency the column's amounts were written in, kept in the
+  // dataset's columns record ("currency") for the reader; empty when none.
+  std::string currency;
 
   bool IsNullable() const { return nullable.value_or(true); }
 

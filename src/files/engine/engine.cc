@@ -15,6 +15,7 @@
 
 #include "files/load/kept_numbers.h"
 #include "files/load/total_rows.h"
+#include "files/load/written_currency.h"
 #include "files/quality/analyse.h"
 #include "files/quality/file_analysis.h"
 #include "files/quality/fixes.h"
@@ -458,6 +459,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   TotalRows totals = TotalsAsRead(parsed, ExcludesTotalRows(issues, decisions));
   const std::map<std::string, std::vector<std::string>> total_labels =
       ShortTableTotalLabels(parsed);
+  const std::map<std::string, std::string> currencies = ks::files::load::WrittenCurrencies(parsed);
   std::optional<std::vector<int64_t>> numbers = std::move(parsed.rows.num);
   // From here on the fixed rows are the only copy of the file's cells.
   quality::FixResult fixed = quality::ApplyFixesTakingRows(parsed, decisions, types);
@@ -466,6 +468,9 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   for (core::ColumnDef& def : defs) {
     if (auto found = total_labels.find(def.original_name); found != total_labels.end()) {
       def.total_row_labels = found->second;
+    }
+    if (auto found = currencies.find(def.original_name); found != currencies.end()) {
+      def.currency = found->second;
     }
   }
   std::string name = parsed.filename.empty() ? filename : parsed.filename;

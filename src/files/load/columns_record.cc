@@ -49,6 +49,8 @@ std::string ColumnsJson(const std::vector<core::ColumnDef>& columns) {
     // The order the load read all-number dates in, so that a question's "10/12/1946" is read as
     // the column's cells were.
     if (!def.date_order.empty()) Member(out, "date_order", def.date_order);
+    // The currency the amounts were typed in, which loading them as numbers strips.
+    if (!def.currency.empty()) Member(out, "currency", def.currency);
     out += "}";
   }
   return out + "]";

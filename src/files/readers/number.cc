@@ -357,6 +357,35 @@ std::string StripCurrency(std::string_view text) {
   return std::string(StripCurrencyView(text, scratch));
 }
 
+std::string_view WrittenCurrency(std::string_view text) {
+  std::string_view named;
+  for (size_t pos = 0; pos < text.size();) {
+    const DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    std::string_view code;
+    if (d.ch == U'\u00A3') code = "GBP";
+    if (d.ch == U'\u20AC') code = "EUR";
+    if (d.ch == U'\u20B9') code = "INR";
+    if (code.empty()) continue;
+    if (!named.empty() && named != code) return "";
+    named = code;
+  }
+  const std::string_view t = TrimSpace(text);
+  std::string_view code;
+  std::string_view rest;
+  if (StripRupees(t, rest) || StripDash(t).size() != t.size()) code = "INR";
+  if (code.empty() && t.size() > 3) {
+    for (std::string_view known : kCurrencyCodes) {
+      if ((EqualsCode(t, known) && IsAsciiNonLetter(t[3])) ||
+          (EqualsCode(t.substr(t.size() - 3), known) && IsAsciiNonLetter(t[t.size() - 4]))) {
+        code = known;
+      }
+    }
+  }
+  if (code.empty()) return named;
+  return named.empty() || named == code ? code : "";
+}
+
 bool CommasValid(std::string_view text) {
   if (text.find(',') == std::string_view::npos) return true;
   thread_local std::string scratch;
@@ -417,9 +446,17 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
   thread_local std::string compact;
   const std::string_view trimmed = TrimSpace(text);
   std::string_view s = StripCurrencyView(trimmed, stripped);
+  const bool currency = s.size() != trimmed.size();
+  bool negate = false;
+  // Accounting parentheses enclose the whole amount, its scale too ("($1.2M)").
+  if (const std::string_view t = TrimSpace(s);
+      t.size() >= 2 && t.front() == '(' && t.back() == ')') {
+    s = t.substr(1, t.size() - 2);
+    negate = true;
+  }
   // An amount with its currency may close with its scale ("$1.2M", "€850K", "USD 2.5bn"); a
   // bare "12M" may be a size or a code, and is no number.
-  const int scale = s.size() != trimmed.size() ? StripScale(s) : 0;
+  const int scale = currency ? StripScale(s) : 0;
   if (s.find(' ') != std::string_view::npos) {
     compact.clear();
     for (char c : s) {
@@ -435,11 +472,6 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
       if (c != ',') plain += c;
     }
     s = plain;
-  }
-  bool negate = false;
-  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
-    s = s.substr(1, s.size() - 2);
-    negate = true;
   }
   std::optional<Decimal> d = ParseDecimalText(s);
   // Parentheses negate what they enclose: (-5) reads as 5.

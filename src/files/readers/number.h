@@ -74,10 +74,10 @@ enum SeparatorClass : int {
 // Reads a written number: white space trimmed, currency stripped, ASCII
 // spaces removed, commas that are valid thousands separators removed,
 // parentheses negating, and the scale that closes an amount written with its
-// currency read ("$1.2M" is 1200000, "€850K" 850000, "USD 2.5bn"; a bare
-// "12M" is no number). Comma-decimal texts (12,5) and percentages are not
-// numbers. At most 4,300 significant digits and a leading digit between
-// 10^-30 and 10^30.
+// currency read ("$1.2M" is 1200000, "€850K" 850000, "USD 2.5bn", and within
+// accounting parentheses "($1.2M)" is -1200000; a bare "12M" is no number). Comma-decimal texts
+// (12,5) and percentages are not numbers. At most 4,300 significant digits and a leading digit
+// between 10^-30 and 10^30.
 std::optional<Decimal> ParseNumber(std::string_view text);
 
 // The loader's strict reading of an exact decimal: trimmed, then refused when
@@ -95,6 +95,12 @@ int DigitValue(char32_t c);
 // The text without currency signs, a leading or trailing currency code, the
 // "Rs." prefix and the "/-" suffix.
 std::string StripCurrency(std::string_view text);
+
+// The ISO code of the one currency a written amount names by its sign or code: "GBP" for
+// "£1,200", "EUR" for "€3.400,50" or "12 EUR", "INR" for "₹ 500", "Rs. 500" or "500/-", "USD"
+// for "USD 5". Empty when it names none or two, and for "$" and "¥", whose signs stand for the
+// currencies of several countries.
+std::string_view WrittenCurrency(std::string_view text);
 
 // Whether the commas of the text are valid thousands separators (true when
 // there is none).

@@ -41,6 +41,16 @@ TEST(ColumnsJson, RecordsTheOrderDatesWereReadIn) {
             "{\"name\": \"opened\", \"type\": \"DATE\", \"original_name\": \"Opened\"}]");
 }
 
+TEST(ColumnsJson, RecordsTheCurrencyAmountsWereTypedIn) {
+  core::ColumnDef fee = Def("fee", "DOUBLE", "Fee");
+  fee.currency = "GBP";
+  core::ColumnDef goals = Def("goals", "BIGINT", "Goals");  // no currency: none written
+  EXPECT_EQ(ColumnsJson({fee, goals}),
+            "[{\"name\": \"fee\", \"type\": \"DOUBLE\", \"original_name\": \"Fee\", "
+            "\"currency\": \"GBP\"}, "
+            "{\"name\": \"goals\", \"type\": \"BIGINT\", \"original_name\": \"Goals\"}]");
+}
+
 TEST(HeaderSignature, CaseAndBlanksDoNotMatterOrderDoes) {
   EXPECT_EQ(HeaderSignature({" Date ", "AMOUNT"}), HeaderSignature({"date", "amount"}));
   EXPECT_NE(HeaderSignature({"amount", "date"}), HeaderSignature({"date", "amount"}));

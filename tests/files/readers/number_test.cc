@@ -38,6 +38,11 @@ TEST(ParseNumber, WrittenForms) {
       {"USD 2.5bn", "2500000000"},
       {"$ 3 k", "3000"},
       {"-$1.5m", "-1500000"},
+      // Accounting parentheses around an amount with its scale, the currency inside or out.
+      {"($1.2M)", "-1200000"},
+      {"$(850K)", "-850000"},
+      {"( £ 2.5bn )", "-2500000000"},
+      {"(1,234.50)", "-1234.50"},
       {"1e30", "1000000000000000000000000000000"},
       {"1e-30", "0.000000000000000000000000000001"},
       {"1234567890123456789012345678901", "1234567890123456789012345678901"},
@@ -69,6 +74,8 @@ TEST(ParseNumber, Refusals) {
                               "abc",
                               "EURO 5",
                               "12M",
+                              "(12M)",
+                              "($1.2M",
                               "$5km",
                               "$M",
                               "1e1099511627777",
@@ -120,6 +127,32 @@ TEST(Decimal, WholeBigintAndFloat) {
     EXPECT_EQ(FitsBigint(*d), c.fits) << c.in;
     EXPECT_EQ(Float(*d), c.value) << c.in;
   }
+}
+
+TEST(WrittenCurrency, SignsAndCodes) {
+  struct Case {
+    std::string_view in;
+    std::string_view code;
+  } cases[] = {
+      {"\u00a31,200", "GBP"},
+      {"\u20ac3.400,50", "EUR"},
+      {"(\u00a3 1.2M)", "GBP"},
+      {"12 EUR", "EUR"},
+      {"gbp 5", "GBP"},
+      {"\u20b9 1,24,500", "INR"},
+      {"Rs. 2,500/-", "INR"},
+      {"500 /-", "INR"},
+      {"USD 12.5", "USD"},
+      // Dollars and yen are the currencies of several countries; the sign alone names none.
+      {"$1.2M", ""},
+      {"\u00a5300", ""},
+      {"1,234", ""},
+      {"EURO 5", ""},
+      // Two currencies in one cell name neither.
+      {"\u00a35 (\u20ac6)", ""},
+      {"\u00a35 EUR", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrittenCurrency(c.in), c.code) << c.in;
 }
 
 TEST(StripCurrency, Forms) {

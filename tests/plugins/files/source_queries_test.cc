@@ -283,5 +283,28 @@ TEST_F(SourceQueryTest, TestAfterTheTableWasDropped) {
             "dataset 4 is no longer loaded; replace the file");
 }
 
+// A date column carries the years of its first and last day, which tell whether a day said
+// without its year is of one year only; a number column keeps its span and no years.
+TEST_F(SourceQueryTest, DateColumnCarriesItsFirstAndLastYear) {
+  LoadCsv("games.csv",
+          "Played,Attendance\n"
+          "2011-10-03,30100\n"
+          "2012-11-12,32000\n"
+          "2012-10-10,30500\n");
+  plugin::Config config;
+  config.settings["datasets"] = "1";
+  plugin::TestReport tested = FilesPlugin().Open(config)->Test(ctx_);
+  ASSERT_TRUE(tested.ok);
+  ASSERT_TRUE(tested.snapshot.has_value());
+  const std::vector<plugin::Column>& columns = tested.snapshot->catalog.tables[0].columns;
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].kind, "date");
+  EXPECT_EQ(columns[0].first_year, 2011);
+  EXPECT_EQ(columns[0].last_year, 2012);
+  EXPECT_FALSE(columns[0].least.has_value());
+  EXPECT_EQ(columns[1].least, 30100);
+  EXPECT_FALSE(columns[1].first_year.has_value());
+}
+
 }  // namespace
 }  // namespace ks::plugins::files
