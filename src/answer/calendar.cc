@@ -312,13 +312,15 @@ std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts
 
 std::optional<absl::CivilDay> ParseMonthYear(std::string_view text) {
   static const RE2 kMonthYear(std::string(R"((?i)^()") + kMonthPattern +
-                              R"()\.?[\s,'’-]*(\d{4}|\d{2})\b$)");
+                              R"()\.?(?:\s+of\s+(\d{4})|[\s,'’-]*(\d{4}|\d{2}))\b$)");
   std::string month_word;
+  std::string year_after_of;
   std::string year_text;
   if (!RE2::FullMatch(ToStd(absl::StripAsciiWhitespace(ToAbsl(text))), kMonthYear, &month_word,
-                      &year_text)) {
+                      &year_after_of, &year_text)) {
     return std::nullopt;
   }
+  if (!year_after_of.empty()) year_text = year_after_of;
   const std::optional<int> month = MonthNumber(month_word);
   int year = 0;
   if (!month || !absl::SimpleAtoi(year_text, &year)) return std::nullopt;

@@ -21,6 +21,7 @@
 #include "answer/period_phrases.h"
 #include "answer/sql_dialect.h"
 #include "answer/text_number_forms.h"
+#include "answer/text_rank_forms.h"
 #include "answer/two_numbers.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -29,8 +30,8 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::string_view, 7> kDateGrains = {"day", "week", "month",  "quarter",
-                                                         "fy",  "year", "weekday"};
+constexpr std::array<std::string_view, 8> kDateGrains = {"day", "week", "month",   "quarter",
+                                                         "fy",  "year", "weekday", "month_of_year"};
 constexpr int kMaxTop = 1000;
 
 // A distinct count of a date's periods counts days, weeks, months or years of the calendar.
@@ -74,6 +75,7 @@ class Checker {
   void CheckFigure(Measure& measure);
   void CheckPairFigure(Measure& measure, const VColumn& column);
   void CheckPairCondition(const Filter& filter, const VColumn& column);
+  void CheckColumnCondition(Filter& filter, const VColumn& column);
   void CheckRowFigure(Measure& measure, const VColumn& column);
   void CheckGroupings();
   void ResolveCompare();
@@ -90,6 +92,7 @@ class Checker {
   void CheckAgainst();
   void CheckTrend();
   void CheckLongestRun();
+  void CheckRankedPlace();
 
   const Vocab& vocab_;
   Choices& choices_;
@@ -138,8 +141,9 @@ std::vector<std::string> Checker::Run() {
   ApplyShareOf();
   if (choices_.output == "ranking" && !choices_.top && !choices_.groupings.empty()) {
     const Grouping& first = choices_.groupings.front();
-    // Days of the week are ranked like any other grouping.
-    const bool over_time = !first.grain.empty() && first.grain != "weekday";
+    // Days of the week and months of the year are ranked like any other grouping.
+    const bool over_time =
+        !first.grain.empty() && first.grain != "weekday" && first.grain != "month_of_year";
     if (over_time || PeriodLike(table_->Column(first.column), calendar_)) {
       choices_.output = "trend";
     }
@@ -158,6 +162,7 @@ std::vector<std::string> Checker::Run() {
   }
   CheckTrend();
   CheckLongestRun();
+  CheckRankedPlace();
   if (choices_.output == "share" && choices_.share_of.empty() && choices_.groupings.empty()) {
     Add("a share needs the part (a filter) or a grouping");
   }
@@ -435,9 +440,12 @@ void Checker::CheckFigure(Measure& measure) {
     if (per == nullptr) return;
     measure.per = per->name;
     const std::string_view grain = measure.grain;
-    if (!grain.empty() && (per->kind != "date" || (grain != "day" && grain != "week" &&
-                                                   grain != "month" && grain != "year"))) {
-      Add(StrCat("only the different days, weeks, months or years of a date divide a figure, not ",
+    if (!grain.empty() &&
+        (per->kind != "date" || (grain != "day" && grain != "week" && grain != "month" &&
+                                 grain != "quarter" && grain != "year"))) {
+      Add(
+          StrCat("only the different days, weeks, months, quarters or years of a date divide a "
+                 "figure, not ",
                  "the ", grain, " of ", Quote(per->name)));
       return;
     }
@@ -576,6 +584,30 @@ void Checker::CheckComparison() {
   }
 }
 
+// A comparison of two cells of the row goes into the SQL as "A > B" with no cast: it holds
+// only between two different columns of one kind, numbers or dates, and of no pair figure.
+void Checker::CheckColumnCondition(Filter& filter, const VColumn& column) {
+  const std::optional<std::string> named =
+      filter.values.size() == 1 ? AsColumnReference(filter.values.front()) : std::nullopt;
+  const VColumn* other = named ? table_->Column(*named) : nullptr;
+  if (other == nullptr || !HavingComparison(filter.op) || !filter.pair.empty()) {
+    Add(StrCat(column.name, ": another column is compared only as one value of a comparison"));
+    return;
+  }
+  if (other == &column || other->kind != column.kind ||
+      (column.kind != "number" && column.kind != "date")) {
+    Add(StrCat(column.name, " cannot be compared with ", other->name,
+               ": both must be numbers or both dates"));
+    return;
+  }
+  if ((column.personal || other->personal) && filter.from == "model") {
+    Add(StrCat(column.personal ? column.name : other->name,
+               " holds personal data: it can only be filtered on being empty or not"));
+    return;
+  }
+  filter.values.front() = ColumnReference(other->name);
+}
+
 void Checker::CheckFilters(std::vector<Filter>& filters, std::string_view role) {
   for (Filter& filter : filters) CheckFilter(filter, role);
 }
@@ -617,6 +649,12 @@ void Checker::CheckFilter(Filter& filter, std::string_view role) {
         filter.values.resize(1);
       }
     }
+  }
+  if (std::any_of(filter.values.begin(), filter.values.end(), [](const nlohmann::json& value) {
+        return AsColumnReference(value).has_value();
+      })) {
+    CheckColumnCondition(filter, *column);
+    return;
   }
   if (!filter.pair.empty()) {
     CheckPairCondition(filter, *column);
@@ -778,14 +816,32 @@ void Checker::CheckLongestRun() {
   // The run counts rows one apart in the sort column, kept by the conditions alone: anything
   // that groups, ranks or sets the rows against others has no such run.
   const VColumn* order = choices_.sort ? table_->Column(choices_.sort->column) : nullptr;
-  if (order == nullptr || order->kind != "number") {
-    Add("a run in a row needs a number column to follow");
+  if (order == nullptr || (order->kind != "number" && order->kind != "date")) {
+    Add("a run in a row needs a number or date column to follow");
   }
   const bool counted = choices_.measures.size() == 1 && choices_.measures.front().agg == "count" &&
                        choices_.measures.front().column == "*";
   if (!counted || !choices_.groupings.empty() || choices_.compare || !choices_.share_of.empty() ||
       choices_.top || choices_.having || choices_.row_place) {
     Add("a run in a row counts the rows the conditions keep, and nothing else");
+  }
+}
+
+void Checker::CheckRankedPlace() {
+  if (!choices_.top || choices_.top->place == 0) return;
+  Top& top = *choices_.top;
+  if (top.place < 0 || top.place > kMaxTop) {
+    Add(StrCat("a place in a ranking is a number from 1 to ", kMaxTop));
+    return;
+  }
+  // The first place is the top one itself.
+  if (top.place == 1) top.place = 0;
+  // A place is a rung of one ranking of groups by one figure: the writer answers it for that
+  // alone, and would give the top of anything else.
+  if (top.n != 1 || choices_.output != "ranking" || choices_.groupings.empty() ||
+      choices_.measures.empty() || choices_.compare || !choices_.share_of.empty() ||
+      choices_.row_place || choices_.against) {
+    Add("a place in a ranking needs one ranking of groups by a figure, and nothing else");
   }
 }
 
@@ -911,26 +967,40 @@ bool YearNumber(const VColumn& column) {
          EventYearName(words, !column.samples.empty());
 }
 
+bool NamesPlaceInOrder(std::string_view words) {
+  static const RE2 kPlaceWord(
+      R"(\b(?:place|placing|position|pos|rank|ranking|finish|finished|seed|standing)\b)");
+  return RE2::PartialMatch(words, kPlaceWord);
+}
+
 bool FiguresAddUp(const VColumn& column) {
   // Words of a column name that say each figure stands alone: a rating, a place on a scale or
   // on the globe, a height or depth above or below something, an age or a length of life, a
   // share, a density, a yield or growth (a share of something else), a rate of one thing per
-  // another or per head, an index, a reading of the weather, or a figure that is already an
-  // average of others.
+  // another or per head, an index, a reading of the weather, a figure that is already an
+  // average of others, or one of a single unit ("Unit Cost", "unit_price").
   static const absl::flat_hash_set<std::string_view> kStandAlone = {
-      "rating",      "ratings", "score",    "scores",   "rank",       "latitude",   "longitude",
-      "lat",         "lng",     "lon",      "altitude", "elevation",  "elev",       "height",
-      "depth",       "age",     "pct",      "percent",  "percentage", "ratio",      "density",
-      "temperature", "temp",    "speed",    "mpg",      "per",        "yield",      "yields",
-      "growth",      "rate",    "rates",    "percap",   "capita",     "expectancy", "life",
-      "index",       "bmi",     "pressure", "humidity", "avg",        "average",    "mean",
-      "median",      "dens"};
+      "rating", "ratings",  "score",    "scores",     "latitude",   "longitude", "lat",
+      "lng",    "lon",      "altitude", "elevation",  "elev",       "height",    "depth",
+      "age",    "pct",      "percent",  "percentage", "ratio",      "density",   "temperature",
+      "temp",   "speed",    "mpg",      "per",        "yield",      "yields",    "growth",
+      "rate",   "rates",    "percap",   "capita",     "expectancy", "life",      "index",
+      "bmi",    "pressure", "humidity", "avg",        "average",    "mean",      "median",
+      "dens",   "unit"};
   if (column.semantic == "percent" || column.text_number == kPercentUnit) return false;
+  // Places in a ranking, read from cells with tie marks ("T3"), whatever the column is named.
+  if (column.text_number == kTiedRankUnit) return false;
+  // A total or share of places is no figure: 1st and 3rd are not 4th of anything.
+  if (NamesPlaceInOrder(Words(column.name))) return false;
+  // The high or low a column ends with is a level reached ("record high", "normal low",
+  // "temp max"); "high school" or "low income" before another word may name things counted.
+  static const absl::flat_hash_set<std::string_view> kLevelReached = {
+      "high", "highs", "low", "lows", "max", "maximum", "minimum"};
   const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : words) {
     if (kStandAlone.contains(word)) return false;
   }
-  return true;
+  return words.empty() || !kLevelReached.contains(words.back());
 }
 
 bool BuildsUpOverRows(const VColumn& figure) {

@@ -67,8 +67,13 @@ bool YearNumber(const VColumn& column);
 // columns are seldom sampled.
 bool SamplesAreYears(const std::vector<std::string>& samples);
 
-// Whether the figures of a number column can be added up: false for ratings, scores, ranks,
-// coordinates, ages, percentages, temperatures, speeds and rates of one thing per another
+// True when `words` (a column name's lower-case words) name a place in an order: a place,
+// placing, position, pos, rank, ranking, finish, seed or standing ("Pos.", "Final standing").
+bool NamesPlaceInOrder(std::string_view words);
+
+// Whether the figures of a number column can be added up: false for ratings, scores, places
+// in an order (ranks, positions, finishes, seeds), coordinates, ages, percentages, temperatures,
+// speeds and rates of one thing per another
 // ("miles per gallon"), whose totals mean nothing.
 bool FiguresAddUp(const VColumn& column);
 

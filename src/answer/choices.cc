@@ -351,6 +351,7 @@ void ReadTop(const Json& value, const std::string& path, Top& t) {
              {{"n", Whole(t.n)},
               {"asc", Flag(t.asc)},
               {"each_held", Flag(t.each_held)},
+              {"place", Whole(t.place)},
               {"from", Text(t.from)}});
 }
 
@@ -418,7 +419,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kOriginLa
     {"verified", "from a verified answer"},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kOperatorLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kOperatorLabels = {{
     {"=", "is"},
     {"!=", "is not"},
     {"in", "is one of"},
@@ -436,6 +437,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kOperato
     {"month", "is in month"},
     // Days of every week the data spans: the values are ISO weekday numbers, 1 (Monday) to 7.
     {"weekday", "is on weekday"},
+    // A day of every year the data spans: the value is "MM-DD".
+    {"month_day", "is on the day"},
 }};
 
 }  // namespace
@@ -479,6 +482,7 @@ std::string Choices::Json() const {
     t["n"] = top->n;
     if (top->asc) t["asc"] = true;
     if (top->each_held) t["each_held"] = true;
+    if (top->place > 0) t["place"] = top->place;
     PutText(t, "from", top->from);
     out["top"] = std::move(t);
   }
@@ -555,6 +559,16 @@ std::optional<NamedRow> AsRowReference(const nlohmann::json& value) {
     return std::nullopt;
   }
   return NamedRow{.column = row["column"].get<std::string>(), .value = row["value"]};
+}
+
+nlohmann::json ColumnReference(std::string_view column) { return {{"column", column}}; }
+
+std::optional<std::string> AsColumnReference(const nlohmann::json& value) {
+  if (!value.is_object() || value.size() != 1 || !value.contains("column") ||
+      !value["column"].is_string()) {
+    return std::nullopt;
+  }
+  return value["column"].get<std::string>();
 }
 
 const std::vector<std::string>& OutputKinds() {

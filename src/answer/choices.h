@@ -60,7 +60,9 @@ struct Measure {
 
 struct Grouping {
   std::string column;
-  std::string grain;  // for dates: "day", "week", "month", "quarter", "fy", "year", "weekday"
+  // For dates: "day", "week", "month", "quarter", "fy", "year", "weekday", or "month_of_year"
+  // (January to December, each holding that month of every year).
+  std::string grain;
   Origin from;
 
   bool operator==(const Grouping&) const = default;
@@ -111,6 +113,10 @@ struct Top {
   // a value with none has no figure (an average), and naming the other would answer what the
   // data cannot ("are male or female penguins of one island heavier on average").
   bool each_held = false;
+  // With n 1, the groups at this place of the ranking alone, counted from its end ("the second
+  // highest" is place 2): groups with equal figures share a place and pass over the places after
+  // it, so a place the tied ones pass over keeps no group. 0 for the top n.
+  int place = 0;
   Origin from;
 
   bool operator==(const Top&) const = default;
@@ -214,6 +220,15 @@ struct NamedRow {
   nlohmann::json value;
 };
 std::optional<NamedRow> AsRowReference(const nlohmann::json& value);
+
+// A filter value standing for the cell of another column of the same row ({"column": ...}):
+// "Actual > Budget" keeps the rows whose Actual is more than their own Budget. The check keeps
+// it only beside a comparison, between two columns of the same kind (numbers with numbers,
+// dates with dates).
+nlohmann::json ColumnReference(std::string_view column);
+
+// The column of a ColumnReference value; nullopt for any other value.
+std::optional<std::string> AsColumnReference(const nlohmann::json& value);
 
 // The known answer kinds, in display order.
 const std::vector<std::string>& OutputKinds();

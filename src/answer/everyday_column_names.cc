@@ -21,6 +21,8 @@
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
 #include "answer/web_address_names.h"
+#include "answer/workplace_figure_names.h"
+#include "answer/workplace_place_names.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -168,6 +170,12 @@ void AddPopulation(const VTable& table, const VColumn& column, std::string_view 
 // no column names them itself.
 void AddAttendanceNames(const VTable& table, std::string_view words,
                         std::vector<std::string>& names) {
+  // "total attendance" over a count of attendees: what the people who came add up to.
+  if ((words == "attendees" || words == "number of attendees") &&
+      !AnyColumnHoldsWord(table, "attendance")) {
+    names.emplace_back("attendance");
+    return;
+  }
   if (words != "attendance") return;
   struct Said {
     std::string_view name;
@@ -575,6 +583,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddKindWordNames(table, column, words, parts.kinds);
   AddOwnerNames(table, column, words, parts.kinds);
   AddPlaceKindName(table, column, words, parts.kinds);
+  AddOfficeNames(table, column, words, parts.kinds);
   parts.figure = column.kind == "number" && column.role != "id" && !words.empty();
   if (!parts.figure) return parts;
   const bool price_word = words == "open" || words == "close" || words == "high" ||
@@ -595,6 +604,8 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddQuantityNames(table, column, words, parts.last);
   AddMeasureKindNames(table, column, words, parts.last);
   AddDifferentialNames(table, column, words, parts.last);
+  AddTimeTakenNames(table, column, words, parts.last);
+  AddPayCostNames(table, column, words, parts.last);
   parts.payroll = NamedPayroll(table, column, words);
   AddSplitForms(column, words, parts);
   return parts;

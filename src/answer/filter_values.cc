@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/month_day.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -186,6 +187,24 @@ Coerced CoerceWeekday(const Json& value, const VColumn& column) {
   return CoerceDatePart(value, column, kDays, WeekdayNumber, "a day of the week");
 }
 
+// A day of every year of a date column: "MM-DD", or any text or number that names one
+// ("10-3"); the check writes it back as "MM-DD".
+Coerced CoerceMonthDay(const Json& value, const VColumn& column) {
+  if (column.kind != "date") return Refuse("a day of the year is a condition on a date only");
+  if (value.is_string()) {
+    const std::vector<std::string> parts =
+        absl::StrSplit(std::string(TrimSpace(value.get<std::string>())), '-');
+    int month = 0;
+    int day = 0;
+    if (parts.size() == 2 && absl::SimpleAtoi(parts[0], &month) &&
+        absl::SimpleAtoi(parts[1], &day)) {
+      const std::string text = MonthDayText(month, day);
+      if (MonthDayOf(text)) return {text, ""};
+    }
+  }
+  return Refuse(StrCat(ValueText(value), " is not a day of the year"));
+}
+
 Coerced CoerceNumber(const Json& value) {
   if (value.is_number_integer()) return {static_cast<double>(value.get<int64_t>()), ""};
   if (value.is_number_unsigned()) return {static_cast<double>(value.get<uint64_t>()), ""};
@@ -231,6 +250,7 @@ Coerced Coerce(const Json& value, const VColumn& column, std::string_view op,
                const Calendar& calendar) {
   if (op == "month") return CoerceMonth(value, column);
   if (op == "weekday") return CoerceWeekday(value, column);
+  if (op == "month_day") return CoerceMonthDay(value, column);
   if (column.kind == "bool") return CoerceBool(value);
   if (column.kind == "date") return CoerceDate(value, column, calendar);
   if (column.kind == "number") return CoerceNumber(value);

@@ -3,8 +3,8 @@
 // Filter operators and values as the check of choices puts them: NormaliseOp maps the many ways
 // readers write a comparison ("eq", "not in", "is null") onto the operator table, and Coerce
 // turns one filter value into the single form the column's kind takes (doubles for numbers,
-// "YYYY-MM-DD" texts for dates, true/false for yes-or-no columns, texts for the rest, matched
-// to the stored sample when one differs only in case).
+// "YYYY-MM-DD" texts for dates, "MM-DD" texts for a day of every year, true/false for yes-or-no
+// columns, texts for the rest, matched to the stored sample when one differs only in case).
 //
 // Plain functions without state; safe from any thread.
 //

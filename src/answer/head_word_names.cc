@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "answer/ascii.h"
+#include "answer/number_words.h"
 #include "answer/short_names.h"
 #include "answer/unit_names.h"
 #include "answer/words.h"
@@ -56,9 +57,8 @@ bool IsSpanWord(std::string_view word) {
   return std::find(kSpanWords.begin(), kSpanWords.end(), word) != kSpanWords.end();
 }
 
-constexpr std::array<std::string_view, 12> kNumberWords = {"one",  "two", "three",  "four",
-                                                           "five", "six", "seven",  "eight",
-                                                           "nine", "ten", "eleven", "twelve"};
+// The counts in a name's period also said in words ("1w" as "one week"), one to twelve.
+constexpr int kLastCountWord = 12;
 
 // A period's unit written out: "day" for "d", "days" or "day".
 std::string_view UnitWord(std::string_view unit) {
@@ -231,9 +231,7 @@ void AddPeriodFigureForms(std::string_view name, std::vector<HeadWordName>& name
   const auto [count, unit] = *period;
   std::vector<std::string> counts = {std::string(count)};
   const int number = std::atoi(std::string(count).c_str());
-  if (number >= 1 && number <= static_cast<int>(kNumberWords.size())) {
-    counts.emplace_back(kNumberWords[static_cast<size_t>(number - 1)]);
-  }
+  if (number >= 1 && number <= kLastCountWord) counts.emplace_back(CardinalWord(number));
   for (const std::string& said : counts) {
     names.push_back({ks::StrCat(said, " ", unit, " ", stem), 0});
     names.push_back({ks::StrCat(said, "-", unit, " ", stem), 0});

@@ -22,6 +22,15 @@ namespace ks::answer {
 // heading ends in no such aside, holds other brackets, or has no letter before it.
 std::string HeadBeforeAside(std::string_view heading);
 
+// The words of the heading before an aside that restates its figure in another unit, the
+// heading's own unit kept: "height ft" of "Height ft (m)", whose cells lead with feet. Empty
+// when the heading closes with no such pair of units.
+std::string WordsBeforeUnitAside(std::string_view heading);
+
+// The words a column's units are read from (NameUnits): WordsBeforeUnitAside of its heading
+// where that is not empty, else the column's own words.
+std::string OwnUnitWords(const VColumn& column);
+
 // The head of the heading of column `index` of `table`, when it names that column alone: no
 // other column's heading has the same head, and no other column is named by those words.
 // Empty otherwise, and when the head is the column's own name as words.

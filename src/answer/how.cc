@@ -11,6 +11,8 @@
 #include "answer/calendar.h"
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
+#include "answer/month_day.h"
+#include "answer/ranked_place.h"
 #include "answer/score_cells.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
@@ -91,6 +93,13 @@ std::optional<std::string> MonthKept(const Filter& filter) {
   return UpperFirst(MonthAsWritten(static_cast<int>(month), "%B"));
 }
 
+std::optional<std::string> DayOfYearKept(const Filter& filter) {
+  if (filter.op != "month_day" || filter.values.size() != 1) return std::nullopt;
+  const std::optional<MonthDay> day = MonthDayOf(filter.values[0]);
+  if (!day) return std::nullopt;
+  return StrCat(UpperFirst(MonthAsWritten(day->month, "%B")), " ", day->day);
+}
+
 std::optional<std::string> WeekdaysKept(const Filter& filter) {
   static constexpr std::array<std::string_view, 7> kDays = {
       "Mondays", "Tuesdays", "Wednesdays", "Thursdays", "Fridays", "Saturdays", "Sundays"};
@@ -113,6 +122,9 @@ std::string FilterText(const VTable* table, const Filter& filter) {
   if (const std::optional<std::string> days = WeekdaysKept(filter)) {
     return StrCat(ChatOf(table, filter.column), " falls on ", *days);
   }
+  if (const std::optional<std::string> day = DayOfYearKept(filter)) {
+    return StrCat(ChatOf(table, filter.column), " is on ", *day, " of any year");
+  }
   if (!filter.figure_of.empty()) {
     Filter plain = filter;
     plain.figure_of.clear();
@@ -125,6 +137,8 @@ std::string FilterText(const VTable* table, const Filter& filter) {
   for (size_t at = 0; at < values.size(); ++at) {
     if (const std::optional<NamedRow> row = AsRowReference(filter.values[at])) {
       values[at] = StrCat("the ", name, " of ", FilterValueText(row->value));
+    } else if (const std::optional<std::string> other = AsColumnReference(filter.values[at])) {
+      values[at] = StrCat("its own ", ChatOf(table, *other));
     }
   }
   if (filter.op == "in") return StrCat(name, " is ", JoinOr(values, "or"));
@@ -258,13 +272,22 @@ std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
       texts.push_back(GroupingText(table, grouping));
     StrAppend(&out, ", by ", JoinOr(texts, "and"));
   }
-  if (choices.top) {
+  if (choices.top && choices.top->place > 1) {
+    StrAppend(&out, ", keeping the ", RankedPlaceWords(*choices.top),
+              " place, where equal figures share one");
+  } else if (choices.top) {
     out += absl::StrFormat(choices.top->asc ? ", keeping the lowest %d" : ", keeping the top %d",
                            choices.top->n);
   }
   if (choices.output == "longest_run" && choices.sort) {
-    StrAppend(&out, ", in the longest run of them one ", ChatOf(table, choices.sort->column),
-              " apart");
+    const VColumn* order = table == nullptr ? nullptr : table->Column(choices.sort->column);
+    if (order != nullptr && order->kind == "date") {
+      StrAppend(&out, ", in the longest run of them next to each other by ",
+                ChatOf(table, choices.sort->column));
+    } else {
+      StrAppend(&out, ", in the longest run of them one ", ChatOf(table, choices.sort->column),
+                " apart");
+    }
   }
   out += ".";
   for (const Measure& measure : choices.measures) {

@@ -37,6 +37,10 @@ std::string FilterText(const VTable* table, const Filter& filter);
 // filter or a value that is no month.
 std::optional<std::string> MonthKept(const Filter& filter);
 
+// The day of every year a "month_day" filter keeps, as people write it ("October 3"); nullopt
+// for another filter or a value that is no such day.
+std::optional<std::string> DayOfYearKept(const Filter& filter);
+
 // The days of every week a "weekday" filter keeps, in the plural and joined ("Saturdays and
 // Sundays"); nullopt for another filter or a value that is no day of the week.
 std::optional<std::string> WeekdaysKept(const Filter& filter);

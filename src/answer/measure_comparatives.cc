@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/heading_asides.h"
 #include "answer/unit_words.h"
 
 namespace ks::answer {
@@ -74,7 +75,8 @@ bool UnitFitsComparative(std::string_view unit, const MeasureComparative& compar
 }
 
 std::vector<std::string_view> UnitsOfColumn(const VColumn& column) {
-  std::vector<std::string_view> units = NameUnits(column.words);
+  // "Height ft (m)" is in feet alone: the metres in brackets restate them.
+  std::vector<std::string_view> units = NameUnits(OwnUnitWords(column));
   if (column.text_number) {
     const std::string_view cell_unit = UnitSaid(Lower(*column.text_number));
     if (!cell_unit.empty()) units.push_back(cell_unit);

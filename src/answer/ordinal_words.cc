@@ -3,15 +3,15 @@
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 
-#include <array>
 #include <string>
+
+#include "answer/number_words.h"
 
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::string_view, 12> kWords = {"first", "second", "third",    "fourth",
-                                                     "fifth", "sixth",  "seventh",  "eighth",
-                                                     "ninth", "tenth",  "eleventh", "twelfth"};
+// The last place read from an ordinal word; larger places are read when said in digits ("23rd").
+constexpr int64_t kLastWordPlace = 12;
 
 bool WordByte(char c) {
   return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
@@ -48,8 +48,8 @@ std::string_view OrdinalEnding(int64_t place) {
 }
 
 int64_t OrdinalPlace(std::string_view word) {
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (word == kWords[index]) return static_cast<int64_t>(index) + 1;
+  if (const std::optional<int> place = OrdinalWordValue(word); place && *place <= kLastWordPlace) {
+    return *place;
   }
   if (word.size() < 3 || word.size() > 5) return 0;
   int64_t place = 0;
@@ -64,7 +64,7 @@ int64_t OrdinalPlace(std::string_view word) {
 std::optional<std::pair<size_t, size_t>> OrdinalWrittenAt(std::string_view lowered, int64_t place) {
   if (place <= 0) return std::nullopt;
   std::optional<std::pair<size_t, size_t>> found;
-  if (place <= static_cast<int64_t>(kWords.size())) found = WordAt(lowered, kWords[place - 1]);
+  if (place <= kLastWordPlace) found = WordAt(lowered, OrdinalWord(static_cast<int>(place)));
   const std::string digits = std::to_string(place) + std::string(OrdinalEnding(place));
   const std::optional<std::pair<size_t, size_t>> as_digits = WordAt(lowered, digits);
   if (!found || (as_digits && as_digits->first < found->first)) return as_digits;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <utility>
 
+#include "answer/number_words.h"
 #include "base/ascii.h"
 #include "base/strings.h"
 
@@ -33,21 +34,6 @@ struct PhrasePattern {
   std::unique_ptr<RE2> re;
   Handler handle;
 };
-
-constexpr std::array<std::pair<std::string_view, int>, 12> kNumberWords = {{
-    {"one", 1},
-    {"two", 2},
-    {"three", 3},
-    {"four", 4},
-    {"five", 5},
-    {"six", 6},
-    {"seven", 7},
-    {"eight", 8},
-    {"nine", 9},
-    {"ten", 10},
-    {"eleven", 11},
-    {"twelve", 12},
-}};
 
 constexpr int kDaysPerWeek = 7;
 constexpr int kMonthsPerQuarter = 3;
@@ -401,10 +387,7 @@ bool LastFinancialYear(const Calendar& cal, const Groups& g, Found& found) {
 bool Rolling(const Calendar& cal, const Groups& g, Found& found) {
   int count = 0;
   if (!absl::SimpleAtoi(g[1], &count)) {
-    const std::string word = AsciiLower(g[1]);
-    for (const auto& [name, number] : kNumberWords) {
-      if (name == word) count = number;
-    }
+    count = CardinalWordValue(AsciiLower(g[1])).value_or(0);
   }
   if (count < 1) return false;
   std::string unit = AsciiLower(g[2]);
@@ -510,8 +493,10 @@ std::vector<PhrasePattern> BuildPatterns() {
       {{"@MONTH@", month}});
   // Two digits after a month are its year only when marked so ("Jan '19", "Jan-19") or when no
   // day could be meant ("May 45"): "April 30" is a day of April, not April 2030.
+  // "September of 2012", "sept. of 2012": the month of that year too.
   const std::string month_year =
-      "(?:" + month + R"()\.?(?:[\s,'’-]*\d{4}|\s*['’-]\s*\d{2}|[\s,]+(?:3[2-9]|[4-9]\d))\b)";
+      "(?:" + month +
+      R"()\.?(?:\s+of\s+\d{4}|[\s,'’-]*\d{4}|\s*['’-]\s*\d{2}|[\s,]+(?:3[2-9]|[4-9]\d))\b)";
   // A closing "inclusive" only confirms that both ends are kept, as they are.
   const std::vector<std::pair<std::string, Handler>> rows = {
       {R"((?:from|between)\s+((?:@DATE@))\s+(?:to|and|till|until|through|-|–)\s+((?:@DATE@))(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",

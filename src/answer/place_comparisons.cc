@@ -3,15 +3,12 @@
 #include <re2/re2.h>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_standings.h"
 
 namespace ks::answer::internal {
 
-bool OrdersByPlace(const VColumn& column) {
-  static const RE2 kPlaceWord(
-      R"(\b(?:place|placing|position|pos|rank|ranking|finish|finished|seed|standing)\b)");
-  return RE2::PartialMatch(column.words, kPlaceWord);
-}
+bool OrdersByPlace(const VColumn& column) { return NamesPlaceInOrder(column.words); }
 
 void TakeReachedAfter(Road& road, size_t end) {
   static const RE2 kReached(

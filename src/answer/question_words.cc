@@ -4,17 +4,23 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <algorithm>
+#include <string>
+
+#include "answer/number_words.h"
 
 namespace ks::answer {
 namespace {
 
 using WordSet = absl::flat_hash_set<std::string_view>;
 
-const absl::flat_hash_map<std::string_view, std::string_view>& NumberWords() {
-  static const auto* const words = new absl::flat_hash_map<std::string_view, std::string_view>{
-      {"two", "2"},     {"three", "3"},    {"four", "4"},    {"five", "5"},   {"six", "6"},
-      {"seven", "7"},   {"eight", "8"},    {"nine", "9"},    {"ten", "10"},   {"eleven", "11"},
-      {"twelve", "12"}, {"fifteen", "15"}, {"twenty", "20"}, {"fifty", "50"}, {"hundred", "100"}};
+// The number words read as a figure, with its digits; "one" is not among them.
+const absl::flat_hash_map<std::string_view, std::string>& NumberWords() {
+  static constexpr int kValues[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 20, 50, 100};
+  static const auto* const words = [] {
+    auto* built = new absl::flat_hash_map<std::string_view, std::string>;
+    for (const int value : kValues) built->emplace(CardinalWord(value), std::to_string(value));
+    return built;
+  }();
   return *words;
 }
 

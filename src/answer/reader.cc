@@ -12,9 +12,13 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/best_paid.h"
 #include "answer/counted_noun.h"
 #include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
+#include "answer/idle_words.h"
+#include "answer/missing_apostrophes.h"
+#include "answer/number_words.h"
 #include "answer/reader_asides.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
@@ -22,7 +26,9 @@
 #include "answer/reader_slips.h"
 #include "answer/reader_table_subject_name.h"
 #include "answer/reader_typed_accents.h"
+#include "answer/record_extremes.h"
 #include "answer/reworded_verbs.h"
+#include "answer/terse_forms.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -38,13 +44,10 @@ constexpr std::string_view kCountWordsFromTwo =
 
 // The count a rank pattern caught, in digits or words; 0 when it is neither.
 int CountOf(std::string_view said) {
-  static constexpr std::string_view kWords[] = {
-      "one",     "two",     "three",     "four",     "five",     "six",      "seven",
-      "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
-      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  constexpr int kLastCountWord = 20;
   const std::string lower = Lower(said);
-  for (size_t i = 0; i < std::size(kWords); ++i) {
-    if (lower == kWords[i]) return static_cast<int>(i) + 1;
+  if (const std::optional<int> n = CardinalWordValue(lower); n && *n >= 1 && *n <= kLastCountWord) {
+    return *n;
   }
   int n = 0;
   return absl::SimpleAtoi(lower, &n) ? n : 0;
@@ -131,7 +134,8 @@ const RE2& ChangePattern() {
 
 const RE2& SharePattern() {
   static const RE2 kPattern(
-      R"((?i)\b(share|percentage|percent|proportion|fraction|portion|mix|%)\b|\b(?:what|which|the)\s+%)");
+      R"((?i)\b(share|percentage|percent|proportion|fraction|portion|mix|%)\b|\b(?:what|which|the)\s+%|)"
+      R"((?:^|\s)%\s+of\b)");
   return kPattern;
 }
 
@@ -577,16 +581,12 @@ std::vector<Found> PeriodWords(const Vocab& vocab, std::string_view lowered,
 
 namespace {
 
-// Words that carry what a question asks for. Two neighbouring letters of one typed the wrong way
-// round ("avergae", "mnay") leave the question unread, though nothing else could be meant.
-constexpr std::string_view kAskingWords[] = {
-    "average", "many",     "total",   "number",  "median",     "highest", "lowest",
-    "largest", "smallest", "maximum", "minimum", "percentage", "which",   "count"};
-
+// Two neighbouring letters of an asking word typed the wrong way round ("avergae", "mnay")
+// leave the question unread, though nothing else could be meant.
 // The asking word that `lower_word` is with one pair of neighbouring letters swapped; empty when
 // none is.
 std::string_view AskingWordSwapped(std::string_view lower_word) {
-  for (const std::string_view asking : kAskingWords) {
+  for (const std::string_view asking : internal::AskingWords()) {
     if (asking.size() != lower_word.size() || asking == lower_word) continue;
     size_t first = 0;
     while (asking[first] == lower_word[first]) ++first;
@@ -701,6 +701,19 @@ bool SpaceUnderscores(std::string_view question, std::string& spaced) {
   return changed;
 }
 
+// True when the reading bounds its rows by `year`: a period of it, or a condition on a column
+// holding it.
+bool ReadsYear(const Parsed& parsed, int year) {
+  const Choices& choices = parsed.choices;
+  const std::string said = std::to_string(year);
+  if (choices.period && choices.period->phrase.find(said) != std::string::npos) return true;
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return std::any_of(filter.values.begin(), filter.values.end(), [&](const auto& value) {
+      return value == nlohmann::json(year) || value == nlohmann::json(said);
+    });
+  });
+}
+
 Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
   // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
   // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
@@ -716,6 +729,8 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
   // A statement that writes is refused as typed.
   std::string spaced;
   if (!WritesData(question) && SpaceUnderscores(question, spaced)) question = spaced;
+  std::string apostrophes;
+  if (internal::RestoreApostrophes(vocab, question, apostrophes)) question = apostrophes;
   std::string fixed;
   std::vector<std::string> slips;
   if (FixSwappedLetters(vocab, question, fixed, slips)) question = fixed;
@@ -747,15 +762,27 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
       for (std::string& mend : gap_mends) slips.push_back(std::move(mend));
     }
   }
+  // A question typed in short ("no. of cars", "max temp 2015", "where status = paid") is read
+  // again with its short forms spelled out, and that reading kept only where it is whole and,
+  // for a bare year, reads the year as such.
+  if (!parsed.complete && !parsed.writes_data) {
+    if (const std::optional<internal::SpelledOut> spelled =
+            internal::SpellOutTerseForms(question)) {
+      Parsed reread = internal::ReadAsides(vocab, spelled->question, calendar,
+                                           ParseAsWritten(vocab, spelled->question, calendar));
+      if (reread.complete && (!spelled->bare_year || ReadsYear(reread, *spelled->bare_year))) {
+        parsed = std::move(reread);
+      }
+    }
+  }
   for (std::string& slip : slips) parsed.choices.notes.push_back(std::move(slip));
   internal::KeepTypedAccents(vocab, typed, parsed);
   NameCountedRows(typed, parsed.choices);
   return parsed;
 }
 
-}  // namespace
-
-Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& asked_calendar) {
+Parsed ParseQuestion(const Vocab& vocab, std::string_view question,
+                     const Calendar& asked_calendar) {
   const std::optional<Calendar> data_dates =
       internal::CalendarOfDataDates(vocab, question, asked_calendar);
   const Calendar& calendar = data_dates ? *data_dates : asked_calendar;
@@ -790,6 +817,31 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& aske
     reworded.choices.notes.push_back(rewording.note);
     return reworded;
   }
+  std::string pay;
+  if (const auto paid = internal::BestPaidAsPay(vocab, question, parsed, pay)) {
+    Parsed reread = ParseTyped(vocab, *paid, calendar);
+    if (internal::KeepsBestPaid(pay, reread)) {
+      reread.choices.notes.push_back(StrCat("“paid” read as ", pay));
+      return reread;
+    }
+  }
+  std::string extreme_figure;
+  if (const auto record =
+          internal::ExtremeRecordAsFigure(vocab, question, parsed, extreme_figure)) {
+    Parsed reread = ParseTyped(vocab, *record, calendar);
+    if (internal::KeepsExtremeOfFigure(extreme_figure, reread)) {
+      reread.choices.notes.push_back(
+          StrCat("the record at the extreme read as its ", extreme_figure));
+      return reread;
+    }
+  }
+  if (const auto idle = internal::WithoutIdleWords(question, parsed)) {
+    Parsed reread = ParseTyped(vocab, idle->text, calendar);
+    if (internal::KeepsWithoutIdleWords(vocab, *idle, reread)) {
+      reread.choices.notes.push_back(idle->note);
+      return reread;
+    }
+  }
   if (internal::ReadLevelScore(vocab, question, parsed)) return parsed;
   std::string figure;
   if (const auto named = internal::HowMuchOfOnlyFigure(vocab, question, parsed, figure)) {
@@ -812,6 +864,19 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& aske
       reread.table_subject = subject->name;
       return reread;
     }
+  }
+  return parsed;
+}
+
+}  // namespace
+
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+  Parsed parsed = ParseQuestion(vocab, question, calendar);
+  // Two values each taken for one row, which the samples cannot show, answer only once the
+  // source bears that out.
+  if (parsed.complete && !parsed.one_row_each.empty()) {
+    parsed.choices_if_one_row_each = parsed.choices;
+    parsed.complete = false;
   }
   return parsed;
 }

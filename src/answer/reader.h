@@ -77,6 +77,17 @@ struct Parsed {
   // The name read as the one subject the whole table records ("the bombers"), as typed; the
   // engine answers only where no cell of the table holds a word of it.
   std::string table_subject;
+  // The column of the condition on two values that the reading sets against each other, each
+  // value taken to pick one row whose cell is its figure, where the sampled cells cannot show
+  // that it does (a rank with ties, a nation listed on several rows). Empty otherwise. Such a
+  // reading is left incomplete, its choices kept in `choices_if_one_row_each`: it answers only
+  // once the source holds each value on exactly one row.
+  std::string one_row_each;
+  std::optional<Choices> choices_if_one_row_each;
+  // The group whose own total the groups kept must beat ("which customers had more revenue
+  // than Acme" over orders, Choices::having): the engine sets that total as the bound before
+  // anything runs. Nullopt otherwise.
+  std::optional<NamedRow> total_of_named;
   // The bounds read with a scale word on figures whose names say no scale.
   std::vector<ScaledBound> scaled_bounds;
 

@@ -313,6 +313,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     }
     AddNameNouns(table, in_question, terms);
     AddNounBeforeFileWords(vocab, table, in_question, terms);
+    AddIdentifiedThingNouns(table, in_question, terms);
     AddLineNouns(table, in_question, terms);
     // Nor does any noun name the rows that is the name of a figure said as a price or a rate
     // ("prices" with a column price).
@@ -796,6 +797,24 @@ bool GroupedByWord(const Road& road) {
                      [&](const auto& entry) { return GroupSaidByWord(road, entry.second); });
 }
 
+namespace {
+
+// "show me cars from japan", "find all flights from LAX": an order to show, right before the
+// rows' noun, with no count, ranking, share or breakdown asked, asks for the rows themselves.
+bool OrderToShowRows(const Road& road, const std::vector<Hit>& nouns) {
+  static const RE2 kOrder(
+      R"(^\s*(?:please\s+)?(?:show|display|find|give|get|fetch|pull\s+up)(?:\s+(?:me|us))?)"
+      R"((?:\s+(?:all\s+(?:of\s+)?the|all|the|every))?\s+$)");
+  const Choices& choices = road.out.choices;
+  if (nouns.empty() || road.out.wants_rank || road.out.wants_share || !choices.groupings.empty() ||
+      choices.top || GroupedByWord(road) || AsksForCount(road)) {
+    return false;
+  }
+  return RE2::FullMatch(re2::StringPiece(road.lowered.data(), nouns.front().a), kOrder);
+}
+
+}  // namespace
+
 // A question whose only measure is the table's rows ("tickets by priority", "how many orders
 // last month", "how many are open") counts them. A real measure always wins over a row noun.
 // A question asking for a thing ("which river flows into the Black Sea") counts nothing unless
@@ -805,6 +824,9 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (table == nullptr || !choices.measures.empty() || road.measure_word_unread) return;
+  if (!out.wants_list && (OrderToShowRows(road, nouns) || BareRowsListed(road, nouns))) {
+    out.wants_list = true;
+  }
   if (choices.output == "list" || out.wants_list) {
     // "list the cars from Japan": the rows are shown by the column that names them.
     const VColumn* naming = nouns.empty() ? nullptr : NamingColumn(*table);
@@ -881,6 +903,18 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       } else {
         road.names_counted_for_rows = true;
       }
+      choices.measures.push_back(
+          Measure{.column = things->name, .agg = "count_distinct", .from = "user"});
+      out.hints.push_back(StrCat("“", TextOf(road, nouns.front()), "” are the different values of ",
+                                 things->name, ", counted"));
+      return;
+    }
+  }
+  // "how many species" over species by county, each species on thousands of rows beside its
+  // species code: the species are the codes.
+  if (nouns.size() == 1 && AsksForCount(road) && !out.wants_rank && !out.wants_share &&
+      choices.groupings.empty()) {
+    if (const VColumn* things = ColumnOfRepeatedThing(*table, Lower(TextOf(road, nouns.front())))) {
       choices.measures.push_back(
           Measure{.column = things->name, .agg = "count_distinct", .from = "user"});
       out.hints.push_back(StrCat("“", TextOf(road, nouns.front()), "” are the different values of ",

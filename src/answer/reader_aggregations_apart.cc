@@ -67,7 +67,8 @@ void TakeAverageOfTheFileName(Road& road, const VTable& table, const VColumn& co
                               size_t figure_at) {
   const std::string name = absl::AsciiStrToLower(Words(table.name));
   const std::vector<std::string_view> name_words = SplitOnSpaces(name);
-  const std::vector<std::string_view> figure_words = SplitOnSpaces(Words(column.name));
+  const std::string figure = Words(column.name);
+  const std::vector<std::string_view> figure_words = SplitOnSpaces(figure);
   if (figure_words.empty()) return;
   for (size_t last = 0; last < name_words.size(); ++last) {
     if (!std::equal(figure_words.begin(), figure_words.end(), name_words.begin() + last,

@@ -89,8 +89,8 @@ const VColumn* DoerColumn(const VTable& table, const std::vector<std::string>& s
   return found;
 }
 
-// The one visible date column whose name holds the participle or a deed noun of its verb
-// ("date added", "addition date"); null when none or several do.
+// The one visible date column whose name holds the participle, its verb or a deed noun of it
+// ("date added", "cancel date", "addition date"); null when none or several do.
 const VColumn* DeedDateColumn(const VTable& table, std::string_view participle,
                               const std::vector<std::string>& stems) {
   const VColumn* found = nullptr;
@@ -99,6 +99,7 @@ const VColumn* DeedDateColumn(const VTable& table, std::string_view participle,
     const std::string& words = column.words;
     bool named = HoldsWord(words, participle);
     for (const std::string& stem : stems) {
+      named = named || HoldsWord(words, stem);
       for (const std::string& noun : DeedNouns(stem)) named = named || HoldsWord(words, noun);
     }
     if (!named) continue;

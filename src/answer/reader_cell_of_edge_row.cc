@@ -5,6 +5,9 @@
 // both, or with times that no one column orders, leaves "first" unsure and the question as read.
 // "The last locomotive to enter service" names its own time: the date or year column the verb
 // phrase names ("Entered service") orders the rows, whatever other times the table holds.
+// "What was the status of the most recent ticket from Bob": a condition after the noun keeps the
+// rows the edge is taken among; words of time alone ("latest", "most recent") are read only over
+// the one time column, and rows with no label are named by the noun's own ids ("Ticket ID").
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -47,9 +50,11 @@ const VColumn* ColumnReadAt(const Road& road, const VTable& table, size_t at) {
 
 // True when the reading so far is `asked` alone (grouped, or added up as a figure), perhaps
 // beside groupings by `rows` and `also` that only name the rows and their time; `also` may have
-// been read as a figure too (a year column "inducted" names, added up).
+// been read as a figure too (a year column "inducted" names, added up). With `picked`, the user's
+// conditions may keep some rows; with `most_said`, the "most" of "most recent" may have been read
+// as asking for the most rows, counted.
 bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
-                   const VColumn* also = nullptr) {
+                   const VColumn* also = nullptr, bool picked = false, bool most_said = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   const auto is = [](const VColumn* column, const std::string& name) {
@@ -62,9 +67,19 @@ bool OnlyAskedRead(const Road& road, const VColumn& asked, const VColumn* rows,
     }
   }
   for (const Measure& measure : choices.measures) {
-    if (measure.column != asked.name && !is(also, measure.column)) return false;
+    if (measure.column != asked.name && !is(also, measure.column) &&
+        !(most_said && RowsNounCountedOnly(road))) {
+      return false;
+    }
   }
-  return out.shortcut.empty() && choices.measures.size() <= 1 && choices.filters.empty() &&
+  // Rows picked by a condition said after the noun keep only what the user said of them.
+  const bool filters_read =
+      choices.filters.empty() ||
+      (picked &&
+       std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+         return filter.from == "user" && filter.column != asked.name;
+       }));
+  return out.shortcut.empty() && choices.measures.size() <= 1 && filters_read &&
          choices.columns.empty() && choices.chart.empty() && !choices.compare && !choices.top &&
          !choices.sort && !choices.row_place && !choices.period && !choices.having &&
          !out.wants_share && !out.wants_change && !out.wants_trend && choices.share_of.empty();
@@ -102,10 +117,17 @@ bool NamesTheRows(const Road& road, const VTable& table, const VColumn* read_the
            EachOnItsOwnRow(table, *read_there);
   }
   const VColumn* label = LabelColumn(table);
-  if (label == nullptr || label->personal || label->hidden) return false;
   const bool row_noun =
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const std::pair<size_t, size_t>& span) { return span.first == start; });
+  if (label == nullptr) {
+    // Rows no text labels are named by the noun's own ids ("ticket" of Ticket ID).
+    const VColumn* ids =
+        IdColumnOf(table, Singular(noun), /*table_noun=*/false, {"id", "number", "no", "code"});
+    return ids != nullptr && !ids->personal && !ids->hidden &&
+           (row_noun || road.Free(start, start + noun.size()));
+  }
+  if (label->personal || label->hidden) return false;
   return row_noun || (road.Free(start, start + noun.size()) && NounFitsRows(table, noun));
 }
 
@@ -243,22 +265,29 @@ std::optional<CameAbout> CameAboutSaid(std::string_view lowered) {
 void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order) {
   static const RE2 kAsked(
       R"(^\s*(?:what|who|which)\s+(?:is|was|were|are)\s+the\s+([a-z][a-z ]*?)\s+of\s+the\s+)"
-      R"((?:very\s+)?(first|last)\s+([a-z]+)\s*[?.!]?\s*$)");
-  re2::StringPiece asked_words, edge, noun;
-  if (!RE2::FullMatch(road.lowered, kAsked, &asked_words, &edge, &noun)) return;
+      R"((?:very\s+)?(first|last|earliest|latest|newest|most\s+recent)\s+([a-z]+))"
+      R"((\s+(?:from|for|by|to|with|in|of|that|which|where|whose)\s+[^?.!]+?)?\s*[?.!]?\s*$)");
+  re2::StringPiece asked_words, edge, noun, condition;
+  if (!RE2::FullMatch(road.lowered, kAsked, &asked_words, &edge, &noun, &condition)) return;
   const size_t edge_at = road.OffsetOf(edge);
   const size_t noun_at = road.OffsetOf(noun);
+  const bool picked = !condition.empty();
+  // Words of time alone order the rows only by a time, never by places or the file.
+  const bool time_alone = edge != "first" && edge != "last";
   const VColumn* asked = ColumnReadAt(road, table, road.OffsetOf(asked_words));
   const VColumn* rows = ColumnReadAt(road, table, noun_at);
   if (asked == nullptr || asked == rows || asked->personal || asked->hidden ||
-      !road.Free(edge_at, edge_at + edge.size()) || !OnlyAskedRead(road, *asked, rows) ||
+      !road.Free(edge_at, edge_at + edge.size()) ||
+      !OnlyAskedRead(road, *asked, rows, nullptr, picked, edge.starts_with("most")) ||
+      (picked && road.out.choices.filters.empty()) ||
       !NamesTheRows(road, table, rows, {noun.data(), noun.size()}, noun_at)) {
     return;
   }
-  const bool earliest = edge == "first";
+  const bool earliest = edge == "first" || edge == "earliest";
   const VColumn* time = TimeColumn(table);
-  const VColumn* place = PlaceColumn(table);
+  const VColumn* place = time_alone ? nullptr : PlaceColumn(table);
   if ((time != nullptr && place != nullptr) || asked == time || asked == place) return;
+  if (time_alone && time == nullptr) return;
   const VColumn* ordering = time != nullptr ? time : place;
   if (ordering != nullptr) {
     // A ranking shows the values asked, which must be words; a blank place would drop its row.
@@ -266,6 +295,7 @@ void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order) {
   } else if (!keeps_file_order || TimesWithoutOrder(table)) {
     return;
   }
+  if (RowsNounCountedOnly(road)) DropCountOfRowsNoun(road, table);
   road.Take(edge_at, edge_at + edge.size());
   road.TakeIfFree(noun);
   TakeVeryAndClearFigures(road);

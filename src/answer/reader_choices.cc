@@ -31,6 +31,7 @@
 #include "answer/reader_counted_between.h"
 #include "answer/reader_counted_people_harmed.h"
 #include "answer/reader_counting_verbs.h"
+#include "answer/reader_days_said.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
@@ -71,6 +72,7 @@
 #include "answer/reader_winners.h"
 #include "answer/reader_won.h"
 #include "answer/short_names.h"
+#include "answer/text_rank_forms.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -1052,6 +1054,7 @@ void ReadYearFilter(Road& road, const VTable* table) {
       return;
     }
   }
+  if (year != nullptr && period.relative && LetGoOfLastYearAsked(road)) return;
   if (year != nullptr && period.relative) {
     // "the previous year" in a table kept by year names a row's neighbour, not the year
     // before today: counting from today would pick a year the rows may not reach.
@@ -1121,10 +1124,11 @@ void ReadOutput(Road& road) {
 
 // The way one thing is asked for by its extreme ("the group with the largest mass", "the
 // station that has the fewest platforms", "job title with the lowest salary" said first, the
-// noun singular): true for the smallest; nullopt when not so asked.
+// noun singular, the "the" perhaps left out as in "origin with most flights"): true for the
+// smallest; nullopt when not so asked.
 std::optional<bool> OneWithTheMost(const Road& road) {
   static const RE2 kOneWith(
-      R"((?:^|\bthe\s+)(?:[a-z]+\s+)?([a-z]+)\s+(?:with|that\s+has|that\s+had|having)\s+the\s+)"
+      R"((?:^|\bthe\s+)(?:[a-z]+\s+)?([a-z]+)\s+(?:with|that\s+has|that\s+had|having)\s+(?:the\s+)?)"
       R"((most|highest|largest|biggest|greatest|lowest|least|smallest|fewest)\b)");
   re2::StringPiece noun, word;
   if (!RE2::PartialMatch(road.lowered, kOneWith, &noun, &word) || noun.ends_with("s") ||
@@ -1243,6 +1247,16 @@ void TakeCountFillers(Road& road) {
   while (RE2::FindAndConsume(&rest, kObserved, &words)) {
     road.TakeIfFree(words);
   }
+  // "how many tickets came in during January", "how many orders did we receive in March": a
+  // verb of the rows arriving, said before the time they arrived in or closing the question,
+  // says how each row came to be, not which rows count.
+  static const RE2 kArrived(
+      R"(\b(c(?:ame|omes?)\s+in|(?:did|do)\s+(?:we|you|i)\s+(?:receive|get)|(?:were|was)\s+)"
+      R"(received)(?:\s+(?:in|during|on|since|between|before|after|from|last|this)\b|\s*\??\s*$))");
+  rest = re2::StringPiece(road.lowered);
+  while (RE2::FindAndConsume(&rest, kArrived, &words)) {
+    road.TakeIfFree(words);
+  }
 }
 
 // True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
@@ -1279,7 +1293,9 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
       continue;
     }
     const VColumn* column = table->Column(measure.column);
-    if (column == nullptr || column->kind != "number" ||
+    // Places in a ranking ("T3") are averaged only where the question says so: a figure asked
+    // of places with no word of how is left for the check to refuse.
+    if (column == nullptr || column->kind != "number" || column->text_number == kTiedRankUnit ||
         (FiguresAddUp(*column) && !(choices.period && CalledALevel(road, measure)) &&
          !CalledALevelByItsNoun(road, *column, measure))) {
       continue;
@@ -1298,6 +1314,9 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
       if (road.out.wants_rank) measure.agg = road.out.rank_asc ? "min" : "max";
       continue;
     }
+    // An average of places is asked by name ("average finish") or not at all: "the most
+    // players place" counts players, and the total stays for the check to refuse.
+    if (NamesPlaceInOrder(Words(column->name))) continue;
     measure.agg = "avg";
   }
 }
@@ -1554,6 +1573,7 @@ void ReadTerms(Road& road) {
   DropRunUnit(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   TakeRunWords(road);
+  TakeRankedPlace(road);
   TakeRunningOfTimes(road, chosen.accepted);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
@@ -1579,6 +1599,7 @@ void ReadTerms(Road& road) {
   ReadCellsInFull(road, chosen.table, chosen.accepted, columns, values, cells_in_full);
   ReadIdNumbers(road, chosen.table, columns);
   ReadNumberedRow(road, chosen.table);
+  ReadColumnsCompared(road, chosen.table, measures, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   DropShareOfPercentBounds(road);
@@ -1627,6 +1648,7 @@ void ReadTerms(Road& road) {
   ReadQuarterGrain(road, chosen.table);
   ReadMonthGrain(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
+  ReadMonthOfYearGrain(road, chosen.table);
   ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   PlaceWinnerOfVerb(road, chosen.table);
   ReadValues(road, values);
@@ -1651,6 +1673,7 @@ void ReadTerms(Road& road) {
   ReadCompanyTickers(road, chosen.table);
   ReadDayOfYearlessDays(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
+  ReadDayOfDatesOfOneYear(road, chosen.table);
   ReadAged(road, chosen.table);
   TakeAgedBeforeAgeGroup(road, chosen.table, values);
   ReadPlaceAdjectives(road, chosen.table);
@@ -1670,12 +1693,14 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadTotalWordBesideTotalRow(road, chosen.table);
   ReadTotalOfNamedFigure(road, chosen.table);
+  ReadMedalCountBound(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPartsAddedUp(road, chosen.table);
   ReadLongestHeld(road, chosen.table);
   ReadListedPartsAddedUp(road, chosen.table);
   ReadAggregateNamedFigure(road, chosen.table);
   ReadMeasuringNounAsOnlyFigure(road, chosen.table);
+  ReadQuartersOfDatesOfOneYear(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);
@@ -1711,6 +1736,7 @@ void ReadTerms(Road& road) {
   ReadWhoHasTheMost(road, chosen.table);
   ReadRowWithTheMost(road, chosen.table);
   ReadWhoEarnsTheMost(road, chosen.table);
+  ReadWhoOfPeople(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
   ReadValueNamingItsColumn(road, chosen.table);
   ReadMostOfAValue(road, chosen.table, values);
@@ -1722,6 +1748,7 @@ void ReadTerms(Road& road) {
   ShowRowsByTheirName(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
   ReadPeopleOfShareOfCombinations(road, chosen.table);
+  ReadParticipleAsFigureAboveZero(road, chosen.table);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadRateOfFlag(road, chosen.table);
   ReadShareOfFigure(road, chosen.table, chosen.accepted);
@@ -1798,6 +1825,7 @@ void ReadTerms(Road& road) {
   ReadWinnerNextInTime(road, chosen.table);
   TakeVerbBeforeNeighbour(road);
   TakeWordsOfSuccession(road);
+  TakeVerbOfMeetingAtPlace(road, chosen.table);
   TakeWhereOfPlaceShown(road, chosen.table);
   ReadNextInTime(road, chosen.table);
   ReadNextOfStatedRow(road, chosen.table);
@@ -1950,6 +1978,8 @@ void ReadTerms(Road& road) {
   ReadKindBeforeNames(road, chosen.table);
   ReadWhichRowsAsList(road, chosen.table, nouns);
   ReadWhichThingsAsList(road, chosen.table, nouns);
+  ReadColumnValuesAsList(road, chosen.table);
+  ReadBusiestAsMostRows(road, chosen.table);
   PlaceValueInCountedColumn(road);
   // A value placed in a column named for a place ("did X finish fourth") makes that name a place.
   ReadPlaceVerbBeforePlace(road, chosen.table);
@@ -1995,6 +2025,7 @@ void ReadTerms(Road& road) {
   ReadMonthsAsSeries(road, chosen.table);
   SettleRowsOfNumberedLabels(road);
   CountThingsByTheirNumbers(road, chosen.table);
+  ReadRankedPlace(road);
   const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);
   const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =
@@ -2025,6 +2056,7 @@ void ReadTerms(Road& road) {
   if (NegatedOverRepeatedValues(road, chosen.table)) road.out.complete = false;
   if (WhenShownByNoTime(road, chosen.table)) road.out.complete = false;
   if (road.run_unread) road.out.complete = false;
+  if (road.ranked_place_unread > 0) road.out.complete = false;
   if (LastWordUnread(road)) road.out.complete = false;
   NoteTimeOfEdgeRow(road, chosen.table);
   if (SharesCountedBesideShareColumn(road, chosen.table)) road.out.complete = false;

@@ -195,6 +195,8 @@ bool FigureSaidAs(const Road& road, const Comparative& comparative) {
   return false;
 }
 
+}  // namespace
+
 // True when the one measure is the rows counted and no count is asked ("how many", "number",
 // "are there"): "are premium or fair stones more expensive" read the rows' noun after the two
 // values as a count of them, which the question never asks for; the adjective names the figure.
@@ -214,8 +216,6 @@ void DropCountOfRowsNoun(Road& road, const VTable& table) {
   std::erase_if(road.measure_at, [](const auto& said) { return said.first == "*"; });
   road.out.choices.measures.clear();
 }
-
-}  // namespace
 
 bool HoldsTimes(const VColumn& column) {
   if (column.kind != "number" || column.hidden) return false;

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/everyday_column_names.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
+#include "answer/heading_asides.h"
 #include "answer/measure_comparatives.h"
+#include "answer/number_words.h"
 #include "answer/percent_bounds.h"
 #include "answer/place_comparisons.h"
 #include "answer/place_kind_names.h"
@@ -178,18 +181,12 @@ const RE2& NumberAfterColumn() {
 }
 
 // True for a column whose numbers place rows in an order: a place, a position, a rank.
-bool PlacesInOrder(const VColumn& column) {
-  static const RE2 kName(
-      R"((?i)\b(place|placing|position|pos|rank|ranking|finish|finished|seed|standing)\b)");
-  return RE2::PartialMatch(Words(column.name), kName);
-}
+bool PlacesInOrder(const VColumn& column) { return NamesPlaceInOrder(Words(column.name)); }
 
 std::optional<double> OrdinalOf(std::string_view text) {
-  static constexpr std::array<std::string_view, 10> kWords = {
-      "first", "second",  "third",  "fourth", "fifth",
-      "sixth", "seventh", "eighth", "ninth",  "tenth"};
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (text == kWords[index]) return static_cast<double>(index + 1);
+  constexpr int kLastPlaceWord = 10;
+  if (const std::optional<int> place = OrdinalWordValue(text); place && *place <= kLastPlaceWord) {
+    return static_cast<double>(*place);
   }
   double value = 0;
   if (text.size() < 3 || !absl::SimpleAtod(std::string(text.substr(0, text.size() - 2)), &value)) {
@@ -216,10 +213,7 @@ std::string OperatorOf(std::string_view words) {
 }
 
 std::optional<double> NumberOf(std::string_view text) {
-  static constexpr std::array<std::string_view, 20> kWords = {
-      "one",     "two",     "three",     "four",     "five",     "six",      "seven",
-      "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
-      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  constexpr int kLastNumberWord = 20;
   // "10 million", "one million": the scale word after the number multiplies it.
   double scale = 1;
   if (const size_t space = text.find(' '); space != std::string_view::npos) {
@@ -232,9 +226,8 @@ std::optional<double> NumberOf(std::string_view text) {
     if (scale == 0) return std::nullopt;
     text = text.substr(0, space);
   }
-  if (text == "zero") return 0.0;
-  for (size_t index = 0; index < kWords.size(); ++index) {
-    if (text == kWords[index]) return static_cast<double>(index + 1) * scale;
+  if (const std::optional<int> n = CardinalWordValue(text); n && *n <= kLastNumberWord) {
+    return static_cast<double>(*n) * scale;
   }
   double value = 0;
   std::string digits(text);
@@ -294,7 +287,9 @@ size_t PastUnit(const Road& road, size_t end) {
 // True when a unit said in [start, end) is not the one the column's name carries, or where the
 // name carries none, the one its cells kept as text carry ("223 lb (101 kg)" is in pounds).
 bool SaysOtherUnit(const Road& road, const VColumn& column, size_t start, size_t end) {
-  std::vector<std::string_view> units = NameUnits(column.words);
+  // "Height ft (m)" keeps feet: the metres in brackets restate them, and a bound in metres is on
+  // another figure.
+  std::vector<std::string_view> units = NameUnits(OwnUnitWords(column));
   const std::string kept_as =
       column.text_number && !column.text_number->empty() && !IsDurationUnit(*column.text_number)
           ? StrCat(column.words, " ", Lower(*column.text_number))
@@ -938,6 +933,15 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // "how many makes" over a column Make: a word that is else passed over names the column.
     if (IsStopWord(word)) {
       if (const VColumn* named = TextColumnOfName(*table, Singular(word))) {
+        // "how many days had an actual high" over days marked M, T, W week after week counts
+        // the days, which are the rows unless the rows plainly repeat per something else.
+        if (word == "days" && RepeatsWeekdays(*table, *named)) {
+          if (RowsRepeatPerThing(*table)) return;
+          road.Take(start, start + word.size());
+          road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                          "” are the rows of ", table->ref, ", counted"));
+          return;
+        }
         CountColumnValues(road, *named, start, start + word.size());
         return;
       }
@@ -952,6 +956,11 @@ void ReadCountNoun(Road& road, const VTable* table) {
     }
     if (const VColumn* ids = IdColumnOfThing(*table, word)) {
       CountThingIds(road, *ids, start, start + word.size());
+      return;
+    }
+    // "how many species" over species by county: the species are the codes the rows repeat.
+    if (const VColumn* things = ColumnOfRepeatedThing(*table, word)) {
+      CountColumnValues(road, *things, start, start + word.size());
       return;
     }
     // "How many times", "how many entries" count the rows themselves, however they repeat.
@@ -991,6 +1000,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
         !NamesDatedRows(word)) {
       return;
     }
+    if (!rows_themselves && SoldThingsNotHeld(road, *table, word)) return;
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

@@ -1,14 +1,14 @@
 // The longest run of rows in a row: "how many consecutive years did X play for Y", "how many
-// games in a row did they win", "the most consecutive wins". The words of the run are taken before
-// anything else is read, so that the rest reads as the plain count it would be without them; at the
-// end that count becomes the longest run of the rows it keeps, one apart in the column that orders
-// them. Years and seasons follow a table with one row for each year from its first to its last;
-// weeks a column numbering the weeks; times, wins, games and matches the one column numbering every
-// row, by year or in sequence; a loaded file's number columns, which carry no samples, number the
-// rows where they hold as many different whole numbers as rows, from the least to the most with
-// none missing. Only where the count kept its rows by a condition of the question's own and chose
-// nothing else, and for wins not by the side played against (its rows are games, won or not);
-// otherwise the question is left unanswered.
+// games in a row did they win", "the most consecutive wins", "the longest losing streak". The words
+// of the run are taken before anything else is read, so that the rest reads as the plain count it
+// would be without them; at the end that count becomes the longest run of the rows it keeps, one
+// apart in the column that orders them. Years and seasons follow a table with one row for each year
+// from its first to its last; weeks a column numbering the weeks; times, wins, games and matches
+// the one column numbering every row, by year or in sequence; a loaded file's number columns, which
+// carry no samples, number the rows where they hold as many different whole numbers as rows, from
+// the least to the most with none missing. Only where the count kept its rows by a condition of the
+// question's own and chose nothing else, and for wins not by the side played against (its rows are
+// games, won or not); otherwise the question is left unanswered.
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
@@ -37,25 +37,47 @@ struct RunSaid {
   // Said as the longest run ("the most consecutive wins", "the highest number of straight
   // seasons") rather than asked with "how many".
   bool extreme = false;
+  // What the run counts: the unit, or "wins" and "losses" for a streak said by its verb ("the
+  // longest winning streak").
+  std::string_view counted;
 };
+
+// The rows a streak's word keeps, as the unit counted: "win" and "winning" are wins, "loss" and
+// "losing" losses.
+std::string_view StreakCounted(re2::StringPiece word) {
+  return word.starts_with("win") ? "wins" : "losses";
+}
 
 // "How many consecutive years", "how many straight seasons", "how many times in a row", "the
 // most consecutive wins", "the highest number of consecutive seasons"; none when not said.
 std::optional<RunSaid> RunSaidIn(std::string_view lowered) {
   static const RE2 kHowMany(
-      R"(\bhow\s+many\s+(?:(consecutive|straight)\s+(years|seasons|times|wins|games|matches|weeks)|)"
-      R"((years|seasons|times|wins|games|matches|weeks)\s+(in\s+a\s+row))\b)");
+      R"(\bhow\s+many\s+(?:(consecutive|straight)\s+(years|seasons|times|wins|losses|games|)"
+      R"(matches|weeks)|(years|seasons|times|wins|losses|games|matches|weeks)\s+(in\s+a\s+row))\b)");
   static const RE2 kExtreme(
       R"(\b((?:the\s+)?(?:most|(?:highest|greatest|largest)\s+number\s+of)\s+)"
-      R"((?:consecutive|straight))\s+(years|seasons|times|wins|games|matches|weeks)\b)");
+      R"((?:consecutive|straight))\s+(years|seasons|times|wins|losses|games|matches|weeks)\b)");
+  // "The longest winning streak", "the longest losing run": the longest run of the rows the
+  // streak keeps, which the readers of results read with its noun as wins or losses.
+  static const RE2 kStreak(
+      R"(\b((?:the\s+)?(?:longest|biggest)\s+(?:consecutive\s+)?)(win|winning|loss|losing)\s+)"
+      R"((?:streak|run)\b)");
   const re2::StringPiece text(lowered.data(), lowered.size());
   re2::StringPiece run, unit, unit_before, in_a_row;
   if (RE2::PartialMatch(text, kHowMany, &run, &unit, &unit_before, &in_a_row)) {
+    const re2::StringPiece counted = unit.empty() ? unit_before : unit;
     return RunSaid{.words = run.empty() ? in_a_row : run,
-                   .unit = unit.empty() ? unit_before : unit};
+                   .unit = counted,
+                   .counted = std::string_view(counted.data(), counted.size())};
   }
   if (RE2::PartialMatch(text, kExtreme, &run, &unit)) {
-    return RunSaid{.words = run, .unit = unit, .extreme = true};
+    return RunSaid{.words = run,
+                   .unit = unit,
+                   .extreme = true,
+                   .counted = std::string_view(unit.data(), unit.size())};
+  }
+  if (RE2::PartialMatch(text, kStreak, &run, &unit)) {
+    return RunSaid{.words = run, .unit = unit, .extreme = true, .counted = StreakCounted(unit)};
   }
   return std::nullopt;
 }
@@ -130,18 +152,37 @@ const VColumn* SequenceOfEachRow(const VTable& table, bool weeks) {
   });
 }
 
+// The table's one date column, with a different date on every row: the rows in its order are
+// the games one after another ("W, W, L" of a season's schedule), each next to the one before.
+// Null when none or several are.
+const VColumn* DateOfEachRow(const VTable& table) {
+  const VColumn* found = OnlyColumnWhere(table, [](const VColumn& column) {
+    return !column.hidden && !column.personal && column.kind == "date";
+  });
+  if (found == nullptr || table.rows <= 0 || found->filled != table.rows ||
+      found->distinct != table.rows) {
+    return nullptr;
+  }
+  return found;
+}
+
 // The column the run follows for its unit: years and seasons follow the year of each row, weeks a
 // column numbering the weeks, games and matches one numbering the rows in sequence, and times or
-// wins the one column numbering the rows, by year or in sequence. Null when the table has no such
-// column, or several.
+// wins the one column numbering the rows, by year or in sequence; games, matches, times and wins
+// with no such column the one date of each row. Null when the table has no such column, or
+// several.
 const VColumn* RunOrder(const VTable& table, std::string_view unit) {
   if (unit == "years" || unit == "seasons") return YearOfEachRow(table);
   if (unit == "weeks") return SequenceOfEachRow(table, true);
   // A year holds many games or matches, but one time or win of a yearly event.
-  if (unit == "games" || unit == "matches") return SequenceOfEachRow(table, false);
+  if (unit == "games" || unit == "matches") {
+    const VColumn* sequence = SequenceOfEachRow(table, false);
+    return sequence != nullptr ? sequence : DateOfEachRow(table);
+  }
   const VColumn* year = YearOfEachRow(table);
   const VColumn* sequence = SequenceOfEachRow(table, false);
   if (year != nullptr && sequence != nullptr) return nullptr;
+  if (year == nullptr && sequence == nullptr) return DateOfEachRow(table);
   return year != nullptr ? year : sequence;
 }
 
@@ -201,7 +242,8 @@ void TakeRunWords(Road& road) {
   // Any unit but years is taken with the run, so that the rest reads as the count of the rows;
   // the longest run said with no "how many" has no count of years to read either. Wins are left
   // to the readers of game results first (TakeRunUnitLeft).
-  const bool take_unit = (said->unit != "years" || said->extreme) && said->unit != "wins";
+  const bool take_unit = (said->counted != "years" || said->extreme) && said->counted != "wins" &&
+                         said->counted != "losses";
   if (!road.Free(span.start, span.end) ||
       (take_unit && !road.Free(unit_span.start, unit_span.end))) {
     return;
@@ -215,17 +257,17 @@ void TakeRunUnitLeft(Road& road) {
   const std::optional<RunSaid> said = RunSaidIn(road.lowered);
   // No column of results read the wins: the rows the conditions keep are the wins ("how many
   // consecutive wins did Hull FC have" over the champion of each year).
-  if (road.run_unread && said && said->unit == "wins") road.TakeIfFree(said->unit);
+  if (road.run_unread && said && said->counted == "wins") road.TakeIfFree(said->unit);
 }
 
 void ReadLongestRun(Road& road, const VTable* table) {
   if (!road.run_unread || table == nullptr) return;
   const std::optional<RunSaid> said = RunSaidIn(road.lowered);
   if (!said) return;
-  const std::string_view counted(said->unit.data(), said->unit.size());
+  const std::string_view counted = said->counted;
   const VColumn* year = RunOrder(*table, counted);
   if (year == nullptr || !CountOfKeptRows(road, *year, said->extreme) ||
-      (counted == "wins" && KeptToOpponent(road, *table))) {
+      ((counted == "wins" || counted == "losses") && KeptToOpponent(road, *table))) {
     return;
   }
   Choices& choices = road.out.choices;
@@ -237,7 +279,9 @@ void ReadLongestRun(Road& road, const VTable* table) {
   road.run_unread = false;
   if (said->extreme) road.out.wants_rank = false;
   road.out.hints.push_back(
-      StrCat("the longest run of rows kept, one ", year->name, " apart, is counted"));
+      year->kind == "date"
+          ? StrCat("the longest run of rows kept next to each other by ", year->name, " is counted")
+          : StrCat("the longest run of rows kept, one ", year->name, " apart, is counted"));
 }
 
 }  // namespace ks::answer::internal

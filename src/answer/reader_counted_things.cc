@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/figure_names.h"
+#include "answer/quantity_names.h"
 #include "answer/question_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -82,7 +83,8 @@ void ReadCountedPlainNoun(Road& road, const VTable& table) {
   const size_t end = start + word.size();
   const std::string_view plural(word.data(), word.size());
   if (PlaceNoun(plural) || NamesAPartOfTheRows(table, plural) ||
-      NameSaysWhatRowsHave(table, plural) || !PlainRowNounAt(road, table, start, end)) {
+      NameSaysWhatRowsHave(table, plural) || SoldThingsNotHeld(road, table, plural) ||
+      !PlainRowNounAt(road, table, start, end)) {
     return;
   }
   TakeRowsNoun(road, table, start, end);
@@ -214,6 +216,21 @@ void ReadRowWordInBrackets(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+bool SoldThingsNotHeld(const Road& road, const VTable& table, std::string_view plural) {
+  static const RE2 kSold(R"(\b(?:was|were)\s+(?:sold|ordered|bought|purchased)\b)");
+  if (!RE2::PartialMatch(road.lowered, kSold) || UnitCountColumn(table) == nullptr ||
+      SaysTheRowsNoun(road, table, plural) || ColumnNameSays(table, plural)) {
+    return false;
+  }
+  const std::string singular = Singular(plural);
+  const std::vector<std::string>& name = TableNameWords(table);
+  if (std::any_of(name.begin(), name.end(),
+                  [&](const std::string& word) { return Singular(word) == singular; })) {
+    return false;
+  }
+  return !CellWordBegins(table, singular);
+}
 
 void ReadCountedThings(Road& road, const VTable& table) {
   ReadCountedPlainNoun(road, table);

@@ -327,7 +327,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   if (road.place_unsure || road.value_counted_as_column || road.ranked_by_code ||
       road.flag_noun_unsure || road.rows_unlabelled || road.ranked_across ||
-      road.value_ends_unsure || road.grain_within_period) {
+      road.value_ends_unsure || road.grain_within_period || road.columns_compared_unsure) {
     return true;
   }
   if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;
@@ -339,7 +339,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          ListsWhatIsCounted(road, choices) || TakesInTheTotalRow(choices, *table) ||
          ShareOfFigureThatDoesNotAdd(road, choices) || LowestShareAsked(road, choices) ||
          OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices) ||
-         YearAlsoNamesAColumn(choices, *table);
+         YearAlsoNamesAColumn(choices, *table) || CountsKindsForThings(road, *table) ||
+         SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table);
 }
 
 }  // namespace ks::answer::internal

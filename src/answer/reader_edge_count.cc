@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer/number_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -23,12 +24,9 @@ struct EdgeCount {
 };
 
 int CountWord(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "two",     "three",     "four",     "five",     "six",      "seven",    "eight",
-      "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen", "fifteen",
-      "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
-  for (size_t i = 0; i < std::size(kWords); ++i) {
-    if (word == kWords[i]) return static_cast<int>(i) + 2;
+  constexpr int kLastCountWord = 20;
+  if (const std::optional<int> n = CardinalWordValue(word); n && *n >= 2 && *n <= kLastCountWord) {
+    return *n;
   }
   // Larger numbers are years or figures, not a number of rows.
   if (word.size() > 2 || word.find_first_not_of("0123456789") != std::string_view::npos) return 0;

@@ -188,6 +188,51 @@ void ReadNotYetDone(Road& road, const VTable& table) {
   KeepEmpty(road, *date, start, start + said.size());
 }
 
+// The one text or date column whose name opens with the stem of `done`, a verb in the past
+// ("assigned" for Assignee or Assigned To, "paid" for Paid Date, "shipped" for Ship Date); null
+// when none or several do.
+const VColumn* ColumnOfDoneVerb(const VTable& table, std::string_view done) {
+  std::string stem(done);
+  if (stem.ends_with("ed")) stem.resize(stem.size() - 2);
+  // "shipped": the doubled consonant is the stem's once.
+  if (stem.size() > 3 && stem[stem.size() - 1] == stem[stem.size() - 2]) stem.pop_back();
+  if (stem.size() < 3) return nullptr;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "date")) {
+      return false;
+    }
+    const std::string words = Words(column.name);
+    const std::string_view first = std::string_view(words).substr(0, words.find(' '));
+    return first == done || first.starts_with(stem);
+  });
+}
+
+// "how many tasks are unassigned", "the total amount of unpaid invoices": a verb in the past
+// undone names the column its event fills in, and the rows kept are those whose cell is empty.
+// Said last, or before the rows' noun read already; whatever is counted or added up of the rows
+// kept, so long as it is not that column and nothing is grouped or ranked.
+void ReadUndoneWord(Road& road, const VTable& table) {
+  static const RE2 kUndone(R"(\b(un([a-z]{2,}(?:ed|id)))(\s+[a-z]+)?\s*(?:[?.!]\s*)?$)");
+  re2::StringPiece said, done, noun;
+  if (!RE2::PartialMatch(road.lowered, kUndone, &said, &done, &noun)) return;
+  const VColumn* column = ColumnOfDoneVerb(table, std::string_view(done.data(), done.size()));
+  const size_t start = road.OffsetOf(said);
+  if (column == nullptr || WritesNothingAsWord(*column) || !road.Free(start, start + said.size()) ||
+      (!noun.empty() && road.Free(noun)) || road.out.choices.period) {
+    return;
+  }
+  const Choices& choices = road.out.choices;
+  const bool figures_of_others =
+      !choices.measures.empty() &&
+      std::none_of(choices.measures.begin(), choices.measures.end(),
+                   [&](const Measure& measure) { return measure.column == column->name; }) &&
+      choices.groupings.empty() && !choices.top && !choices.compare &&
+      std::none_of(choices.filters.begin(), choices.filters.end(),
+                   [&](const Filter& filter) { return filter.column == column->name; });
+  if (!figures_of_others && !CountsOrListsRows(choices, *column, false)) return;
+  KeepEmpty(road, *column, start, start + said.size());
+}
+
 // "have no fax number", "without a phone", "missing email": the text column named right after.
 const RE2& NoColumnSaid() {
   static const RE2 kNo(
@@ -231,6 +276,23 @@ const RE2& ColumnSaidBlank() {
   return kBlank;
 }
 
+// The one date column with a word of its name that is `verb` in the past ("restock date" for
+// Last Restocked, "ship date" for Shipped On); null when none or several are.
+const VColumn* DateOfEventVerb(const VTable& table, std::string_view verb) {
+  if (verb.size() < 3 || verb.find(' ') != std::string_view::npos) return nullptr;
+  const std::string forms[] = {StrCat(verb, "ed"), StrCat(verb, "d"),
+                               StrCat(verb, verb.substr(verb.size() - 1), "ed")};
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.hidden || column.kind != "date") return false;
+    for (const absl::string_view word : absl::StrSplit(Words(column.name), ' ')) {
+      if (std::find(std::begin(forms), std::end(forms), std::string(word)) != std::end(forms)) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 // The text column (or, with `figures_too`, the text or number column) called `said`, or
 // `said` and the kind noun after it ("phone number" over phone_number, "iata code" over
 // iata_code), or else the one such column whose name ends in the word said ("damage" for
@@ -272,6 +334,10 @@ const VColumn* TextColumnCalled(const VTable& table, std::string_view said, std:
     with_kind = true;
   }
   if (column == nullptr && endings == 0 && last_words == 1) column = last_word;
+  if (column == nullptr && !whole.empty() && whole.ends_with(" date")) {
+    column = DateOfEventVerb(table, said);
+    with_kind = column != nullptr;
+  }
   return column;
 }
 
@@ -1127,6 +1193,7 @@ void ReadBlanksLeftOut(Road& road, const VTable* table) {
 void ReadEmptyCells(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadNotYetDone(road, *table);
+  ReadUndoneWord(road, *table);
   ReadNothingWordOfColumn(road, *table, NoColumnSaid(), /*negated=*/false);
   ReadNothingWordOfColumn(road, *table, ColumnHadSaid(), /*negated=*/true);
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");

@@ -578,6 +578,7 @@ void ReadFlagWords(Road& road, const VTable* table, const std::vector<Hit>& valu
   const size_t filters_before = road.out.choices.filters.size();
   ReadFlagAsPlace(road, *table, values);
   ReadFlagVerbs(road, *table);
+  ReadFlagPhrases(road, *table);
   ReadIrregularPluralCells(road, *table);
   // Over a table whose rows are tallies ("freq"), the rows these conditions keep are not the
   // people or things counted: counting them would answer another question.

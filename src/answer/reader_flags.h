@@ -62,6 +62,11 @@ bool WordKeptAsValue(const Road& road, std::string_view said);
 // keep the rows whose flag is yes; negated, or said by the opposite verb, those whose flag is no.
 void ReadFlagVerbs(Road& road, const VTable& table);
 
+// "how many deliveries were on time", "how many assets are out of service", "were delivered
+// late", "were not billable": a yes or no column's name, or its plain opposite, said of the rows
+// keeps those whose flag is yes, or no (reader_flag_phrases.cc).
+void ReadFlagPhrases(Road& road, const VTable& table);
+
 // "how many live in the south", "are not in a union", "the average pay in the north": a yes or
 // no column named by one word said as the place or kind the rows are in, after "in", "along" or
 // "on", keeps the rows whose flag is yes, or no when negated. "work in" or "live in" before a

@@ -28,13 +28,6 @@ bool HomeAndAway(const VTable& table) {
   });
 }
 
-// A date column, text written as dates, or text headed "date" that has a few other cells ("Bye"
-// in a week of no game) among its dates.
-bool HoldsDates(const VColumn& column) {
-  return column.kind == "date" ||
-         (column.kind == "text" && (!column.text_date.empty() || Words(column.name) == "date"));
-}
-
 // True when each row is dated and names the side it was played against: a schedule or a list of
 // results. A table of records against each opponent has no date, and its rows are opponents.
 bool DatedAgainstOpponents(const VTable& table) {
@@ -42,7 +35,7 @@ bool DatedAgainstOpponents(const VTable& table) {
   bool opponent = false;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
-    dated = dated || HoldsDates(column);
+    dated = dated || HoldsGameDates(column);
     if (column.kind != "text" || column.personal) continue;
     const std::string words = Words(column.name);
     opponent = opponent || words == "opponent" || words == "opponents" || words == "opposition";
@@ -63,6 +56,11 @@ bool NamedInTable(const VTable& table, std::string_view noun) {
 }
 
 }  // namespace
+
+bool HoldsGameDates(const VColumn& column) {
+  return column.kind == "date" ||
+         (column.kind == "text" && (!column.text_date.empty() || Words(column.name) == "date"));
+}
 
 std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/number_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -20,11 +21,9 @@ namespace ks::answer::internal {
 namespace {
 
 std::optional<double> CountSaid(std::string_view said) {
-  static constexpr std::array<std::string_view, 13> kWords = {
-      "zero",  "one",   "two",  "three", "four",   "five",  "six",
-      "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-  for (size_t n = 0; n < kWords.size(); ++n) {
-    if (said == kWords[n]) return static_cast<double>(n);
+  constexpr int kLastCountWord = 12;
+  if (const std::optional<int> n = CardinalWordValue(said); n && *n <= kLastCountWord) {
+    return static_cast<double>(*n);
   }
   if (said.empty() || said.size() > 9 ||
       !std::all_of(said.begin(), said.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -69,6 +68,16 @@ const Grouping* GroupingIn(const Road& road, ByteSpan span) {
 // What each group counts when `counted` says it: the different values of a column read there,
 // or the rows when it names them; nullopt when it says something else, a number column above
 // all, which is a condition on each row.
+// True when every sampled cell of the text column is a kind of medal ("Gold", "Silver",
+// "Bronze"): each row is one medal won.
+bool MedalOfEachRow(const VColumn& column) {
+  return column.kind == "text" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+           const std::string kind = Lower(cell);
+           return kind == "gold" || kind == "silver" || kind == "bronze";
+         });
+}
+
 std::optional<Measure> CountedBy(const Road& road, const VTable& table, ByteSpan counted,
                                  const Grouping& group) {
   for (const Road::Figure& figure : road.figures) {
@@ -80,6 +89,12 @@ std::optional<Measure> CountedBy(const Road& road, const VTable& table, ByteSpan
     if (column->column == group.column || found == nullptr || found->kind == "number" ||
         FiguresWritten(*found) || !column->grain.empty()) {
       return std::nullopt;
+    }
+    // "nations with only one medal" over a column of the medal each row won counts the rows:
+    // two golds are two medals, not one kind of medal. Rows with no medal would count too.
+    if (MedalOfEachRow(*found)) {
+      if (found->filled != table.rows) return std::nullopt;
+      return Measure{.column = "*", .agg = "count", .from = "user"};
     }
     return Measure{.column = found->name, .agg = "count_distinct", .from = "user"};
   }
@@ -172,6 +187,13 @@ bool NoGroupCanPass(const VColumn& groups, const std::string& op, double value) 
   return false;
 }
 
+// True when every row holds a group of its own: each group's count is one, so "how many
+// nations have only one medal" over a medal table asks of a figure within each row, not of how
+// many rows a group has.
+bool OneRowEach(const VTable& table, const VColumn& groups) {
+  return table.rows > 1 && groups.distinct == table.rows && groups.filled == table.rows;
+}
+
 }  // namespace
 
 void ReadGroupCounts(Road& road, const VTable* table) {
@@ -215,12 +237,11 @@ void ReadGroupCounts(Road& road, const VTable* table) {
     grouping = CountedGroups(road, *table, group, counted);
   }
   if (!grouping || !grouping->grain.empty()) return;
+  const VColumn* groups = table->Column(grouping->column);
+  if (groups != nullptr && OneRowEach(*table, *groups)) return;
   std::optional<Measure> figure = CountedBy(road, *table, counted, *grouping);
   if (!figure) return;
-  if (const VColumn* groups = table->Column(grouping->column);
-      groups != nullptr && NoGroupCanPass(*groups, op, value)) {
-    return;
-  }
+  if (groups != nullptr && NoGroupCanPass(*groups, op, value)) return;
   // The threshold read as a condition on each row's figure: what is counted says otherwise.
   std::vector<Filter> filters = choices.filters;
   std::erase_if(choices.filters, [&](const Filter& filter) {

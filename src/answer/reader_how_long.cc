@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/number_words.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -167,17 +168,12 @@ std::optional<CountedPlace> PlaceSaidAsCount(const Road& road) {
   static const RE2 kCountPlace(
       R"(\b((?:in|at)\s+(?:the\s+)?(two|three|four|five|six|seven|eight|nine|ten|eleven|)"
       R"(twelve|\d{1,3})\s+(?:place|position))\b)");
-  static constexpr std::string_view kWords[] = {
-      "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
   std::optional<CountedPlace> found;
   re2::StringPiece rest(road.lowered), whole, count;
   while (RE2::FindAndConsume(&rest, kCountPlace, &whole, &count)) {
     if (found) return std::nullopt;
     const std::string_view word(count.data(), count.size());
-    int64_t number = 0;
-    for (size_t index = 0; index < std::size(kWords); ++index) {
-      if (word == kWords[index]) number = static_cast<int64_t>(index) + 2;
-    }
+    int64_t number = CardinalWordValue(word).value_or(0);
     if (number == 0 && !absl::SimpleAtoi(std::string(word), &number)) return std::nullopt;
     if (number < 2 || !road.Free(road.OffsetOf(count), road.OffsetOf(count) + count.size())) {
       return std::nullopt;

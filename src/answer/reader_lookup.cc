@@ -7,25 +7,34 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
+#include "answer/text_rank_forms.h"
 #include "answer/time_rows.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
 
-// True when the reading's period is one calendar day ("on 2015-06-01", "on 4 July 2014") and
-// the table has one date column for it to pick the rows by.
+// True when the reading's period is one calendar day ("on 2015-06-01", "on 4 July 2014"), or it
+// keeps one day of the year of the dates ("on October 3"), and the table has one date column
+// for it to pick the rows by.
 bool PicksOneDay(const Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
-  if (!choices.period || choices.period->kind != "day") return false;
   const VColumn* time = TimeColumn(table);
-  return time != nullptr && time->kind == "date" &&
+  if (time == nullptr || time->kind != "date") return false;
+  if (!choices.period) {
+    return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+      return filter.op == "month_day" && filter.from == "user" &&
+             EqualFold(filter.column, time->name);
+    });
+  }
+  return choices.period->kind == "day" &&
          (choices.date_column.empty() || EqualFold(choices.date_column, time->name));
 }
 
@@ -75,6 +84,17 @@ const VColumn* AskedColumn(const Road& road, const VTable& table) {
     // "what was the end date of the Season of Belonging": a date named with no period to bound
     // is the date asked for.
     asked.push_back(table.Column(choices.date_column));
+  }
+  // "which state has Phoenix as its capital" names the capital for its value: of two columns
+  // named, the one a value said picks rows by is the condition, not the cell asked for.
+  if (asked.size() > 1) {
+    std::erase_if(asked, [&](const VColumn* column) {
+      return column != nullptr &&
+             std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+               return filter.from == "user" && (filter.op == "=" || filter.op == "in") &&
+                      EqualFold(filter.column, column->name);
+             });
+    });
   }
   return asked.size() == 1 ? asked.front() : nullptr;
 }
@@ -234,14 +254,30 @@ void TakeWordsOfShared(Road& road) {
   }
 }
 
-// Shows the asked column of the rows the values pick; false, with nothing changed, when the
-// rows or the column are not sure.
-bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
+// The places of a ranking kept with their tie marks ("T2") when they are the one figure read,
+// with no word of how to take it and nothing to group by: "what place did X finish" asks for the
+// cell as written, where a total or average of places means nothing. Null otherwise.
+const VColumn* PlaceAskedAsFigure(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty()) return nullptr;
+  const Measure& measure = choices.measures.front();
+  // A sum is what a figure read with no word of how to take it gets; places never add up.
+  if (measure.agg != "sum" || !measure.per.empty() || !measure.over.empty() ||
+      measure.measure_id != 0) {
+    return nullptr;
+  }
+  const VColumn* column = table.Column(measure.column);
+  return column != nullptr && column->text_number == kTiedRankUnit ? column : nullptr;
+}
+
+// Shows the asked column (`place` where not null, else the one the question names) of the rows
+// the values pick; false, with nothing changed, when the rows or the column are not sure.
+bool ShowCellOf(Road& road, const VTable& table, bool share_verb, const VColumn* place) {
   const bool one_day = PicksOneDay(road, table);
   // "Who had the same nationality as X" asks for the others, not X's own cell.
   if (AsksForMore(road, one_day) || SaysSameAs(road)) return false;
   Choices& choices = road.out.choices;
-  const VColumn* asked = AskedColumn(road, table);
+  const VColumn* asked = place != nullptr ? place : AskedColumn(road, table);
   if (asked == nullptr) asked = EntityAskedByRowNoun(road, table);
   if (asked == nullptr) asked = ColumnOfWho(road, table);
   if (asked == nullptr || asked->personal) return false;
@@ -278,6 +314,17 @@ bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
   }
   TakeVerbOfLookUp(road);
   return true;
+}
+
+// ShowCellOf, the place of a ranking read as a figure taken for the cell asked where there is
+// one, and left as a figure when no row is sure.
+bool ShowAskedCell(Road& road, const VTable& table, bool share_verb) {
+  const VColumn* place = PlaceAskedAsFigure(road, table);
+  if (place == nullptr) return ShowCellOf(road, table, share_verb, nullptr);
+  std::vector<Measure> measures = std::exchange(road.out.choices.measures, {});
+  if (ShowCellOf(road, table, share_verb, place)) return true;
+  road.out.choices.measures = std::move(measures);
+  return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table's one figure, where a bound or a comparative said with no column's name is on it:
 // "how many were below 800" over a table of speeds numbered by run and by experiment. A column
-// that numbers the rows in turn, a year or an identifier measures nothing, so it is passed over.
+// that numbers the rows in turn, a year, an identifier or places in a ranking with ties ("T3")
+// measures nothing, so it is passed over.
 // A noun of measuring said after the figure's name ("speed measurement", "temperature
 // readings"), before a bound on the one figure ("measurements below 800") or alone over it ("the
 // highest average measurement") says only that figure's values.
@@ -15,6 +16,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/text_rank_forms.h"
 #include "answer/unit_words.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -47,7 +49,7 @@ bool NamesNoColumn(const VTable& table, std::string_view noun) {
 const VColumn* OnlyMeasuredFigure(const VTable& table, const VColumn* besides) {
   return OnlyColumnWhere(table, [&](const VColumn& column) {
     return &column != besides && !column.hidden && column.kind == "number" && column.role != "id" &&
-           !YearNumber(column) && !NumbersInTurn(column);
+           !YearNumber(column) && !NumbersInTurn(column) && column.text_number != kTiedRankUnit;
   });
 }
 

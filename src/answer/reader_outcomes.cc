@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/filter_values.h"
+#include "answer/number_words.h"
 #include "answer/place_comparisons.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -102,17 +103,10 @@ const VColumn* OrdinalPlaceColumn(const VTable& table) {
 
 // A place or a count of places said as a word or a figure ("first", "3rd", "five", "10").
 std::optional<int> PlaceNumber(std::string_view word) {
-  static constexpr std::array<std::string_view, 21> kOrdinals = {
-      "",           "first",      "second",     "third",     "fourth",    "fifth",
-      "sixth",      "seventh",    "eighth",     "ninth",     "tenth",     "eleventh",
-      "twelfth",    "thirteenth", "fourteenth", "fifteenth", "sixteenth", "seventeenth",
-      "eighteenth", "nineteenth", "twentieth"};
-  static constexpr std::array<std::string_view, 21> kCounts = {
-      "",         "one",     "two",     "three",     "four",     "five",     "six",
-      "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
-      "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
-  for (size_t n = 1; n < kOrdinals.size(); ++n) {
-    if (word == kOrdinals[n] || word == kCounts[n]) return static_cast<int>(n);
+  constexpr int kLastCountWord = 20;
+  if (const std::optional<int> n = OrdinalWordValue(word)) return n;
+  if (const std::optional<int> n = CardinalWordValue(word); n && *n >= 1 && *n <= kLastCountWord) {
+    return n;
   }
   if (const std::optional<int> ordinal = OrdinalPlace(word)) return ordinal;
   static const RE2 kFigure(R"(^([0-9]{1,3})$)");
@@ -421,8 +415,26 @@ bool ReadPlacesAsked(Road& road, const VTable& table) {
   return true;
 }
 
-// Reads a place said against another ("finished better than 5th") over the table's one number
-// column of places, where the smaller number is the better place. Returns true when it read one.
+// True when a top N bounds places rather than names a ranking: a verb of finishing, placing
+// or ranking says it ("finished in the top 5", "placed outside the top ten"), or a noun of
+// places closes it ("top 3 finishes"); a bare "in the top 5", or one "by" a figure, ranks.
+bool TopSaidOfPlaces(const Road& road, const PlaceAsked& asked) {
+  static const RE2 kOpensBare(R"(^(?:in|inside|within|into|among|outside|out|the|top)\b)");
+  static const RE2 kPlaceNounEnd(
+      R"(\b(?:finish(?:es)?|placings?|places|positions|spots|finishers)$)");
+  static const RE2 kByAfter(R"(^\s+by\b)");
+  const std::string_view phrase = Said(road, asked.start, asked.end);
+  const std::string lowered = Lower(phrase);
+  if (road.lowered.compare(asked.figure_start, 3, "top") != 0 ||
+      RE2::PartialMatch(re2::StringPiece(road.lowered).substr(asked.end), kByAfter)) {
+    return false;
+  }
+  return !RE2::PartialMatch(lowered, kOpensBare) || RE2::PartialMatch(lowered, kPlaceNounEnd);
+}
+
+// Reads a place said against another ("finished better than 5th") or a top N said of places
+// ("finished in the top 5") over the table's one number column of places, where the smaller
+// number is the better place. Returns true when it read one.
 bool ReadPlaceNumbersAsked(Road& road, const VTable& table) {
   const VColumn* places = PlaceColumn(table);
   // Another column of places, of whatever kind, may be the one the place is said of.
@@ -433,8 +445,21 @@ bool ReadPlaceNumbersAsked(Road& road, const VTable& table) {
     return false;
   }
   const std::optional<PlaceAsked> asked = FindPlaceAsked(road);
-  if (!asked || !asked->against || !road.Free(asked->start, asked->end)) return false;
-  DropPlaceReadings(road, *places, false);
+  if (!asked || asked->bound == Bound::kAt) return false;
+  const bool top_said = !asked->against && TopSaidOfPlaces(road, *asked);
+  if (asked->against ? !road.Free(asked->start, asked->end) : !top_said) return false;
+  bool figure_was_top = false;
+  if (top_said && !road.Free(asked->figure_start, asked->figure_end)) {
+    // The "top 5" may have been read as a ranking's top, which the bound on places replaces.
+    const std::optional<Top>& top = road.out.choices.top;
+    figure_was_top = top && top->n == asked->place;
+    if (!figure_was_top) return false;
+  }
+  // The verb may be taken as the place column's name ("finished" over Finish).
+  if (top_said && !FreeButFigure(road, *asked) && !TakenOnlyAsColumnName(road, *asked, *places)) {
+    return false;
+  }
+  DropPlaceReadings(road, *places, figure_was_top);
   const Filter filter{.column = places->name,
                       .op = asked->bound == Bound::kWithin ? "<=" : ">",
                       .values = {JsonNumber(asked->place)},

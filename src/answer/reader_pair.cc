@@ -5,7 +5,9 @@
 // so that each figure is that one row's cell, or when the figure is the same whatever rows a name
 // picks: its rows counted ("which origin has more cars"), a total of a figure that builds up
 // over rows (revenue, units sold), or an average or a median the question itself names
-// ("how much higher is the average salary of men than of women"). Anything less certain is left
+// ("how much higher is the average salary of men than of women"). A column whose sampled cells
+// cannot show one row per value (a rank with ties) is read too, but kept aside until the source
+// bears out that each name picks one row (Parsed::one_row_each). Anything less certain is left
 // as read.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
@@ -292,7 +294,7 @@ bool NamesRows(const VTable& table, const VColumn& names, const nlohmann::json& 
 // where the column holds every number once. Years are read as years (reader_years_compared.cc,
 // reader_year_rows_gap.cc). Only that column may be grouped; null otherwise.
 const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
-                                  const VColumn& numbers, bool over_rows) {
+                                  const VColumn& numbers, bool over_rows, bool* unsure) {
   const Filter& filter = *PairFilter(choices);
   const bool each_once =
       table.rows > 0 && numbers.distinct == table.rows && numbers.filled == table.rows;
@@ -300,7 +302,7 @@ const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
   const auto named = [&](const nlohmann::json& value) {
     return over_rows ? value.is_number() : value.is_number_integer();
   };
-  if (YearNumber(numbers) || (!over_rows && !each_once) ||
+  if (YearNumber(numbers) || (!over_rows && !each_once && unsure == nullptr) ||
       !std::all_of(filter.values.begin(), filter.values.end(), named)) {
     return nullptr;
   }
@@ -309,6 +311,7 @@ const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
        !EqualFold(choices.groupings.front().column, numbers.name))) {
     return nullptr;
   }
+  if (!over_rows && !each_once) *unsure = true;
   return &numbers;
 }
 
@@ -316,17 +319,23 @@ const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
 // cell of that column and of no other, and nothing but that column is grouped; null otherwise.
 // With `over_rows` (the figure is the same whatever rows a value picks: a count, a sum of
 // sales) each value may pick several rows, and other filters may keep some of them: a row
-// kept out never holds the one cell a value names.
+// kept out never holds the one cell a value names. With `unsure`, a column the sampled cells
+// cannot show to hold each value once (a rank with ties, a nation on several rows) is taken
+// too, and `unsure` set: the source must then bear out that each value picks one row.
 const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
-                             const VColumn* figure_grouped = nullptr, bool over_rows = false) {
+                             const VColumn* figure_grouped = nullptr, bool over_rows = false,
+                             bool* unsure = nullptr) {
   const Filter* pair = PairFilter(choices);
   if (pair == nullptr || (choices.filters.size() > 1 && !over_rows)) return nullptr;
   const Filter& filter = *pair;
   if (filter.from != "user") return nullptr;
   const VColumn* names = table.Column(filter.column);
   if (names == nullptr || (names->personal && !names->looked_up)) return nullptr;
-  if (names->kind == "number") return NumberedRowsColumn(choices, table, *names, over_rows);
-  if (!over_rows && !OneRowPerValue(table, *names)) return nullptr;
+  if (names->kind == "number") {
+    return NumberedRowsColumn(choices, table, *names, over_rows, unsure);
+  }
+  const bool each_once = over_rows || OneRowPerValue(table, *names);
+  if (!each_once && (unsure == nullptr || names->kind != "text")) return nullptr;
   // "which nation ..." may already group by the column the two names stand in; nothing else.
   // A place named with a rank word is grouped by ("the better rank"); it is the figure then.
   const auto grouped_by = [&](const VColumn* column) {
@@ -337,10 +346,12 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
     return nullptr;
   }
   for (const nlohmann::json& value : filter.values) {
-    if (over_rows ? !NamesRows(table, *names, value) : !NamesOneRow(table, *names, value)) {
+    if (over_rows || !each_once ? !NamesRows(table, *names, value)
+                                : !NamesOneRow(table, *names, value)) {
       return nullptr;
     }
   }
+  if (!each_once) *unsure = true;
   return names;
 }
 
@@ -440,7 +451,7 @@ bool OneRowOfEachUnderCondition(const Choices& choices, const VTable& table) {
 // number column kept to exactly those two rows; null otherwise. With `top_of_one` the reading
 // may rank its one top row already: the word "more" of "how many more" read as a ranking.
 const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one = false,
-                          bool each_held = false) {
+                          bool each_held = false, bool* unsure = nullptr) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
@@ -485,7 +496,9 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   }
   // The average the reader chose for a figure that does not add up (a rate, a rating) is the
   // cell itself where each value names one row of its own.
-  if (measure.agg == "avg" && !choices.period) return TwoRowsColumn(choices, table, nullptr, false);
+  if (measure.agg == "avg" && !choices.period) {
+    return TwoRowsColumn(choices, table, nullptr, false, unsure);
+  }
   if (measure.agg != "sum") return nullptr;
   // Each row of a table of combinations counts its own things: a value's figure is its rows'
   // counts added up.
@@ -493,7 +506,7 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   const bool over_rows = BuildsUpOverRows(*figure) || TotalAsked(road, measure, table) ||
                          std::find(tallies.begin(), tallies.end(), figure) != tallies.end();
   if (choices.period && !over_rows) return nullptr;
-  return TwoRowsColumn(choices, table, nullptr, over_rows);
+  return TwoRowsColumn(choices, table, nullptr, over_rows, unsure);
 }
 
 // The way word of "how many|much more|fewer ... than": fewer for the second less the first.
@@ -596,6 +609,8 @@ struct Pair {
   bool implied = false;
   // The figure is the table's tally column, counting the options themselves.
   bool tallied = false;
+  // The sampled cells cannot show that each name picks one row (see TwoRowsColumn).
+  bool rows_unsure = false;
   // The figure is a place (null when the rows are counted).
   bool OnPlaces() const { return figure != nullptr && CountsPlaces(*figure); }
 };
@@ -674,9 +689,12 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool eac
     }
     return Pair{.names = names, .figure = place, .implied = true};
   }
-  const VColumn* names = PairColumn(road, table, false, each_held);
+  bool rows_unsure = false;
+  const VColumn* names = PairColumn(road, table, false, each_held, &rows_unsure);
   if (names == nullptr) return std::nullopt;
-  return Pair{.names = names, .figure = table.Column(road.out.choices.measures.front().column)};
+  return Pair{.names = names,
+              .figure = table.Column(road.out.choices.measures.front().column),
+              .rows_unsure = rows_unsure};
 }
 
 // Which way the question asks the two figures to stand; on a place the smaller stands higher.
@@ -728,6 +746,15 @@ void TakeCellOfEachRow(Road& road, const VTable& table) {
   if (measure.agg != "sum" || figure == nullptr || FiguresAddUp(*figure)) return;
   if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
   measure.agg = "max";
+}
+
+// Where the sampled cells cannot show that each of the two names picks one row, asks the source
+// to bear it out before the cells are set against each other.
+void AskOneRowEach(Road& road, const VColumn& names, bool unsure) {
+  if (!unsure) return;
+  road.out.one_row_each = names.name;
+  road.out.hints.push_back(
+      StrCat("each of the two values of ", names.name, " must stand on one row of its own"));
 }
 
 // What the one measure is said as in a hint: its column, or the number of rows counted.
@@ -1064,7 +1091,9 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   const std::optional<std::pair<size_t, size_t>> joined = JoinTwoNumbersOfOneColumn(road, *table);
   const std::optional<std::pair<size_t, size_t>> on_average = AverageSaidApart(road, *table);
   if (on_average) road.out.choices.measures.front().agg = "avg";
-  const VColumn* names = PairColumn(road, *table, asked != GapAsked::kDifference);
+  bool rows_unsure = false;
+  const VColumn* names =
+      PairColumn(road, *table, asked != GapAsked::kDifference, false, &rows_unsure);
   if (names == nullptr ||
       !OrderAsNamed(road, road.out.choices.filters[*PairAt(road.out.choices)], accepted) ||
       !CountTalliesOfOptions(road, *table, accepted)) {
@@ -1095,6 +1124,7 @@ void ReadGapOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accep
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   names->name, " are set against each other"));
+  AskOneRowEach(road, *names, rows_unsure);
 }
 
 void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
@@ -1118,6 +1148,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table, const std::vector<Hit>& a
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   pair->names->name, " are set against each other"));
+  AskOneRowEach(road, *pair->names, pair->rows_unsure);
 }
 
 void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
@@ -1151,6 +1182,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table, const std::vector<Hit>& ac
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   pair->names->name, " are set against each other"));
+  AskOneRowEach(road, *pair->names, pair->rows_unsure);
 }
 
 namespace {
@@ -1242,6 +1274,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   road.two_rows_read = true;
   road.out.hints.push_back(
       StrCat("the two values of ", pair->names->name, " are ranked by ", FigureSaid(choices)));
+  AskOneRowEach(road, *pair->names, pair->rows_unsure);
 }
 
 bool RanksBothOfTwoOffered(const Road& road) {

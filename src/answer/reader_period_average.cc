@@ -1,6 +1,8 @@
 // The average of a period's totals: "average monthly sales" adds up each month's rows and
 // averages the months, which over a table of one row a month is the rows' own average and over a
-// table of many rows a day (orders) is the total divided by the number of days.
+// table of many rows a day (orders) is the total divided by the number of days. Over a column
+// of quarter labels of one year each ("Q3 2019") and no date, "the average quarterly budget" is
+// the total divided by the number of different labels.
 #include "answer/reader_period_average.h"
 
 #include <re2/re2.h>
@@ -11,6 +13,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/month_order.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -72,13 +75,72 @@ std::pair<size_t, size_t> AverageWords(const Road& road) {
   return {start, start + word.size()};
 }
 
+// True when the calendar's quarters of its financial year are those of the calendar year, so
+// that counting the calendar's quarters counts the financial ones.
+bool QuartersOfCalendarYear(const Calendar& calendar) {
+  constexpr int kMonthsInQuarter = 3;
+  return (calendar.FYStart() - 1) % kMonthsInQuarter == 0;
+}
+
+// True when the grain's words named quarters and a column of quarter labels took them
+// ("quarterly" read as the grouping by that column, the grain itself cleared).
+bool QuarterLabelsGrouped(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (!road.grain.empty() || road.grain_end <= road.grain_at || choices.groupings.size() != 1 ||
+      !choices.groupings.front().grain.empty()) {
+    return false;
+  }
+  const VColumn* labels = table.Column(choices.groupings.front().column);
+  if (labels == nullptr || QuarterOfEachCell(*labels).empty()) return false;
+  const std::string said =
+      Lower(road.question.substr(road.grain_at, road.grain_end - road.grain_at));
+  return Contains(said, "quarter");
+}
+
+// Reads the average over the quarter labels the one grouping holds, where its figure adds up and
+// an average word is said.
+void ReadAverageOverQuarterLabels(Road& road, const VTable& table) {
+  Choices& choices = road.out.choices;
+  Measure& measure = choices.measures.front();
+  const VColumn* figure = table.Column(measure.column);
+  const std::string labels = choices.groupings.front().column;
+  if (figure == nullptr || figure->kind != "number" || !FiguresAddUp(*figure) ||
+      (measure.agg != "sum" && measure.agg != "avg") || !measure.per.empty() ||
+      !measure.over.empty() || !measure.grain.empty() || !measure.pair.empty() ||
+      measure.measure_id != 0) {
+    return;
+  }
+  const auto [start, end] = AverageWords(road);
+  if (start == std::string::npos) return;
+  const bool free = road.Free(start, end);
+  if (!free && measure.agg != "avg") return;
+  if (free) road.Take(start, end);
+  choices.groupings.clear();
+  road.out.group_at.erase(labels);
+  measure.agg = "sum";
+  measure.per = labels;
+  measure.name.clear();
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_trend = false;
+  road.out.hints.push_back(StrCat("the average per quarter is the total of ", figure->name,
+                                  " divided by the number of different quarters of ", labels));
+}
+
 }  // namespace
 
 void ReadPeriodAverage(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || choices.groupings.size() != 1 ||
+      choices.top || road.grain_within_period) {
+    return;
+  }
+  if (QuarterLabelsGrouped(road, *table)) {
+    ReadAverageOverQuarterLabels(road, *table);
+    return;
+  }
   const std::string& period = road.grain;
-  if (table == nullptr || Rank(period) < 1 || period == "quarter" || choices.measures.size() != 1 ||
-      choices.groupings.size() != 1 || choices.top || road.grain_within_period) {
+  if (Rank(period) < 1 || (period == "quarter" && !QuartersOfCalendarYear(road.calendar))) {
     return;
   }
   Measure& measure = choices.measures.front();

@@ -144,6 +144,26 @@ bool NegatedBefore(const Road& road, size_t at) {
   return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegated);
 }
 
+// The one visible date whose name holds `word` as a word of its own ("due" of Due Date, "close"
+// of Close Date); null when none or several do, or when the word only says a date is one.
+const VColumn* DateOfOwnWord(const VTable& table, std::string_view word) {
+  static constexpr std::string_view kWhenWords[] = {"date",  "day",  "time",     "year",
+                                                    "month", "week", "datetime", "timestamp"};
+  if (std::find(std::begin(kWhenWords), std::end(kWhenWords), word) != std::end(kWhenWords) ||
+      IsStopWord(word)) {
+    return nullptr;
+  }
+  const VColumn* found = nullptr;
+  for (const VColumn* column : table.DateColumns()) {
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
+    if (std::find(words.begin(), words.end(), word) == words.end()) continue;
+    if (found != nullptr) return nullptr;
+    found = column;
+  }
+  return found;
+}
+
 // Takes the verb at [start, end) and says which date it names.
 void TakeNamingDate(Road& road, size_t start, size_t end, const VColumn& date) {
   road.Take(start, end);
@@ -159,19 +179,24 @@ void TakeVerbBeforePeriod(Road& road, const VTable& table) {
   static const RE2 kVerbBefore(StrCat(
       R"(\b()", kStartVerbs, "|", kEndVerbs, "|", kReleaseVerbs, "|", kNamingVerbs, "|",
       kParticiple, R"()\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)"));
+  // A word of a date's own name before a period and its preposition ("tasks due in July").
+  static const RE2 kOwnWordBefore(
+      R"(\b([a-z]{3,})\s+(?:in|on|during|after|before|since|between|from|by|until)\s+$)");
   Choices& choices = road.out.choices;
   if (!choices.period || road.period_unplaced) return;
   for (const Found& found : road.out.periods) {
     if (found.as_of || !found.period || found.at > road.lowered.size()) continue;
     re2::StringPiece verb;
-    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), found.at), kVerbBefore, &verb)) {
-      continue;
-    }
+    const re2::StringPiece before(road.lowered.data(), found.at);
+    const bool verb_said = RE2::PartialMatch(before, kVerbBefore, &verb);
+    if (!verb_said && !RE2::PartialMatch(before, kOwnWordBefore, &verb)) continue;
     const size_t start = road.OffsetOf(verb);
     const size_t end = start + verb.size();
     if (NegatedBefore(road, start)) continue;
+    const std::string_view word(verb.data(), verb.size());
     const VColumn* date =
-        DateNamedBy(table, std::string_view(verb.data(), verb.size()), RowNounBefore(road, start));
+        verb_said ? DateNamedBy(table, word, RowNounBefore(road, start)) : nullptr;
+    if (date == nullptr && road.Free(start, end)) date = DateOfOwnWord(table, word);
     if (date == nullptr) {
       // Another past participle may say what the rows are ("orders placed"), not which date.
       if (KindOf(std::string_view(verb.data(), verb.size())) == VerbKind::kParticiple) continue;

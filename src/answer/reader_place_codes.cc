@@ -305,7 +305,7 @@ std::vector<Span> WordSpans(std::string_view text) {
 // Takes a verb of using before a currency ("countries that use the euro"): the value says it.
 void TakeUsingVerb(Road& road, size_t start) {
   static const std::vector<std::string_view> kVerbs = {"use", "uses", "using", "used"};
-  std::string_view before = road.lowered.substr(0, start);
+  std::string_view before = std::string_view(road.lowered).substr(0, start);
   while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
   if (before.ends_with(" the")) before.remove_suffix(4);
   for (std::string_view verb : kVerbs) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "answer/ascii.h"
+#include "answer/number_words.h"
 #include "answer/ordinal_words.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -33,11 +34,9 @@ constexpr std::string_view kPlaceEnds =
 
 // The number an ordinal says ("first" 1, "3rd" 3, a bare "3"); 0 for any other word.
 int64_t PlaceNumber(std::string_view word) {
-  static constexpr std::string_view kWords[] = {"first", "second", "third",    "fourth",
-                                                "fifth", "sixth",  "seventh",  "eighth",
-                                                "ninth", "tenth",  "eleventh", "twelfth"};
-  for (size_t index = 0; index < std::size(kWords); ++index) {
-    if (word == kWords[index]) return static_cast<int64_t>(index) + 1;
+  constexpr int kLastPlaceWord = 12;
+  if (const std::optional<int> place = OrdinalWordValue(word); place && *place <= kLastPlaceWord) {
+    return *place;
   }
   static const RE2 kDigits(R"((\d{1,3})(?:st|nd|rd|th)?)");
   std::string digits;

@@ -21,6 +21,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/month_numbers.h"
+#include "answer/month_order.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
 #include "answer/year_parts.h"
@@ -135,13 +136,10 @@ struct QuarterLabelForm {
 };
 
 std::optional<QuarterLabelForm> QuarterLabelFormOf(const std::string& cell) {
-  static const RE2 kQuarterFirst(R"(\s*([Qq])[1-4]([ /-]?)\d{4}\s*)");
-  static const RE2 kYearFirst(R"(\s*\d{4}([ /-]?)([Qq])[1-4]\s*)");
-  QuarterLabelForm form;
-  if (RE2::FullMatch(cell, kQuarterFirst, &form.letter, &form.between)) return form;
-  form.quarter_first = false;
-  if (RE2::FullMatch(cell, kYearFirst, &form.between, &form.letter)) return form;
-  return std::nullopt;
+  const std::optional<QuarterLabel> label = ReadQuarterLabel(cell);
+  if (!label) return std::nullopt;
+  return QuarterLabelForm{
+      .quarter_first = label->quarter_first, .letter = label->letter, .between = label->between};
 }
 
 // The form of a visible text column whose every sampled cell is a quarter label written alike.

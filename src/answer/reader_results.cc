@@ -107,9 +107,12 @@ struct Outcome {
   std::string_view letters;
 };
 const std::array<Outcome, 3>& Outcomes() {
-  static const RE2 kWinWords(R"(\b(wins|win|won|victory|victories)\b)");
+  // A streak is named for its games' outcome ("the longest winning streak").
+  static const RE2 kWinWords(
+      R"(\b(winning\s+(?:streak|run)|win\s+streak|wins|win|won|victory|victories)\b)");
   static const RE2 kWinColumns(R"(\b(?:w|wins?|won|victories)\b)");
-  static const RE2 kLossWords(R"(\b(losses|loss|lost|lose|loses)\b)");
+  static const RE2 kLossWords(
+      R"(\b(losing\s+(?:streak|run)|loss\s+streak|losses|loss|lost|lose|loses)\b)");
   static const RE2 kLossColumns(R"(\b(?:l|loss|losses|lost|defeats)\b)");
   static const RE2 kDrawWords(R"(\b(draws|draw|drew|drawn|ties|tie|tied)\b)");
   static const RE2 kDrawColumns(R"(\b(?:d|t|draws?|drawn|ties?|tied)\b)");

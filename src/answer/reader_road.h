@@ -88,6 +88,10 @@ struct Road {
   bool place_unsure = false;
   // A value stands in two columns and nothing said which one it is.
   bool value_of_two_columns = false;
+  // Two columns of a row were set against each other in a way no reading answers surely: how
+  // far apart they stand ("which project was the most over budget"), or whether one row's
+  // figure passes a bound ("was Apollo over budget") (ReadColumnsCompared).
+  bool columns_compared_unsure = false;
   // Each such value: where it was said and the columns holding it, with the cell each stores.
   struct UnplacedValue {
     size_t a = 0;
@@ -164,6 +168,10 @@ struct Road {
   // The bytes of percent signs and words read as part of a bound on a column's cells ("above 80
   // percent" over percents kept as 0 to 100): these ask for no share.
   std::vector<std::pair<size_t, size_t>> percent_bounds;
+  // An ordinal said right before a superlative ("the second highest") was taken before the
+  // ranking was read, and no ranking took that place yet: the reading then answers nothing
+  // (reader_ranked_place.cc). 0 when none was said.
+  int64_t ranked_place_unread = 0;
   // "Consecutive" (or "in a row") was taken before the count was read, and no run of rows
   // replaced that count yet: the reading then answers nothing (reader_consecutive.cc).
   bool run_unread = false;
@@ -251,6 +259,11 @@ struct Road {
   void Take(size_t start, size_t end) {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;
+  }
+  // Gives back bytes a reading took and then let go of, for another reading to take.
+  void Give(size_t start, size_t end) {
+    end = std::min(end, taken.size());
+    for (size_t at = start; at < end; ++at) taken[at] = 0;
   }
   // Takes a piece of `lowered` (a match of a pattern over it), read or not.
   template <class Piece>
@@ -348,6 +361,12 @@ const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
 // of the table's name, or a free noun the table says nowhere beside a name column), taking a
 // free noun; null otherwise.
 const VColumn* RowsAskedAfterWhich(Road& road, const VTable& table, const std::vector<Hit>& nouns);
+// The noun right after the opening "which" (or "which 3"), where it is one word: its bytes.
+std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road);
+// The text column of the one grouping, where it was read from the noun right after the opening
+// "which" or "what" ("which carrier" of a column carrier); null otherwise, or where it is
+// personal.
+const VColumn* GroupingAskedAfterWhich(const Road& road, const VTable& table);
 // The same for the noun at [start, end) wherever it stands ("top 3 mountains by height"). Where
 // no column is headed as the rows' names, an export's row names (ExportRowNames) that
 // alone name each row are taken, unless a total row is among them.
@@ -358,6 +377,9 @@ const VColumn* RowsNamedByNoun(Road& road, const VTable& table, const std::vecto
 // null where that column is other text, where a column numbering the rows (headed "#", "No." or
 // `noun`, in the singular) comes first, or a total row is among the rows (reader_row_keys.cc).
 const VColumn* RowKeyColumn(const VTable& table, std::string_view noun);
+// True for a date column, text written as dates, or text headed "date" that has a few other
+// cells ("Bye" in a week of no game) among its dates (reader_game_rows.cc).
+bool HoldsGameDates(const VColumn& column);
 // Groups the choices by `label` to show each row by it, a date by its day as "which day" asks.
 void GroupRowsBy(Road& road, const VColumn& label);
 // Reads "top 3 <rows' noun> by <figure>" as the figure of each row, named by the column
@@ -384,6 +406,10 @@ void ReadRowWithTheMost(Road& road, const VTable* table);
 // Takes the verb in the past right before the words asking for a neighbouring row ("which
 // opponent was played before X").
 void TakeVerbBeforeNeighbour(Road& road);
+// Takes the one verb of meeting a side ("faced", "play", "met") where the reading shows a column
+// of the other side of each game at a place among the rows ("who was the last opponent faced"):
+// the row is a game against the side shown (reader_meeting_verbs.cc).
+void TakeVerbOfMeetingAtPlace(Road& road, const VTable* table);
 // Takes the words before a neighbouring row's place that only say how the rows follow each other
 // ("was in office before X", "the next person to finish the race after X"), when the row shown
 // is of X's own column (reader_neighbour_phrases.cc).
@@ -549,6 +575,11 @@ void ReadRestatedForms(Road& road, const VTable* table);
 
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
+// Reads two cells of a row set against each other ("actual hours above the est. hours", "over
+// budget", "below their reorder level", "paid late") as a condition of one column on the other,
+// taking the terms of the two columns out of `measures` and `columns`.
+void ReadColumnsCompared(Road& road, const VTable* table, std::vector<Hit>& measures,
+                         std::vector<Hit>& columns);
 // Reads "how many penguins have a body mass listed" as the rows whose figure is filled in.
 void ReadFigureHad(Road& road, const VTable* table);
 // Takes a unit the measured figure's name carries said after it ("the average length in mm").
@@ -767,6 +798,10 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
 // says it: a file is most often named for what its rows are.
 void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
                             const QuestionText& in_question, std::vector<Term>& terms);
+// Adds a row noun for the thing a column of one identifier per row names ("assets" of Asset Tag,
+// "deals" of Deal ID), said in the plural, where no column or value says that noun.
+void AddIdentifiedThingNouns(const VTable& table, const QuestionText& in_question,
+                             std::vector<Term>& terms);
 // Adds "order lines", "lines" and "line items" for a table of an order's details or items
 // (reader_line_nouns.cc).
 void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
@@ -904,6 +939,23 @@ bool AsksForCount(const Road& road);
 // True when a plural row noun is followed by what the rows have ("states with pay above 35",
 // "customers who ordered twice") and no word asks how many: the rows are asked for, not counted.
 bool RowsDescribedNotCounted(const Road& road, const std::vector<Hit>& nouns);
+
+// True when the question is a bare noun phrase of the rows and a condition ("cars from Japan",
+// "airports in Palau"): no verb, no word before the noun but an article, nothing ranked,
+// grouped or counted. Such a phrase asks for the rows listed.
+bool BareRowsListed(const Road& road, const std::vector<Hit>& nouns);
+
+// Guards against a confident card for another thing than asked (reader_wrong_card_guards.cc).
+// True when a column of kinds ("species_group") is counted with its kind word never said
+// ("how many species"): the kinds would be counted, not the things.
+bool CountsKindsForThings(const Road& road, const VTable& table);
+// True when a figure is added up though only its participle was said of the rows ("delayed
+// flights from ORD") and no word asks for a total.
+bool SumsParticipleOfRows(const Road& road, const VTable& table);
+// True when groups on several rows each are ranked by the sum of a level (a population, a rate,
+// a magnitude) whose superlative was said right before it ("which country has the highest
+// population" over countries by year): a total over rows of a level answers nothing asked.
+bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table);
 
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.
@@ -1159,6 +1211,18 @@ void ReadOrderVerbs(Road& road, const VTable* table);
 // Reads "medals" said without gold, silver or bronze over a medal table as its Total column
 // ("how many medals did Japan win", "which nation won the most medals").
 void ReadMedalTotal(Road& road, const VTable* table);
+// The Total column of a medal table, one with number columns Gold, Silver and Bronze beside
+// it; null for any other table.
+const VColumn* MedalTableTotal(const VTable& table);
+// True when the question says a kind of medal ("gold", "silver", "bronze").
+bool SaysMedalKind(const Road& road);
+// Takes the free getting verbs ("won", "earned", "took home") anywhere in the question.
+void TakeGettingVerbs(Road& road);
+// Reads a number of medals said of the rows counted over a medal table ("how many nations won
+// only one medal", "more than 2 medals", "no medals") as a condition on its Total column, and
+// none of a kind ("did not win a gold medal") as its column at 0: a row of a medal table is a
+// nation, never one medal (reader_medal_bounds.cc).
+void ReadMedalCountBound(Road& road, const VTable* table);
 
 // Reads a counted noun that names no column as the sum of the row's number columns that are its
 // kinds ("how many medals did Norway win" over Gold, Silver and Bronze with no Total; "goals"
@@ -1230,9 +1294,9 @@ void NoteTimeOfEdgeRow(Road& road, const VTable* table);
 // the asked column ranked by the figure that places the edge word (reader_first_by_figure.cc).
 void ReadEdgeByFigure(Road& road, const VTable* table);
 // Reads "what was the status of the last ship" (a column asked of the row at an edge, the noun
-// after the edge word naming the rows) as that column of the first or last row: by the table's
-// one time column, else its one column of places, else the file's order when `keeps_file_order`
-// (reader_cell_of_edge_row.cc).
+// after the edge word naming the rows) as that column of the first or last row, among the rows a
+// condition said after the noun picks ("from Bob"): by the table's one time column, else its one
+// column of places, else the file's order when `keeps_file_order` (reader_cell_of_edge_row.cc).
 void ReadCellOfEdgeRow(Road& road, const VTable& table, bool keeps_file_order);
 // Reads "what was the serial number of the last locomotive to enter service", "what has been the
 // last jurisdiction to be established" as the column asked (else the rows' own) ranked by the
@@ -1267,6 +1331,16 @@ void TakeVerbOfTakingPartAtEdge(Road& road, const VTable* table);
 // read by no step: passed over as a word of periods, it would leave the edge unsaid
 // (reader_first_unread.cc).
 bool LastWordUnread(const Road& road);
+// Lets go of the period "the last year" said right after "what was" over a table kept by year
+// ("what was the last year X won"): the latest year of the rows picked is asked, read later as
+// the edge of the time column; false, changing nothing, for any other question
+// (reader_last_year_asked.cc).
+bool LetGoOfLastYearAsked(Road& road);
+// True when the one measure is the rows counted and no count is asked ("how many", "number",
+// "are there"): the rows' noun alone was read as a count of them (reader_comparatives.cc).
+bool RowsNounCountedOnly(const Road& road);
+// Drops the count of the rows' noun and the hint that said so.
+void DropCountOfRowsNoun(Road& road, const VTable& table);
 // The noun said between an opening "which" or "what" (a verb of being and "the" aside) and
 // `before`, when it names no column but the rows themselves, with the column that labels them:
 // "what name is last on the list", "which historic site is listed last" (reader_answer_nouns.cc).
@@ -1645,6 +1719,10 @@ void ReadFiscalYearColumn(Road& road, const VTable* table);
 void ReadWhoHasTheMost(Road& road, const VTable* table);
 // Reads "who earns the most" as the top row by the table's one figure of pay, named as above.
 void ReadWhoEarnsTheMost(Road& road, const VTable* table);
+// "who worked the most overtime", "who has the highest salary": "who" asks for the table's one
+// column headed as a person, ranked by the figure named, totalled over a person's rows where
+// they have many (reader_who_people.cc).
+void ReadWhoOfPeople(Road& road, const VTable* table);
 void ReadWhichValueHasTheMost(Road& road, const VTable* table);
 // Groups the rows asked by their noun ("which employee") by the name column where the noun hit
 // only the rows' key, an ID (reader_people_lists.cc).
@@ -2028,6 +2106,14 @@ bool CountsCellsOfAPluralColumn(const Road& road, const VTable* table);
 // True when the rows plainly repeat per thing (two text columns crossed, a name column with few
 // names): a free plural counted may not be the rows.
 bool RowsRepeatPerThing(const VTable& table);
+// The one text column named for the things `plural` counts ("gap_species_code" for "species")
+// whose values each stand on several rows: the things are its values, not the rows. Null when
+// none or several are.
+const VColumn* ColumnOfRepeatedThing(const VTable& table, std::string_view plural);
+// True when every sample of `column` is a weekday ("Mon", "Saturday" or one letter, "M") and the
+// weekdays repeat down the rows, with no other label of the rows repeating beside them: a
+// weekday names which day of its week a row is, not the day.
+bool RepeatsWeekdays(const VTable& table, const VColumn& column);
 // Takes a free plural that names the rows right after a value read as a filter ("married
 // customers"), after the "of" of a figure ("the median age of the customers"), after a share
 // word ("what percentage of stations"), after "across" a figure or "per" an average ("the
@@ -2320,6 +2406,16 @@ void DropRunUnit(const Road& road, std::vector<Hit>& accepted);
 void TakeRunUnitLeft(Road& road);
 void ReadLongestRun(Road& road, const VTable* table);
 
+// "Which region had the second highest revenue": the ordinal before a superlative is taken before
+// the ranking is read, then the ranking's top one becomes the groups at that place
+// (reader_ranked_place.cc).
+void TakeRankedPlace(Road& road);
+// An ordinal of a place below the top with the space or hyphen after it, as an optional part of
+// a pattern: a reader that matches a superlative in its wording lets one stand before it ("who
+// has the second highest"), as TakeRankedPlace took it already.
+const std::string& OptionalPlaceOrdinal();
+void ReadRankedPlace(Road& road);
+
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
 // player drafted (reader_draft_verbs.cc).
 void ReadDraftVerbs(Road& road, const VTable* table);
@@ -2329,6 +2425,12 @@ void ReadDraftVerbs(Road& road, const VTable* table);
 // nation is none. A filter with no column when the table holds no such row; nullopt when its
 // labels are not all known, or when `named` is one of them (reader_totals_left_out.cc).
 std::optional<Filter> TotalRowsLeftOut(const VTable& table, std::string_view named);
+
+// The filter that leaves a table's total rows out of the places of its rows in the file ("the
+// last nation on the list" over a medal table closing with "Total" is the row above it): one with
+// no column when the table holds no total row. Nullopt when the rows are not in the file's order
+// or a total row's label does not say surely that it is one (reader_row_order.cc).
+std::optional<Filter> FileOrderWithoutTotals(const Road& road, const VTable& table);
 
 // Adds `left_out` (from TotalRowsLeftOut) to the reading, saying so, when it has a column and no
 // not_in filter on that column stands already.
@@ -2404,6 +2506,10 @@ void ReadTimeLengths(Road& road, const VTable* table);
 // Takes [start, end) as the words naming the rows, and says so in the hints
 // (reader_counted_things.cc).
 void TakeRowsNoun(Road& road, const VTable& table, size_t start, size_t end);
+// True when "how many widgets were sold" sums the units of a table whose name, columns and cells
+// never say the plural: the units added up would be of every row, not of those things
+// (reader_counted_things.cc).
+bool SoldThingsNotHeld(const Road& road, const VTable& table, std::string_view plural);
 // Over a table named for deaths, one person a row: reads the nouns of the dead ("the victims")
 // as the rows, and takes the verb of dying said of them ("people who died", "those killed");
 // not where a column counts or marks them (reader_people_befallen.cc).
@@ -2473,5 +2579,30 @@ bool TableKeepsOneSeason(const VTable& table);
 // the noun of the contest's part said of the one figure read, whose column they name
 // (reader_scored.cc).
 void TakeScoringVerbOfFigure(Road& road, const VTable* table);
+
+// Reads "list islands", "which regions are there" as the different values of the one text
+// column grouped with no figure, when the question opens with an order to list or asks which
+// of them there are (reader_column_values_listed.cc).
+void ReadColumnValuesAsList(Road& road, const VTable* table);
+
+// The number of rows a superlative at `superlative_at` asks for ("the five heaviest", "which 3
+// stations are the busiest"), its bytes taken; 0 when none is said (reader_superlatives.cc).
+int TakeCountBeforeSuperlative(Road& road, size_t superlative_at);
+// Reads the grain "month" grouping a date as the months of the year (January to December, each
+// of every year alike) where the question places the month within the year ("which month of the
+// year"), asks it as a habit ("in which month do ..."), or asks which month over dates of one
+// year (reader_month_of_year.cc).
+void ReadMonthOfYearGrain(Road& road, const VTable* table);
+// Reads "Q1" said without its year over a table whose dates all fall in one year as that quarter
+// of that year, a period found among the others (reader_quarters_of_one_year.cc).
+void ReadQuartersOfDatesOfOneYear(Road& road, const VTable* table);
+// Reads "busiest origin", "the 3 quietest stations" as the one text column grouped ranked by its
+// count of rows, over a table that keeps no figure of traffic (reader_busiest.cc).
+void ReadBusiestAsMostRows(Road& road, const VTable* table);
+
+// Reads "how many flights were delayed", "% of flights delayed" as the rows whose figure named
+// by the participle's stem (delay) is above 0, for a count or a share of the rows
+// (reader_figure_above_zero.cc).
+void ReadParticipleAsFigureAboveZero(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

@@ -1,10 +1,11 @@
 // The column that tells a table's rows apart where none is headed as their name, for rows that are
 // events: a list of games keeps one game a row, told apart by its date, so "which game" names the
 // rows by the first column with a value of its own on every row where that column is a date.
-// Left open (null) where that column is text, which may be a name or a code; where the rows are
-// numbered before it ("#", "No."), for the number tells them apart as well; where a person's name
-// comes first, as names of people are shown to few; and where a total row stands among the rows
-// that its labels do not surely mark (TotalRowsSurelyLeftOut).
+// A text column headed "date" counts as dates with a few other cells among them ("Bye" on a week
+// of no game). Left open (null) where that column is other text, which may be a name or a code;
+// where the rows are numbered before it ("#", "No."), for the number tells them apart as well;
+// where a person's name comes first, as names of people are shown to few; and where a total row
+// stands among the rows that its labels do not surely mark (TotalRowsSurelyLeftOut).
 #include <re2/re2.h>
 
 #include <string>
@@ -16,11 +17,6 @@
 
 namespace ks::answer::internal {
 namespace {
-
-// True when the column holds dates, as a date column or as text written as dates.
-bool HoldsDates(const VColumn& column) {
-  return column.kind == "date" || (column.kind == "text" && !column.text_date.empty());
-}
 
 // A value of its own on every row, by the counts of different and filled cells or, for text, as
 // EachOnItsOwnRow tells.
@@ -48,7 +44,7 @@ const VColumn* RowKeyColumn(const VTable& table, std::string_view noun) {
     if ((column.kind != "text" && column.kind != "date") || !OwnValueOnEachRow(table, column)) {
       continue;
     }
-    return HoldsDates(column) && !column.personal ? &column : nullptr;
+    return HoldsGameDates(column) && !column.personal ? &column : nullptr;
   }
   return nullptr;
 }

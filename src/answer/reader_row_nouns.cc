@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/table_terms.h"
@@ -188,6 +190,35 @@ void AddNounBeforeFileWords(const Vocab& vocab, const VTable& table,
     return;
   }
   AddUnlessNamed(table, head, terms);
+}
+
+void AddIdentifiedThingNouns(const VTable& table, const QuestionText& in_question,
+                             std::vector<Term>& terms) {
+  // Which columns identify one thing a row depends on the table alone.
+  const std::vector<std::string>& plurals = table.Terms().identified_thing_plurals.Get([&] {
+    // The words that end the name of a column identifying a thing, the thing named before them.
+    static const RE2 kIdentifierName(R"(^([a-z]+) (?:id|tag|number|no|code|key|ref)$)");
+    std::vector<std::string> found;
+    for (const VColumn& column : table.Columns()) {
+      std::string noun;
+      if (column.hidden || column.personal ||
+          !RE2::FullMatch(Words(column.name), kIdentifierName, &noun) ||
+          noun.size() < kMinPartBytes || IsStopWord(noun)) {
+        continue;
+      }
+      // Only the plural names the rows: "which asset" asks for the identifier, and an
+      // identifier that many rows share ("Customer ID" of orders) names things the rows belong
+      // to.
+      std::string plural = Plural(noun);
+      if (plural != noun && EachOnItsOwnRow(table, column)) found.push_back(std::move(plural));
+    }
+    return found;
+  });
+  for (const std::string& plural : plurals) {
+    if (in_question.MayHold(plural) && in_question.Holds(plural)) {
+      AddUnlessNamed(table, plural, terms);
+    }
+  }
 }
 
 const std::vector<std::string>& TableNameWords(const VTable& table) {

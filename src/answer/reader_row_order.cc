@@ -86,7 +86,6 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
     // "listing" names an entry of the list only as the question's last word: "the last track
     // listing", not "the first listing date".
     if (RE2::PartialMatch(words, kListing) && !RE2::FullMatch(rest, kEnd)) continue;
-    if (found) return std::nullopt;
     const size_t start = road.OffsetOf(words);
     if (RE2::PartialMatch(words, kRankWord)) return std::nullopt;
     std::string word;
@@ -95,16 +94,28 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
     }
     // "the top attendance on the chart" ranks a figure.
     if (word == "top" && !edge[2].empty() && NamesFigure(road, start, start + words.size())) {
+      if (found) return std::nullopt;
       continue;
     }
-    found = PlaceWords{.place = word == "top"      ? "first"
-                                : word == "bottom" ? "last"
-                                                   : word,
-                       .start = start,
-                       .end = start + words.size(),
-                       .said_top = word == "top" || word == "bottom",
-                       .on_list = !edge[2].empty(),
-                       .listed = !edge[1].empty()};
+    const PlaceWords place{.place = word == "top"      ? "first"
+                                    : word == "bottom" ? "last"
+                                                       : word,
+                           .start = start,
+                           .end = start + words.size(),
+                           .said_top = word == "top" || word == "bottom",
+                           .on_list = !edge[2].empty(),
+                           .listed = !edge[1].empty()};
+    if (!found) {
+      found = place;
+      continue;
+    }
+    // "the last year listed at the bottom of the chart" says one place twice; two places
+    // ("the first X listed ... the last Y") ask for two rows.
+    if (found->place != place.place || found->said_top == place.said_top) return std::nullopt;
+    found->end = place.end;
+    found->said_top = true;
+    found->on_list = found->on_list || place.on_list;
+    found->listed = found->listed || place.listed;
   }
   return found;
 }
@@ -385,14 +396,14 @@ bool KeepsFileOrder(const Road& road, const VTable& table) {
   return FileKeepsOrder(road, table) && TotalRowColumn(table) == nullptr;
 }
 
-// The filter that leaves a table's total rows out of the places of its rows in the file ("the
-// last nation on the list" over a medal table closing with "Total" is the row above it): one with
-// no column when the table holds no total row. Nullopt when the rows are not in the file's order
-// or a total row's label does not say surely that it is one.
+}  // namespace
+
 std::optional<Filter> FileOrderWithoutTotals(const Road& road, const VTable& table) {
   if (!FileKeepsOrder(road, table) || !TotalRowsSurelyLeftOut(table)) return std::nullopt;
   return TotalRowsLeftOut(table, "");
 }
+
+namespace {
 
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {
   road.row_order_asked = true;
@@ -888,7 +899,8 @@ bool TellsTime(const VColumn& column) {
 // "which is the first venue on the chart", "what is the last score listed": the one word (or
 // name) among the place words names a column, whose cell at the place is asked. Null where the
 // reading has read anything but that column, or other words stand among the place words, and
-// for a column of times: "the first year on the table" may be the earliest as well as the top.
+// for a column of times: "the first year on the table" may be the earliest as well as the top,
+// unless the top or bottom of the list is said too.
 const VColumn* ColumnSaidAtPlace(Road& road, const VTable& table, const PlaceWords& words) {
   static const RE2 kOpening(R"(^\s*(?:which|what)(?:\s+(?:is|was))?\s+(?:the\s+)?$)");
   static const RE2 kWord(R"(([a-z]+))");
@@ -917,7 +929,8 @@ const VColumn* ColumnSaidAtPlace(Road& road, const VTable& table, const PlaceWor
     named_at = start;
     named_end = SaidAt(road, start, said) ? start + said.size() : start + word.size();
   }
-  if (named == nullptr || TellsTime(*named) || YearNumber(*named) ||
+  // "at the bottom of the chart" says the place on the list, which a time column keeps too.
+  if (named == nullptr || ((TellsTime(*named) || YearNumber(*named)) && !words.said_top) ||
       (!choices.date_column.empty() && !EqualFold(choices.date_column, named->name))) {
     return nullptr;
   }

@@ -228,7 +228,7 @@ std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_questio
 void TakeVerbBeforeMostRows(Road& road) {
   static const RE2 kVerb(
       R"(\b(took|received|placed|made|handled|processed|booked|submitted|served|recorded|logged|)"
-      R"(reported|registered|saw)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+      R"(reported|registered|saw|brought\s+in|brought|generated)\s+(?:the\s+)?(?:most|fewest|least)\b)");
   static const RE2 kNeedVerb(
       R"(\b((?:needs?|needed|requires?|required|uses?|used|consumes?|consumed))\s+)"
       R"((?:the\s+)?(?:most|least|fewest|highest|lowest|largest|smallest)\s+)");

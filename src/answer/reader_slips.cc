@@ -11,6 +11,7 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/question_words.h"
 #include "answer/table_terms.h"
 #include "base/strings.h"
@@ -20,6 +21,9 @@ namespace {
 
 // Shorter words are too close to too many others for one slip to say which was meant.
 constexpr size_t kShortestTyped = 6;
+// A word spelled the other side's way is the same word however short ("color"), but not a word
+// of three letters or fewer, where such a change makes another word.
+constexpr size_t kShortestRespelled = 4;
 
 bool AllLetters(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
@@ -93,17 +97,46 @@ bool MayBeNear(std::string_view vocabulary_word, std::string_view typed) {
 // alone (AddWords, MendSlips).
 size_t LetterIndex(char letter) { return static_cast<size_t>(letter - 'a'); }
 
-// True when a table of the vocabulary has the word `lower` in a name or a sampled cell.
-bool VocabularyHolds(const Vocab& vocab, const std::string& lower) {
-  return std::any_of(vocab.Tables().begin(), vocab.Tables().end(),
-                     [&](const VTable& table) { return table.Terms().slip_words.contains(lower); });
+// True when a slip that turns `typed` into `meant` falls where typing slips fall. One at either
+// end of a word more often makes another word: a plural ("winners"), "played" of "player",
+// "ration" of "nation". The last two letters swapped ("nickle") make none, nor does a silent
+// final "e" left out ("revenu") or the "s" of a plural in "-ies" ("categorie").
+// `differing` counts the letters changed in place (2 for a swap).
+bool SlipFallsInside(std::string_view meant, std::string_view typed, size_t differing) {
+  if (meant.front() != typed.front()) return false;
+  if (meant.back() == typed.back() || differing == 2) return true;
+  if (meant.size() != typed.size() + 1 || !meant.starts_with(typed)) return false;
+  return meant.back() == 'e' || (meant.back() == 's' && typed.ends_with("ie"));
 }
 
-// The one takeable word of the vocabulary that `typed` (lower-case letters, kShortestTyped or
-// more) is one slip from; empty when there is none, or when any other word is as close. A
-// word's take is the most it is taken as in any table.
+// The letters changed in place between two words of one length (2 for a swap), and whether a
+// consonant is among them; 0 for words of two lengths.
+std::pair<size_t, bool> ChangedLetters(std::string_view meant, std::string_view typed) {
+  const auto vowel = [](char c) {
+    return std::string_view("aeiouy").find(c) != std::string_view::npos;
+  };
+  size_t differing = 0;
+  bool consonant = false;
+  if (meant.size() == typed.size()) {
+    for (size_t at = 0; at < meant.size(); ++at) {
+      if (meant[at] == typed[at]) continue;
+      ++differing;
+      consonant = consonant || !vowel(meant[at]) || !vowel(typed[at]);
+    }
+  }
+  return {differing, consonant};
+}
+
+// The one takeable word of the vocabulary, or asking word, that `typed` (lower-case letters,
+// kShortestTyped or more) is one slip from; empty when there is none, or when any other word is
+// as close. A word's take is the most it is taken as in any table.
 std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
   absl::flat_hash_map<std::string_view, Take> near;
+  const auto weigh_word = [&](std::string_view word, Take take) {
+    if (!MayBeNear(word, typed) || !OneSlipApart(typed, word)) return;
+    Take& entry = near.try_emplace(word, Take::kNo).first->second;
+    entry = std::max(entry, take);
+  };
   for (const VTable& table : vocab.Tables()) {
     const TableTerms& terms = table.Terms();
     const SlipNeighbours& neighbours =
@@ -114,9 +147,7 @@ std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
     const auto weigh = [&](const SlipNeighbours::Words& words, bool by_second) {
       for (const auto& [word, take] : words) {
         if (by_second && (word[0] == typed[0] || word[0] == typed[1])) continue;
-        if (!MayBeNear(word, typed) || !OneSlipApart(typed, word)) continue;
-        Take& entry = near.try_emplace(word, Take::kNo).first->second;
-        entry = std::max(entry, take);
+        weigh_word(word, take);
       }
     };
     const size_t first = LetterIndex(typed[0]);
@@ -130,31 +161,90 @@ std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
         if (second != first) weigh(letters[second], by_second);
       }
     }
-    // Two words as close leave none the one meant, whatever the other tables hold.
-    if (near.size() > 1) return {};
   }
+  // The words that say what is asked are meant as often as the data's own ("avarage").
+  for (const std::string_view asking : AskingWords()) weigh_word(asking, Take::kColumn);
+  // Two words as close leave none the one meant.
   if (near.size() != 1 || near.begin()->second == Take::kNo) return {};
   const std::string meant(near.begin()->first);
   const Take meant_take = near.begin()->second;
+  const auto [differing, consonant] = ChangedLetters(meant, typed);
+  if (meant_take == Take::kCell && differing == 1 && consonant) return {};
+  if (!SlipFallsInside(meant, typed, differing)) return {};
+  return meant;
+}
+
+// The plural of the word the plural `typed` is a slip of ("employes" of a column "Employee",
+// "expences" of "Expense Type"): the slip is weighed on the singular, so that a plural of
+// another kind of word ("smokers" beside a column "Smoke") is never read as the column's. A
+// plural in "-ie" ("categorie") is the word in "-y" where the data holds it. Empty when none.
+std::string PluralOfSlip(const Vocab& vocab, std::string_view typed) {
+  if (typed.size() > 2 && typed.ends_with("ie")) {
+    std::string singular = StrCat(typed.substr(0, typed.size() - 2), "y");
+    if (VocabularyHolds(vocab, singular)) return singular;
+  }
+  if (typed.size() <= kShortestTyped || !typed.ends_with("s") || typed.ends_with("ss")) return {};
+  const std::string meant = OnlyWordOneSlipFrom(vocab, typed.substr(0, typed.size() - 1));
+  return meant.empty() ? meant : Plural(meant);
+}
+
+// The spellings of `lower` on the other side of the Atlantic ("colour" of "color", "organizer"
+// of "organiser", "canceled" of "cancelled", "center" of "centre"), each one change away.
+std::vector<std::string> OtherSpellings(std::string_view lower) {
+  std::vector<std::string> out;
   const auto vowel = [](char c) {
-    return std::string_view("aeiouy").find(c) != std::string_view::npos;
+    return std::string_view("aeiou").find(c) != std::string_view::npos;
   };
-  size_t differing = 0;  // letters changed in place: 1 for one changed, 2 for a swap
-  bool consonant = false;
-  if (meant.size() == typed.size()) {
-    for (size_t at = 0; at < meant.size(); ++at) {
-      if (meant[at] == typed[at]) continue;
-      ++differing;
-      consonant = consonant || !vowel(meant[at]) || !vowel(typed[at]);
+  const auto put = [&](size_t at, size_t length, std::string_view with) {
+    out.push_back(StrCat(lower.substr(0, at), with, lower.substr(at + length)));
+  };
+  for (size_t at = 1; at + 1 < lower.size(); ++at) {
+    const std::string_view rest = lower.substr(at);
+    const char next = at + 2 < lower.size() ? lower[at + 2] : '\0';
+    if (rest.starts_with("our")) put(at, 3, "or");
+    if (rest.starts_with("or") && !rest.starts_with("our")) put(at, 2, "our");
+    // -ise, -isation, -ising; -yse
+    if (rest.starts_with("is") && vowel(next)) put(at, 2, "iz");
+    if (rest.starts_with("iz") && vowel(next)) put(at, 2, "is");
+    if (rest.starts_with("ys") && next == 'e') put(at, 2, "yz");
+    if (rest.starts_with("yz") && next == 'e') put(at, 2, "ys");
+    // "cancelled", "travelling", "modeller": a doubled "l" before an ending
+    if (rest.starts_with("ll") && vowel(next) && vowel(lower[at - 1])) put(at, 2, "l");
+    if (lower[at] == 'l' && lower[at - 1] != 'l' && vowel(lower[at - 1]) &&
+        (lower[at + 1] == 'e' || lower[at + 1] == 'i') && next != 'l') {
+      put(at, 1, "ll");
+    }
+    if (rest.starts_with("ence")) put(at, 4, "ense");
+    if (rest.starts_with("ense")) put(at, 4, "ence");
+  }
+  for (const std::string_view ending : {std::string_view("re"), std::string_view("res")}) {
+    if (lower.size() > ending.size() + 2 && lower.ends_with(ending)) {
+      put(lower.size() - ending.size(), ending.size(), ending.size() == 2 ? "er" : "ers");
     }
   }
-  if (meant_take == Take::kCell && differing == 1 && consonant) return {};
-  // A slip at either end of a word more often makes another word than a typing slip: a plural
-  // ("winners"), "played" of "player", "ration" of "nation"; the last two letters swapped
-  // ("nickle") make none.
-  if (meant.front() != typed.front()) return {};
-  if (meant.back() != typed.back() && differing != 2) return {};
-  return meant;
+  for (const std::string_view ending : {std::string_view("er"), std::string_view("ers")}) {
+    if (lower.size() > ending.size() + 2 && lower.ends_with(ending)) {
+      put(lower.size() - ending.size(), ending.size(), ending.size() == 2 ? "re" : "res");
+    }
+  }
+  if (lower.ends_with("ogue")) put(lower.size() - 4, 4, "og");
+  if (lower.ends_with("og")) put(lower.size() - 2, 2, "ogue");
+  if (lower == "grey" || lower == "greys") put(2, 1, "a");
+  if (lower == "gray" || lower == "grays") put(2, 1, "e");
+  return out;
+}
+
+// The one other spelling of `lower` that a table of the vocabulary holds in a name or a cell;
+// empty when none does or two do. The data's own spelling of the same word is meant, whether
+// or not its column is wholly sampled.
+std::string OtherSpellingHeld(const Vocab& vocab, std::string_view lower) {
+  std::string held;
+  for (const std::string& spelling : OtherSpellings(lower)) {
+    if (spelling == held || !VocabularyHolds(vocab, spelling)) continue;
+    if (!held.empty()) return {};
+    held = spelling;
+  }
+  return held;
 }
 
 // `meant` written in the case `typed` was: all capitals, a capital first, or as it is.
@@ -166,6 +256,18 @@ std::string InCaseOf(std::string_view typed, std::string meant) {
 }
 
 }  // namespace
+
+bool VocabularyHolds(const Vocab& vocab, const std::string& lower) {
+  return std::any_of(vocab.Tables().begin(), vocab.Tables().end(),
+                     [&](const VTable& table) { return table.Terms().slip_words.contains(lower); });
+}
+
+const std::vector<std::string_view>& AskingWords() {
+  static const std::vector<std::string_view> kAskingWords = {
+      "average", "many",     "total",   "number",  "median",     "highest", "lowest",
+      "largest", "smallest", "maximum", "minimum", "percentage", "which",   "count"};
+  return kAskingWords;
+}
 
 SlipWords WorkOutSlipWords(const VTable& table) {
   SlipWords seen;
@@ -229,7 +331,7 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
   Typed unread;
   for (const std::string& word : leftover) {
     const std::string lower = Lower(word);
-    if (lower.size() >= kShortestTyped && AllLetters(lower)) unread.insert(lower);
+    if (lower.size() >= kShortestRespelled && AllLetters(lower)) unread.insert(lower);
   }
   if (unread.empty()) return false;
   std::string out;
@@ -253,7 +355,9 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
     std::string meant;
     if (whole && unread.contains(lower) && !VocabularyHolds(vocab, lower) &&
         !IsMatchStopWord(lower) && NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
-      meant = OnlyWordOneSlipFrom(vocab, lower);
+      if (lower.size() >= kShortestTyped) meant = OnlyWordOneSlipFrom(vocab, lower);
+      if (meant.empty()) meant = PluralOfSlip(vocab, lower);
+      if (meant.empty()) meant = OtherSpellingHeld(vocab, lower);
     }
     if (meant.empty()) {
       out.append(typed);

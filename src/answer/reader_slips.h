@@ -3,12 +3,14 @@
 // A word of the data typed with one slip of the keys: a letter left out ("heath" typed
 // "health" holds one too many), one too many, one wrong, or two neighbours the wrong way round
 // ("opponenet", "poinrs" of a column "Points"). A long word the reader left unread and that
-// names nothing of the vocabulary is read as the one word of a column's name or of a sampled
-// cell that it is one slip away from (a cell's word not by a consonant changed: "Cordova" is
-// another name than "Córdoba"), and only when no other word is that close: a slip that
-// could mean two words is never guessed, nor one at a word's first or last letter, which more
-// often makes another word ("played" of a column "Player"). Numbers, codes and short words are
-// never mended.
+// names nothing of the vocabulary is read as the one word of a column's name, of a sampled
+// cell, or of the words that ask ("avarage"), that it is one slip away from (a cell's word not by a
+// consonant changed: "Cordova" is another name than "Córdoba"), and only when no other word is that
+// close: a slip that could mean two words is never guessed, nor one at a word's first or last
+// letter, which more often makes another word ("played" of a column "Player"), save a silent final
+// "e" left out ("revenu"). A plural is weighed by its singular ("employes" of a column "Employee").
+// Numbers, codes and short words are never mended. A word spelled the other
+// side of the Atlantic's way ("color", "cancelled") is read as the data's spelling of it.
 //
 // Pure functions over a vocabulary that is only read; any number of threads may call them.
 //
@@ -32,9 +34,16 @@
 
 namespace ks::answer::internal {
 
+// Words that carry what a question asks for ("average", "many", "highest"), in lower case. A
+// slip of one is mended as a slip of the data's own words is.
+const std::vector<std::string_view>& AskingWords();
+
 // True when `a` becomes `b` by one letter put in, taken out, changed, or two neighbouring
 // letters swapped; false when they are equal.
 bool OneSlipApart(std::string_view a, std::string_view b);
+
+// True when a table of the vocabulary has the word `lower` in a name or a sampled cell.
+bool VocabularyHolds(const Vocab& vocab, const std::string& lower);
 
 // What a word of a table may be meant by a slip as: nothing (a part of a code, or a cell of a
 // table not wholly sampled), a word of a cell, or a word of a column's name.

@@ -49,7 +49,7 @@ constexpr std::array<Superlative, 36> kSuperlatives = {{
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false, {}, true},
     {"longest",
-     "length|long|distance|duration|runtime|running time|run time|span|range|reach",
+     "length|long|distance|duration|runtime|running time|run time|span|range|reach|delay|wait",
      false,
      {"distance", "duration"},
      true},
@@ -82,7 +82,7 @@ constexpr std::array<Superlative, 36> kSuperlatives = {{
     {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
     {"furthest|farthest", "distance|dist", false, {"distance"}},
     {"shortest",
-     "length|distance|duration|runtime|running time|run time|span|range|reach",
+     "length|distance|duration|runtime|running time|run time|span|range|reach|delay|wait",
      true,
      {"distance", "duration"},
      true},
@@ -554,10 +554,8 @@ std::optional<RankedCount> CountOfRanked(const Road& road, size_t superlative_at
 
 // The count of CountOfRanked, taking its bytes; 1 when none is said.
 int TakeCountOfRanked(Road& road, size_t superlative_at) {
-  const std::optional<RankedCount> count = CountOfRanked(road, superlative_at);
-  if (!count) return 1;
-  road.Take(count->start, count->start + count->size);
-  return count->n;
+  const int n = TakeCountBeforeSuperlative(road, superlative_at);
+  return n == 0 ? 1 : n;
 }
 
 // Ranks the reading's groups by its one figure, the one with the largest (or, `low`, the
@@ -595,12 +593,14 @@ bool FigureOfPartNamed(const VTable& table, const VColumn& column, size_t index)
 
 // "which hero has the longest attack range": a superlative of a kind said right before a figure
 // of that kind, read as the measure, ranks the rows by it, one by one. Only where no other word
-// asked for a ranking and the rows are asked for after "which".
+// asked for a ranking and the rows are asked for after "which". "Which carrier had the longest
+// delay" asks the carrier of the one flight with it: each carrier is ranked by its largest.
 void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
-      road.measure_at.size() != 1) {
+  const VColumn* grouped = GroupingAskedAfterWhich(road, table);
+  if (choices.measures.size() != 1 || (!choices.groupings.empty() && grouped == nullptr) ||
+      choices.top || road.measure_at.size() != 1) {
     return;
   }
   Measure& measure = choices.measures.front();
@@ -633,12 +633,14 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
          !FigureOfPartNamed(table, *column, index))) {
       return;
     }
-    const VColumn* label = RowsAskedAfterWhich(road, table, nouns);
+    const VColumn* label = grouped != nullptr ? grouped : RowsAskedAfterWhich(road, table, nouns);
     if (label == nullptr || label == column) return;
     const bool low = kSuperlatives[index].low;
     road.Take(start, start + word.size());
     measure.agg = low ? "min" : "max";
-    choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+    if (grouped == nullptr) {
+      choices.groupings.push_back(Grouping{.column = label->name, .from = "user"});
+    }
     RankTop(road, low, start);
     out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks ",
                                label->name, " by ", low ? "the smallest " : "the largest ",
@@ -648,6 +650,13 @@ void ReadSuperlativeBeforeFigure(Road& road, const VTable& table, const std::vec
 }
 
 }  // namespace
+
+int TakeCountBeforeSuperlative(Road& road, size_t superlative_at) {
+  const std::optional<RankedCount> count = CountOfRanked(road, superlative_at);
+  if (!count) return 0;
+  road.Take(count->start, count->start + count->size);
+  return count->n;
+}
 
 bool NamedSuperlativeFree(const Road& road, const VTable& table) {
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {

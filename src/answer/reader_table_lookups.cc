@@ -56,7 +56,7 @@ const VColumn* RowNames(const VTable& table) {
   int others = 0;
   for (const VColumn& column : table.Columns()) {
     if (!OneNamePerRow(table, column) || HoldsCodes(column)) continue;
-    if (column.personal) {
+    if (column.personal || column.personal_opened) {
       person = &column;
       ++persons;
     } else {
@@ -66,6 +66,38 @@ const VColumn* RowNames(const VTable& table) {
   }
   if (persons == 1) return person;
   return persons == 0 && others == 1 ? other : nullptr;
+}
+
+// The one text column whose cells mostly differ row to row and are no codes ("4km W of Castaic,
+// CA" of place, beside a key id): what a row is best shown by where no column names each row.
+// Null when none or several are so.
+// True when the column's name says it holds keys ("id", "order code").
+bool NamedAsKey(const VColumn& column) {
+  static const RE2 kKeyName(R"((?:^|\s)(?:id|ids|code|codes|key|uuid|guid|no|number)$)");
+  return RE2::PartialMatch(Words(column.name), kKeyName);
+}
+
+const VColumn* NameLikeColumn(const VTable& table) {
+  // Cells on nine rows in ten, two in three of them told apart: repeats of a few places do not
+  // make the column a category, as a handful of values shared by many rows would.
+  constexpr int64_t kFilledPerTen = 9;
+  if (table.rows <= 1) return nullptr;
+  return OnlyColumnWhere(table, [&](const VColumn& column) {
+    if (column.kind != "text" || column.hidden || column.personal || HoldsCodes(column) ||
+        NamedAsKey(column) || column.distinct < 0 || column.filled <= 1) {
+      return false;
+    }
+    return column.distinct * 3 >= column.filled * 2 &&
+           column.filled * 10 >= table.rows * kFilledPerTen;
+  });
+}
+
+// True when `noun` is a word of the table's name ("earthquake" of earthquakes), either one in
+// the singular.
+bool NounOfTable(const VTable& table, std::string_view noun) {
+  const std::string singular = Singular(noun);
+  return std::ranges::any_of(TableNameWords(table),
+                             [&](const std::string& part) { return Singular(part) == singular; });
 }
 
 // True for a figure that places the rows rather than measures them ("rank", "position"): its
@@ -162,15 +194,16 @@ bool SaysAnOutcome(std::string_view verb) {
 void ReadRowWithTheMost(Road& road, const VTable* table) {
   // A value may be left out before or after ("other than Canada, who ...", "... besides Cuba"):
   // its words are read as a condition of their own, or left over.
-  static const RE2 kAsked(
+  static const RE2 kAsked(StrCat(
       R"(^\s*(?:(?:other\s+than|besides|aside\s+from|apart\s+from|except(?:\s+for)?)\s+[^,?]+,\s*)?)"
       R"((?:(who)|(?:which|what)\s+([a-z]{3,}))\s+)"
       R"((has|had|have|holds|held|got|won|scored|received|earned|recorded|collected|gained|)"
-      R"(achieved|posted|made)\s+(?:the\s+)?)"
+      R"(achieved|posted|made)\s+(?:the\s+)?)",
+      OptionalPlaceOrdinal(),
       R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+)"
       R"(((?:(?:number|amount|total)\s+of\s+)?)([a-z][a-z' ]*?))"
       R"((?:\s+(?:other\s+than|besides|aside\s+from|apart\s+from|except(?:\s+for)?)\s+[^?]+?)?)"
-      R"(\s*[?.!]?\s*$)");
+      R"(\s*[?.!]?\s*$)"));
   // "who weighs the most": the verb itself names the figure (Weight), read there as the measure.
   static const RE2 kVerbNamesFigure(
       R"(^\s*(?:(who)|(?:which|what)\s+([a-z]{3,}))\s+([a-z]{3,})\s+(?:the\s+)?)"
@@ -193,16 +226,25 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
   const VColumn* figure = FigureReadIn(road, *table, figure_at, figure_end);
   const VColumn* names = RowNames(*table);
   if (names == nullptr && !who.empty()) names = PeopleColumn(*table);
+  // "Which earthquake had the largest magnitude" of a table of earthquakes: the rows' own noun
+  // asks for a row, shown by the one column near enough to a name rather than by its key.
+  const VColumn* name_like = nullptr;
+  if ((names == nullptr || NamedAsKey(*names)) && who.empty() &&
+      NounOfTable(*table, {noun.data(), noun.size()})) {
+    name_like = NameLikeColumn(*table);
+    if (name_like != nullptr) names = name_like;
+  }
   if (figure == nullptr || names == nullptr) return;
   const size_t asked_at = who.empty() ? road.OffsetOf(noun) : road.OffsetOf(who);
   // The names of people are ranked only for "who" or a noun of a person: another noun may name
   // things whose column was taken for people's names, which are shown to few.
-  if (who.empty() &&
+  if (who.empty() && names != name_like &&
       ((names->personal && !NamesAPerson(std::string_view(noun.data(), noun.size()))) ||
        !NounMayNameRows(road, *table, *names, asked_at, asked_at + noun.size()))) {
     return;
   }
   if (!who.empty()) TakeIfFree(road, asked_at, asked_at + who.size());
+  if (names == name_like) TakeIfFree(road, asked_at, asked_at + noun.size());
   TakeIfFree(road, verb_at, verb_at + verb.size());
   TakeIfFree(road, rank_at, rank_at + rank.size());
   if (!amount.empty()) {

@@ -6,11 +6,12 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "answer/month_day.h"
+#include "answer/reader_days_said.h"
 #include "answer/reader_road.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
@@ -58,13 +59,6 @@ const VColumn* YearlessDays(const VTable& table, std::string_view& form) {
   }
   return found;
 }
-
-struct DaySaid {
-  size_t start = 0;
-  size_t end = 0;
-  int month = 0;
-  int day = 0;
-};
 
 bool Digit(char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }
 
@@ -138,10 +132,9 @@ bool BoundBefore(std::string_view text, size_t start) {
   return false;
 }
 
-// Every free day said with its month; empty when any is a bound, has a year, or names no real
-// day, as the question then asks something a list of days does not answer.
+}  // namespace
+
 std::vector<DaySaid> DaysSaid(const Road& road) {
-  constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const std::string_view text = road.lowered;
   std::vector<MonthWord> words = MonthWords(text);
   // "sept" is as common as "sep" in written days.
@@ -157,7 +150,7 @@ std::vector<DaySaid> DaysSaid(const Road& road) {
     DaySaid one{.month = word.month};
     one.day = DayBesideMonth(text, word, one.start, one.end);
     if (one.day == 0) continue;
-    if (one.day > kDays[word.month - 1] || YearAfter(text, one.end) ||
+    if (!MonthDayOf(MonthDayText(word.month, one.day)) || YearAfter(text, one.end) ||
         BoundBefore(text, one.start)) {
       return {};
     }
@@ -166,6 +159,8 @@ std::vector<DaySaid> DaysSaid(const Road& road) {
   }
   return said;
 }
+
+namespace {
 
 // The month's name as the column writes it: in the case of its samples' month words.
 std::string MonthAsStored(int month, std::string_view form, const VColumn& column) {

@@ -19,6 +19,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/question_compare.h"
 #include "answer/reader_comparatives.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -476,13 +477,16 @@ bool OnlyTheseColumns(const Choices& choices, const VColumn& names, const VColum
                      [&](const Grouping& grouping) { return ours(grouping.column); });
 }
 
-// Takes the plural noun right after "how many" ("how many people finished before ..."): it
-// names the rows counted.
-void TakeCountedNoun(Road& road) {
-  static const RE2 kNoun(R"(^\s*how\s+many\s+([a-z]+)\b)");
+// Takes the plural noun right after "how many" ("how many people finished before ..."), or
+// after the word asking for a list ("which swimmers were faster than ...", "name the riders
+// who ..."): it names the rows counted or listed.
+void TakeRowsNoun(Road& road, Asked asked_as) {
+  static const RE2 kCounted(R"(^\s*how\s+many\s+([a-z]+)\b)");
+  static const RE2 kListed(
+      R"(^\s*(?:which|what|(?:name|list)\s+(?:the|all\s+the|all))\s+([a-z]+)\b)");
   re2::StringPiece asked(road.lowered), noun;
   RE2::Consume(&asked, LeftOutFirst());
-  if (!RE2::PartialMatch(asked, kNoun, &noun)) return;
+  if (!RE2::PartialMatch(asked, asked_as == Asked::kCount ? kCounted : kListed, &noun)) return;
   const std::string_view word(noun.data(), noun.size());
   const bool plural = (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) ||
                       word == "people" || word == "men" || word == "women" || word == "children";
@@ -490,6 +494,17 @@ void TakeCountedNoun(Road& road) {
   if (plural && !IsStopWord(word) && road.Free(start, start + word.size())) {
     road.Take(start, start + word.size());
   }
+}
+
+// True when the plural noun right after "how many" is the name of `column` ("how many customers"
+// of customer): the column's values are what is counted, not the rows.
+bool CountedNounIsColumn(const Road& road, const VColumn& column) {
+  static const RE2 kNoun(R"(^\s*how\s+many\s+([a-z]+)\b)");
+  re2::StringPiece asked(road.lowered), noun;
+  RE2::Consume(&asked, LeftOutFirst());
+  if (!RE2::PartialMatch(asked, kNoun, &noun)) return false;
+  const std::string_view word(noun.data(), noun.size());
+  return word.size() > 1 && word.ends_with('s') && EqualFold(Stem(word), column.name);
 }
 
 // Takes the free words that only say how the rows are asked for and set against the named one.
@@ -566,6 +581,15 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   }
   const std::string op = OperatorOf(road, *said, *figure);
   if (op.empty()) return;
+  // Over many rows of each name (orders of customers), a figure that builds up is each name's
+  // total, and the names listed or counted are those whose total beats the named one's. Only
+  // the names themselves are counted so ("how many customers"); "how many orders" counts rows.
+  const bool names_counted = CountedNounIsColumn(road, *names);
+  const bool totals = !said->same && !said->placed &&
+                      (asked == Asked::kList || (asked == Asked::kCount && names_counted)) &&
+                      names->kind == "text" && !EachOnItsOwnRow(*table, *names) &&
+                      BuildsUpOverRows(*figure) && read.filters.size() == 1 &&
+                      named->filter != nullptr;
 
   const nlohmann::json value = named->value;
   if (year_implied) TakeVerbOfYear(road, *said, *figure);
@@ -594,8 +618,22 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   road.set_against_named_row = true;
   // The standing asked for is the place column's, not the file's order of rows.
   if (said->placed) road.row_order_asked = false;
-  if (asked == Asked::kCount) {
-    TakeCountedNoun(road);
+  TakeRowsNoun(road, asked);
+  if (totals) {
+    choices.filters.pop_back();
+    const Measure total{.column = figure->name, .agg = "sum", .from = "user"};
+    choices.having =
+        Having{.column = names->name, .figure = total, .op = op, .value = 0, .from = "user"};
+    road.out.total_of_named = NamedRow{.column = names->name, .value = value};
+    if (asked == Asked::kCount) {
+      choices.measures = {Measure{.column = names->name, .agg = "count_distinct", .from = "user"}};
+      choices.output = "number";
+    } else {
+      choices.measures = {total};
+      choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+      choices.output = "ranking";
+    }
+  } else if (asked == Asked::kCount) {
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
     choices.output = "number";
   } else {
@@ -605,9 +643,11 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   }
   choices.output_from = "user";
   LeaveOutTotalRows(road, *totals_left_out);
-  road.out.hints.push_back(StrCat(figure->name, " is set against the ", figure->name,
-                                  " of the row where ", names->name, " is ",
-                                  value.is_string() ? value.get<std::string>() : value.dump()));
+  const std::string said_value = value.is_string() ? value.get<std::string>() : value.dump();
+  road.out.hints.push_back(totals ? StrCat("the total ", figure->name, " of each ", names->name,
+                                           " is set against that of ", said_value)
+                                  : StrCat(figure->name, " is set against the ", figure->name,
+                                           " of the row where ", names->name, " is ", said_value));
 }
 
 }  // namespace ks::answer::internal

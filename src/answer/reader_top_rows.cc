@@ -187,7 +187,8 @@ const VColumn* FullerOfTwoNamingColumns(const VTable& table) {
   return first_fuller ? naming[0] : naming[1];
 }
 
-// The noun right after the opening "which" (or "which 3"), where it is one word: its bytes.
+}  // namespace
+
 std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
   static const RE2 kWhich(R"(^\s*(?:which|what)\s+(?:\d+\s+)?([a-z]{3,})\b)");
   re2::StringPiece noun;
@@ -196,7 +197,18 @@ std::optional<std::pair<size_t, size_t>> NounAfterWhich(const Road& road) {
   return std::pair{start, start + noun.size()};
 }
 
-}  // namespace
+const VColumn* GroupingAskedAfterWhich(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  const std::optional<std::pair<size_t, size_t>> noun = NounAfterWhich(road);
+  if (!noun || choices.groupings.size() != 1 || !choices.groupings.front().grain.empty()) {
+    return nullptr;
+  }
+  const auto grouped = road.out.group_at.find(choices.groupings.front().column);
+  if (grouped == road.out.group_at.end() || grouped->second != noun->first) return nullptr;
+  const VColumn* column = table.Column(choices.groupings.front().column);
+  if (column == nullptr || column->kind != "text" || column->personal) return nullptr;
+  return column;
+}
 
 const VColumn* ColumnOfRowNoun(const Road& road, const VTable& table,
                                const std::vector<Hit>& nouns) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/heading_asides.h"
 #include "answer/reader_road.h"
 #include "answer/text_duration_forms.h"
 #include "answer/unit_words.h"
@@ -49,6 +50,8 @@ ColumnUnit UnitOf(const VColumn& column) {
   }
   std::replace(said.begin(), said.end(), '/', ' ');
   ColumnUnit unit{.units = NameUnits(said), .words = {}};
+  // The unit a heading restates in brackets ("Height ft (m)") is not the one its figures are in.
+  if (!WordsBeforeUnitAside(column.heading).empty()) unit.units = NameUnits(OwnUnitWords(column));
   for (const std::string_view word : SplitOnBlanks(said)) unit.words.emplace_back(word);
   return unit;
 }

@@ -23,7 +23,8 @@ namespace {
 constexpr std::string_view kGettingVerbs =
     "won|win|wins|winning|earned|earn|received|receive|got|get|gained|gain|scored|score|"
     "collected|awarded|obtained|generated|generate|generates|raised|raise|raises|"
-    "brought\\s+in|bring\\s+in|brings\\s+in|took\\s+in|take\\s+in|takes\\s+in";
+    "brought\\s+in|bring\\s+in|brings\\s+in|took\\s+in|take\\s+in|takes\\s+in|brought|bring|brings|"
+    "worked|work|works";
 
 bool Plural(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
@@ -76,14 +77,6 @@ bool TakeUnitAt(Road& road, size_t end, bool one) {
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, unit.size()), "” is what the figure counts"));
   return true;
-}
-
-// Takes the free getting verbs anywhere in the question.
-void TakeGettingVerbs(Road& road) {
-  static const RE2 kVerbs(StrCat(R"(\b()", kGettingVerbs, R"(|took\s+home)\b)"));
-  re2::StringPiece rest(road.lowered);
-  re2::StringPiece verb;
-  while (RE2::FindAndConsume(&rest, kVerbs, &verb)) TakeVerb(road, verb);
 }
 
 // True when the reading keeps to or groups by who a game was played against: "which opponent
@@ -155,25 +148,41 @@ bool AllTaken(const Road& road, size_t start, size_t end) {
 
 // Takes a getting verb said of a total after the figure: in the passive ("how many goals were
 // scored", "points were won by Kenya"), or closing the question after the rows' own words, read
-// already ("the total of silvers Norway has won", "how many goals has Vale scored"). A total per
+// already ("the total of silvers Norway has won", "how many goals has Vale scored"), with at
+// most words read already after it ("how many conversions did email bring in June"). A total per
 // group, or the row of the most
 // ("in which the most points were scored"), asks about the rows the verb picks, and stays.
 void TakeVerbClosingTotal(Road& road, const Road::Figure& figure) {
   if (!TotalOfFigure(road, figure)) return;
   static const RE2 kPassive(StrCat(R"(^\s+(?:were|was|are|is|(?:has|have|had)\s+been|got|get)\s+()",
                                    kGettingVerbs, R"()\b)"));
-  static const RE2 kClosing(
-      StrCat(R"(^(?:\s+(?:has|have|had|did|does|do))?(\s+.+?)\s+(?:(?:has|have|had)\s+)?()",
-             kGettingVerbs, R"()\s*[?.!]?\s*$)"));
+  static const RE2 kClosing(StrCat(
+      R"(^(?:\s+(?:has|have|had|did|does|do))?(\s+.+?)\s+(?:(?:has|have|had)\s+)?()", kGettingVerbs,
+      R"()\b(\s+(?:in|on|during|since|before|after|between|from|over)\b)?(.*?)\s*[?.!]?\s*$)"));
   const re2::StringPiece after = re2::StringPiece(road.lowered).substr(figure.end);
-  re2::StringPiece owner, verb;
+  re2::StringPiece owner, verb, preposition, rest;
   if (RE2::PartialMatch(after, kPassive, &verb)) {
     if (!ContestsWon(figure, verb) && !MarginAfter(road, verb)) TakeVerb(road, verb);
     return;
   }
-  if (!RE2::PartialMatch(after, kClosing, &owner, &verb) || ContestsWon(figure, verb)) return;
+  if (!RE2::PartialMatch(after, kClosing, &owner, &verb, &preposition, &rest) ||
+      ContestsWon(figure, verb)) {
+    return;
+  }
   const size_t owner_at = road.OffsetOf(owner);
-  if (AllTaken(road, owner_at, owner_at + owner.size())) TakeVerb(road, verb);
+  const size_t rest_at = road.OffsetOf(rest);
+  // A preposition after the verb goes with the words read after it ("in March 2024").
+  if (!AllTaken(road, owner_at, owner_at + owner.size()) ||
+      !AllTaken(road, rest_at, rest_at + rest.size()) || (!preposition.empty() && rest.empty()) ||
+      !TakeVerb(road, verb)) {
+    return;
+  }
+  if (!preposition.empty()) {
+    const size_t preposition_at = road.OffsetOf(preposition);
+    if (road.Free(preposition_at, preposition_at + preposition.size())) {
+      road.Take(preposition_at, preposition_at + preposition.size());
+    }
+  }
 }
 
 // Takes a getting verb right after the figure's words ("points scored by", "total goals
@@ -350,19 +359,35 @@ void ReadGotAnyAsCondition(Road& road, const VTable& table) {
 
 }  // namespace
 
-void ReadMedalTotal(Road& road, const VTable* table) {
-  static const RE2 kMedals(R"(\b(medals?)\b)");
-  static const RE2 kKind(R"(\b(?:gold|silver|bronze)\b)");
-  if (table == nullptr) return;
+void TakeGettingVerbs(Road& road) {
+  static const RE2 kVerbs(StrCat(R"(\b()", kGettingVerbs, R"(|took\s+home)\b)"));
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, kVerbs, &verb)) TakeVerb(road, verb);
+}
+
+const VColumn* MedalTableTotal(const VTable& table) {
   // A medal table: number columns for each medal and their total.
   const VColumn* total = nullptr;
   int kinds = 0;
-  for (const VColumn& column : table->Columns()) {
+  for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden) continue;
     const std::string words = Words(column.name);
     if (words == "total") total = &column;
     if (words == "gold" || words == "silver" || words == "bronze") ++kinds;
   }
+  return kinds == 3 ? total : nullptr;
+}
+
+bool SaysMedalKind(const Road& road) {
+  static const RE2 kKind(R"(\b(?:gold|silver|bronze)\b)");
+  return RE2::PartialMatch(road.lowered, kKind);
+}
+
+void ReadMedalTotal(Road& road, const VTable* table) {
+  static const RE2 kMedals(R"(\b(medals?)\b)");
+  if (table == nullptr) return;
+  const VColumn* total = MedalTableTotal(*table);
   Choices& choices = road.out.choices;
   const bool counts_rows = RowsCountedOnly(choices);
   // "the total number of medals", "total medals": the word read the Total column already, and
@@ -370,9 +395,8 @@ void ReadMedalTotal(Road& road, const VTable* table) {
   const bool total_read = total != nullptr && choices.measures.size() == 1 &&
                           choices.measures.front().column == total->name &&
                           choices.measures.front().agg == "sum";
-  if (total == nullptr || kinds != 3 ||
-      (!choices.measures.empty() && !counts_rows && !total_read) ||
-      RE2::PartialMatch(road.lowered, kKind)) {
+  if (total == nullptr || (!choices.measures.empty() && !counts_rows && !total_read) ||
+      SaysMedalKind(road)) {
     return;
   }
   re2::StringPiece medals;

@@ -187,6 +187,39 @@ bool ConditionRestatesFigure(const Road& road) {
   });
 }
 
+// "When was the last win" over a season's games dated by month and day alone, "when was the
+// first season in tier 3" over seasons ("1986/87"): no year or date orders the rows, but such a
+// table lists them in time, so the time asked is that of the edge row of those picked, in the
+// file's order. Only for the opening "when": "what year" of days without one asks for no cell.
+void ReadEdgeOfPlainTime(Road& road, const VTable& table) {
+  static const RE2 kWhen(R"(^\s*when\b)");
+  const VColumn* time = PlainTimeColumn(table);
+  if (time == nullptr || time->kind != "text" || !RE2::PartialMatch(road.lowered, kWhen) ||
+      !OnlyRowsPicked(road, *time)) {
+    return;
+  }
+  const std::optional<Filter> totals_left_out = FileOrderWithoutTotals(road, table);
+  if (!totals_left_out) return;
+  const std::optional<AskedEdge> asked = AskedForEdge(road, *time);
+  if (!asked) return;
+  road.Take(asked->asks.start, asked->asks.end);
+  road.Take(asked->edge.start, asked->edge.end);
+  TakeVerbOfBeingHeld(road);
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.noun_columns.clear();
+  choices.columns = {time->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.wants_list = false;
+  const std::string place = asked->earliest ? "first" : "last";
+  choices.row_place = RowPlace{.place = place, .from = "user"};
+  LeaveOutTotalRows(road, *totals_left_out);
+  road.out.hints.push_back(
+      StrCat(time->name, " is taken from the ", place, " of the rows picked, in the file's order"));
+}
+
 }  // namespace
 
 void ReadEdgeOfTime(Road& road, const VTable* table) {
@@ -194,7 +227,11 @@ void ReadEdgeOfTime(Road& road, const VTable* table) {
   // Over several dates, the verb closing the question says which one orders the rows.
   const VColumn* time = TimeColumn(*table);
   if (time == nullptr) time = DateOfClosingVerb(road, *table);
-  if (time == nullptr || time->hidden) return;
+  if (time == nullptr) {
+    ReadEdgeOfPlainTime(road, *table);
+    return;
+  }
+  if (time->hidden) return;
   // "the first year with deaths from floods": the rows that have some of the figure.
   Choices& picked = road.out.choices;
   const std::vector<Measure> measures = picked.measures;

@@ -91,9 +91,9 @@ void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low,
 }
 
 void ReadWhoHasTheMost(Road& road, const VTable* table) {
-  static const RE2 kWho(
-      R"(^\s*(who)\s+(?:has|had|have|holds|held|owns|owes|got)\s+the\s+)"
-      R"((biggest|largest|highest|greatest|smallest|lowest)\s+([a-z][a-z ]*?)\s*[?.!]?\s*$)");
+  static const RE2 kWho(StrCat(
+      R"(^\s*(who)\s+(?:has|had|have|holds|held|owns|owes|got)\s+the\s+)", OptionalPlaceOrdinal(),
+      R"((biggest|largest|highest|greatest|smallest|lowest)\s+([a-z][a-z ]*?)\s*[?.!]?\s*$)"));
   re2::StringPiece who, rank, figure_words;
   if (table == nullptr || !PlainReading(road) ||
       !RE2::FullMatch(road.lowered, kWho, &who, &rank, &figure_words)) {
@@ -116,8 +116,8 @@ void ReadWhoHasTheMost(Road& road, const VTable* table) {
 
 void ReadWhoEarnsTheMost(Road& road, const VTable* table) {
   static const RE2 kWhoEarns(
-      R"(^\s*(who)\s+(earns|earned|makes|made|(?:is|was|gets|got)\s+paid)\s+(?:the\s+)?)"
-      R"((most|least|highest|lowest)\s*[?.!]?\s*$)");
+      StrCat(R"(^\s*(who)\s+(earns|earned|makes|made|(?:is|was|gets|got)\s+paid)\s+(?:the\s+)?)",
+             OptionalPlaceOrdinal(), R"((most|least|highest|lowest)\s*[?.!]?\s*$)"));
   re2::StringPiece who, verb, rank;
   if (table == nullptr || !PlainReading(road) || !road.out.choices.measures.empty() ||
       !RE2::FullMatch(road.lowered, kWhoEarns, &who, &verb, &rank)) {
@@ -140,9 +140,9 @@ void ReadWhoEarnsTheMost(Road& road, const VTable* table) {
 }
 
 void ReadWhichValueHasTheMost(Road& road, const VTable* table) {
-  static const RE2 kWhich(
-      R"(^\s*which\s+(.+?)\s+(?:has|had|have)\s+the\s+)"
-      R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+([a-z][a-z ]*?)\s*[?.!]?\s*$)");
+  static const RE2 kWhich(StrCat(
+      R"(^\s*which\s+(.+?)\s+(?:has|had|have)\s+the\s+)", OptionalPlaceOrdinal(),
+      R"((most|highest|largest|biggest|greatest|fewest|lowest|smallest|least)\s+([a-z][a-z ]*?)\s*[?.!]?\s*$)"));
   re2::StringPiece said, rank, figure_words;
   Choices& choices = road.out.choices;
   if (table == nullptr || !PlainReading(road) || choices.filters.size() != 1 ||

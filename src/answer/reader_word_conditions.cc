@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/check.h"
+#include "answer/number_words.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -27,11 +28,8 @@ struct Span {
 };
 
 int CountOf(std::string_view word) {
-  if (word.empty() || word == "a" || word == "one" || word == "the") return 1;
-  if (word == "three") return 3;
-  if (word == "six") return 6;
-  if (word == "seven") return 7;
-  if (word == "twelve") return 12;
+  if (word.empty() || word == "a" || word == "the") return 1;
+  if (const std::optional<int> count = CardinalWordValue(word)) return *count;
   int count = 0;
   return absl::SimpleAtoi(absl::string_view(word.data(), word.size()), &count) ? count : 0;
 }

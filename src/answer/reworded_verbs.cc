@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "answer/trade_verbs.h"
+
 namespace ks::answer::internal {
 namespace {
 
@@ -93,6 +95,12 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
   if (auto text = Receiving(question)) {
     out.push_back({std::move(*text), "“receives” read as “has”", VerbSaid::kReceiving});
   }
+  if (auto text = OwnTradeAsPassive(question)) {
+    out.push_back({std::move(*text), "the verb read in the passive", VerbSaid::kOwnTrade});
+  }
+  if (auto text = ExceedAsAbove(question)) {
+    out.push_back({std::move(*text), "“exceed” read as “above”", VerbSaid::kExceed});
+  }
   return out;
 }
 
@@ -116,6 +124,13 @@ bool KeepsRewording(const Rewording& rewording, Parsed& parsed) {
       return RanksOneNamedFigure(parsed) && parsed.choices.measures.front().from == "user";
     case VerbSaid::kReceiving:
       return parsed.choices.top.has_value() && !parsed.choices.groupings.empty();
+    case VerbSaid::kOwnTrade:
+      return ReadsWhatWasTraded(rewording.text, parsed);
+    case VerbSaid::kExceed:
+      // "Above" must bound a figure: a condition on it, or on its total per group.
+      return parsed.choices.having.has_value() ||
+             std::any_of(parsed.choices.filters.begin(), parsed.choices.filters.end(),
+                         [](const Filter& filter) { return filter.op == ">"; });
   }
   return false;
 }

@@ -21,6 +21,8 @@ enum class VerbSaid {
   kPeakWhen,      // "when did deaths peak": no period named
   kStrength,      // "strongest", "weakest" of a figure named beside them
   kReceiving,     // "receives the most flights"
+  kOwnTrade,      // "how many chairs did we sell": the passive, "were sold"
+  kExceed,        // "did revenue exceed 300,000": "was revenue above 300,000"
 };
 
 struct Rewording {

@@ -9,6 +9,7 @@
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
 #include "answer/how.h"
+#include "answer/ranked_place.h"
 #include "answer/shape.h"
 #include "answer/shape_steps.h"
 #include "base/strings.h"
@@ -50,6 +51,18 @@ std::string Then(const std::vector<std::string>& runner_ups) {
   return StrCat("Then ", JoinOr(runner_ups, "and"), ".");
 }
 
+// The figure a place in the ranking is said of: a largest or smallest of each group is the
+// figure itself ("the 2nd highest points", not "the 2nd highest largest points").
+std::string PlaceFigureName(const Measure& measure) {
+  std::string name = LowerFirst(measure.name);
+  for (std::string_view extreme : {"largest ", "smallest "}) {
+    if ((measure.agg == "max" || measure.agg == "min") && name.starts_with(extreme)) {
+      name.erase(0, extreme.size());
+    }
+  }
+  return name;
+}
+
 // True when a top-one ranking came back with more than one row: the query keeps every group
 // tied for the top figure.
 bool TiedAtTop(const Choices& choices, const std::vector<PivotRow>& rows) {
@@ -62,10 +75,15 @@ void TieTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>&
   std::vector<std::string> labels;
   for (const PivotRow& row : rows) labels.push_back(RowLabel(row));
   const std::string period = InPeriod(choices);
+  const std::string place = RankedPlaceWords(*choices.top);
   shaped.headline = absl::StrFormat(
       "%s tie for the %s %s%s, with %s each.", JoinOr(labels, "and"),
-      choices.top->asc ? "lowest" : "highest", LowerFirst(choices.measures.front().name), period,
-      FirstUnit(shaped).Short(FirstFigure(rows.front()), in.calendar.region));
+      !place.empty()     ? place
+      : choices.top->asc ? "lowest"
+                         : "highest",
+      place.empty() ? LowerFirst(choices.measures.front().name)
+                    : PlaceFigureName(choices.measures.front()),
+      period, FirstUnit(shaped).Short(FirstFigure(rows.front()), in.calendar.region));
   if (rows.size() >= static_cast<size_t>(kTopTies)) {
     shaped.supporting = absl::StrFormat("Only the first %d of those tied are shown.", kTopTies);
   }
@@ -85,6 +103,12 @@ void RankingTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   const std::string top_text = unit.Short(FirstFigure(top), region);
   const std::string in_period = InPeriod(choices);
   const std::string period = in_period.empty() ? " overall" : in_period;
+  // One place below the top keeps its own groups alone: nothing ranks beside them to follow.
+  if (const std::string place = choices.top ? RankedPlaceWords(*choices.top) : ""; !place.empty()) {
+    shaped.headline = absl::StrFormat("%s had the %s %s%s, with %s.", RowLabel(top), place,
+                                      PlaceFigureName(measure), period, top_text);
+    return;
+  }
 
   if (PackMeasure(&in.vocab, measure) != nullptr) {
     std::string name = RowLabel(top);

@@ -20,6 +20,7 @@ constexpr double kOthersTolerance = 1e-9;
 
 std::string GrainWords(std::string_view grain) {
   if (grain == "fy") return "financial year";
+  if (grain == "month_of_year") return "month";
   if (grain == "quarter") return "quarter (financial year)";
   return std::string(grain);
 }

@@ -16,6 +16,7 @@ std::string InPeriod(const Choices& choices) {
     for (const Filter& filter : choices.filters) {
       if (const std::optional<std::string> month = MonthKept(filter)) return " in " + *month;
       if (const std::optional<std::string> days = WeekdaysKept(filter)) return " on " + *days;
+      if (const std::optional<std::string> day = DayOfYearKept(filter)) return " on " + *day;
     }
     return "";
   }
@@ -48,6 +49,7 @@ std::string SupportingFilters(const Choices& choices, const VTable& table) {
 
 std::string KeyName(const Key& key, const VTable& table) {
   if (key.grain == "fy") return "Financial year";
+  if (key.grain == "month_of_year") return "Month";
   if (!key.grain.empty()) return UpperFirst(key.grain);
   return UpperFirst(ChatOf(&table, key.column));
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "answer/ascii.h"
+#include "answer/month_day.h"
 #include "answer/score_cells.h"
 #include "answer/text_date_forms.h"
 #include "answer/text_duration_forms.h"
@@ -523,7 +524,13 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   }
   const std::string column = filter.pair.empty() ? ColumnRef(filter.column)
                                                  : PairFigureSql(*this, filter.column, filter.pair);
-  auto literal = [&](size_t index) { return Lit(filter.values[index], kind); };
+  // Another column of the row stands as itself: both cells are of one kind, so no cast is needed.
+  auto literal = [&](size_t index) {
+    if (const std::optional<std::string> other = AsColumnReference(filter.values[index])) {
+      return ColumnRef(*other);
+    }
+    return Lit(filter.values[index], kind);
+  };
   auto list = [&] {
     std::vector<std::string> literals;
     for (size_t index = 0; index < filter.values.size(); ++index)
@@ -547,6 +554,15 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "is_null") return StrCat(column, " IS NULL");
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
   if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
+  if (op == "month_day") {
+    const std::optional<MonthDay> day = MonthDayOf(filter.values[0]);
+    if (!day) throw InvalidArgument(StrCat("not a day of the year: ", filter.values[0].dump()));
+    const std::string day_of_month = engine_ == SqlEngine::kMsSql
+                                         ? StrCat("DAY(", column, ")")
+                                         : StrCat("EXTRACT(DAY FROM ", column, ")");
+    return StrCat("(", MonthOfYear(column), " = ", day->month, " AND ", day_of_month, " = ",
+                  day->day, ")");
+  }
   if (op == "weekday") {
     const std::string weekday =
         KeyExpr(Grouping{.column = filter.column, .grain = "weekday"}, /*fy_start=*/1);
@@ -629,6 +645,11 @@ std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
       case SqlEngine::kMySQL:
         return StrCat("DATE(DATE_SUB(", c, ", INTERVAL WEEKDAY(", c, ") DAY))");
     }
+  }
+  if (grain == "month_of_year") {
+    // 1 for January to 12 for December; PostgreSQL's EXTRACT gives a numeric.
+    if (engine_ == SqlEngine::kPostgres) return StrCat("CAST(", month, " AS INTEGER)");
+    return month;
   }
   if (grain == "weekday") {
     // 1 for Monday to 7 for Sunday on every engine.

@@ -24,6 +24,8 @@ namespace {
 constexpr std::string_view kGroupsName = "top_ties_groups";
 // The grouped figures counted where each value kept must hold one (Top::each_held).
 constexpr std::string_view kHeldName = "top_ties_held";
+// The grouped figures with their places in the ranking, when one place below the top is asked.
+constexpr std::string_view kPlacesName = "top_ties_places";
 
 struct SelectItem {
   std::string expr;
@@ -67,6 +69,9 @@ class Writer {
   size_t ValuesToHold() const;
   std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
                       const std::vector<std::string>& order) const;
+  // The figure of the groups at `place` of the ranking (from the bottom when `lowest`), as a
+  // subquery over `grouped` (the figures as "best"): null when no group stands there.
+  std::string FigureAtPlace(std::string_view grouped, bool lowest, int place) const;
   // `conditions` with every group key present: a blank key is no candidate for a ranking.
   std::vector<std::string> NamedGroups(std::vector<std::string> conditions) const;
   // The one row at the choices' row place, in the order the file listed the rows.
@@ -86,7 +91,11 @@ class Writer {
   std::optional<std::string> RowsBesideNamedRow() const;
   // The most rows in a row among those `conditions` keep, one apart in the sort column.
   std::string LongestRun(std::vector<std::string> conditions) const;
-  // The order by the calendar of a grouped column of month names ("Jan" before "Feb"); nullopt
+  // The most rows in a row among all the rows in the order of the date sort column, of those
+  // `conditions` keep; null where two rows share a date.
+  std::string LongestRunByDate(const std::vector<std::string>& conditions) const;
+  // The order by the calendar of a grouped column of month names ("Jan" before "Feb") or of
+  // quarter labels ("Q4 2019" before "Q1 2020"); nullopt
   // for any other key, whose own order is the calendar's or none.
   std::optional<std::string> CalendarOrder(size_t key) const;
 
@@ -234,14 +243,26 @@ std::string Writer::TopTies(const std::vector<std::string>& conditions, bool low
   const std::string grouped =
       StrCat("(SELECT ", figure, " AS best\nFROM ", TableRef(), "\nWHERE ",
              absl::StrJoin(named, "\n  AND "), "\nGROUP BY ", absl::StrJoin(groups, ", "), ") ");
+  const int place = choices_.top ? choices_.top->place : 0;
   const std::string best =
-      StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM ", grouped, kGroupsName);
+      place > 1 ? FigureAtPlace(grouped, lowest, place)
+                : StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM ", grouped, kGroupsName);
   std::string having = StrCat(figure, " = (", best, ")");
   // Every value the grouped column is kept to must have a figure of its own.
   if (const size_t held = ValuesToHold(); held > 0) {
     StrAppend(&having, "\n  AND (SELECT COUNT(best) FROM ", grouped, kHeldName, ") = ", held);
   }
   return Select(nullptr, named, kTopTies, false, order, having);
+}
+
+std::string Writer::FigureAtPlace(std::string_view grouped, bool lowest, int place) const {
+  // Groups with equal figures share a place and the places they pass over hold none, as in a
+  // table of standings: after two tied at the top the next group is third, and no group second.
+  const std::string ranked =
+      StrCat("SELECT best, RANK() OVER (ORDER BY best", lowest ? " ASC" : " DESC",
+             ") AS best_place\nFROM ", grouped, kGroupsName, "\nWHERE best IS NOT NULL");
+  return StrCat("SELECT MAX(best) FROM (", ranked, ") ", kPlacesName,
+                " WHERE best_place = ", place);
 }
 
 std::vector<std::string> Writer::NamedGroups(std::vector<std::string> conditions) const {
@@ -351,6 +372,8 @@ std::string Writer::LongestRun(std::vector<std::string> conditions) const {
   if (!choices_.sort || figures_.size() != 1) {
     throw InvalidArgument("a run in a row needs its sort column and one count");
   }
+  const VColumn* sorted = table_.Column(choices_.sort->column);
+  if (sorted != nullptr && sorted->kind == "date") return LongestRunByDate(conditions);
   const std::string order = dialect_.Ident(choices_.sort->column);
   conditions.push_back(StrCat(order, " IS NOT NULL"));
   // Rows one apart keep the same gap between their value and their place among the rows kept,
@@ -364,15 +387,38 @@ std::string Writer::LongestRun(std::vector<std::string> conditions) const {
                 "\nFROM (", runs, ") runs");
 }
 
+std::string Writer::LongestRunByDate(const std::vector<std::string>& conditions) const {
+  const std::string order = dialect_.Ident(choices_.sort->column);
+  const std::string kept =
+      conditions.empty()
+          ? "1"
+          : StrCat("CASE WHEN ", absl::StrJoin(conditions, "\n  AND "), " THEN 1 ELSE 0 END");
+  // Among all the rows in date order, the rows kept in one run share the gap between their
+  // place among all rows and their place among the rows kept; a row not kept, or one whose
+  // conditions cannot be told, ends the run.
+  const std::string numbered =
+      StrCat("SELECT ", kept, " AS run_kept, ROW_NUMBER() OVER (ORDER BY ", order,
+             ") - ROW_NUMBER() OVER (PARTITION BY ", kept, " ORDER BY ", order,
+             ") AS run_start\nFROM ", TableRef(), "\nWHERE ", order, " IS NOT NULL");
+  const std::string runs = StrCat("SELECT COUNT(*) AS run_length FROM (", numbered,
+                                  ") run_rows WHERE run_kept = 1 GROUP BY run_start");
+  // Two rows on one date have no order between them: no run is told then.
+  const std::string dates_apart = StrCat("(SELECT COUNT(DISTINCT ", order, ") FROM ", TableRef(),
+                                         ") = (SELECT COUNT(", order, ") FROM ", TableRef(), ")");
+  return StrCat("SELECT CASE WHEN ", dates_apart, " THEN COALESCE(MAX(run_length), 0) END AS ",
+                dialect_.Quote(figures_.front().alias), "\nFROM (", runs, ") runs");
+}
+
 std::optional<std::string> Writer::CalendarOrder(size_t key) const {
   const Grouping& grouping = choices_.groupings[key];
   const VColumn* column = table_.Column(grouping.column);
   if (!grouping.grain.empty() || column == nullptr) return std::nullopt;
-  const std::vector<std::pair<std::string, int>> months = MonthOfEachCell(*column);
-  if (months.empty()) return std::nullopt;
+  std::vector<std::pair<std::string, int>> places = MonthOfEachCell(*column);
+  if (places.empty()) places = QuarterOfEachCell(*column);
+  if (places.empty()) return std::nullopt;
   std::string order = StrCat("CASE ", keys_[key].expr);
-  for (const auto& [cell, month] : months) {
-    StrAppend(&order, " WHEN ", dialect_.Lit(nlohmann::json(cell), "text"), " THEN ", month);
+  for (const auto& [cell, place] : places) {
+    StrAppend(&order, " WHEN ", dialect_.Lit(nlohmann::json(cell), "text"), " THEN ", place);
   }
   return StrCat(order, " END");
 }
@@ -544,7 +590,7 @@ Query Generate(const Choices& choices, const Vocab& vocab, const Calendar& calen
   std::vector<std::pair<std::string, std::string>> text_numbers;
   for (const VColumn& column : table->Columns()) {
     if (!column.text_date.empty()) text_dates.emplace_back(column.name, column.text_date);
-    if (column.text_number) text_numbers.emplace_back(column.name, *column.text_number);
+    if (column.text_number) text_numbers.emplace_back(column.name, column.TextNumberReading());
   }
   SqlDialect dialect =
       SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right)
@@ -555,6 +601,8 @@ Query Generate(const Choices& choices, const Vocab& vocab, const Calendar& calen
 
 bool OthersApply(const Choices& choices) {
   if (!choices.top || choices.top->n <= 0) return false;
+  // The groups at a place below the top stand alone: the rest would hold those above them too.
+  if (choices.top->place > 1) return false;
   if (choices.groupings.size() != 1 || choices.measures.empty()) return false;
   if (choices.compare || !choices.share_of.empty() || choices.having) return false;
   for (std::string_view output :

@@ -358,6 +358,9 @@ struct TableTerms {
   LaterTerm<std::vector<std::optional<PlaceKind>>> place_kinds;
   // The columns of rows that stand for all the others, with their labels (reader_rows_of_all.cc).
   LaterTerm<std::vector<RowsOfAllLabels>> rows_of_all;
+  // The plurals that name the rows by a column identifying one thing a row ("assets" of an
+  // "Asset Tag" on every row of its own; AddIdentifiedThingNouns).
+  LaterTerm<std::vector<std::string>> identified_thing_plurals;
   // The decorated cells whose bare forms may stand for them (reader_decorated.cc).
   LaterTerm<std::vector<DecoratedCell>> decorated_cells;
   // The words of `slip_words` by their forms with a letter left out (internal::SlipNeighbours).

@@ -3,11 +3,16 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/footnote_marks.h"
 #include "answer/text_duration_forms.h"
+#include "answer/text_rank_forms.h"
 #include "answer/total_rows.h"
 
 namespace ks::answer {
@@ -53,10 +58,76 @@ size_t PlainNumberLength(std::string_view s) {
   return pos;
 }
 
-struct Figure {
-  std::string unit;    // lower-cased; empty when the number stands alone
-  bool aside = false;  // the figure is restated in another unit in brackets after it
+// What a bracket after a figure holds.
+enum class Aside {
+  kNone,
+  kUnit,      // the figure restated in another unit named in it: "223 lb (101 kg)"
+  kChange,    // a signed number, the change since the last time: "12.21 (+0.7)"
+  kShare,     // a percentage, the figure's share of a whole: "850 (50.2%)"
+  kRestated,  // a bare number: the figure in another unit the heading names, or another figure
 };
+
+struct Figure {
+  std::string unit;  // lower-cased; empty when the number stands alone
+  Aside aside = Aside::kNone;
+  // For kRestated: both numbers, and the step of the last digit each is written to.
+  double lead = 0;
+  double lead_step = 1;
+  double restated = 0;
+  double restated_step = 1;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view TrimmedBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The value and last-digit step of a plain number as PlainNumberLength read it.
+std::pair<double, double> NumberAndStep(std::string_view number) {
+  std::string digits;
+  for (char c : number) {
+    if (c != ',' && c != '+') digits += c;
+  }
+  const size_t point = digits.find('.');
+  const size_t places = point == std::string::npos ? 0 : digits.size() - point - 1;
+  return {std::strtod(digits.c_str(), nullptr), std::pow(10.0, -static_cast<double>(places))};
+}
+
+// Reads `rest`, what follows a figure and its unit, as a bracket holding one number alone:
+// signed ("(+0.7)", "(–18)"), a percentage ("(50.2%)") or bare ("(289)"). False for anything
+// else, or when something follows the bracket.
+bool ReadNumberAside(std::string_view rest, Figure& figure) {
+  if (rest.size() < 3 || rest.front() != '(' || rest.back() != ')') return false;
+  std::string_view inner = TrimmedBlanks(rest.substr(1, rest.size() - 2));
+  bool signed_change = false;
+  // A change is written with its sign, the minus often as a dash.
+  for (std::string_view minus : {"\u2013", "\u2212"}) {
+    if (inner.starts_with(minus)) {
+      inner.remove_prefix(minus.size());
+      signed_change = true;
+      if (!inner.empty() && (inner[0] == '-' || inner[0] == '+')) return false;
+    }
+  }
+  signed_change = signed_change || (!inner.empty() && (inner[0] == '-' || inner[0] == '+'));
+  const size_t number = PlainNumberLength(inner);
+  if (number == 0) return false;
+  const std::string_view after = TrimmedBlanks(inner.substr(number));
+  if (after == "%") {
+    figure.aside = Aside::kShare;
+    return true;
+  }
+  if (!after.empty()) return false;
+  if (signed_change) {
+    figure.aside = Aside::kChange;
+    return true;
+  }
+  figure.aside = Aside::kRestated;
+  std::tie(figure.restated, figure.restated_step) = NumberAndStep(inner.substr(0, number));
+  return true;
+}
 
 // True when `rest` is a bracketed restatement of a figure in a unit other than `unit`, and
 // nothing follows it: "(101 kg)" after "223 lb", "(5 ft 10 in)" after "1.78 m".
@@ -85,19 +156,56 @@ std::optional<Figure> FigureUnit(std::string_view value) {
   if (rest.empty()) return Figure{};
   // A share written with its sign ("12.5%", "99 %") is a figure of percent.
   if (Trimmed(rest) == "%") return Figure{.unit = std::string(kPercentUnit)};
-  if (rest[0] != ' ') return std::nullopt;
-  rest = Trimmed(rest);
+  if (!IsBlank(rest[0])) return std::nullopt;
+  rest = TrimmedBlanks(rest);
+  Figure figure;
+  std::tie(figure.lead, figure.lead_step) = NumberAndStep(value.substr(0, length));
+  // The figure leads; a bracketed number after it says something of it.
+  if (ReadNumberAside(rest, figure)) return figure;
   size_t word = 0;
   while (word < rest.size() && IsLetter(rest[word])) ++word;
   if (word == 0) return std::nullopt;
-  Figure figure{.unit = std::string(rest.substr(0, word))};
+  figure.unit = std::string(rest.substr(0, word));
   absl::AsciiStrToLower(&figure.unit);
-  const std::string_view after = Trimmed(rest.substr(word));
+  const std::string_view after = TrimmedBlanks(rest.substr(word));
   if (after.empty()) return figure;
   // The first figure is the one in the cell's own unit; the aside only restates it.
-  if (!IsUnitAside(after, figure.unit)) return std::nullopt;
-  figure.aside = true;
-  return figure;
+  if (IsUnitAside(after, figure.unit)) {
+    figure.aside = Aside::kUnit;
+    return figure;
+  }
+  // A cell that names its unit names the unit of a restatement too: a bare number after it is
+  // some other figure ("12 tons (2010)").
+  if (ReadNumberAside(after, figure) && figure.aside != Aside::kRestated) return figure;
+  return std::nullopt;
+}
+
+// Whether the bare numbers in brackets restate the figures before them at one rising rate and
+// offset, as a heading "Height ft (m)" or "°C (°F)" says, within the steps both are rounded to. Any
+// other pairs ("11.17 (83)": goals and behinds, then points) leave it unclear which is the figure.
+bool RestatedAtOneRate(const std::vector<Figure>& figures) {
+  const double n = static_cast<double>(figures.size());
+  double sum_x = 0, sum_y = 0;
+  for (const Figure& f : figures) {
+    sum_x += f.lead;
+    sum_y += f.restated;
+  }
+  const double mean_x = sum_x / n, mean_y = sum_y / n;
+  double sxx = 0, sxy = 0;
+  for (const Figure& f : figures) {
+    sxx += (f.lead - mean_x) * (f.lead - mean_x);
+    sxy += (f.lead - mean_x) * (f.restated - mean_y);
+  }
+  if (sxx == 0) return false;
+  const double rate = sxy / sxx;
+  // A unit restated grows with the figure; points that fall as penalties rise ("168 (1032)",
+  // "84 (1116)") are another figure, which sorts the rows the other way.
+  if (rate <= 0) return false;
+  const double offset = mean_y - rate * mean_x;
+  return std::all_of(figures.begin(), figures.end(), [&](const Figure& f) {
+    const double off_by = std::abs(f.restated - (rate * f.lead + offset));
+    return off_by <= std::abs(rate) * f.lead_step + f.restated_step;
+  });
 }
 
 }  // namespace
@@ -109,7 +217,8 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   bool grouped = false;
   bool marked = false;
   bool plus_signed = false;
-  int asides = 0;
+  std::set<Aside> asides;
+  std::vector<Figure> restated;
   int figure_cells = 0;
   for (const std::string& raw : values) {
     const std::string_view value = Trimmed(raw);
@@ -128,8 +237,9 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
     plus_signed = plus_signed || (!unmarked.empty() && unmarked.front() == '+');
     std::optional<Figure> said = FigureUnit(unmarked);
     if (!said || (unit && *unit != said->unit)) return std::nullopt;
-    unit = std::move(said->unit);
-    asides += said->aside ? 1 : 0;
+    unit = said->unit;
+    asides.insert(said->aside);
+    if (said->aside == Aside::kRestated) restated.push_back(*said);
     grouped = grouped || value.find(',') != std::string_view::npos;
     figures.insert(value);
     ++figure_cells;
@@ -139,31 +249,61 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   if (figure_count < kMinFigures || stray_count > kMaxStrays || stray_count >= figure_count) {
     return std::nullopt;
   }
-  // A restatement on some figures only leaves the cells in two shapes: not surely one figure.
-  if (asides != 0 && asides != figure_cells) return std::nullopt;
+  // A bracket on some figures only leaves the cells in two shapes: not surely one figure. A
+  // change of nothing may be written bare ("(0)") among signed ones.
+  if (asides.size() == 2 && asides.contains(Aside::kChange) && asides.contains(Aside::kRestated) &&
+      std::all_of(restated.begin(), restated.end(),
+                  [](const Figure& f) { return f.restated == 0; })) {
+    asides.erase(Aside::kRestated);
+    restated.clear();
+  }
+  if (asides.size() > 1) return std::nullopt;
+  const Aside aside = asides.empty() ? Aside::kNone : *asides.begin();
+  if (aside == Aside::kRestated && !RestatedAtOneRate(restated)) return std::nullopt;
   // Plain numbers alone were kept as text by the loader for a reason of its own (keys, codes):
   // only a stray cell, a unit, thousands separators or footnote marks say why these figures are
   // text.
-  if (strays.empty() && unit->empty() && !grouped && !marked) return std::nullopt;
+  if (strays.empty() && unit->empty() && !grouped && !marked && aside == Aside::kNone) {
+    return std::nullopt;
+  }
   // Scores against a mark ("+2", "-5", "E" for even) are written with their sign: a word among
   // them may be a score of its own, never a cell without one.
   if (plus_signed && !strays.empty()) return std::nullopt;
+  if (aside == Aside::kChange || aside == Aside::kShare || aside == Aside::kRestated) {
+    *unit += kBracketAsideMark;
+  }
+  return unit;
+}
+
+std::string_view FiguresUnitWord(std::string_view unit) {
+  if (unit.ends_with(kBracketAsideMark)) unit.remove_suffix(kBracketAsideMark.size());
   return unit;
 }
 
 bool KnownTextNumberUnit(std::string_view unit) {
-  return IsDurationUnit(unit) || std::all_of(unit.begin(), unit.end(), IsLetter);
+  const std::string_view word = FiguresUnitWord(unit);
+  return IsDurationUnit(unit) || unit == kTiedRankUnit ||
+         std::all_of(word.begin(), word.end(), IsLetter);
 }
 
-std::string TextNumberPattern(std::string_view unit) {
+std::string TextNumberPattern(std::string_view marked_unit) {
+  if (marked_unit == kTiedRankUnit) return std::string(TiedRankPattern());
+  const std::string_view unit = FiguresUnitWord(marked_unit);
   // Matches the whole value, as TextNumberUnit read it: a cell of any other shape gives no
   // figure rather than a part of one.
   std::string pattern = "^\\s*([-+]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
   if (unit == kPercentUnit) {
     pattern += "\\s*(?:%|(?i:percent))";
-  } else if (!unit.empty()) {
+  } else {
     // A bracketed restatement in another unit may follow ("223 lb (101 kg)").
-    pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
+    if (!unit.empty()) {
+      pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
+    }
+  }
+  // A bracket of one number saying something of the figure follows it on every cell read so:
+  // "12.21 (+0.7)", "850 (50.2%)", "947 (289)".
+  if (unit.size() != marked_unit.size()) {
+    pattern += "\\s*\\(\\s*(?:[-+]|\u2013|\u2212)?[0-9][0-9,.]*\\s*%?\\s*\\)";
   }
   // Footnote marks may close the value, in any case ("12[A]").
   pattern += "(?:(?i:";

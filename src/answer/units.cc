@@ -253,7 +253,8 @@ std::string KeyLabel(const Cell& key, std::string_view grain, const Calendar& ca
         "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     return std::string(kDays[static_cast<size_t>(n - 1)]);
   }
-  if (grain == kMonthOfYear && number && *number == static_cast<double>(n)) {
+  if ((grain == kMonthOfYear || grain == "month_of_year") && number &&
+      *number == static_cast<double>(n)) {
     if (const std::optional<std::string> name = MonthNameOf(static_cast<int>(n))) return *name;
   }
   if (grain == "month" && number) {

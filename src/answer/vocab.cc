@@ -18,6 +18,7 @@
 #include "answer/text_date_forms.h"
 #include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
+#include "answer/text_rank_forms.h"
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -131,7 +132,8 @@ void ReadAsNumber(const std::unordered_map<std::string, std::string>& text_numbe
     return;
   }
   column.kind = plugin::kColumnNumber;
-  column.text_number = found->second;
+  column.text_number = std::string(FiguresUnitWord(found->second));
+  column.text_number_bracketed = column.text_number->size() != found->second.size();
   column.samples.clear();
 }
 
@@ -181,6 +183,8 @@ VColumn::Shown VColumn::ColumnFormat() const {
   }
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
+  // Cells typed with a currency's sign or code are amounts of it, whatever the name says.
+  if (!currency.empty()) return {"money", currency};
   const std::string n = Lower(name);
   if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n) || NamesPerc(Words(name))) {
     return {"percent", ""};
@@ -199,6 +203,11 @@ VColumn::Shown VColumn::ColumnFormat() const {
   // role guess that saw the figures, makes it money.
   if (MoneyInName(name) == MoneyName::kYes) return {"money", ""};
   return {"number", ""};
+}
+
+std::string VColumn::TextNumberReading() const {
+  return text_number_bracketed ? absl::StrCat(*text_number, std::string(kBracketAsideMark))
+                               : *text_number;
 }
 
 void VTable::AddColumn(VColumn column) {
@@ -319,6 +328,9 @@ void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilt
     }
     if (IsDurationUnit(column.text_number.value_or(""))) {
       notes.push_back("text of times; read as seconds, cells without a time left out");
+    } else if (column.text_number == kTiedRankUnit) {
+      notes.push_back(
+          "text of places; read as numbers, tie marks aside, cells without one left out");
     } else if (column.text_number) {
       notes.push_back(column.text_number->empty()
                           ? std::string("text; read as numbers, cells without one left out")
@@ -393,6 +405,8 @@ Vocab BuildVocab(const VocabInputs& in) {
       column.filled = source_column.filled_estimate;
       column.least = source_column.least;
       column.most = source_column.most;
+      column.first_year = source_column.first_year;
+      column.last_year = source_column.last_year;
       column.date_order = source_column.date_order;
       if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {
         column.from_dict = true;
@@ -408,6 +422,8 @@ Vocab BuildVocab(const VocabInputs& in) {
         column.personal = column.personal || entry->personal;
       }
       if (column.chat.empty()) column.chat = Words(column.name);
+      // Amounts typed with their currency are shown in it, unless the dictionary names another.
+      if (column.currency.empty()) column.currency = source_column.currency;
       if (!column.personal) {
         column.samples = SamplesFor(in.samples, table, column.name);
         column.total_row_labels = source_column.total_row_labels;

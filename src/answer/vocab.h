@@ -75,10 +75,14 @@ struct VColumn {
   std::string meaning;
   std::vector<std::string> synonyms;
   bool personal = false;  // never sampled, never shown
-  bool hidden = false;    // not shown in chat
-  std::string role;       // "", "measure", "grouping", "date", "id" or "filter"
+  // A personal column opened to one who may see its values: still never sampled, and still
+  // the column of people's names that a ranking of people is named by.
+  bool personal_opened = false;
+  bool hidden = false;  // not shown in chat
+  std::string role;     // "", "measure", "grouping", "date", "id" or "filter"
   bool is_main = false;
   std::string format;  // "money", "number", "percent", "date" or ""
+  // The dictionary's currency, else the one a loaded file's amounts were typed in.
   std::string currency;
   std::string comment;
   std::vector<std::string> samples;
@@ -93,6 +97,10 @@ struct VColumn {
   // most live databases.
   std::optional<double> least;
   std::optional<double> most;
+  // A date column's first and last year, when the source measured them; unknown for most live
+  // databases.
+  std::optional<int> first_year;
+  std::optional<int> last_year;
   bool from_dict = false;
   bool guessed = false;
   std::string semantic;
@@ -102,6 +110,9 @@ struct VColumn {
   // A number column whose file keeps it as text: the unit word its figures carry ("" for none);
   // its cells without a figure are left out.
   std::optional<std::string> text_number;
+  // Set with text_number when each figure is followed by a bracket of one number that says
+  // something of it ("12.21 (+0.7)", "947 (289)"): the figure is the leading number.
+  bool text_number_bracketed = false;
   // Cells of a loaded file's column that label rows whose figures add up the other rows, as the
   // load found them by their sums rather than by a word of totals.
   std::vector<std::string> total_row_labels;
@@ -112,9 +123,14 @@ struct VColumn {
     std::string format;
     std::string currency;
   };
-  // The display format and currency of the column: the dictionary's, else guessed from the
-  // column's kind and name ("money"/"INR" for Amount_INR, "percent" for discount_pct).
+  // The display format and currency of the column: the dictionary's, else money in the currency
+  // its cells were typed in, else guessed from the column's kind and name ("money"/"INR" for
+  // Amount_INR, "percent" for discount_pct).
   Shown ColumnFormat() const;
+
+  // The unit SQL reads the figures kept as text through: text_number, closed by the mark of a
+  // bracket after each figure where there is one. REQUIRES: text_number.
+  std::string TextNumberReading() const;
 };
 
 struct TableTerms;  // answer/table_terms.h

@@ -484,6 +484,27 @@ std::string WithoutValueWordName(const VTable& table, const VColumn& column,
   return bare;
 }
 
+// True when the question says `thing` only in the plural ("how many deals" of Deal Value): the
+// plural names the things counted, not the figure each of them has. After "value of" and a few
+// words ("the value of all deals", "the value of closed won deals") it still names that figure.
+bool SaidOnlyInPlural(std::string_view question, std::string_view thing) {
+  static const RE2 kValueOf(R"(\bvalues? of (?:[a-z]+ ){0,3}$)");
+  const auto letter = [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); };
+  bool plural = false;
+  for (size_t at = question.find(thing); at != std::string_view::npos;
+       at = question.find(thing, at + 1)) {
+    if (at > 0 && letter(question[at - 1])) continue;
+    const std::string_view rest = question.substr(at + thing.size());
+    if (rest.empty() || !letter(rest.front())) return false;
+    const size_t ending = rest.starts_with("es") ? 2 : rest.starts_with("s") ? 1 : 0;
+    if (ending == 0 || (rest.size() > ending && letter(rest[ending]))) continue;
+    const std::string_view before = question.substr(0, at);
+    if (RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kValueOf)) return false;
+    plural = true;
+  }
+  return plural;
+}
+
 // A figure kept as the day's highest and lowest of one thing in two columns ("temp_max" and
 // "temp_min") is said as its high and its low ("the high temperature", "low temp"). Only beside
 // its other half: "high" alone before a thing names a kind of it ("high speed", "low income").
@@ -773,7 +794,8 @@ std::string HeadNounName(const VTable& table, size_t index, const std::vector<Na
 std::string QualifiedFigureName(const VTable& table, size_t index,
                                 const std::vector<NameForms>& forms) {
   const VColumn& column = table.Columns()[index];
-  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return "";
+  // A personal figure ("Annual Salary") is named as any other: its name shows none of its cells.
+  if (column.kind != "number"sv || column.role == "id"sv) return "";
   if (column.name.find_last_of(" _-") == std::string::npos) return "";
   static const absl::flat_hash_set<std::string_view> kQualifiers = {
       "net", "gross", "total", "annual", "estimated", "adjusted", "reported", "actual"};
@@ -1242,7 +1264,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (!as_words.empty() && !kept.without_unit.empty()) {
       VisitName(table, column, kept.without_unit, sink);
     }
-    if (!as_words.empty() && !kept.without_value_word.empty()) {
+    if (!as_words.empty() && !kept.without_value_word.empty() &&
+        !SaidOnlyInPlural(question, kept.without_value_word)) {
       VisitName(table, column, kept.without_value_word, sink);
     }
     VisitSpelledOut(table, column, name_terms, sink);

@@ -19,6 +19,7 @@
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
 #include "answer/engine/model_reader.h"
+#include "answer/engine/personal_reading.h"
 #include "answer/engine/row_figures.h"
 #include "answer/reader.h"
 #include "answer/sql_writer.h"
@@ -85,7 +86,9 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   const answer::OpenedSource opened = services.sources->SourceFor(ctx, &user, source_id);
   const std::shared_ptr<const answer::Vocab> kept = engine.vocab().SharedVocab(ctx, opened);
   const answer::Vocab& vocab = *kept;
-  const answer::Parsed parsed = answer::Parse(vocab, question, calendar);
+  // Read as the question asked will be: one who may see personal values reads them open.
+  const answer::Parsed parsed =
+      answer::Parse(*answer::VocabReadFor(kept, &user), question, calendar);
 
   nlohmann::json parsed_json = {
       {"choices", nlohmann::json::parse(parsed.choices.Json(), nullptr, false)},

@@ -79,9 +79,14 @@ ordered_json ToJsonValue(const Column& v) {
     out["least"] = *v.least;
     out["most"] = *v.most;
   }
+  if (v.first_year && v.last_year) {
+    out["first_year"] = *v.first_year;
+    out["last_year"] = *v.last_year;
+  }
   PutBool(out, "personal", v.personal);
   PutList(out, "total_row_labels", v.total_row_labels);
   PutText(out, "date_order", v.date_order);
+  PutText(out, "currency", v.currency);
   return out;
 }
 
@@ -160,11 +165,18 @@ Catalog CatalogFromJson(const json& object) {
         column.least = least->get<double>();
         column.most = most->get<double>();
       }
+      if (auto first = c.find("first_year"), last = c.find("last_year");
+          first != c.end() && last != c.end() && first->is_number_integer() &&
+          last->is_number_integer()) {
+        column.first_year = first->get<int>();
+        column.last_year = last->get<int>();
+      }
       column.personal = Member<bool>(c, "personal", false);
       for (const json& label : ListMember(c, "total_row_labels")) {
         if (label.is_string()) column.total_row_labels.push_back(label.get<std::string>());
       }
       column.date_order = Member<std::string>(c, "date_order", "");
+      column.currency = Member<std::string>(c, "currency", "");
       table.columns.push_back(std::move(column));
     }
     catalog.tables.push_back(std::move(table));

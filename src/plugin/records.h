@@ -139,6 +139,10 @@ struct Column {
   // do; live databases leave them unknown).
   std::optional<double> least;
   std::optional<double> most;
+  // The years of a date column's earliest and latest value, when the source measured them
+  // (loaded files do; live databases leave them unknown).
+  std::optional<int> first_year;
+  std::optional<int> last_year;
   bool personal = false;
   // A loaded file's cells of this column that label rows whose figures add up the other rows
   // (a closing row named after the whole, such as a country under its districts); empty when
@@ -147,6 +151,9 @@ struct Column {
   // How a loaded file's all-number dates of this column were read: "dmy", "mdy" or "" when the
   // load was given no order.
   std::string date_order;
+  // The ISO code of the currency a loaded file's amounts of this column were written in ("GBP"
+  // for cells "£1,200"); empty when none was.
+  std::string currency;
 };
 
 struct Table {

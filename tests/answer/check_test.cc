@@ -306,7 +306,9 @@ TEST(Check, RefusesTotalsOfFiguresThatStandAlone) {
        .columns = {Col("IMDB Rating", "number"), Col("Miles_per_Gallon", "number"),
                    Col("latitude", "number"), Col("discount_pct", "number"),
                    Col("temp_max", "number"), Col("Worldwide Gross", "number"),
-                   Col("page_views", "number"), Col("Title", "text")}},
+                   Col("page_views", "number"), Col("record.high", "number"),
+                   Col("normal_low", "number"), Col("high_school_graduates", "number"),
+                   Col("Title", "text")}},
   };
   const Vocab films = BuildVocab(in);
   const std::string why = "\": its figures do not add up (a rating, score, rank, position or rate)";
@@ -322,6 +324,13 @@ TEST(Check, RefusesTotalsOfFiguresThatStandAlone) {
       {"highest rating", {.measures = {{.column = "IMDB Rating", .agg = "max"}}}, ""},
       {"money adds up", {.measures = {Sum("Worldwide Gross")}}, ""},
       {"a word inside another is no rating word", {.measures = {Sum("page_views")}}, ""},
+      {"sum of a high reached",
+       {.measures = {Sum("record.high")}},
+       "cannot add up \"record.high" + why},
+      {"sum of a low reached",
+       {.measures = {Sum("normal_low")}},
+       "cannot add up \"normal_low" + why},
+      {"a high before the things counted", {.measures = {Sum("high_school_graduates")}}, ""},
   };
   for (Case c : cases) EXPECT_EQ(Problems(films, c.in), c.problems) << c.name;
 }
@@ -545,6 +554,46 @@ TEST(Check, DateColumnRules) {
   EXPECT_EQ(choices.date_column_from, "rule");
   EXPECT_EQ(choices.period->start, "2025-05-01");
   EXPECT_EQ(RuleFor(vocab, "date_column", nullptr), nullptr);
+}
+
+// A filter whose value is another column of the row ("amount > units") passes only as one value
+// of a comparison between two columns of one kind; the column named is written as the table has
+// it.
+TEST(Check, ComparesOneColumnWithAnotherOfItsKind) {
+  const Vocab shop = Shop();
+  const auto with = [](std::string column, std::string op, std::string other) {
+    return Choices{.table = "sales",
+                   .measures = {{.column = "*", .agg = "count"}},
+                   .filters = {{.column = std::move(column),
+                                .op = std::move(op),
+                                .values = {ColumnReference(other)},
+                                .from = "user"}}};
+  };
+  Choices passes = with("amount", ">", "UNITS");
+  EXPECT_EQ(Problems(shop, passes), "");
+  ASSERT_EQ(passes.filters.size(), 1u);
+  EXPECT_EQ(AsColumnReference(passes.filters.front().values.front()), "units");
+
+  const Case refused[] = {
+      {"a date against a number", with("amount", "<", "order_date"),
+       "amount cannot be compared with order_date: both must be numbers or both dates"},
+      {"two text columns", with("region", "=", "note"),
+       "region cannot be compared with note: both must be numbers or both dates"},
+      {"a column against itself", with("amount", ">", "amount"),
+       "amount cannot be compared with amount: both must be numbers or both dates"},
+      {"no such column", with("amount", ">", "cost"),
+       "amount: another column is compared only as one value of a comparison"},
+      {"not a comparison", with("amount", "in", "units"),
+       "amount: another column is compared only as one value of a comparison"},
+  };
+  for (const Case& c : refused) {
+    Choices choices = c.in;
+    EXPECT_EQ(Problems(shop, choices), c.problems) << c.name;
+  }
+  Choices personal = with("amount", ">", "salary");
+  personal.filters.front().from = "model";
+  EXPECT_EQ(Problems(shop, personal),
+            "salary holds personal data: it can only be filtered on being empty or not");
 }
 
 }  // namespace

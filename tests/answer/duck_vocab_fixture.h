@@ -20,8 +20,31 @@
 #include "answer/sql_writer.h"
 #include "answer/vocab.h"
 #include "files/duck/duck.h"
+#include "plugin/records.h"
 
 namespace ks::answer::testing {
+
+// A vocabulary of loaded files, written for DuckDB, that holds `table` alone.
+inline Vocab FileVocabOf(VTable table) {
+  Vocab vocab;
+  vocab.kind = std::string(plugin::kKindFile);
+  vocab.dialect = {.engine = "duckdb", .quote_left = "\"", .quote_right = "\""};
+  vocab.AddTable(std::move(table));
+  return vocab;
+}
+
+// The first cell of each row `sql` gives on `conn`, as text; NULL as "".
+inline std::vector<std::string> FirstCells(duckdb_connection conn, const std::string& sql) {
+  files::duck::Result result;
+  files::duck::Query(conn, sql, result);
+  std::vector<std::string> cells;
+  for (idx_t row = 0; row < duckdb_row_count(result.get()); ++row) {
+    char* text = duckdb_value_varchar(result.get(), 0, row);
+    cells.emplace_back(text == nullptr ? "" : text);
+    duckdb_free(text);
+  }
+  return cells;
+}
 
 class DuckVocabTest : public ::testing::Test {
  protected:

@@ -173,5 +173,22 @@ TEST(SlugWords, OnlyLowerCaseWordsJoinedOnce) {
   for (const auto& [cell, want] : cases) EXPECT_EQ(SlugWords(cell), want) << cell;
 }
 
+// A day of every year is written "MM-DD" whatever the padding said, names a day some year has,
+// and holds only on a date.
+TEST(Coerce, DayOfTheYear) {
+  const CoerceCase cases[] = {
+      {"date", "10-03", "10-03", ""},
+      {"date", " 2-9 ", "02-09", ""},
+      {"date", "02-29", "02-29", ""},
+      {"date", "02-30", nullptr, "02-30 is not a day of the year"},
+      {"date", "13-01", nullptr, "13-01 is not a day of the year"},
+      {"date", "10/03", nullptr, "10/03 is not a day of the year"},
+      {"date", "2012-10-03", nullptr, "2012-10-03 is not a day of the year"},
+      {"date", 1003, nullptr, "1003 is not a day of the year"},
+      {"number", "10-03", nullptr, "a day of the year is a condition on a date only"},
+  };
+  ExpectCoerced(cases, "month_day");
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -92,6 +92,9 @@ const PhraseCase kPhraseCases[] = {
     {"in Apr '92", "month", "1992-04-01", "1992-05-01", "Apr 1992", "Apr '92", false},
     {"in Jan-19", "month", "2019-01-01", "2019-02-01", "Jan 2019", "Jan-19", false},
     {"Sept. 2024", "month", "2024-09-01", "2024-10-01", "Sep 2024", "Sept. 2024", false},
+    // A month "of" its year is that month of the year.
+    {"in sept. of 2012", "month", "2012-09-01", "2012-10-01", "Sep 2012", "sept. of 2012", false},
+    {"May of 2010", "month", "2010-05-01", "2010-06-01", "May 2010", "May of 2010", false},
     // Whole years named as numbers, closed, open or as a decade.
     {"between 1983 and 1993", "range", "1983-01-01", "1994-01-01", "Jan 1983–Dec 1993",
      "between 1983 and 1993", false},
@@ -237,7 +240,9 @@ TEST(FindPeriods, NothingFound) {
         "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
         "before 1700", "the 1995s", "between 2010 and 2005", "in the 1900s", "the 0800s",
         // A day of a month, not the month of 2030.
-        "on April 30", "deaths on Apr 12"}) {
+        "on April 30", "deaths on Apr 12",
+        // "of" takes a year of four digits only.
+        "may of 12"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindPeriods(June15(), text).empty());
   }

@@ -132,13 +132,18 @@ TEST(Parse, ExplainsEachReading) {
 }
 
 // Two letters of an asking word typed the wrong way round are put right and said on the card;
-// another slip, or a word the data itself holds, is left as typed.
+// so is one letter wrong once the question reads whole with it put right. Two slips, or a word
+// the data itself holds, are left as typed.
 TEST(Parse, PutsRightSwappedLettersOfAskingWordsAndSaysSo) {
   const Parsed fixed = ReadCase("Avergae sales by region");
   EXPECT_TRUE(fixed.complete);
   EXPECT_THAT(MeasureTexts(fixed.choices), ElementsAre("avg(amount)"));
   EXPECT_THAT(fixed.choices.notes, ElementsAre("“Avergae” read as “average”"));
-  EXPECT_THAT(ReadCase("avarage sales by region").leftover, ElementsAre("avarage"));
+  const Parsed vowel = ReadCase("avarage sales by region");
+  EXPECT_TRUE(vowel.complete);
+  EXPECT_THAT(MeasureTexts(vowel.choices), ElementsAre("avg(amount)"));
+  EXPECT_THAT(vowel.choices.notes, ElementsAre("“avarage” read as “average”"));
+  EXPECT_THAT(ReadCase("avarrge sales by region").leftover, ElementsAre("avarrge"));
   EXPECT_THAT(ReadCase("sales by region").choices.notes, IsEmpty());
 }
 

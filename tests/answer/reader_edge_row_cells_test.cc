@@ -214,5 +214,93 @@ TEST(CellOfEdgeRow, ReadsTheRowsNounBesideListWords) {
   }
 }
 
+// Rows told apart only by their ids, which the noun names ("Invoice No" of invoices): invoices
+// dated by day, tickets in the file's order.
+constexpr const char* kIdRows = R"([
+  {"ref": "invoices", "rows": 4, "columns": [
+    {"name": "Invoice No", "kind": "text", "distinct": 4, "filled": 4,
+     "samples": ["INV-001", "INV-002", "INV-003", "INV-004"]},
+    {"name": "Date", "kind": "date", "distinct": 4, "filled": 4},
+    {"name": "Customer", "kind": "text", "distinct": 2, "filled": 4, "samples": ["Acme", "Globex"]},
+    {"name": "Product", "kind": "text", "distinct": 2, "filled": 4,
+     "samples": ["Laptop", "Monitor"]},
+    {"name": "Total", "kind": "number", "db_type": "DOUBLE", "filled": 4}]},
+  {"ref": "tickets", "rows": 3, "columns": [
+    {"name": "Ticket ID", "kind": "number", "db_type": "BIGINT", "distinct": 3, "filled": 3,
+     "samples": ["5001", "5002", "5003"]},
+    {"name": "Requester", "kind": "text", "distinct": 2, "filled": 3, "samples": ["Bob", "Ann"]},
+    {"name": "Priority", "kind": "text", "distinct": 2, "filled": 3, "samples": ["High", "Low"]}]}
+])";
+
+// "What was the product of the latest invoice from Acme": the condition after the noun
+// keeps the rows whose edge is asked; words of time alone need the table's time column.
+TEST(CellOfEdgeRow, TakesTheEdgeAmongTheRowsPicked) {
+  static const Vocab kFile = FileVocab("file", kIdRows);
+  struct Case {
+    const char* question;
+    const char* table;
+    std::vector<std::string> filters;
+    std::vector<std::string> columns;  // shown at the file's place, when read so
+    const char* place;
+    std::vector<std::string> measures;  // the ordering, when ranked
+    std::vector<std::string> groupings;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"what was the product of the latest invoice from Acme?",
+       "invoices",
+       {"Customer = Acme"},
+       {},
+       "",
+       {"max(Date)"},
+       {"Product"},
+       "1"},
+      // "Most" read as the most invoices, counted, gives way to the edge.
+      {"what was the product of the most recent invoice from Acme?",
+       "invoices",
+       {"Customer = Acme"},
+       {},
+       "",
+       {"max(Date)"},
+       {"Product"},
+       "1"},
+      {"who was the customer of the first invoice for a laptop",
+       "invoices",
+       {"Product = Laptop"},
+       {},
+       "",
+       {"min(Date)"},
+       {"Customer"},
+       "1 asc"},
+      {"what was the priority of the last ticket from Bob",
+       "tickets",
+       {"Requester = Bob"},
+       {"Priority"},
+       "last",
+       {},
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(kFile, c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    EXPECT_EQ(testing::FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(parsed.choices.columns, c.columns) << c.question;
+    EXPECT_EQ(RowPlaceText(parsed.choices), c.place) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+  // No time for "latest" to order the tickets by; a figure ranked by a time would show numbers
+  // as names; a condition no word of the question reads leaves the question unread.
+  for (const char* question : {"what is the priority of the latest ticket from Bob",
+                               "what was the total of the last invoice from Acme",
+                               "what was the product of the last invoice from the north"}) {
+    const Parsed parsed = Read(kFile, question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer

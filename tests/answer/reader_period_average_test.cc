@@ -79,6 +79,8 @@ TEST(ReaderPeriodAverage, AveragesThePeriodsTotals) {
       {"what's our average revenue per day?", "sum(revenue) per order_date:day"},
       {"what is the average monthly revenue?", "sum(revenue) per order_date:month"},
       {"what was the average weekly revenue in 2020?", "sum(revenue) per order_date:week"},
+      {"what is the average quarterly revenue?", "sum(revenue) per order_date:quarter"},
+      {"what was the revenue per quarter on average?", "sum(revenue) per order_date:quarter"},
       {"what is the average number of orders per day?", "count(*) per order_date:day"},
       {"on average, how many orders were there each month?", "count(*) per order_date:month"},
       {"what was net generation per year on average?", "sum(net_generation) per year:year"},
@@ -112,6 +114,29 @@ TEST(ReaderPeriodAverage, LeavesWhatThePeriodsCannotGive) {
   for (const auto& c : cases) {
     EXPECT_EQ(PeriodAverageOf(*c.vocab, c.question).find(" per "), std::string::npos) << c.question;
   }
+}
+
+// Over quarter labels of one year each and no date, the quarters are the labels' different
+// values: the average quarterly figure is the total over as many quarters as the rows kept hold.
+// A quarter of a financial year that starts mid-quarter is no calendar quarter the date counts,
+// and is left as read.
+TEST(ReaderPeriodAverage, AveragesQuartersOfLabelsAndOfCalendarQuarters) {
+  const Vocab budgets = reader::VocabFromJson(nlohmann::json::parse(R"({"source_id": 23,
+    "tables": [{"ref": "budgets", "rows": 8, "columns": [
+      {"name": "Department", "kind": "text", "distinct": 2, "filled": 8,
+       "samples": ["HR", "Sales"]},
+      {"name": "Quarter", "kind": "text", "distinct": 4, "filled": 8,
+       "samples": ["Q1 2023", "Q2 2023", "Q3 2023", "Q4 2023"]},
+      {"name": "Budget", "kind": "number", "samples": ["91000", "66700", "30100"]}]}]})"));
+  EXPECT_EQ(PeriodAverageOf(budgets, "what is the average quarterly budget of HR?"),
+            "sum(Budget) per Quarter:");
+  EXPECT_EQ(PeriodAverageOf(budgets, "what is the budget of HR by quarter?"),
+            "sum(Budget) by Quarter");
+
+  const Parsed february_year = Parse(PeriodAverageFiles(), "what is the average quarterly revenue?",
+                                     Calendar{.fy_start = 2, .today = absl::CivilDay(2025, 6, 15)});
+  ASSERT_EQ(february_year.choices.measures.size(), 1u);
+  EXPECT_EQ(february_year.choices.measures.front().per, "");
 }
 
 }  // namespace

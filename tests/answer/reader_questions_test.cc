@@ -571,6 +571,8 @@ TEST(ReaderQuestions, NextRowsSetStaysAboveItsFloors) {
 // first"), never the earliest; two edge words, one figure per group and a year asked over dates
 // are declined. "When was the last X held" takes the verb closing it; "where was the last X held"
 // ranks the venue by the year among the rows X keeps, declined where more is said of the rows.
+// "What was the last year X directed a film" over rows kept by year is the latest year of X's
+// rows, not the year before today; "the last year" said elsewhere, or alone, stays declined.
 TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when.jsonl");
   EXPECT_GE(figures.answerable, 9);
@@ -590,8 +592,10 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // source generated the most") names that figure; two figures sharing its stem are declined.
 // "Medals" said without gold, silver or bronze over a medal table is its Total. "The nation to win
 // the most" asks for one, as "which nation" does. An asking word with two letters swapped
-// ("avergae", "mnay") is read as meant; a slip the data holds as a word, or any other slip, is
-// declined. A period asked as a place in a longer one
+// ("avergae", "mnay") or one vowel wrong ("avarage") is read as meant; a slip the data holds as a
+// word is declined. A count of rows that "came in" or that "we received" in a time counts the
+// rows of that time; "came in" followed by anything else is declined. A period asked as a place in
+// a longer one
 // ("which month of the year", "the day of the month") groups like periods of every year together,
 // which no grain does: declined. The noun a kept value of an attribute column describes ("large
 // animals" over animal_size) says no more than the value; another thing's noun is declined, and
@@ -1547,7 +1551,8 @@ TEST(ReaderQuestions, ValueFormSetStaysAboveItsFloors) {
 // set A1", "customers who bought furniture"), right after it ("Clothing sold in France"), between
 // the things ranked and the most of a figure or of the rows ("which ticker reported the highest
 // net income", "which set contributes the most cards"), and of coming out or beginning before a
-// period on the date it names ("began airing in 2018" on first_aired).
+// period on the date it names ("began airing in 2018" on first_aired, "orders shipped in 2016" on
+// ship_date).
 // An average or the largest over the things, a condition said after them, a verb said with
 // "not" that the reading did not negate, a verb that may name another date, a beginning without
 // a date named for it and a release of things other than the rows decline.
@@ -2868,9 +2873,11 @@ TEST(ReaderQuestions, YearlessDaySetStaysAboveItsFloors) {
 // The longest run of rows in a row: "how many consecutive years", "how many straight seasons"
 // over a table with one row per year, "how many games in a row" over one numbering its games,
 // "consecutive weeks" over a week column, "consecutive times" over the one column numbering the
-// rows. With no condition, a grouping, several rows to a year, no column for the unit, two
-// columns that could order the rows or a rank column alone they are declined; without
-// "consecutive" the count of years is read as before.
+// rows; "the longest winning streak" and "consecutive losses" over a column of results, by a
+// number of each game or, with none, a date of each. With no condition, a grouping, several rows
+// to a year or a date, no column for the unit, two columns that could order the rows, a rank
+// column alone, or a streak kept to one opponent they are declined;
+// without "consecutive" the count of years is read as before.
 TEST(ReaderQuestions, ConsecutiveSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_consecutive.jsonl");
   EXPECT_GT(figures.answerable, 0);
@@ -2990,7 +2997,9 @@ TEST(ReaderQuestions, HowLongSetStaysAboveItsFloors) {
 // many rows. Declined: no condition, a place column with blanks, two dates, and both a time and
 // places. A verb of coming about beside the edge word ("the last released album", "the first
 // bridge built") is taken once the edge was read on the one time column; over two dates, the one
-// the verb names orders the rows ("the last ship launched").
+// the verb names orders the rows ("the last ship launched"). "The most recent order from Bob"
+// ranks the noun's own ids ("Order ID") where no text labels the rows; words of time alone
+// ("latest", "most recent") are declined without a time column, over places or the file's order.
 TEST(ReaderQuestions, FirstOfPickedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_first_of_picked.jsonl");
   EXPECT_GT(figures.answerable, 0);
@@ -3334,6 +3343,118 @@ TEST(ReaderQuestions, RestatedColumnSetStaysAboveItsFloors) {
 // and a noun after "this".
 TEST(ReaderQuestions, SubjectNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_subject_names.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Days said without a year over a date column whose values all fall in one year: a day with its
+// month in any common form ("oct. 3rd", "12 November", "the 12th of november") or in figures
+// after "on" ("9/19", "19/9", and "3/4" where the file's dates were read day first) keeps that
+// month and day of the date. Declined: the same day over dates of several years or of years not
+// measured, figures that could be either day or month, a day as the bound of a range, two
+// days, a day no month has, and figures that are no day at all.
+TEST(ReaderQuestions, DaysOfOneYearSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_one_year_days.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Questions typed in short: "no. of" for "number of", a bare year after the figure, a
+// condition as "where <column> = <value>", a share as "% of", and "<thing> with most <figure>"
+// without its "the", which asks for the one top thing (a plural thing still ranks them all),
+// and an order to show right before the rows' noun ("show me trips from OSL"), which lists the
+// rows by their name (declined where no column names them), and days said first ("days of
+// storm") over a table of a row a day, which counts them. Declined: a "no" that negates, a year
+// after a bound ("over 2015"), a negated condition as code, and a value the column does not hold.
+TEST(ReaderQuestions, TerseSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_terse.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// One place below the top of a ranking, said as an ordinal right before its superlative ("the
+// second highest revenue", "the 3rd-highest", "the second lowest", "the second most common", "the
+// second tallest"). Declined: a place of no ranking of groups (one figure asked), beside a top N,
+// two places at once, and a place past the most read.
+TEST(ReaderQuestions, RankedPlacesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ranked_places.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A text column's values asked for by its name alone, after an order to list ("list towns",
+// "show all the destinations") or as "which|what <noun> are there|listed": its different values,
+// under the conditions read. A grouping with a figure ("list towns by residents") or an extreme
+// ("origin with most trips") keeps its ranking; the name alone, or a word the reading cannot
+// place, is declined.
+TEST(ReaderQuestions, ColumnValuesListedStayAboveTheirFloors) {
+  const Figures figures = ReadQuestionSet("reader_column_values.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// "busiest" and "quietest" of a place over a table a row a departure rank the places by their
+// rows, one in the singular or as many as a count says; a plural with no count, and a table that
+// keeps a figure of passengers, are declined.
+TEST(ReaderQuestions, BusiestSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_busiest.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A participle of the noun a figure is named ("delayed" of delay) keeps the rows whose figure is
+// above 0, for a count or a share of the rows; a total of the figure stays a total, and a
+// participle no figure is named for is declined.
+TEST(ReaderQuestions, FigureAboveZeroSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_figure_above_zero.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// "Which month" is a month of the year where the dates fall in one year, where the month is
+// placed within the year, or where it is asked as a habit ("in which month do ..."); over dates
+// of several years, or of years not measured, it stays one month of one year. The day of the
+// month is no grouping the reader makes, and is declined.
+TEST(ReaderQuestions, MonthsOfYearSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_months_of_year.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A number of medals said of the nations counted over a medal table ("only one medal", "more
+// than 2 medals", "no medals") is a condition on each row's Total, never a count of each
+// nation's rows, which is one for all of them; a kind of medal said keeps to its own column.
+// Over one row per medal won, a nation's medals are its rows, never its kinds of medal; rows
+// without a medal among them decline.
+TEST(ReaderQuestions, MedalCountBoundSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_medal_bounds.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// "Q1" with no year over dates that all fall in one year is that quarter of that year, and two
+// such quarters are compared; over dates of several years or of years not measured, and as a list
+// of three, it is declined.
+TEST(ReaderQuestions, QuartersOfOneYearSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_quarters_of_one_year.jsonl");
   EXPECT_GT(figures.answerable, 0);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);

@@ -157,5 +157,76 @@ TEST(Slips, AReadingThatIsWholeAsTypedIsKept) {
   EXPECT_TRUE(parsed.choices.notes.empty());
 }
 
+// Expense claims with a short-form column, a British column name and an American cell.
+const Vocab& Claims() {
+  static const Vocab kClaims = OneSlipsTable(R"({"ref": "claims", "rows": 6, "columns": [
+      {"name": "Employee", "kind": "text", "distinct": 3,
+       "samples": ["Ann Lee", "Bo Chan", "Cy Diaz"]},
+      {"name": "Expense Type", "kind": "text", "distinct": 3,
+       "samples": ["Travel", "Meals", "Lodging"]},
+      {"name": "Status", "kind": "text", "distinct": 2, "samples": ["Canceled", "Paid"]},
+      {"name": "Colour", "kind": "text", "distinct": 2, "samples": ["Grey", "Red"]},
+      {"name": "Qty", "kind": "number", "samples": ["1", "2", "5"], "distinct": 3},
+      {"name": "Revenue", "kind": "number", "samples": ["10.5", "99"], "distinct": 2}]})");
+  return kClaims;
+}
+
+TEST(Slips, EverydaySlipsOfAskingWordsPluralsAndSpellingsAreRead) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> measures;
+    std::vector<std::string> filters;
+    const char* note;
+  };
+  const Case cases[] = {
+      // A vowel of an asking word wrong.
+      {"avarage revenue", {"avg(Revenue)"}, {}, "“avarage” read as “average”"},
+      // A silent final "e" left out.
+      {"total revenu", {"sum(Revenue)"}, {}, "“revenu” read as “revenue”"},
+      // A plural weighed by its singular.
+      {"how many travel expences",
+       {"count(*)"},
+       {"Expense Type = Travel"},
+       "“expences” read as “expenses”"},
+      // The other side's spelling of a cell and of a column's name.
+      {"how many were cancelled",
+       {"count(*)"},
+       {"Status = Canceled"},
+       "“cancelled” read as “canceled”"},
+      {"how many are gray", {"count(*)"}, {"Colour = Grey"}, "“gray” read as “grey”"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadSlipsOver(Claims(), c.question);
+    EXPECT_TRUE(parsed.complete) << c.question;
+    EXPECT_EQ(testing::MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_TRUE(NotesSay(parsed, c.note))
+        << c.question << " " << ::testing::PrintToString(parsed.choices.notes);
+  }
+}
+
+TEST(Slips, LeavesAsTypedWhatIsAnotherWordOrSpelledBothWays) {
+  const char* const cases[] = {
+      // A doer is not the thing done: "smokers" is not a slip of a column "Smoke".
+      "how many smokers are there?",
+      // An ending added is another word, not a slip.
+      "how many smoked?",
+  };
+  const Vocab vocab = OneSlipsTable(R"({"ref": "members", "rows": 3, "columns": [
+      {"name": "smoke", "kind": "text", "distinct": 3, "samples": ["Never", "Sometimes", "Daily"]},
+      {"name": "age", "kind": "number", "samples": ["30", "41"], "distinct": 2}]})");
+  for (const char* question : cases) {
+    const Parsed parsed = ReadSlipsOver(vocab, question);
+    EXPECT_TRUE(parsed.choices.notes.empty()) << question;
+  }
+  // Both spellings in the data: the one typed is read as typed.
+  const Vocab both = OneSlipsTable(R"({"ref": "orders", "rows": 3, "columns": [
+      {"name": "Status", "kind": "text", "distinct": 3,
+       "samples": ["Canceled", "Cancelled", "Paid"]}]})");
+  const Parsed parsed = ReadSlipsOver(both, "how many were cancelled");
+  EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{"Status = Cancelled"});
+  EXPECT_TRUE(parsed.choices.notes.empty());
+}
+
 }  // namespace
 }  // namespace ks::answer

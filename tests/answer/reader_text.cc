@@ -49,7 +49,8 @@ std::vector<std::string> FilterTexts(const Choices& choices) {
 
 std::string TopText(const Choices& choices) {
   if (!choices.top) return "";
-  return std::to_string(choices.top->n) + (choices.top->asc ? " asc" : "");
+  return std::to_string(choices.top->n) + (choices.top->asc ? " asc" : "") +
+         (choices.top->place > 0 ? " place " + std::to_string(choices.top->place) : "");
 }
 
 std::string RowPlaceText(const Choices& choices) {

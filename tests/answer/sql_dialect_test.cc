@@ -219,6 +219,13 @@ TEST(SqlDialect, Conditions) {
        {.column = "day", .op = "weekday", .values = {6, 7}},
        "CAST(EXTRACT(ISODOW FROM \"day\") AS INTEGER) IN (6, 7)"},
       {My(), {.column = "day", .op = "weekday", .values = {1.0}}, "WEEKDAY(`day`) + 1 IN (1)"},
+      // One day of every year, by its month and day.
+      {Pg(),
+       {.column = "day", .op = "month_day", .values = {"10-03"}},
+       "(EXTRACT(MONTH FROM \"day\") = 10 AND EXTRACT(DAY FROM \"day\") = 3)"},
+      {Ms(),
+       {.column = "day", .op = "month_day", .values = {"02-29"}},
+       "(MONTH([day]) = 2 AND DAY([day]) = 29)"},
   };
   auto kinds = [](std::string_view column) -> std::string { return column == "day" ? "date" : ""; };
   for (const Case& c : cases) {
@@ -237,6 +244,10 @@ TEST(SqlDialect, Conditions) {
       {.column = "day", .op = "weekday", .values = {0}},
       {.column = "day", .op = "weekday", .values = {"Saturday"}},
       {.column = "day", .op = "weekday", .values = {}},
+      {.column = "day", .op = "month_day", .values = {"02-30"}},
+      {.column = "day", .op = "month_day", .values = {"10/03"}},
+      {.column = "day", .op = "month_day", .values = {1003}},
+      {.column = "day", .op = "month_day", .values = {}},
   };
   for (const Filter& filter : bad) {
     EXPECT_THROW(Pg().Conditions({filter}, kinds), InvalidArgument) << filter.op;
@@ -286,6 +297,35 @@ TEST(SqlDialect, KeyExpr) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.dialect.KeyExpr({.column = "d", .grain = c.grain}, c.fy_start), c.want) << c.grain;
+  }
+}
+
+// Another column of the row stands as itself, quoted as each engine quotes names.
+TEST(SqlDialect, ConditionOnAnotherColumn) {
+  struct Case {
+    SqlDialect dialect;
+    Filter filter;
+    std::string want;
+  };
+  const Case cases[] = {
+      {Duck(),
+       {.column = "Actual", .op = ">", .values = {ColumnReference("Budget")}},
+       "\"Actual\" > \"Budget\""},
+      {Pg(),
+       {.column = "ship_date", .op = "<=", .values = {ColumnReference("due_date")}},
+       "ship_date <= due_date"},
+      {My(),
+       {.column = "Qty On Hand", .op = "<", .values = {ColumnReference("Reorder Level")}},
+       "`Qty On Hand` < `Reorder Level`"},
+      {Ms(), {.column = "day", .op = ">", .values = {ColumnReference("due")}}, "[day] > due"},
+      {Pg(), {.column = "a", .op = "!=", .values = {ColumnReference("b")}}, "a <> b"},
+  };
+  // A date column's own kind never turns the other column into a date literal.
+  auto kinds = [](std::string_view column) -> std::string { return column == "day" ? "date" : ""; };
+  for (const Case& c : cases) {
+    const auto got = c.dialect.Conditions({c.filter}, kinds);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], c.want);
   }
 }
 

@@ -140,6 +140,13 @@ std::vector<RowsCase> Cases() {
         .groupings = {{.column = "order_date", .grain = "weekday"}},
         .output = "trend"},
        {{"1", "5"}, {"4", "1"}, {"5", "1"}, {"7", "1"}}},
+      // April 2024 and April 2025 would be one month of the year; here only 2024 has Aprils.
+      {"months of the year, January first",
+       {.table = "sales",
+        .measures = {Count()},
+        .groupings = {{.column = "order_date", .grain = "month_of_year"}},
+        .output = "trend"},
+       {{"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "2"}, {"5", "2"}, {"6", "1"}}},
       {"days and years",
        {.table = "sales",
         .measures = {Count()},

@@ -262,6 +262,7 @@ TEST(Generate, OthersApply) {
       {"per", [](Choices& c) { c.measures[0].per = "x"; }},
       {"over", [](Choices& c) { c.measures[0].over = "x"; }},
       {"max", [](Choices& c) { c.measures[0].agg = "max"; }},
+      {"a place below the top", [](Choices& c) { c.top = Top{.n = 1, .place = 2}; }},
   };
   for (const Case& c : refusals) {
     Choices choices = base;

@@ -51,6 +51,24 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"12 tons (est.)", "14 tons (est.)", "16 tons (est.)"}, std::nullopt},
       {{"12 tons (2010)", "14 tons (2011)", "16 tons (2012)"}, std::nullopt},
       {{"12 tons (13 kg) each", "14 tons (15 kg)", "16 tons (17 kg)"}, std::nullopt},
+      // A bracket of one number after every figure, saying something of it: a signed change, a
+      // share, or the figure restated at one rate in a unit the heading names.
+      {{"12.21 (+0.7)", "12.25 (+1.4)", "12.40 (\u22120.3)", "12.26 (0)"}, "()"},
+      {{"274 (\u201318)", "266 (\u201314)", "330 (\u201330)"}, "()"},
+      {{"850 (50.2%)", "3,312 (50.2%)", "844 (49.8%)", "Female"}, "()"},
+      {{"947 (289)", "723 (220)", "658 (201)", "529 (161)"}, "()"},
+      {{"93 (36)", "123 (48)", "62 (24)", "0 (0)", "109\n(42)"}, "()"},
+      {{"12.5 s (+0.2)", "12.7 s (\u22120.1)", "13.1 s (+1.0)"}, "s()"},
+      // Pairs at no one rate (goals and behinds, then points), kinds that differ, a bare number
+      // after a named unit, or more after the bracket: which number is the figure is not clear.
+      {{"11.17 (83)", "11.10 (76)", "10.14 (74)", "13.16 (94)", "14.9 (93)"}, std::nullopt},
+      // Points falling as penalties rise: a second figure, not the first restated.
+      {{"168 (1032)", "112 (1088)", "84 (1116)", "140 (1060)"}, std::nullopt},
+      {{"12 (+1)", "13 (5%)", "14 (+2)"}, std::nullopt},
+      {{"12 (+1)", "13 (5)", "14 (+2)"}, std::nullopt},
+      {{"12 s (13)", "14 s (15)", "16 s (17)"}, std::nullopt},
+      {{"12 (+1) est.", "13 (+2)", "14 (+3)"}, std::nullopt},
+      {{"12 (+-1)", "13 (+2)", "14 (+3)"}, std::nullopt},
       // Feet and inches are two numbers before the aside: which is the figure is not one plain
       // number.
       {{"6 ft 2 in (1.88 m)", "6 ft 5 in (1.96 m)", "5 ft 11 in (1.80 m)"}, std::nullopt},
@@ -227,6 +245,34 @@ TEST(TextNumbersSql, OnlyDuckDBReadsTheTextAndOnlyWithAUnitOfLetters) {
     EXPECT_EQ(sql.find("regexp_extract") != std::string::npos, c.read) << c.engine << c.unit;
     EXPECT_EQ(sql.find("--"), std::string::npos) << sql;
   }
+}
+
+TEST_F(TextNumbersOnDuck, ABracketAfterTheFigureIsLeftOutOfIt) {
+  Exec(
+      "CREATE TABLE heats AS SELECT * FROM (VALUES ('Avon', '12.21 (+0.7)', '947 (289)'), "
+      "('Brent', '11.98 (\u22121.2)', '723\n(220)'), ('Cray', '12.40 (\u20130.3)', '1,030 (314)'), "
+      "('Dove', 'DNS', '658 (201) approx'), ('Esk', '12.05 (0.4%)', '(201)')) t(runner, time, "
+      "height)");
+  VTable table;
+  table.ref = table.name = "heats";
+  table.AddColumn({.name = "runner", .db_type = "VARCHAR", .kind = "text"});
+  for (const char* name : {"time", "height"}) {
+    table.AddColumn({.name = name,
+                     .db_type = "VARCHAR",
+                     .kind = "number",
+                     .text_number = "",
+                     .text_number_bracketed = true});
+  }
+  vocab_.AddTable(std::move(table));
+  // The leading figure, not the change or the restatement; words after the bracket or a bracket
+  // alone give no figure.
+  const Choices range{.table = "heats",
+                      .measures = {{.name = "fast", .column = "time", .agg = "min"},
+                                   {.name = "n", .column = "time", .agg = "count"},
+                                   {.name = "tall", .column = "height", .agg = "max"},
+                                   {.name = "m", .column = "height", .agg = "count"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"11.98", "4", "1030.0", "3"}}));
 }
 
 }  // namespace

@@ -274,5 +274,32 @@ TEST(TableRoles, JsonLeavesOutEmptyFields) {
   EXPECT_EQ(ToJson(guess).dump(), R"({"table":"t","measure":"amount","format":"money"})");
 }
 
+// Whole numbers all different and of one length under a name that ends in a plural of things
+// ("Website Visits" month by month) count those things: a figure, never a code. A plural-looking
+// name that is no count ("Status", "Address") or a period ("Years") says nothing of the kind.
+TEST(TableRoles, PluralNamesCountThingsRatherThanCode) {
+  struct Case {
+    ColumnStats column;
+    bool identifier;
+  };
+  const Case cases[] = {
+      {Number("Website Visits", 48, 48, 18000, 64000, 48), false},
+      {Number("page_views", 60, 60, 10234, 98765, 60), false},
+      {Number("Calls", 30, 30, 1200, 8800, 30), false},
+      {Number("Status", 40, 40, 1000, 9999, 40), true},
+      {Number("years", 40, 40, 1001, 1999, 40), true},
+      {Number("account", 40, 40, 100000, 999999, 40), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column.name);
+    EXPECT_EQ(IsIdentifier(c.column), c.identifier);
+  }
+  RoleGuess kpis =
+      GuessTableRoles("monthly_kpis", {Date("month", 48, 48, 48),
+                                       Number("Website Visits", 48, 48, 18000, 64000, 48),
+                                       Number("revenue", 48, 48, 190000, 420000, 48, "DOUBLE")});
+  EXPECT_TRUE(kpis.identifiers.empty());
+}
+
 }  // namespace
 }  // namespace ks::answer

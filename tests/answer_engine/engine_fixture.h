@@ -144,6 +144,42 @@ class LoadedFilesTest : public ::testing::Test {
     }
   }
 
+  // A question over a small file and words the headline of its card must hold; empty words: the
+  // question is declined.
+  struct HeadlineWordsCase {
+    const char* csv;
+    std::string question;
+    std::string says;
+  };
+
+  // Asks each case of `user`'s over its own freshly loaded file and checks that it is answered
+  // exactly where words are wanted, with a headline that holds them.
+  void ExpectHeadlinesHold(const store::User& user, const std::vector<HeadlineWordsCase>& cases) {
+    for (const HeadlineWordsCase& c : cases) {
+      SCOPED_TRACE(c.question);
+      const AskedOverCsv asked = AnsweredOverCsv(user, c.csv, c.question);
+      if (!AnsweredAsWanted(asked, c.says)) continue;
+      EXPECT_NE(asked.said.find(c.says), std::string::npos) << asked.said;
+    }
+  }
+
+  // A question over a small file and the headline of the card it must answer with.
+  struct HeadlineCase {
+    const char* csv;
+    std::string question;
+    std::string headline;
+  };
+
+  // Asks each case of `user`'s over its own freshly loaded file and checks the card's headline.
+  void ExpectHeadlines(const store::User& user, const std::vector<HeadlineCase>& cases) {
+    for (const HeadlineCase& c : cases) {
+      SCOPED_TRACE(c.question);
+      const Card card = AskOverCsv(user, c.csv, c.question);
+      ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+      EXPECT_EQ(card.headline, c.headline);
+    }
+  }
+
   // The headline of `user`'s question over `source_id`, or "declined" when the road ended
   // without an answer.
   std::string AskedHeadline(const std::string& question, int64_t source_id,

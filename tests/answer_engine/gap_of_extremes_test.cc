@@ -26,12 +26,6 @@ constexpr char kRankedClubsCsv[] =
     "2,Elm United,31\n"
     "3,Oak Town,12\n";
 
-struct ExtremesCase {
-  const char* csv;
-  std::string question;
-  std::string says;  // words the headline holds; empty where the question is declined
-};
-
 class GapOfExtremesTest : public testing::LoadedFilesTest {
  protected:
   GapOfExtremesTest() : user_(AddUser("ann", "user")) {}
@@ -40,31 +34,27 @@ class GapOfExtremesTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(GapOfExtremesTest, SetsTheLargestFigureAgainstTheSmallest) {
-  const ExtremesCase cases[] = {
-      {kDailyWeatherCsv, "what is the difference between the highest and lowest wind?",
-       "was 3.80 more"},
-      {kDailyWeatherCsv, "what is the difference between the highest wind and the lowest wind?",
-       "was 3.80 more"},
-      {kDailyWeatherCsv, "what is the difference between the highest and lowest temp_max in 2012?",
-       "was 11.10 more"},
-      {kDailyWeatherCsv,
-       "what is the difference between the highest and lowest precipitation on rainy days?",
-       "was 10.10 more"},
-      // Two columns hold a temperature: neither is surely the one asked.
-      {kDailyWeatherCsv, "what is the difference between the highest and the lowest temperature?",
-       ""},
-      // The extremes are of the rank, not of the points.
-      {kRankedClubsCsv,
-       "what is the difference between the highest ranked and the lowest ranked club's points?",
-       ""},
-  };
-  for (const ExtremesCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
-    if (!AnsweredAsWanted(asked, c.says)) continue;
-    const Card& card = *asked.card;
-    EXPECT_NE(card.headline.find(c.says), std::string::npos) << card.headline;
-  }
+  ExpectHeadlinesHold(
+      user_,
+      {
+          {kDailyWeatherCsv, "what is the difference between the highest and lowest wind?",
+           "was 3.80 more"},
+          {kDailyWeatherCsv, "what is the difference between the highest wind and the lowest wind?",
+           "was 3.80 more"},
+          {kDailyWeatherCsv,
+           "what is the difference between the highest and lowest temp_max in 2012?",
+           "was 11.10 more"},
+          {kDailyWeatherCsv,
+           "what is the difference between the highest and lowest precipitation on rainy days?",
+           "was 10.10 more"},
+          // Two columns hold a temperature: neither is surely the one asked.
+          {kDailyWeatherCsv,
+           "what is the difference between the highest and the lowest temperature?", ""},
+          // The extremes are of the rank, not of the points.
+          {kRankedClubsCsv,
+           "what is the difference between the highest ranked and the lowest ranked club's points?",
+           ""},
+      });
 }
 
 }  // namespace

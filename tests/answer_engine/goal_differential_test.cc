@@ -25,12 +25,6 @@ constexpr char kRaceGapsCsv[] =
     "2,Bo Lind,6:30:12,3.57\n"
     "3,Cy Hart,6:37:17,11.02\n";
 
-struct DifferentialCase {
-  const char* csv;
-  std::string question;
-  std::string says;  // words the headline holds; empty where no answer is given
-};
-
 class GoalDifferentialTest : public testing::LoadedFilesTest {
  protected:
   GoalDifferentialTest() : user_(AddUser("ann", "user")) {}
@@ -39,20 +33,14 @@ class GoalDifferentialTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(GoalDifferentialTest, ReadsTheDifferentialAsTheDifferenceColumn) {
-  const DifferentialCase cases[] = {
-      {kGoalTableCsv, "what is the goal differential of Elm United?", "4"},
-      {kGoalTableCsv, "which club had the best goal differential?", "Ash Rovers"},
-      {kGoalTableCsv, "what is the gap in goal differential between Ash Rovers and Oak Town?",
-       "17"},
-      {kRaceGapsCsv, "what is the differential of Bo Lind?", ""},
-  };
-  for (const DifferentialCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
-    if (!AnsweredAsWanted(asked, c.says)) continue;
-    const Card& card = *asked.card;
-    EXPECT_NE(card.headline.find(c.says), std::string::npos) << card.headline;
-  }
+  ExpectHeadlinesHold(
+      user_, {
+                 {kGoalTableCsv, "what is the goal differential of Elm United?", "4"},
+                 {kGoalTableCsv, "which club had the best goal differential?", "Ash Rovers"},
+                 {kGoalTableCsv,
+                  "what is the gap in goal differential between Ash Rovers and Oak Town?", "17"},
+                 {kRaceGapsCsv, "what is the differential of Bo Lind?", ""},
+             });
 }
 
 }  // namespace

@@ -65,5 +65,23 @@ TEST_F(PeriodLabelsTest, ReadsAPeriodOnItsLabel) {
   ExpectFirstCells(user_, cases);
 }
 
+TEST_F(PeriodLabelsTest, ASeriesOverQuarterLabelsRunsYearByYear) {
+  // Sorted as text, "Q1 2020" would lead and "Q4 2019" would follow "Q3 2020".
+  constexpr char kAcrossYearsCsv[] =
+      "Quarter,Revenue\n"
+      "Q3 2019,120\n"
+      "Q1 2020,90\n"
+      "Q4 2019,150\n"
+      "Q2 2020,110\n"
+      "Q3 2020,130\n";
+  const testing::AskedOverCsv asked =
+      AnsweredOverCsv(user_, kAcrossYearsCsv, "show revenue by quarter");
+  ASSERT_TRUE(asked.card.has_value()) << asked.said;
+  std::vector<std::string> quarters;
+  for (const auto& row : asked.card->rows) quarters.push_back(row.at(0).get<std::string>());
+  EXPECT_EQ(quarters,
+            (std::vector<std::string>{"Q3 2019", "Q4 2019", "Q1 2020", "Q2 2020", "Q3 2020"}));
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -31,12 +31,6 @@ constexpr char kPercentSignsCsv[] =
     "East,+0.5%\n"
     "West,+1.5%\n";
 
-struct ShownShareCase {
-  const char* csv;
-  std::string question;
-  std::string headline;
-};
-
 class ShownSharesTest : public testing::LoadedFilesTest {
  protected:
   ShownSharesTest() : user_(AddUser("ann", "user")) {}
@@ -45,19 +39,16 @@ class ShownSharesTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(ShownSharesTest, ShowsFractionsAsNumbersAndPercentsWithTheirSign) {
-  const ShownShareCase cases[] = {
-      {kFractionsCsv, "what is the average habitat percentage?", "Average habitat pct was 0.50."},
-      {kFractionsCsv, "what is the highest habitat pct?", "Largest habitat pct was 0.75."},
-      {kPercentsByNameCsv, "what is the average growth pct?", "Average growth pct was 1.0%."},
-      // A change written with its plus sign is the figure after it.
-      {kPercentSignsCsv, "what is the highest rate?", "Largest rate was 5.2%."},
-  };
-  for (const ShownShareCase& c : cases) {
-    SCOPED_TRACE(c.question);
-    const Card card = AskOverCsv(user_, c.csv, c.question);
-    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
-    EXPECT_EQ(card.headline, c.headline);
-  }
+  ExpectHeadlines(
+      user_,
+      {
+          {kFractionsCsv, "what is the average habitat percentage?",
+           "Average habitat pct was 0.50."},
+          {kFractionsCsv, "what is the highest habitat pct?", "Largest habitat pct was 0.75."},
+          {kPercentsByNameCsv, "what is the average growth pct?", "Average growth pct was 1.0%."},
+          // A change written with its plus sign is the figure after it.
+          {kPercentSignsCsv, "what is the highest rate?", "Largest rate was 5.2%."},
+      });
 }
 
 }  // namespace

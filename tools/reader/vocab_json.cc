@@ -39,6 +39,11 @@ answer::VColumn ColumnFromJson(const json& in) {
   // The smallest and largest value of a number column, when measured.
   if (in.contains("least")) column.least = in.at("least").get<double>();
   if (in.contains("most")) column.most = in.at("most").get<double>();
+  // How the load read the column's all-number dates ("dmy" or "mdy"), when known.
+  column.date_order = in.value("date_order", "");
+  // The first and last year of a date column, when measured.
+  if (in.contains("first_year")) column.first_year = in.at("first_year").get<int>();
+  if (in.contains("last_year")) column.last_year = in.at("last_year").get<int>();
   // What the engine's look-up of unsampled cells leaves on a column for one question.
   column.looked_up = in.value("looked_up", false);
   column.one_row_each = in.value("one_row_each", false);

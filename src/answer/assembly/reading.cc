@@ -10,6 +10,7 @@
 #include "answer/chart.h"
 #include "answer/figure_names.h"
 #include "answer/how.h"
+#include "answer/ranked_place.h"
 #include "packs/packs.h"
 
 namespace ks::answer {
@@ -132,7 +133,11 @@ std::vector<ReadChip> Reading(const Choices& choices, const Vocab& vocab,
               filter.from);
   }
   if (choices.top) {
-    chips.Add("top", 0, absl::StrFormat(choices.top->asc ? "Bottom %d" : "Top %d", choices.top->n),
+    const std::string place = RankedPlaceWords(*choices.top);
+    chips.Add("top", 0,
+              !place.empty()
+                  ? UpperFirst(place)
+                  : absl::StrFormat(choices.top->asc ? "Bottom %d" : "Top %d", choices.top->n),
               "", choices.top->from);
   }
   if (choices.sort) {

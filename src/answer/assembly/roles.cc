@@ -125,13 +125,28 @@ bool IsRowCounter(const ColumnStats& column) {
 
 namespace {
 
+// True when the name ends in a plural of things counted ("Website Visits", "Page Views",
+// "Calls"): its whole numbers count them, however different and alike in length they are. Not
+// "Address", "Status" or "Basis", and not periods ("Years"), whose numbers may well be codes.
+bool NamedAsCountOfThings(const std::string& name) {
+  const std::string words = Words(name);
+  const std::string last =
+      words.substr(words.rfind(' ') == std::string::npos ? 0 : words.rfind(' ') + 1);
+  static const absl::flat_hash_set<std::string_view> kPeriods = {
+      "years", "seasons", "months", "weeks", "days", "hours", "minutes", "seconds", "decades"};
+  return last.size() > 3 && last.back() == 's' && !last.ends_with("ss") && !last.ends_with("us") &&
+         !last.ends_with("is") && !kPeriods.contains(last);
+}
+
 // True when only the column's numbers make it a code: whole, all different, each with as many
-// digits, named neither as an identifier nor as money or a quantity, and no running count.
+// digits, named neither as an identifier, as money, as a quantity or as a count of things, and
+// no running count.
 bool CodeByNumbersAlone(const ColumnStats& column) {
   if (column.kind != "number" || IsRowCounter(column) ||
       MoneyInName(column.name) != MoneyName::kNo || Matches(names::QuantityRole(), column.name) ||
-      NamedLikeIdentifier(column.name) || !WholeNumbers(column) ||
-      column.filled < kMinIdentifierRows || column.distinct != column.filled) {
+      NamedLikeIdentifier(column.name) || NamedAsCountOfThings(column.name) ||
+      !WholeNumbers(column) || column.filled < kMinIdentifierRows ||
+      column.distinct != column.filled) {
     return false;
   }
   const bool running = column.max - column.min == static_cast<double>(column.filled - 1);

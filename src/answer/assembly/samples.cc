@@ -10,6 +10,7 @@
 #include "answer/text_date_forms.h"
 #include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
+#include "answer/text_rank_forms.h"
 
 namespace ks::answer {
 namespace {
@@ -108,6 +109,12 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
             if (const std::string_view times = TextDurationUnit(values, column.name);
                 !times.empty()) {
               unit = std::string(times);
+            }
+          }
+          if (!header_repeated && !unit) {
+            if (const std::string_view places = TextRankUnit(values, column.name);
+                !places.empty()) {
+              unit = std::string(places);
             }
           }
           if (unit) {

@@ -103,11 +103,11 @@ std::vector<ColumnStats> MeasureColumns(const Context& ctx, const plugin::Source
       items.push_back("COUNT(CASE WHEN DAY(" + day + ") = 1 THEN 1 END)");
     } else if (column.kind == plugin::kColumnNumber) {
       // Figures kept as text (only loaded files have them) count by the number each cell reads as.
-      const std::string figure = !column.text_number
-                                     ? c
-                                     : SqlDialect::For("duckdb")
-                                           .WithTextNumbers({{column.name, *column.text_number}})
-                                           .ColumnRef(column.name);
+      const std::string figure =
+          !column.text_number ? c
+                              : SqlDialect::For("duckdb")
+                                    .WithTextNumbers({{column.name, column.TextNumberReading()}})
+                                    .ColumnRef(column.name);
       items.push_back("MIN(" + figure + ")");
       items.push_back("MAX(" + figure + ")");
       items.push_back("COUNT(CASE WHEN " + figure + " > 0 THEN 1 END)");

@@ -28,7 +28,10 @@ class OpenedCopies {
     auto opened = std::make_shared<Vocab>(*vocab);
     for (VTable& table : opened->MutableTables()) {
       for (VColumn& column : table.MutableColumns()) {
-        if (OpensToReading(column)) column.personal = false;
+        if (OpensToReading(column)) {
+          column.personal = false;
+          column.personal_opened = true;
+        }
       }
     }
     std::lock_guard lock(mu_);

@@ -8,6 +8,7 @@
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/follow_up.h"
+#include "answer/engine/one_row_each.h"
 #include "answer/engine/personal_reading.h"
 #include "answer/engine/row_figures.h"
 #include "answer/engine/sampled_value_elsewhere.h"
@@ -167,7 +168,10 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   // Names in personal columns are never sampled: the source is asked for the ones said.
   const std::optional<Parsed> named =
       ReadUnsampledValues(ctx, *opened.source, *vocab, user, card.question, calendar, parsed);
-  const Parsed& read = named ? *named : parsed;
+  // Two values taken for one row each, which the samples cannot show, are counted in the source.
+  const std::optional<Parsed> borne_out =
+      OneRowEachBorneOut(ctx, *opened.source, *vocab, calendar, named ? *named : parsed);
+  const Parsed& read = borne_out ? *borne_out : named ? *named : parsed;
   // Checks asked of the source that can leave a complete reading unsure: "sales over 50
   // billion" of a file keeping sales in billions; "what team is Lincoln on" read by the hometown
   // Lincoln, where a player is called Lincoln; "how many games did the bombers win" over a season
@@ -190,6 +194,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     edge_row_time = read.edge_row_time;
     one_row_per = read.one_row_per;
     one_value_asked = read.one_value_asked;
+    total_of_named = read.total_of_named;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;
@@ -343,6 +348,12 @@ Card Engine::Road::RunReading(Understood reading) {
   if (card.read_by == "parser" && HasRowReference(choices)) {
     const std::string why = ResolveRowFigures(
         choices, *vocab, LookUpRows(engine.services(), ctx, user, request.session_key, opened));
+    if (!why.empty()) return Unanswerable(why);
+  }
+  if (card.read_by == "parser" && total_of_named) {
+    const std::string why =
+        ResolveTotalOfNamed(choices, *total_of_named, *vocab, calendar,
+                            LookUpRows(engine.services(), ctx, user, request.session_key, opened));
     if (!why.empty()) return Unanswerable(why);
   }
   if (std::optional<Invalid> invalid = Check(*vocab, choices, calendar)) {

@@ -94,6 +94,9 @@ struct Engine::Road {
   // The reader's figure is of one row taken as one period ("in a single month"): it stands only
   // when no such period of this date holds two of the rows picked.
   std::optional<Grouping> one_row_per;
+  // The reader's groups are kept by their total against this named group's own total, which
+  // is looked up and set as the bound before the choices run.
+  std::optional<NamedRow> total_of_named;
 
   // What reading the question gave: choices to run, or the SQL of a verified answer.
   struct Understood {

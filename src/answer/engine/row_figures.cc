@@ -12,6 +12,7 @@
 
 #include "answer/figure_names.h"
 #include "answer/sql_dialect.h"
+#include "answer/sql_writer.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -103,7 +104,7 @@ std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn&
   // A figure kept as text with its unit ("3,465 ft") is read as the number, as the conditions
   // set against it read it.
   std::vector<std::pair<std::string, std::string>> text_numbers;
-  if (figure.text_number) text_numbers.emplace_back(figure.name, *figure.text_number);
+  if (figure.text_number) text_numbers.emplace_back(figure.name, figure.TextNumberReading());
   const SqlDialect dialect =
       SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right)
           .WithTextNumbers(text_numbers);
@@ -144,6 +145,30 @@ std::string ResolveRowFigures(Choices& choices, const Vocab& vocab, const RunRow
       }
     }
   }
+  return "";
+}
+
+std::string ResolveTotalOfNamed(Choices& choices, const NamedRow& named, const Vocab& vocab,
+                                const Calendar& calendar, const RunRows& run) {
+  if (!choices.having) return "";
+  Choices total{.v = 1,
+                .source_id = choices.source_id,
+                .table = choices.table,
+                .date_column = choices.date_column,
+                .period = choices.period,
+                .filters = choices.filters,
+                .output = "number"};
+  total.measures = {choices.having->figure};
+  total.filters.push_back(
+      Filter{.column = named.column, .op = "=", .values = {named.value}, .from = "user"});
+  const std::vector<plugin::Row> rows = run(Generate(total, vocab, calendar).sql);
+  const std::optional<double> figure =
+      rows.empty() || rows.front().empty() ? std::nullopt : Count(rows.front().front());
+  if (!figure) {
+    return StrCat("“", NamedText(named.value), "” stands on no row of ", named.column, " with a ",
+                  choices.having->figure.column);
+  }
+  choices.having->value = *figure;
   return "";
 }
 

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/engine/anchor.h"
 #include "answer/vocab.h"
@@ -40,5 +41,14 @@ std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn&
 // answered so ("“Monkland Canal” stands on 2 rows of canals" that differ in length, "… stands on
 // no row of …", "… has no length"), and the choices must not run. Throws what `run` throws.
 std::string ResolveRowFigures(Choices& choices, const Vocab& vocab, const RunRows& run);
+
+// Sets the bound of the groups' condition (Choices::having) to the total of the group `named`
+// picks, under the choices' other conditions ("more revenue than Acme": Acme's revenue added
+// up). Returns "" when set (or when the choices keep no groups by their total); otherwise why
+// the question cannot be answered so ("“Acme” stands on no row of customer"), and the choices
+// must not run. Throws what `run` throws, and InvalidArgument where no query of the total can
+// be written.
+std::string ResolveTotalOfNamed(Choices& choices, const NamedRow& named, const Vocab& vocab,
+                                const Calendar& calendar, const RunRows& run);
 
 }  // namespace ks::answer

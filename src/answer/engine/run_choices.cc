@@ -13,6 +13,7 @@
 #include "answer/figure_names.h"
 #include "answer/period_phrases.h"
 #include "answer/plausible.h"
+#include "answer/ranked_place.h"
 #include "answer/shape.h"
 #include "answer/units.h"
 #include "base/errors.h"
@@ -99,6 +100,17 @@ std::string NeighbourFails(const Choices& choices, const std::vector<plugin::Row
       "No one row comes %s \u201c%s\u201d among the rows asked about: it stands on several rows "
       "with different neighbours, on none, or on the %s one.",
       at.place, at.value, at.place == "after" ? "last" : "first");
+}
+
+// Why one place below the top of a ranking has no answer: fewer groups than places, or groups
+// tied above it sharing a place and passing over this one. "Nothing matched" would say that no
+// group is there to rank.
+std::string PlaceFails(const Choices& choices, const std::vector<plugin::Row>& rows) {
+  if (!rows.empty() || !choices.top || choices.top->place <= 1) return "";
+  return absl::StrFormat(
+      "No group stands at the %s place: there are fewer groups, or groups with equal figures "
+      "share a place above it.",
+      RankedPlaceWords(*choices.top));
 }
 
 // Why the file's first or last row, asked over a table with the one time column `time`, does
@@ -248,6 +260,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       DropKept(services, request.session_key, ran);
       return Unanswerable(why);
     }
+  }
+  if (const std::string why = PlaceFails(choices, ran.rows); !why.empty()) {
+    DropKept(services, request.session_key, ran);
+    return Unanswerable(why);
   }
   if (const std::string why = NeighbourFails(choices, ran.rows); !why.empty()) {
     DropKept(services, request.session_key, ran);

@@ -39,7 +39,8 @@ std::optional<Range> RangeOf(const Context& ctx, const plugin::Source& source, c
   } catch (const InvalidArgument&) {
     return std::nullopt;  // an engine no SQL is written for is not asked
   }
-  if (column.text_number) dialect = dialect->WithTextNumbers({{column.name, *column.text_number}});
+  if (column.text_number)
+    dialect = dialect->WithTextNumbers({{column.name, column.TextNumberReading()}});
   const std::string ref = dialect->ColumnRef(column.name);
   const std::string sql = absl::StrCat("SELECT MIN(", ref, "), MAX(", ref, ") FROM ",
                                        dialect->TableName(table.schema, table.name));

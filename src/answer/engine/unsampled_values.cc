@@ -476,8 +476,8 @@ bool WordOfColumn(const VColumn& column, std::string_view word) {
   const std::string_view singular =
       word.size() > kShortestPhrase && word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
   for (const std::string* name : {&column.words, &column.chat}) {
-    for (absl::string_view part :
-         absl::StrSplit(ToAbsl(NormalPhrase(*name)), ' ', absl::SkipEmpty())) {
+    const std::string phrase = NormalPhrase(*name);
+    for (absl::string_view part : absl::StrSplit(ToAbsl(phrase), ' ', absl::SkipEmpty())) {
       if (ToStd(part) == word || ToStd(part) == singular) return true;
     }
   }
@@ -633,6 +633,18 @@ const Added* AddedFor(const absl::flat_hash_map<std::string, Added>& added, cons
   return !cells.beside_samples || names_found ? &cells : nullptr;
 }
 
+// True when the filter sets a figure against the row of a cell found ("faster than Arkady
+// Vyatchanin"): the named row's own figure is looked up before anything runs, and a name on
+// rows that differ in it is declined there.
+bool SetAgainstRowFound(const absl::flat_hash_map<std::string, Added>& added,
+                        const Filter& filter) {
+  if (filter.values.size() != 1) return false;
+  const std::optional<NamedRow> row = AsRowReference(filter.values.front());
+  if (!row || !row->value.is_string()) return false;
+  const Filter on_row{.column = row->column, .op = "=", .values = {row->value}};
+  return AddedFor(added, on_row) != nullptr;
+}
+
 // True when the reading counts the different values of `column`.
 bool CountsDistinctOf(const Choices& choices, std::string_view column) {
   return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& measure) {
@@ -650,8 +662,9 @@ bool SaysAddedUp(std::string_view question) {
 
 // True when the reading takes the cells found, and only the sure ways: the rows of one name,
 // kept to or left out under any figure (a count, a total, the lowest, a share, a list of the
-// rows), the row at a place beside a named one, or two named rows set against each other, each
-// grouped apart. Two names kept together would add up or list the figures of two people as one
+// rows), the row at a place beside a named one, the rows whose figure beats a named row's, or
+// two named rows set against each other, each grouped apart. Two names kept together would add up
+// or list the figures of two people as one
 // ("A and B were elected in what year" is no sum of two years), unless the reading asks for the
 // one cell they share (`one_value_asked`), which is shown only when they hold one, or the
 // question says their figures are added up into one (`added_up`) and the reading is one total.
@@ -663,6 +676,10 @@ bool NamesRowsSurely(const Choices& choices, const absl::flat_hash_map<std::stri
                   [](const Measure& measure) { return measure.agg == "count_distinct"; });
   for (const std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
     for (const Filter& filter : *filters) {
+      if (SetAgainstRowFound(added, filter)) {
+        used = true;
+        continue;
+      }
       const Added* cells = AddedFor(added, filter);
       if (cells == nullptr) continue;
       used = true;

@@ -308,6 +308,7 @@ class FilesSource : public plugin::Source {
           }
         }
         column.date_order = store::Str(entry, "date_order");
+        column.currency = store::Str(entry, "currency");
         auto marked = config_.personal.find(absl::StrCat(d.table, ".", column.name));
         column.personal = !store::Str(entry, "pii").empty() ||
                           (marked != config_.personal.end() && marked->second) ||
@@ -322,8 +323,9 @@ class FilesSource : public plugin::Source {
   // The numbers of different values and of filled cells of each column, for the snapshot: how
   // many rows a value covers tells a name from a kind, and a code from a counter. A number
   // column's smallest and largest value come with them: they tell a percent held as 0..100 from
-  // a fraction. One query a table; a table DuckDB fails to count keeps its columns' counts
-  // unknown.
+  // a fraction. A date column's first and last year come too: they tell whether a day said
+  // without its year can be of one year only. One query a table; a table DuckDB fails to count
+  // keeps its columns' counts unknown.
   static void CountValues(const Context& ctx, fengine::Engine& engine, plugin::Catalog& catalog) {
     for (plugin::Table& table : catalog.tables) {
       if (table.columns.empty()) continue;
@@ -337,6 +339,11 @@ class FilesSource : public plugin::Source {
         if (column.kind == plugin::kColumnNumber) {
           counts.push_back(
               absl::StrFormat("CAST(MIN(%s) AS DOUBLE), CAST(MAX(%s) AS DOUBLE)", quoted, quoted));
+        } else if (HoldsYears(column)) {
+          counts.push_back(
+              absl::StrFormat("CAST(EXTRACT(YEAR FROM MIN(%s)) AS DOUBLE), CAST(EXTRACT(YEAR FROM "
+                              "MAX(%s)) AS DOUBLE)",
+                              quoted, quoted));
         }
       }
       try {
@@ -347,7 +354,7 @@ class FilesSource : public plugin::Source {
         const auto& cells = result.rows.front();
         size_t cell = 0;
         for (plugin::Column& column : table.columns) {
-          const size_t width = column.kind == plugin::kColumnNumber ? 4 : 2;
+          const size_t width = column.kind == plugin::kColumnNumber || HoldsYears(column) ? 4 : 2;
           if (cell + width > cells.size()) break;
           const json& distinct = cells[cell];
           const json& filled = cells[cell + 1];
@@ -359,9 +366,12 @@ class FilesSource : public plugin::Source {
           if (width == 4) {
             std::optional<double> least = FiniteNumber(cells[cell + 2]);
             std::optional<double> most = FiniteNumber(cells[cell + 3]);
-            if (least && most) {
+            if (least && most && column.kind == plugin::kColumnNumber) {
               column.least = least;
               column.most = most;
+            } else if (least && most) {
+              column.first_year = static_cast<int>(*least);
+              column.last_year = static_cast<int>(*most);
             }
           }
           cell += width;
@@ -370,6 +380,13 @@ class FilesSource : public plugin::Source {
         // The counts are a hint for reading questions: the test stands without them.
       }
     }
+  }
+
+  // True for a date column whose values hold a year: a date or a timestamp, not a time of day.
+  static bool HoldsYears(const plugin::Column& column) {
+    const std::string type = absl::AsciiStrToUpper(column.db_type);
+    return column.kind == plugin::kColumnDate &&
+           (absl::StartsWith(type, "DATE") || absl::StartsWith(type, "TIMESTAMP"));
   }
 
   // A statistics cell as a finite number; nullopt for NULL (no values) or anything else.

@@ -1,0 +1,94 @@
+#include "answer/engine/one_row_each.h"
+
+#include <absl/strings/str_cat.h>
+#include <absl/time/time.h>
+
+#include <optional>
+#include <vector>
+
+#include "answer/engine/result_count.h"
+#include "answer/sql_writer.h"
+#include "base/errors.h"
+#include "errcodes/error.h"
+
+namespace ks::answer {
+namespace {
+
+// The longest one count of a value's rows may run.
+constexpr absl::Duration kCountTimeout = absl::Seconds(3);
+
+// The reading's conditions with the one on two values of `column` kept to `value` alone; nullopt
+// when the reading holds no such condition.
+std::optional<std::vector<Filter>> KeptToValue(const Choices& choices, std::string_view column,
+                                               const nlohmann::json& value) {
+  std::vector<Filter> filters = choices.filters;
+  for (Filter& filter : filters) {
+    if (filter.column != column || filter.op != "in") continue;
+    filter.op = "=";
+    filter.values = {value};
+    return filters;
+  }
+  return std::nullopt;
+}
+
+// The rows the reading's conditions keep with its pair kept to `value`; nullopt when the source
+// does not answer or the count cannot be written.
+std::optional<int64_t> RowsOfValue(const Context& ctx, const plugin::Source& source,
+                                   const Vocab& vocab, const Calendar& calendar,
+                                   const Choices& choices, std::vector<Filter> filters) {
+  Choices count{.v = 1,
+                .source_id = choices.source_id,
+                .table = choices.table,
+                .date_column = choices.date_column,
+                .period = choices.period,
+                .filters = std::move(filters),
+                .output = "number"};
+  count.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  plugin::Result result;
+  try {
+    result = source.Query(ctx.WithTimeout(kCountTimeout), Generate(count, vocab, calendar).sql,
+                          {.max_rows = 1});
+  } catch (const InvalidArgument&) {  // no count of these conditions is written: unsure
+    return std::nullopt;
+  } catch (const Error&) {  // the source's coded refusal: unsure
+    ctx.Check();
+    return std::nullopt;
+  } catch (const KindError&) {  // the driver's failure: unsure
+    ctx.Check();
+    return std::nullopt;
+  }
+  if (result.rows.size() != 1 || result.rows.front().empty()) return std::nullopt;
+  const int64_t rows = CountOf(result.rows.front().front());
+  return rows < 0 ? std::nullopt : std::optional<int64_t>(rows);
+}
+
+}  // namespace
+
+std::optional<Parsed> OneRowEachBorneOut(const Context& ctx, const plugin::Source& source,
+                                         const Vocab& vocab, const Calendar& calendar,
+                                         const Parsed& parsed) {
+  if (parsed.complete || parsed.one_row_each.empty() || !parsed.choices_if_one_row_each) {
+    return std::nullopt;
+  }
+  const Choices& choices = *parsed.choices_if_one_row_each;
+  const Filter* pair = nullptr;
+  for (const Filter& filter : choices.filters) {
+    if (filter.column == parsed.one_row_each && filter.op == "in") pair = &filter;
+  }
+  if (pair == nullptr || pair->values.size() != 2) return std::nullopt;
+  for (const nlohmann::json& value : pair->values) {
+    std::optional<std::vector<Filter>> kept = KeptToValue(choices, parsed.one_row_each, value);
+    if (!kept) return std::nullopt;
+    const std::optional<int64_t> rows =
+        RowsOfValue(ctx, source, vocab, calendar, choices, *std::move(kept));
+    if (rows != 1) return std::nullopt;
+  }
+  Parsed sure = parsed;
+  sure.choices = choices;
+  sure.complete = true;
+  sure.hints.push_back(absl::StrCat("the file holds each of the two values of ",
+                                    parsed.one_row_each, " on one row"));
+  return sure;
+}
+
+}  // namespace ks::answer
