@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "answer/letter_runs.h"
 #include "answer/reader_slips.h"
 #include "base/strings.h"
 
@@ -23,35 +25,17 @@ constexpr std::array kNegations = {
 }  // namespace
 
 bool RestoreApostrophes(const Vocab& vocab, std::string_view question, std::string& out) {
-  std::string written;
-  bool any = false;
-  size_t at = 0;
-  while (at < question.size()) {
-    const auto letter = [&](size_t index) {
-      return absl::ascii_isalpha(static_cast<unsigned char>(question[index]));
-    };
-    if (!letter(at)) {
-      written += question[at++];
-      continue;
-    }
-    size_t end = at;
-    while (end < question.size() && letter(end)) ++end;
-    const std::string_view typed = question.substr(at, end - at);
-    const std::string lower = absl::AsciiStrToLower(ToAbsl(typed));
-    const bool negation =
-        std::find(kNegations.begin(), kNegations.end(), lower) != kNegations.end();
-    if (negation && !VocabularyHolds(vocab, lower)) {
-      written.append(typed.substr(0, typed.size() - 1))
-          .append("'")
-          .append(typed.substr(typed.size() - 1));
-      any = true;
-    } else {
-      written.append(typed);
-    }
-    at = end;
-  }
-  if (any) out = std::move(written);
-  return any;
+  return RewriteLetterRuns(
+      question,
+      [&](size_t start, size_t end) -> std::optional<std::string> {
+        const std::string_view typed = question.substr(start, end - start);
+        const std::string lower = absl::AsciiStrToLower(ToAbsl(typed));
+        const bool negation =
+            std::find(kNegations.begin(), kNegations.end(), lower) != kNegations.end();
+        if (!negation || VocabularyHolds(vocab, lower)) return std::nullopt;
+        return StrCat(typed.substr(0, typed.size() - 1), "'", typed.substr(typed.size() - 1));
+      },
+      out);
 }
 
 }  // namespace ks::answer::internal

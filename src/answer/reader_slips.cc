@@ -5,6 +5,7 @@
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
+#include "answer/letter_runs.h"
 #include "answer/question_words.h"
 #include "answer/table_terms.h"
 #include "base/strings.h"
@@ -334,42 +336,27 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
     if (lower.size() >= kShortestRespelled && AllLetters(lower)) unread.insert(lower);
   }
   if (unread.empty()) return false;
-  std::string out;
-  bool any = false;
-  size_t at = 0;
-  while (at < question.size()) {
-    const auto letter = [&](size_t index) {
-      return absl::ascii_isalpha(static_cast<unsigned char>(question[index]));
-    };
-    if (!letter(at)) {
-      out += question[at++];
-      continue;
-    }
-    size_t end = at;
-    while (end < question.size() && letter(end)) ++end;
-    const std::string_view typed = question.substr(at, end - at);
-    // A word glued to digits or to a letter outside ASCII is a code or a word not read whole.
-    const bool whole =
-        (at == 0 || !Glue(question[at - 1])) && (end == question.size() || !Glue(question[end]));
-    const std::string lower = Lower(typed);
-    std::string meant;
-    if (whole && unread.contains(lower) && !VocabularyHolds(vocab, lower) &&
-        !IsMatchStopWord(lower) && NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
-      if (lower.size() >= kShortestTyped) meant = OnlyWordOneSlipFrom(vocab, lower);
-      if (meant.empty()) meant = PluralOfSlip(vocab, lower);
-      if (meant.empty()) meant = OtherSpellingHeld(vocab, lower);
-    }
-    if (meant.empty()) {
-      out.append(typed);
-    } else {
-      out += InCaseOf(typed, meant);
-      notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
-      any = true;
-    }
-    at = end;
-  }
-  if (any) fixed = std::move(out);
-  return any;
+  return RewriteLetterRuns(
+      question,
+      [&](size_t at, size_t end) -> std::optional<std::string> {
+        const std::string_view typed = question.substr(at, end - at);
+        // A word glued to digits or to a letter outside ASCII is a code or a word not read
+        // whole.
+        const bool whole = (at == 0 || !Glue(question[at - 1])) &&
+                           (end == question.size() || !Glue(question[end]));
+        const std::string lower = Lower(typed);
+        std::string meant;
+        if (whole && unread.contains(lower) && !VocabularyHolds(vocab, lower) &&
+            !IsMatchStopWord(lower) && NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
+          if (lower.size() >= kShortestTyped) meant = OnlyWordOneSlipFrom(vocab, lower);
+          if (meant.empty()) meant = PluralOfSlip(vocab, lower);
+          if (meant.empty()) meant = OtherSpellingHeld(vocab, lower);
+        }
+        if (meant.empty()) return std::nullopt;
+        notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
+        return InCaseOf(typed, meant);
+      },
+      fixed);
 }
 
 }  // namespace ks::answer::internal
