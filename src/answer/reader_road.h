@@ -616,6 +616,10 @@ void ReadBlanksLeftOut(Road& road, const VTable* table);
 // with each word's place and its lowered text; words already read and blanks are passed over.
 bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
                          const std::function<bool(size_t, size_t, std::string_view)>& keep);
+// Ranks the values of `names` by `agg` of `figure` over their rows, the largest (or, `low`, the
+// smallest) on top, the top one asked for; `at` is where the names were asked for.
+void RankByFigure(Road& road, const VColumn& figure, std::string_view agg, const VColumn& names,
+                  bool low, size_t at);
 // Ranks the rows by `figure`, one each, labelled by `names`, the largest (or, `low`, the
 // smallest) on top; `at` is where the rows were asked for.
 void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at);

@@ -76,9 +76,10 @@ const VColumn* PayFigure(const VTable& table) {
   return OnlyFigureNamed(table, kPay);
 }
 
-void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {
+void RankByFigure(Road& road, const VColumn& figure, std::string_view agg, const VColumn& names,
+                  bool low, size_t at) {
   Choices& choices = road.out.choices;
-  choices.measures = {Measure{.column = figure.name, .agg = low ? "min" : "max", .from = "user"}};
+  choices.measures = {Measure{.column = figure.name, .agg = std::string(agg), .from = "user"}};
   choices.groupings = {Grouping{.column = names.name, .from = "user"}};
   road.out.group_at.try_emplace(names.name, at);
   choices.output = "ranking";
@@ -86,6 +87,10 @@ void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low,
   choices.top = Top{.n = 1, .asc = low, .from = "user"};
   road.out.wants_rank = true;
   road.out.rank_asc = low;
+}
+
+void RankRows(Road& road, const VColumn& figure, const VColumn& names, bool low, size_t at) {
+  RankByFigure(road, figure, low ? "min" : "max", names, low, at);
   road.out.hints.push_back(
       StrCat("the rows are ranked by their own ", figure.name, ", named by ", names.name));
 }

@@ -88,14 +88,7 @@ void ReadWhoOfPeople(Road& road, const VTable* table) {
     RankRows(road, *figure, *people, low, who_at);
     return;
   }
-  choices.measures = {Measure{.column = figure->name, .agg = "sum", .from = "user"}};
-  choices.groupings = {Grouping{.column = people->name, .from = "user"}};
-  road.out.group_at.try_emplace(people->name, who_at);
-  choices.output = "ranking";
-  choices.output_from = "user";
-  choices.top = Top{.n = 1, .asc = low, .from = "user"};
-  road.out.wants_rank = true;
-  road.out.rank_asc = low;
+  RankByFigure(road, *figure, "sum", *people, low, who_at);
   road.out.hints.push_back(
       StrCat("“who” is ", people->name, ", ranked by the total ", figure->name, " of their rows"));
 }
