@@ -176,10 +176,27 @@ std::string HavingText(const VTable* table, const Having& having) {
                 FilterValueText(nlohmann::json(having.value)));
 }
 
+namespace {
+
+// A part kept by a yes or no column's one value is named by the column: "churned" for its
+// rows marked true, "not churned" for those marked false. "True" alone says nothing of what
+// was counted.
+std::optional<std::string> FlagPartText(const Filter& filter, const VTable* table) {
+  if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_boolean()) {
+    return std::nullopt;
+  }
+  const std::string name = ChatOf(table, filter.column);
+  return filter.values.front().get<bool>() ? name : StrCat("not ", name);
+}
+
+}  // namespace
+
 std::string PartText(const std::vector<Filter>& share_of, const VTable* table) {
   std::vector<std::string> pieces;
   for (const Filter& filter : share_of) {
-    if ((filter.op == "=" || filter.op == "in") && !filter.values.empty()) {
+    if (std::optional<std::string> flag = FlagPartText(filter, table)) {
+      pieces.push_back(std::move(*flag));
+    } else if ((filter.op == "=" || filter.op == "in") && !filter.values.empty()) {
       pieces.push_back(JoinOr(Texts(filter.values, PartValueText), "or"));
     } else {
       pieces.push_back(FilterText(table, filter));
