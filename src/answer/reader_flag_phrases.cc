@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -135,9 +136,6 @@ void ReadFlagPhrases(Road& road, const VTable& table) {
     });
     if (shared) continue;
     const VColumn& column = *one.column;
-    // A blank cell of a flag said not so may be a no or not known; a plain opposite ("late",
-    // "out of service") says the no itself.
-    if (one.negated && HasBlanks(table, column)) continue;
     if ((one.negated && !road.Free(one.start, one.at)) ||
         !FreeOrReadAsColumn(road, column, one.read_from, one.end)) {
       continue;
@@ -146,6 +144,14 @@ void ReadFlagPhrases(Road& road, const VTable& table) {
     if (!filter || FilteredOtherwise(road, column, *filter)) continue;
     if (one.read_from < one.start) ForgetColumnRead(road, column, one.read_from, one.end);
     KeepCondition(road, column, *filter, one.start, one.end, one.yes ? "is yes" : "is no");
+    // A blank cell of a flag said not so is neither a yes nor a no: only the rows marked no
+    // are kept, and the card says so. A plain opposite ("late", "out of service") says the no
+    // itself.
+    if (one.negated && HasBlanks(table, column)) {
+      road.out.choices.notes.push_back(
+          StrCat("A blank ", ChatOf(&table, column.name),
+                 " is counted as neither yes nor no: only the rows marked no are kept."));
+    }
   }
 }
 

@@ -24,6 +24,18 @@ constexpr char kSubscriptionsCsv[] =
     "C009,Basic,2023-05-09,10,Yes\n"
     "C010,Pro,2023-05-22,25,No\n";
 
+// Eight requests: three approved, three refused and two not yet decided (blank).
+constexpr char kApprovalsCsv[] =
+    "request_id,requester,department,amount,approved\n"
+    "R1,Ann,Sales,120,yes\n"
+    "R2,Bo,Sales,80,no\n"
+    "R3,Cy,IT,450,yes\n"
+    "R4,Di,IT,300,\n"
+    "R5,Ed,HR,60,no\n"
+    "R6,Fa,HR,90,yes\n"
+    "R7,Gu,Sales,200,\n"
+    "R8,Ha,IT,700,no\n";
+
 class EverydayBusinessTest : public testing::LoadedFilesTest {
  protected:
   EverydayBusinessTest() : user_(AddUser("ann", "user")) {}
@@ -36,6 +48,14 @@ TEST_F(EverydayBusinessTest, ShareOfAFlagNamesTheFlagCounted) {
                              {kSubscriptionsCsv, "what percentage of customers churned",
                               "Churned made 30.0% of number of rows (3 of 10)."},
                          });
+}
+
+TEST_F(EverydayBusinessTest, NotApprovedCountsOnlyTheNoRowsOfAFlagWithBlanks) {
+  ExpectFirstCells(user_, {
+                              {kApprovalsCsv, "how many were not approved", "3"},
+                              {kApprovalsCsv, "how many requests were not approved?", "3"},
+                              {kApprovalsCsv, "how many requests were approved?", "3"},
+                          });
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Yes or no columns named by a phrase and said of the rows, asked through the whole road with no
 // language model: the phrase keeps the rows whose flag is yes, "not" or a plain opposite ("late"
-// for on time, "out of" for in) those whose flag is no; a negation over a flag with blank cells,
-// and words two flags could mean, are declined.
+// for on time, "out of" for in) those whose flag is no, a blank being neither and said so on the
+// card; words two flags could mean are declined.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "answer/engine/engine.h"
 #include "engine_fixture.h"
@@ -63,10 +65,20 @@ TEST_F(FlagPhrasesTest, KeepsTheRowsAFlagPhraseOrItsOppositeSays) {
                           });
 }
 
-TEST_F(FlagPhrasesTest, DeclinesANegatedFlagWithBlanksAndWordsOfTwoFlags) {
+TEST_F(FlagPhrasesTest, NegatedFlagWithBlanksKeepsOnlyItsNoRowsAndSaysSo) {
+  // The shipment in transit has no mark: it is counted as neither on time nor not.
+  const testing::AskedOverCsv asked =
+      AnsweredOverCsv(user_, kShipmentsCsv, "how many shipments were not on time?");
+  ASSERT_TRUE(asked.card.has_value()) << asked.said;
+  EXPECT_EQ(testing::FirstCellText(*asked.card), "1");
+  const std::vector<std::string>& notes = asked.card->notes;
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+    return note.find("A blank on time is counted as neither yes nor no") != std::string::npos;
+  })) << ::testing::PrintToString(notes);
+}
+
+TEST_F(FlagPhrasesTest, DeclinesWordsOfTwoFlags) {
   ExpectFirstCells(user_, {
-                              // The shipment in transit is not on time, yet not late either.
-                              {kShipmentsCsv, "how many shipments were not on time?", ""},
                               {kTwoActiveFlagsCsv, "how many accounts are active?", ""},
                               {kTwoActiveFlagsCsv, "how many accounts are inactive?", ""},
                           });
