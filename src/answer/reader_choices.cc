@@ -1746,6 +1746,7 @@ void ReadTerms(Road& road) {
   TakePeopleOfAttendance(road, chosen.table);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
+  ShowRowsByTheirKey(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
   ReadPeopleOfShareOfCombinations(road, chosen.table);
   ReadParticipleAsFigureAboveZero(road, chosen.table);

@@ -5,6 +5,7 @@
 // whoever may not see them, as every result is.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,54 @@ void ShowRowsByTheirName(Road& road, const VTable* table) {
         measure.agg = road.out.rank_asc ? "min" : "max";
     }
   }
+}
+
+void ShowRowsByTheirKey(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.groupings.empty() || !choices.measures.empty() ||
+      !choices.columns.empty() || choices.top || choices.compare || choices.having ||
+      !choices.share_of.empty() || RowLabelColumn(*table) != nullptr) {
+    return;
+  }
+  // "which invoices were paid late" over invoices known only by an Invoice ID: the rows kept are
+  // listed by their key. Only rows picked by a condition said of them are listed this way.
+  if (std::none_of(choices.filters.begin(), choices.filters.end(),
+                   [](const Filter& filter) { return filter.from == "user"; })) {
+    return;
+  }
+  static const RE2 kOpening(
+      R"(^\s*((?:which|what|list|show|name)\s+(?:all\s+)?(?:(?:of\s+)?the\s+)?)([a-z]+)\b)");
+  re2::StringPiece opening, noun;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &opening, &noun)) return;
+  const size_t noun_at = road.OffsetOf(noun);
+  const VColumn* key = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (column.hidden || column.personal) continue;
+    const std::string of_key = NounOfKey(column);
+    if (of_key.empty() || !NounSaidAlone(road.lowered, noun_at, of_key) ||
+        noun.size() > of_key.size() + 1) {
+      continue;
+    }
+    // Two keys of the same noun leave which one open.
+    if (key != nullptr) return;
+    key = &column;
+  }
+  if (key == nullptr) return;
+  // The noun may have been read as the rows' own noun; it must not have been read as anything
+  // else.
+  const size_t noun_end = noun_at + noun.size();
+  const bool row_noun =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& span) {
+        return span.first <= noun_at && span.second >= noun_end;
+      });
+  if (!row_noun && !road.Free(noun_at, noun_end)) return;
+  road.Take(road.OffsetOf(opening), noun_end);
+  choices.columns.push_back(key->name);
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.wants_list = true;
+  road.out.hints.push_back(StrCat("the ", road.question.substr(noun_at, noun.size()),
+                                  " kept are listed by their ", key->name));
 }
 
 }  // namespace ks::answer::internal

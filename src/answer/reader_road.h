@@ -1731,6 +1731,9 @@ void ReadWhichValueHasTheMost(Road& road, const VTable* table);
 // Groups the rows asked by their noun ("which employee") by the name column where the noun hit
 // only the rows' key, an ID (reader_people_lists.cc).
 void ShowRowsByTheirName(Road& road, const VTable* table);
+// Lists the rows a condition keeps by their key ("which invoices were paid late" by Invoice ID)
+// where the noun asked is the key's and no column names the rows (reader_people_lists.cc).
+void ShowRowsByTheirKey(Road& road, const VTable* table);
 // "which year had the most public holidays": groups ranked by their rows of the value said
 // (reader_most_of_a_value.cc).
 void ReadMostOfAValue(Road& road, const VTable* table, const std::vector<Hit>& values);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -36,6 +37,16 @@ constexpr char kApprovalsCsv[] =
     "R7,Gu,Sales,200,\n"
     "R8,Ha,IT,700,no\n";
 
+// Invoices known only by their id; two were paid after they fell due, one is not paid yet.
+constexpr char kInvoicesCsv[] =
+    "invoice_id,amount,issue_date,due_date,paid_date\n"
+    "INV-1001,1200,2023-01-05,2023-02-04,2023-02-01\n"
+    "INV-1002,850,2023-01-12,2023-02-11,2023-02-20\n"
+    "INV-1003,430,2023-02-01,2023-03-03,2023-03-03\n"
+    "INV-1004,2100,2023-02-15,2023-03-17,2023-04-02\n"
+    "INV-1005,640,2023-03-01,2023-03-31,\n"
+    "INV-1006,990,2023-03-10,2023-04-09,2023-04-05\n";
+
 class EverydayBusinessTest : public testing::LoadedFilesTest {
  protected:
   EverydayBusinessTest() : user_(AddUser("ann", "user")) {}
@@ -56,6 +67,28 @@ TEST_F(EverydayBusinessTest, NotApprovedCountsOnlyTheNoRowsOfAFlagWithBlanks) {
                               {kApprovalsCsv, "how many requests were not approved?", "3"},
                               {kApprovalsCsv, "how many requests were approved?", "3"},
                           });
+}
+
+TEST_F(EverydayBusinessTest, RowsKnownOnlyByTheirIdAreListedByIt) {
+  const struct {
+    std::string question;
+    std::vector<std::string> ids;  // empty: declined
+  } cases[] = {
+      {"which invoices were paid late", {"INV-1002", "INV-1004"}},
+      {"list the invoices paid late", {"INV-1002", "INV-1004"}},
+      {"which invoices have an amount over 1000?", {"INV-1001", "INV-1004"}},
+      // No condition: every row, which "list" alone does not ask for by its id.
+      {"list the invoices", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kInvoicesCsv, c.question);
+    ASSERT_EQ(asked.card.has_value(), !c.ids.empty()) << asked.said;
+    if (!asked.card) continue;
+    std::vector<std::string> ids;
+    for (const auto& row : asked.card->rows) ids.push_back(row.at(0).get<std::string>());
+    EXPECT_EQ(ids, c.ids);
+  }
 }
 
 }  // namespace
