@@ -755,6 +755,47 @@ void CountOutcomeRows(Road& road, const VTable& table) {
   measures.front() = Measure{.column = "*", .agg = "count", .from = "user"};
 }
 
+// "who finished in the top 3", "which runners placed in the top five": the rows within the top
+// places over the table's one number column of places, listed by who took them. Only where
+// nothing else is asked of them: a figure asked beside the places is left as it was read.
+void ReadPlacesListed(Road& road, const VTable& table) {
+  Choices& choices = road.out.choices;
+  if (!choices.measures.empty() || !choices.columns.empty() || choices.compare ||
+      !choices.share_of.empty()) {
+    return;
+  }
+  const std::optional<PlaceAsked> asked = FindPlaceAsked(road);
+  if (!asked || asked->against || asked->bound != Bound::kWithin ||
+      !TopSaidOfPlaces(road, *asked)) {
+    return;
+  }
+  const VColumn* places = PlaceColumn(table);
+  static const RE2 kWho(R"(^\s*(who)\b)");
+  static const RE2 kWhich(R"(^\s*(?:which|what|list|name)\b)");
+  re2::StringPiece who;
+  const VColumn* listed = nullptr;
+  if (RE2::PartialMatch(road.lowered, kWho, &who)) {
+    if (!choices.groupings.empty() || !road.Free(who)) return;
+    listed = ColumnAskedByWho(table);
+  } else if (choices.groupings.size() == 1 && choices.groupings.front().grain.empty() &&
+             RE2::PartialMatch(road.lowered, kWhich)) {
+    listed = table.Column(choices.groupings.front().column);
+  }
+  if (listed == nullptr || listed == places || listed->kind != "text" || listed->hidden) return;
+  if (!ReadPlaceNumbersAsked(road, table)) return;
+  if (!who.empty()) road.Take(who);
+  choices.groupings.clear();
+  choices.top.reset();
+  road.out.group_at.clear();
+  road.out.wants_rank = false;
+  road.out.rank_asc = false;
+  choices.columns = {listed->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.wants_list = true;
+  road.out.hints.push_back(StrCat("the rows kept are listed by their ", listed->name));
+}
+
 }  // namespace
 
 void ReadFinalsOutcomes(Road& road, const VTable* table) {
@@ -763,7 +804,11 @@ void ReadFinalsOutcomes(Road& road, const VTable* table) {
 }
 
 void ReadOutcomesCounted(Road& road, const VTable* table) {
-  if (table == nullptr || !CountAsked(road)) return;
+  if (table == nullptr) return;
+  if (!CountAsked(road)) {
+    ReadPlacesListed(road, *table);
+    return;
+  }
   if (ReadPlacesAsked(road, *table) || ReadPlaceNumbersAsked(road, *table) ||
       ReadWinsAsFirstPlace(road, *table)) {
     TakeSubjectPronoun(road, *table);

@@ -47,6 +47,15 @@ constexpr char kInvoicesCsv[] =
     "INV-1005,640,2023-03-01,2023-03-31,\n"
     "INV-1006,990,2023-03-10,2023-04-09,2023-04-05\n";
 
+// A race's results by finishing place.
+constexpr char kResultsCsv[] =
+    "place,runner,club,time\n"
+    "1,Ann Vale,North AC,31:02\n"
+    "2,Bo Lind,East Harriers,31:40\n"
+    "3,Cy Moor,North AC,32:05\n"
+    "4,Di Park,South RC,32:30\n"
+    "5,Ed Fox,East Harriers,33:10\n";
+
 class EverydayBusinessTest : public testing::LoadedFilesTest {
  protected:
   EverydayBusinessTest() : user_(AddUser("ann", "user")) {}
@@ -69,6 +78,33 @@ TEST_F(EverydayBusinessTest, NotApprovedCountsOnlyTheNoRowsOfAFlagWithBlanks) {
                           });
 }
 
+// The first column of each row of the card `question` over `csv` gets; empty when declined.
+std::vector<std::string> FirstColumnOf(const testing::AskedOverCsv& asked) {
+  std::vector<std::string> cells;
+  if (!asked.card) return cells;
+  for (const auto& row : asked.card->rows) cells.push_back(row.at(0).get<std::string>());
+  return cells;
+}
+
+TEST_F(EverydayBusinessTest, RowsWithinTheTopPlacesAreListedByWhoTookThem) {
+  const struct {
+    std::string question;
+    std::vector<std::string> listed;  // empty: declined
+  } cases[] = {
+      {"who finished in the top 3", {"Ann Vale", "Bo Lind", "Cy Moor"}},
+      {"which runners placed in the top two?", {"Ann Vale", "Bo Lind"}},
+      {"which clubs finished in the top 3", {"East Harriers", "North AC"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kResultsCsv, c.question);
+    EXPECT_EQ(asked.card.has_value(), !c.listed.empty()) << asked.said;
+    EXPECT_EQ(FirstColumnOf(asked), c.listed) << asked.said;
+  }
+  // A count of them stays a count.
+  ExpectFirstCells(user_, {{kResultsCsv, "how many runners finished in the top 3", "3"}});
+}
+
 TEST_F(EverydayBusinessTest, RowsKnownOnlyByTheirIdAreListedByIt) {
   const struct {
     std::string question;
@@ -83,11 +119,8 @@ TEST_F(EverydayBusinessTest, RowsKnownOnlyByTheirIdAreListedByIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kInvoicesCsv, c.question);
-    ASSERT_EQ(asked.card.has_value(), !c.ids.empty()) << asked.said;
-    if (!asked.card) continue;
-    std::vector<std::string> ids;
-    for (const auto& row : asked.card->rows) ids.push_back(row.at(0).get<std::string>());
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(asked.card.has_value(), !c.ids.empty()) << asked.said;
+    EXPECT_EQ(FirstColumnOf(asked), c.ids) << asked.said;
   }
 }
 
