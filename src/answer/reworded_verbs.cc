@@ -2,12 +2,14 @@
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "answer/ascii.h"
 #include "answer/trade_verbs.h"
 
 namespace ks::answer::internal {
@@ -68,6 +70,56 @@ std::optional<std::string> Receiving(std::string_view question) {
   return out;
 }
 
+// "the longest-billed penguin": a superlative joined to a part with "-ed" ranks the rows by
+// that part's figure, said again as "the penguin with the longest bill"; "which penguin is the
+// longest-billed" as "which penguin has the longest bill". A doubled last letter may be the
+// part's own ("billed") or the ending's ("legged"): both parts are given, each with its
+// rewording, and KeepsRewording keeps only the one a column is named by.
+std::vector<std::pair<std::string, std::string>> HyphenedParts(std::string_view question) {
+  static const RE2 kHyphened(
+      R"((?i)\b(longest|shortest|largest|biggest|smallest|heaviest|lightest|widest|narrowest|)"
+      R"(tallest|deepest|thickest|thinnest)-([a-z]{2,}?)ed\b(?:\s+([a-z]+)\b)?)");
+  static const RE2 kLinking(R"((?i)(\b(?:is|was|are|were)\s+(?:the\s+)?)$)");
+  static const RE2 kNotANoun(R"((?i)^(?:of|in|on|at|among|and|or|one|ones|with|from|for)$)");
+  const re2::StringPiece text(question.data(), question.size());
+  re2::StringPiece extreme, stem, noun;
+  if (!RE2::PartialMatch(text, kHyphened, &extreme, &stem, &noun)) return {};
+  // One such word only: two would rank by two figures.
+  std::string without(question);
+  if (RE2::GlobalReplace(&without, kHyphened, "") != 1) return {};
+  if (!noun.empty() && RE2::FullMatch(noun, kNotANoun)) noun = re2::StringPiece();
+  const auto offset = [&](const re2::StringPiece& piece) {
+    return static_cast<size_t>(piece.data() - question.data());
+  };
+  const std::string most = Lower(std::string_view(extreme.data(), extreme.size()));
+  const std::string part = Lower(std::string_view(stem.data(), stem.size()));
+  std::vector<std::string> parts = {part};
+  if (part.size() >= 3 && part[part.size() - 1] == part[part.size() - 2]) {
+    parts.push_back(part.substr(0, part.size() - 1));
+  }
+  // The hyphened word ends two bytes ("ed") after its part.
+  const size_t word_end = offset(stem) + stem.size() + 2;
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const std::string& one : parts) {
+    std::string reworded;
+    if (!noun.empty()) {
+      reworded = StrCat(question.substr(0, offset(extreme)),
+                        std::string_view(noun.data(), noun.size()), " with the ", most, " ", one,
+                        question.substr(offset(noun) + noun.size()));
+    } else {
+      re2::StringPiece linking;
+      if (!RE2::PartialMatch(re2::StringPiece(question.data(), offset(extreme)), kLinking,
+                             &linking)) {
+        return {};
+      }
+      reworded = StrCat(question.substr(0, offset(linking)), "has the ", most, " ", one,
+                        question.substr(word_end));
+    }
+    out.emplace_back(std::move(reworded), one);
+  }
+  return out;
+}
+
 // One figure of a named column, ranked to its top or bottom row of groups: what "which year
 // peaked" or "which day was strongest" asks. A count of rows is no figure the question named.
 bool RanksOneNamedFigure(const Parsed& parsed) {
@@ -101,6 +153,10 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
   if (auto text = ExceedAsAbove(question)) {
     out.push_back({std::move(*text), "“exceed” read as “above”", VerbSaid::kExceed});
   }
+  for (auto& [text, part] : HyphenedParts(question)) {
+    out.push_back({std::move(text), StrCat("read as the ", part, " ranked"),
+                   VerbSaid::kHyphenedPart, part});
+  }
   return out;
 }
 
@@ -126,6 +182,16 @@ bool KeepsRewording(const Rewording& rewording, Parsed& parsed) {
       return parsed.choices.top.has_value() && !parsed.choices.groupings.empty();
     case VerbSaid::kOwnTrade:
       return ReadsWhatWasTraded(rewording.text, parsed);
+    case VerbSaid::kHyphenedPart: {
+      // The figure ranked must be named by the part: "bill" of bill_length_mm.
+      if (!RanksOneNamedFigure(parsed)) return false;
+      const std::string name = Lower(parsed.choices.measures.front().column);
+      for (const absl::string_view word :
+           absl::StrSplit(name, absl::ByAnyChar(" _-"), absl::SkipEmpty())) {
+        if (word == rewording.part || word == StrCat(rewording.part, "s")) return true;
+      }
+      return false;
+    }
     case VerbSaid::kExceed:
       // "Above" must bound a figure: a condition on it, or on its total per group.
       return parsed.choices.having.has_value() ||

@@ -23,12 +23,14 @@ enum class VerbSaid {
   kReceiving,     // "receives the most flights"
   kOwnTrade,      // "how many chairs did we sell": the passive, "were sold"
   kExceed,        // "did revenue exceed 300,000": "was revenue above 300,000"
+  kHyphenedPart,  // "the longest-billed penguin": "the penguin with the longest bill"
 };
 
 struct Rewording {
   std::string text;  // the whole question, reworded
   std::string note;  // how the verb was read, for the card
   VerbSaid said;
+  std::string part;  // kHyphenedPart: the part whose figure is ranked ("bill")
 };
 
 // The rewordings of `question`, at most one of each kind, each applying every rule of its kind.

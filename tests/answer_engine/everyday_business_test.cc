@@ -56,6 +56,15 @@ constexpr char kResultsCsv[] =
     "4,Di Park,South RC,32:30\n"
     "5,Ed Fox,East Harriers,33:10\n";
 
+constexpr char kPenguinsCsv[] =
+    "penguin,species,island,bill_length_mm,bill_depth_mm,flipper_length_mm,body_mass_g\n"
+    "Pip,Adelie,Torgersen,39.1,18.7,181,3750\n"
+    "Nora,Adelie,Biscoe,37.8,18.3,174,3400\n"
+    "Gus,Gentoo,Biscoe,49.9,16.1,213,5400\n"
+    "Mo,Chinstrap,Dream,51.3,19.2,193,3650\n"
+    "Tux,Gentoo,Biscoe,47.6,14.5,215,5300\n"
+    "Lulu,Chinstrap,Dream,46.5,17.9,192,3500\n";
+
 class EverydayBusinessTest : public testing::LoadedFilesTest {
  protected:
   EverydayBusinessTest() : user_(AddUser("ann", "user")) {}
@@ -121,6 +130,29 @@ TEST_F(EverydayBusinessTest, RowsKnownOnlyByTheirIdAreListedByIt) {
     const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kInvoicesCsv, c.question);
     EXPECT_EQ(asked.card.has_value(), !c.ids.empty()) << asked.said;
     EXPECT_EQ(FirstColumnOf(asked), c.ids) << asked.said;
+  }
+}
+
+// The penguins are the file's own rows, named by its name.
+class PenguinsTest : public testing::OneFileTest {
+ protected:
+  PenguinsTest() : OneFileTest(kPenguinsCsv, "penguins") {}
+};
+
+TEST_F(PenguinsTest, ASuperlativeJoinedToAPartRanksByThatPartsFigure) {
+  const struct {
+    std::string question;
+    std::string headline;
+  } cases[] = {
+      {"longest-billed penguin", "Largest bill length mm overall: Mo, with 51.30."},
+      {"which is the shortest-billed penguin?", "Smallest bill length mm overall: Nora, with 37.80."},
+      {"which penguin is the longest-billed", "Largest bill length mm overall: Mo, with 51.30."},
+      // No figure of a tail: declined, not ranked by another length.
+      {"longest-tailed penguin", "declined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(Headline(c.question), c.headline);
   }
 }
 
