@@ -355,15 +355,17 @@ std::optional<size_t> NegationBefore(const Road& road, size_t at) {
 
 // The text column named in words `said` matches, read as a grouping or left unread, keeps the
 // rows whose cell is empty (`op` "is_null") or filled in ("not_null"); filled in, said after a
-// negation ("do not have a fax number"), empty.
+// negation ("do not have a fax number"), empty. Only words that say the cell is blank
+// (`blank_said`) read a figure's cells or a yes or no column so: "no diabetes" over a column of
+// yes and no is its no, not its blanks.
 void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, std::string_view op,
-                      bool figures_too = false) {
+                      bool blank_said = false) {
   re2::StringPiece rest(road.lowered), word, name, kind, after;
   while (RE2::FindAndConsume(&rest, said_pattern, &word, &name, &kind, &after)) {
     bool with_kind = false;
     const VColumn* column =
         TextColumnCalled(table, std::string_view(name.data(), name.size()),
-                         std::string_view(kind.data(), kind.size()), with_kind, figures_too);
+                         std::string_view(kind.data(), kind.size()), with_kind, blank_said);
     size_t start = road.OffsetOf(word);
     // "not counting members with no email" leaves those rows out; ReadBlanksLeftOut reads it.
     if (const auto blank = BlankWordsAtEnd(road); blank && blank->first <= start) continue;
@@ -372,7 +374,7 @@ void ReadNoneOfColumn(Road& road, const VTable& table, const RE2& said_pattern, 
     // "listed (blank)" after the column says the same again (a count may have taken "listed").
     const size_t end = after.empty() ? named_end : road.OffsetOf(after) + after.size();
     if (column == nullptr || WritesNothingAsWord(*column) ||
-        (op == "not_null" && SaysYesOrNo(*column)) || !road.Free(start, start + word.size())) {
+        (!blank_said && SaysYesOrNo(*column)) || !road.Free(start, start + word.size())) {
       continue;
     }
     // "belong to a sector" may mean some one sector; "do not belong to an album" says none.
@@ -1199,8 +1201,8 @@ void ReadEmptyCells(Road& road, const VTable* table) {
   ReadNoneOfColumn(road, *table, NoColumnSaid(), "is_null");
   ReadNoneOfColumn(road, *table, ColumnHadSaid(), "not_null");
   // "blank" and "empty" say the cell holds nothing, of a figure too ("no points" may be 0).
-  ReadNoneOfColumn(road, *table, BlankColumnSaid(), "is_null", /*figures_too=*/true);
-  ReadNoneOfColumn(road, *table, ColumnSaidBlank(), "is_null", /*figures_too=*/true);
+  ReadNoneOfColumn(road, *table, BlankColumnSaid(), "is_null", /*blank_said=*/true);
+  ReadNoneOfColumn(road, *table, ColumnSaidBlank(), "is_null", /*blank_said=*/true);
 }
 
 }  // namespace ks::answer::internal

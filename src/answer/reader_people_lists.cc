@@ -113,10 +113,9 @@ void ShowRowsByTheirKey(Road& road, const VTable* table) {
   // The noun may have been read as the rows' own noun; it must not have been read as anything
   // else.
   const size_t noun_end = noun_at + noun.size();
-  const bool row_noun =
-      std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& span) {
-        return span.first <= noun_at && span.second >= noun_end;
-      });
+  const bool row_noun = std::any_of(
+      road.row_nouns.begin(), road.row_nouns.end(),
+      [&](const auto& span) { return span.first <= noun_at && span.second >= noun_end; });
   if (!row_noun && !road.Free(noun_at, noun_end)) return;
   road.Take(road.OffsetOf(opening), noun_end);
   choices.columns.push_back(key->name);

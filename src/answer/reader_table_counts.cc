@@ -57,7 +57,14 @@ const VColumn* TextColumnSaid(const VTable& table, std::string_view said) {
 // cell writes "nothing" as a word ("none", "n/a", "—"), which an empty cell would then not be.
 bool EmptyMeansLacking(const VTable& table, const VColumn& column) {
   static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|—+|–+|\?)\s*$)");
+  // A yes or no column says the lack with its no: a blank there is not known either way.
+  static const RE2 kYesOrNo(R"(^\s*(?:y|n|yes|no|true|false)\s*$)");
   if (table.rows <= 0 || column.filled <= 0 || column.filled >= table.rows) return false;
+  if (!column.samples.empty() &&
+      std::all_of(column.samples.begin(), column.samples.end(),
+                  [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kYesOrNo); })) {
+    return false;
+  }
   return std::none_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
     return RE2::FullMatch(Lower(cell), kNothing);
   });

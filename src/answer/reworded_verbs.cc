@@ -103,9 +103,9 @@ std::vector<std::pair<std::string, std::string>> HyphenedParts(std::string_view 
   for (const std::string& one : parts) {
     std::string reworded;
     if (!noun.empty()) {
-      reworded = StrCat(question.substr(0, offset(extreme)),
-                        std::string_view(noun.data(), noun.size()), " with the ", most, " ", one,
-                        question.substr(offset(noun) + noun.size()));
+      reworded =
+          StrCat(question.substr(0, offset(extreme)), std::string_view(noun.data(), noun.size()),
+                 " with the ", most, " ", one, question.substr(offset(noun) + noun.size()));
     } else {
       re2::StringPiece linking;
       if (!RE2::PartialMatch(re2::StringPiece(question.data(), offset(extreme)), kLinking,
@@ -154,8 +154,8 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
     out.push_back({std::move(*text), "“exceed” read as “above”", VerbSaid::kExceed});
   }
   for (auto& [text, part] : HyphenedParts(question)) {
-    out.push_back({std::move(text), StrCat("read as the ", part, " ranked"),
-                   VerbSaid::kHyphenedPart, part});
+    out.push_back(
+        {std::move(text), StrCat("read as the ", part, " ranked"), VerbSaid::kHyphenedPart, part});
   }
   return out;
 }

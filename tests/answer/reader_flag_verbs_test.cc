@@ -173,8 +173,20 @@ TEST(ReaderFlagVerbs, ReadsACellSaidAsAPluralWithoutS) {
                                             });
 }
 
-// A negated flag with blank cells may keep them or not; "-er" alone is as often a comparative
-// ("lower" of low) as a doer.
+// A negated flag with blank cells keeps only the rows marked no: a blank is neither.
+TEST(ReaderFlagVerbs, ReadsANegatedFlagWithBlanksAsItsNoRows) {
+  testing::ExpectReadings(FlagVerbPeople(), {
+                                                {"how many patients were not treated?",
+                                                 "patients",
+                                                 {"count(*)"},
+                                                 {},
+                                                 {"treated = No"},
+                                                 true},
+                                            });
+}
+
+// A yes or no column's blank is not known either way, so "did not have" never keeps its
+// blanks; "-er" alone is as often a comparative ("lower" of low) as a doer.
 TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
   const Vocab vocab = FlagVerbPeople();
   const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
@@ -182,8 +194,7 @@ TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
     const char* question;
     const char* not_read;
   } cases[] = {
-      {"how many patients were not treated?", "treated = No"},
-      {"how many patients did not have diabetes?", "diabetes = No"},
+      {"how many patients did not have diabetes?", "diabetes is_null "},
       {"how many patients have a lower weight?", "low = 1"},
   };
   for (const auto& [question, not_read] : cases) {
