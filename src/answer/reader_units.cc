@@ -146,12 +146,50 @@ bool AllTaken(const Road& road, size_t start, size_t end) {
   return true;
 }
 
+// True when a text value the rows are kept to holds `word` as a whole word.
+bool KeptValueHolds(const Road& road, std::string_view word) {
+  for (const Filter& filter : road.out.choices.filters) {
+    if (filter.from != "user") continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (value.is_string() &&
+          !WordIndex(LowerKeepOffsets(value.get<std::string>()), word).empty()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// True when the words of [start, end) are read already save an article among them, and one of
+// them is of a value the rows are kept to: "the alliance party" before "receive" names the party
+// whose total is asked, while "the club" names no one club's rows.
+bool ValueWithArticleTaken(const Road& road, size_t start, size_t end) {
+  static const RE2 kWord(R"(([a-z0-9][a-z0-9'\-]*))");
+  static const RE2 kArticle(R"(^(?:the|a|an)$)");
+  end = std::min(end, road.lowered.size());
+  if (start >= end) return false;
+  re2::StringPiece rest(road.lowered.data() + start, end - start);
+  re2::StringPiece word;
+  bool article = false;
+  bool value = false;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    if (RE2::FullMatch(word, kArticle)) {
+      article = true;
+      continue;
+    }
+    const size_t at = road.OffsetOf(word);
+    if (!AllTaken(road, at, at + word.size())) return false;
+    value = value || KeptValueHolds(road, std::string_view(word.data(), word.size()));
+  }
+  return article && value;
+}
+
 // Takes a getting verb said of a total after the figure: in the passive ("how many goals were
 // scored", "points were won by Kenya"), or closing the question after the rows' own words, read
-// already ("the total of silvers Norway has won", "how many goals has Vale scored"), with at
-// most words read already after it ("how many conversions did email bring in June"). A total per
-// group, or the row of the most
-// ("in which the most points were scored"), asks about the rows the verb picks, and stays.
+// already ("the total of silvers Norway has won", "how many goals has Vale scored", "how many
+// votes did the Alliance party receive"), with at most words read already after it ("how many
+// conversions did email bring in June"). A total per group, or the row of the most ("in which the
+// most points were scored"), asks about the rows the verb picks, and stays.
 void TakeVerbClosingTotal(Road& road, const Road::Figure& figure) {
   if (!TotalOfFigure(road, figure)) return;
   static const RE2 kPassive(StrCat(R"(^\s+(?:were|was|are|is|(?:has|have|had)\s+been|got|get)\s+()",
@@ -172,7 +210,8 @@ void TakeVerbClosingTotal(Road& road, const Road::Figure& figure) {
   const size_t owner_at = road.OffsetOf(owner);
   const size_t rest_at = road.OffsetOf(rest);
   // A preposition after the verb goes with the words read after it ("in March 2024").
-  if (!AllTaken(road, owner_at, owner_at + owner.size()) ||
+  if (!(AllTaken(road, owner_at, owner_at + owner.size()) ||
+        ValueWithArticleTaken(road, owner_at, owner_at + owner.size())) ||
       !AllTaken(road, rest_at, rest_at + rest.size()) || (!preposition.empty() && rest.empty()) ||
       !TakeVerb(road, verb)) {
     return;
