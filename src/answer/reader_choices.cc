@@ -1989,6 +1989,7 @@ void ReadTerms(Road& road) {
   ReadNamedValues(road, chosen.table);
   ReadRowsNamedByColumns(road, chosen.table);
   TakePeopleOfFigure(road, chosen.table);
+  ReadPeopleLivingIn(road, chosen.table);
   PassOverTableSubject(road, chosen.table);
   TakeColumnWordAfterName(road, chosen.table);
   TakeButBeforeNegation(road);

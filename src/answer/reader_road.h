@@ -333,6 +333,9 @@ void ReadOnlyFigureAsked(Road& road, const VTable* table);
 void ReadPriceOfOne(Road& road, const VTable* table);
 // Takes "people" in "how many people were <figure>" where the figure, added up, counts them.
 void TakePeopleOfFigure(Road& road, const VTable* table);
+// Reads "how many people live in <place>" over a table of places with one population column
+// as that column added up over the rows kept, not the rows counted (reader_people_living.cc).
+void ReadPeopleLivingIn(Road& road, const VTable* table);
 
 // Counts the rows of the chosen table when the question's only measure is its rows; `hits`
 // are all the hits found.
