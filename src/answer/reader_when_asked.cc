@@ -1,8 +1,8 @@
 // "When was Ada Pike first elected", "when did Selby gain flagship status", "in what year did
-// Selby gain flagship status": the question names the column of years (or dates) itself, and
-// "when" asks for its cell on the rows the conditions pick. The column named wins over the
-// table's own time column; a column that holds no years leaves "when" unread, so the question
-// declines.
+// Selby gain flagship status", "Ada Pike was first elected in what year?": the question names the
+// column of years (or dates) itself, and "when" asks for its cell on the rows the conditions pick.
+// The column named wins over the table's own time column; a column that holds no years leaves
+// "when" unread, so the question declines.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -18,12 +18,25 @@
 namespace ks::answer::internal {
 namespace {
 
-// The opening "when did|was ..." or "(in) what|which year did|was ..."; `year` says which.
+// The opening "when did|was ..." or "(in) what|which year did|was ...", or the closing "in
+// what|which year" of a statement ("X and Y were last elected in what year?"), which asks the
+// same; `year` says which. A closing one follows a statement only: no word of asking opens it.
 bool OpensAskingWhen(const Road& road, re2::StringPiece* opening, bool* year) {
   static const RE2 kOpening(
       R"(^\s*(when|(?:in\s+)?(?:what|which)\s+year)\s+(?:did|does|do|was|were|is|has|had)\b)");
-  if (!RE2::PartialMatch(road.lowered, kOpening, opening)) return false;
-  *year = !opening->starts_with("when");
+  static const RE2 kClosing(R"(\s((?:in|during)\s+(?:what|which)\s+year)\s*[?.!]*\s*$)");
+  static const RE2 kAsking(
+      R"(^\s*(?:who|whom|whose|what|which|when|where|why|how|did|does|do|is|was|were|are|has|)"
+      R"(have|had|can|name|list|tell|in|during|of)\b)");
+  if (RE2::PartialMatch(road.lowered, kOpening, opening)) {
+    *year = !opening->starts_with("when");
+    return true;
+  }
+  if (RE2::PartialMatch(road.lowered, kAsking) ||
+      !RE2::PartialMatch(road.lowered, kClosing, opening)) {
+    return false;
+  }
+  *year = true;
   return true;
 }
 

@@ -2758,13 +2758,13 @@ TEST(ReaderQuestions, NumberedGapsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// "When" (or "what year") of rows named asks for the column of years or dates the question names
-// itself, by its words ("first elected") or as a verb of its name ("gain" of Gained flagship
-// status, "open" of Opened): that column's cell is shown, and "first" or "last" beside it is its
-// earliest or latest. Declines: a verb naming no such column ("lose"), part of a name ("gain
-// status"), a figure that holds no years (staff, votes, delivered orders), two dates with no
-// verb choosing, a list said ("listed"), "when" inside a clause, and a "when" that only a name
-// would answer.
+// "When" (or "what year", opening the question or closing a statement) of rows named asks for
+// the column of years or dates the question names itself, by its words ("first elected") or as a
+// verb of its name ("gain" of Gained flagship status, "open" of Opened): that column's cell is
+// shown, and "first" or "last" beside it is its earliest or latest. Declines: a verb naming no such
+// column ("lose"), part of a name ("gain status"), a figure that holds no years (staff, votes,
+// delivered orders), two dates with no verb choosing, a list said ("listed"), "when" inside a
+// clause, and a "when" that only a name would answer.
 TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when_asked.jsonl");
   EXPECT_GT(figures.answerable, 0);
