@@ -83,6 +83,12 @@ std::optional<std::pair<size_t, size_t>> EdgeOfAll(const Road& road, const Edge&
   return std::make_pair(start, start + phrase.size());
 }
 
+// True when the question opens by asking for more than one ("who were the first winners").
+bool AsksSeveral(const Road& road) {
+  static const RE2 kSeveral(R"(^\s*(?:who|which|what)\s+(?:were|are|have)\b)");
+  return RE2::PartialMatch(road.lowered, kSeveral);
+}
+
 // The one figure at the edge over all rows.
 void TakeEdgeOfAll(Road& road, const VColumn& ordering, bool earliest) {
   Choices& choices = road.out.choices;
@@ -174,6 +180,12 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   ForgetColumnsAsked(road);
   RankByTime(road, *asked, *ordering, edge->earliest);
   TakeCountOfEdgeRows(road, edge->end);
+  // "Who was the first lead vocalist" asks for one: two sharing the earliest year leave it
+  // unsaid which came first, so that answer is declined rather than shown as a tie.
+  if (road.out.choices.top && road.out.choices.top->n == 1 && road.out.rows_claimed == 0 &&
+      !AsksSeveral(road)) {
+    road.out.rows_claimed = 1;
+  }
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }
