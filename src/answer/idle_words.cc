@@ -18,6 +18,15 @@ namespace {
 // spent". Neither narrows the rows. ("Currently listed" may ask for a flag of being listed.)
 bool StateAdverb(std::string_view word) { return word == "still" || word == "actually"; }
 
+// An order to work a figure out said as the question's first word ("calculate the total number
+// of silver medals", "determine the number of stops"): it asks for the figure the rest names.
+bool OrderToWorkOut(std::string_view question, std::string_view word) {
+  static const RE2 kOpening(R"((?i)^\s*(calculate|determine|compute)\s)");
+  re2::StringPiece opening;
+  return RE2::PartialMatch(question, kOpening, &opening) &&
+         EqualFold(std::string_view(opening.data(), opening.size()), word);
+}
+
 // Past forms of a record coming about, the event each row of a file of employees, claims,
 // orders or tickets stands for ("joined after 2020", "filed in May"). The plain forms are as
 // often nouns or verbs with an object of their own ("files", "join Harbor"), and verbs that are
@@ -81,7 +90,7 @@ std::optional<IdleWordsDropped> WithoutIdleWords(std::string_view question, cons
   std::vector<std::string> drop;
   for (const std::string& word : parsed.leftover) {
     const std::string lower = Lower(word);
-    if (StateAdverb(lower)) {
+    if (StateAdverb(lower) || OrderToWorkOut(question, lower)) {
       drop.push_back(lower);
     } else if (const std::string_view stem = RecordVerbStem(lower); !stem.empty()) {
       drop.push_back(lower);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_either.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -396,6 +397,23 @@ void ReadGotAnyAsCondition(Road& road, const VTable& table) {
   road.out.hints.push_back(StrCat("the rows with any ", figure->name, " are counted"));
 }
 
+// True when the reading is one total of a figure that adds up over the rows of two or more named
+// values, asked for as a total ("the total", "combined") and set against nothing: no groups, no
+// top, no word that compares the values.
+bool TotalOfNamedRows(const Road& road, const VTable& table) {
+  static const RE2 kCompared(
+      R"(\b(?:more|fewer|less|than|or|difference|gap|between|versus|vs|which|who|each|per)\b)");
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.top ||
+      choices.compare || choices.output != "number" || RE2::PartialMatch(road.lowered, kCompared) ||
+      !TotalAsked(road, choices.measures.front(), table)) {
+    return false;
+  }
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
+    return filter.op == "in" && filter.from == "user" && filter.values.size() >= 2;
+  });
+}
+
 }  // namespace
 
 void TakeGettingVerbs(Road& road) {
@@ -471,10 +489,12 @@ void ReadCountedUnits(Road& road, const VTable* table) {
   if (table != nullptr) ReadGotAnyAsCondition(road, *table);
   // Two values set against each other ("which nation won more gold, Japan or Chile") are read
   // by their own steps, which leave what they are unsure of unread: the verb stays too, unless
-  // one of them read the two rows.
+  // one of them read the two rows, or the values are added up as one total the question asks
+  // for ("the total silver medals won by Japan, Italy and Poland").
   const std::vector<Filter>& filters = road.out.choices.filters;
-  if (!road.two_rows_read && std::any_of(filters.begin(), filters.end(),
-                                         [](const Filter& filter) { return filter.op == "in"; })) {
+  if (!road.two_rows_read && !(table != nullptr && TotalOfNamedRows(road, *table)) &&
+      std::any_of(filters.begin(), filters.end(),
+                  [](const Filter& filter) { return filter.op == "in"; })) {
     return;
   }
   bool unit = false;

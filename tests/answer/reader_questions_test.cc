@@ -2597,7 +2597,9 @@ TEST(ReaderQuestions, VerbMeasureSetStaysAboveItsFloors) {
 // "Total" of a medal table) asked by that word alone: "who had the lowest average", "what is
 // Peru's total". A figure named beside the word keeps it as the aggregation ("the average runs",
 // "the total gold", and "the total silver of Laos" never becomes the Total); a word left over
-// beside it ("the average age"), a count asked, or a table with no such column decline.
+// beside it ("the average age"), a count asked, or a table with no such column decline. A total
+// asked of two or more named rows adds their figures up ("the total number of gold medals won by
+// Peru and Chile"), where no total said leaves it unread.
 TEST(ReaderQuestions, AggregateHeadedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_aggregate_headed.jsonl");
   EXPECT_GE(figures.answerable, 10);
