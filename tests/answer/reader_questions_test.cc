@@ -2635,9 +2635,10 @@ TEST(ReaderQuestions, ScaledFiguresSetStaysAboveItsFloors) {
 // came. A count not got ("have not won a title", "did not score points") is 0 where every
 // cell of the count is filled; a count with empty cells, a verb of winning over games played, a
 // verb of playing, and a negated bound with its verb left over decline. "Or more" said after the
-// column a count names ("10 points or more") makes it a bound, never the exact count; a second
-// count after "or", and games won over games played, decline. People said in attendance ("at
-// least 10,000 people in attendance") bound an Attendance; people elsewhere, or an attendance
+// column a count names ("10 points or more") makes it a bound, never the exact count, as it does
+// after a form of "be" ("the attendance was 5,000 or more"); a second count after "or", games won
+// over games played, and a number after "be" with no bound said, decline. People said in attendance
+// ("at least 10,000 people in attendance") bound an Attendance; people elsewhere, or an attendance
 // that is an average, decline. Games said after a bound on a column of games won or lost ("won 7
 // or more games" over Won) are what it counts; points won, and games played, decline. People a
 // place can hold or seat bound its Capacity; people it held, or an attendance, decline.
