@@ -187,6 +187,19 @@ TEST(ReaderFlagVerbs, ReadsANegatedFlagWithBlanksAsItsNoRows) {
 
 // A yes or no column's blank is not known either way, so "did not have" never keeps its
 // blanks; "-er" alone is as often a comparative ("lower" of low) as a doer.
+// A flag said "not" of the rows keeps only its no where some cells are blank, and says that the
+// blanks are neither.
+TEST(ReaderFlagVerbs, NegatedFlagWithBlanksKeepsItsNoAndSaysSo) {
+  const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
+  const Parsed parsed = Parse(FlagVerbPeople(), "how many patients were not treated?", calendar);
+  const std::vector<std::string> filters = testing::FilterTexts(parsed.choices);
+  EXPECT_NE(std::find(filters.begin(), filters.end(), "treated = No"), filters.end());
+  ASSERT_EQ(parsed.choices.notes.size(), 1u);
+  EXPECT_NE(parsed.choices.notes.front().find("counted as neither yes nor no"), std::string::npos);
+}
+
+// A thing said not had, over a flag with blank cells, may keep them or not; "-er" alone is as
+// often a comparative ("lower" of low) as a doer.
 TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
   const Vocab vocab = FlagVerbPeople();
   const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
@@ -195,6 +208,7 @@ TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
     const char* not_read;
   } cases[] = {
       {"how many patients did not have diabetes?", "diabetes is_null "},
+      {"how many patients did not have diabetes?", "diabetes = No"},
       {"how many patients have a lower weight?", "low = 1"},
   };
   for (const auto& [question, not_read] : cases) {
