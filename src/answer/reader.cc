@@ -13,6 +13,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/best_paid.h"
+#include "answer/where_at_extreme.h"
 #include "answer/counted_noun.h"
 #include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
@@ -822,6 +823,14 @@ Parsed ParseQuestion(const Vocab& vocab, std::string_view question,
     Parsed reread = ParseTyped(vocab, *paid, calendar);
     if (internal::KeepsBestPaid(pay, reread)) {
       reread.choices.notes.push_back(StrCat("“paid” read as ", pay));
+      return reread;
+    }
+  }
+  std::string place_asked;
+  if (const auto which = internal::WhereAtExtremeAsWhich(vocab, question, parsed, place_asked)) {
+    Parsed reread = ParseTyped(vocab, *which, calendar);
+    if (internal::KeepsWhereAtExtreme(place_asked, reread)) {
+      reread.choices.notes.push_back(StrCat("“where” read as the ", place_asked, " of that row"));
       return reread;
     }
   }

@@ -156,5 +156,51 @@ TEST_F(PenguinsTest, ASuperlativeJoinedToAPartRanksByThatPartsFigure) {
   }
 }
 
+constexpr char kEarthquakesCsv[] =
+    "time,place,magnitude,depth_km\n"
+    "2023-01-03 04:12,Off the coast of Chile,6.1,35\n"
+    "2023-02-06 01:17,Pazarcik Turkey,7.8,10\n"
+    "2023-03-16 00:56,Kermadec Islands,7.0,20\n"
+    "2023-06-15 18:06,Tonga,7.2,167\n";
+
+// The strongest of these has no place written down.
+constexpr char kEarthquakesOfBlankPlaceCsv[] =
+    "time,place,magnitude,depth_km\n"
+    "2023-01-03 04:12,Off the coast of Chile,6.1,35\n"
+    "2023-02-06 01:17,,7.8,10\n"
+    "2023-03-16 00:56,Kermadec Islands,7.0,20\n"
+    "2023-06-15 18:06,Tonga,7.2,167\n";
+
+class EarthquakesTest : public testing::OneFileTest {
+ protected:
+  EarthquakesTest() : OneFileTest(kEarthquakesCsv, "earthquakes") {}
+};
+
+TEST_F(EarthquakesTest, WhereOfASuperlativeIsThePlaceOfThatRow) {
+  const struct {
+    std::string question;
+    std::string headline;
+  } cases[] = {
+      {"where was the strongest earthquake", "Largest magnitude overall: Pazarcik Turkey, with 7.80."},
+      {"where did the deepest earthquake strike?", "Largest depth km overall: Tonga, with 167."},
+      {"where was the weakest earthquake?",
+       "Smallest magnitude overall: Off the coast of Chile, with 6.10."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(Headline(c.question), c.headline);
+  }
+}
+
+class EarthquakesOfBlankPlaceTest : public testing::OneFileTest {
+ protected:
+  EarthquakesOfBlankPlaceTest() : OneFileTest(kEarthquakesOfBlankPlaceCsv, "earthquakes") {}
+};
+
+TEST_F(EarthquakesOfBlankPlaceTest, DeclinesWhereTheRowAtTheExtremeMayHaveNoPlace) {
+  // Ranked by place, the strongest would be Tonga's 7.2, which is not the strongest earthquake.
+  ExpectDeclined("where was the strongest earthquake");
+}
+
 }  // namespace
 }  // namespace ks::answer
