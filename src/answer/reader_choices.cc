@@ -1681,6 +1681,7 @@ void ReadTerms(Road& road) {
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadOnlyFigureAsked(road, chosen.table);
+  ReadBareTotals(road, chosen.table);
   ReadPriceOfOne(road, chosen.table);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadGivenColumns(road, chosen.table, values);

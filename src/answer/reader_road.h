@@ -329,6 +329,9 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
 // Reads "what level was ...", "what was the value of ..." with no figure named as the mean of the
 // only figure of a table that holds one (reader_only_figure_asked.cc).
 void ReadOnlyFigureAsked(Road& road, const VTable* table);
+// Reads "totals" said with no figure ("monthly totals for 2023") as the total of the table's
+// main money figure, else of its one figure (reader_bare_totals.cc).
+void ReadBareTotals(Road& road, const VTable* table);
 // Reads "how much is a <thing named by a value>" as the mean of the table's one price column.
 void ReadPriceOfOne(Road& road, const VTable* table);
 // Takes "people" in "how many people were <figure>" where the figure, added up, counts them.

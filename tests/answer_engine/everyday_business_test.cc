@@ -65,6 +65,21 @@ constexpr char kPenguinsCsv[] =
     "Tux,Gentoo,Biscoe,47.6,14.5,215,5300\n"
     "Lulu,Chinstrap,Dream,46.5,17.9,192,3500\n";
 
+// Daily sales across the turn of 2023: 300 in its January, 200 in its February.
+constexpr char kDailySalesCsv[] =
+    "date,units,revenue\n"
+    "2022-12-30,4,100\n"
+    "2023-01-04,5,120\n"
+    "2023-01-20,7,180\n"
+    "2023-02-03,3,200\n";
+
+// Two counts and no money: which one "totals" are of is not said.
+constexpr char kDailyVisitsCsv[] =
+    "date,visits,signups\n"
+    "2023-01-04,50,4\n"
+    "2023-01-20,70,6\n"
+    "2023-02-03,30,2\n";
+
 class EverydayBusinessTest : public testing::LoadedFilesTest {
  protected:
   EverydayBusinessTest() : user_(AddUser("ann", "user")) {}
@@ -85,6 +100,27 @@ TEST_F(EverydayBusinessTest, NotApprovedCountsOnlyTheNoRowsOfAFlagWithBlanks) {
                               {kApprovalsCsv, "how many requests were not approved?", "3"},
                               {kApprovalsCsv, "how many requests were approved?", "3"},
                           });
+}
+
+TEST_F(EverydayBusinessTest, TotalsSaidAloneAreOfTheMainMoneyFigure) {
+  const struct {
+    const char* csv;
+    std::string question;
+    std::vector<double> totals;  // empty: declined
+  } cases[] = {
+      {kDailySalesCsv, "monthly totals for 2023", {300, 200}},
+      {kDailySalesCsv, "monthly totals", {100, 300, 200}},
+      {kDailyVisitsCsv, "monthly totals", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    ASSERT_EQ(asked.card.has_value(), !c.totals.empty()) << asked.said;
+    if (!asked.card) continue;
+    std::vector<double> totals;
+    for (const auto& row : asked.card->rows) totals.push_back(row.at(1).get<double>());
+    EXPECT_EQ(totals, c.totals) << asked.said;
+  }
 }
 
 // The first column of each row of the card `question` over `csv` gets; empty when declined.
