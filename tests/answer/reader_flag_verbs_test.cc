@@ -173,20 +173,6 @@ TEST(ReaderFlagVerbs, ReadsACellSaidAsAPluralWithoutS) {
                                             });
 }
 
-// A negated flag with blank cells keeps only the rows marked no: a blank is neither.
-TEST(ReaderFlagVerbs, ReadsANegatedFlagWithBlanksAsItsNoRows) {
-  testing::ExpectReadings(FlagVerbPeople(), {
-                                                {"how many patients were not treated?",
-                                                 "patients",
-                                                 {"count(*)"},
-                                                 {},
-                                                 {"treated = No"},
-                                                 true},
-                                            });
-}
-
-// A yes or no column's blank is not known either way, so "did not have" never keeps its
-// blanks; "-er" alone is as often a comparative ("lower" of low) as a doer.
 // A flag said "not" of the rows keeps only its no where some cells are blank, and says that the
 // blanks are neither.
 TEST(ReaderFlagVerbs, NegatedFlagWithBlanksKeepsItsNoAndSaysSo) {
@@ -198,8 +184,9 @@ TEST(ReaderFlagVerbs, NegatedFlagWithBlanksKeepsItsNoAndSaysSo) {
   EXPECT_NE(parsed.choices.notes.front().find("counted as neither yes nor no"), std::string::npos);
 }
 
-// A thing said not had, over a flag with blank cells, may keep them or not; "-er" alone is as
-// often a comparative ("lower" of low) as a doer.
+// A thing said not had, over a flag with blank cells, may mean its no or its blanks, and a
+// blank there is not known either way, so neither is read; "-er" alone is as often a
+// comparative ("lower" of low) as a doer.
 TEST(ReaderFlagVerbs, LeavesWhatTheFlagCannotSaySurely) {
   const Vocab vocab = FlagVerbPeople();
   const Calendar calendar{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
