@@ -916,14 +916,16 @@ bool WholeNumberType(std::string_view db_type) {
 
 // The first or last word of a short name says the year of an event ("Founded", "Year built",
 // "Release"). "Date" and "Season" also name days of a month or numbered seasons, so they count
-// only where samples show years.
+// only where samples show years. The event may be said as a noun ("Establishment", "Year of
+// construction").
 bool EventYearName(std::string_view words, bool sampled) {
   static const absl::flat_hash_set<std::string_view> kEventWords = {
-      "founded",  "established", "built",       "opened",       "released",     "release",
-      "launched", "formed",      "completed",   "inaugurated",  "introduced",   "born",
-      "died",     "debut",       "constructed", "incorporated", "created",      "joined",
-      "admitted", "elected",     "acquired",    "discovered",   "commissioned", "chartered",
-      "erected",  "adopted",     "inducted",    "appointed",    "published",    "premiered"};
+      "founded",       "established",  "built",       "opened",       "released",     "release",
+      "launched",      "formed",       "completed",   "inaugurated",  "introduced",   "born",
+      "died",          "debut",        "constructed", "incorporated", "created",      "joined",
+      "admitted",      "elected",      "acquired",    "discovered",   "commissioned", "chartered",
+      "erected",       "adopted",      "inducted",    "appointed",    "published",    "premiered",
+      "establishment", "construction", "inception",   "incorporation"};
   static const absl::flat_hash_set<std::string_view> kSampledWords = {"date", "season"};
   // Only the first and last words count: found without splitting, as this runs for every
   // number column on every question.

@@ -283,6 +283,10 @@ TEST(YearNumberColumn, NamedByAnEventWhenWholeAndWithinTheYears) {
       {"Founded members", "BIGINT", {}, true},
       {"Members", "BIGINT", {}, false},
       {"Number of clubs founded here", "BIGINT", {}, false},
+      {"Establishment", "BIGINT", {}, true},
+      {"Year of construction", "BIGINT", {}, true},
+      {"Inception", "BIGINT", {"1987"}, true},
+      {"Establishment", "DOUBLE", {}, false},
   };
   for (const Case& c : cases) {
     const VColumn column{
