@@ -1241,6 +1241,24 @@ void TakeNounOfOptionsCounted(Road& road, const VTable& table, const std::vector
 
 }  // namespace
 
+namespace {
+
+// "Which song is longer, A or B": a noun right after "which" or "what" that names nothing of the
+// table (a term would have taken it) says only what kind of thing the two options are.
+void TakeKindOfOptions(Road& road) {
+  static const RE2 kKind(
+      R"(^\s*(?:which|what)\s+([a-z]{3,})\s+(?:is|was|are|were|has|had|have|did|does|do)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kKind, &noun)) return;
+  const size_t at = road.OffsetOf(noun);
+  if (!road.Free(at, at + noun.size())) return;
+  road.Take(at, at + noun.size());
+  road.out.hints.push_back(StrCat("“", road.question.substr(at, noun.size()),
+                                  "” says what kind of thing the two options are"));
+}
+
+}  // namespace
+
 void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   if (table == nullptr || !AsksWhichOfTwo(road, &accepted)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table, true, &accepted);
@@ -1252,6 +1270,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeBetween(road);
+  TakeKindOfOptions(road);
   if (pair->implied && (pair->figure == nullptr || pair->tallied) &&
       CountsOptionsNamed(road, &accepted)) {
     TakeNounOfOptionsCounted(road, *table, accepted);
