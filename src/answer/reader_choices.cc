@@ -1695,6 +1695,7 @@ void ReadTerms(Road& road) {
   ReadTotalWordBesideTotalRow(road, chosen.table);
   ReadTotalOfNamedFigure(road, chosen.table);
   ReadMedalCountBound(road, chosen.table);
+  ReadRowsOfMedalBound(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPartsAddedUp(road, chosen.table);
   ReadLongestHeld(road, chosen.table);

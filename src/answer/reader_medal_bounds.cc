@@ -1,6 +1,7 @@
-// A number of medals said of the nations counted over a medal table: "how many nations won only
-// one medal", "how many countries have more than 2 medals", "how many nations won no medals",
-// "how many nations did not win a gold medal".
+// A number of medals said of the nations counted or asked for over a medal table: "how many
+// nations won only one medal", "how many countries have more than 2 medals", "how many nations
+// won no medals", "how many nations did not win a gold medal", "which country won only one
+// medal".
 // Each row of a medal table is one nation with its medals counted in Gold, Silver, Bronze and
 // Total, so the number is a condition on each row's Total, never a count of rows per nation
 // (which is one for every nation); none of a kind ("never won a silver medal") keeps the rows
@@ -122,7 +123,7 @@ std::optional<MedalCondition> MedalBoundSaid(const Road& road, const VColumn& to
   static const RE2 kBound(
       R"(\b(?:(only|just|exactly|more\s+than|over|above|fewer\s+than|less\s+than|under|below|)"
       R"(at\s+least|at\s+most|no\s+more\s+than|no\s+fewer\s+than|no\s+less\s+than)\s+)?)"
-      R"((a\s+single|one\s+single|no|zero|[0-9]+|[a-z]+)\s+(?:total\s+)?medals?\b)");
+      R"((a\s+single|one\s+single|no|zero|[0-9]+|[a-z]+)\s+(?:(?:total|overall)\s+)?medals?\b)");
   re2::StringPiece comparison, number;
   if (!RE2::PartialMatch(road.lowered, kBound, &comparison, &number)) return std::nullopt;
   // "how many medals" asks for the medals themselves, which ReadMedalTotal reads.
@@ -196,6 +197,52 @@ void ReadMedalCountBound(Road& road, const VTable* table) {
   road.out.hints.push_back(StrCat("“", road.question.substr(said->start, said->end - said->start),
                                   "” is a condition on ", said->column->name,
                                   ", the medals each row holds"));
+}
+
+void ReadRowsOfMedalBound(Road& road, const VTable* table) {
+  static const RE2 kAsked(R"(^\s*(?:which|what)\s+([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kAsked, &noun)) return;
+  const VColumn* total = MedalTableTotal(*table);
+  if (total == nullptr) return;
+  // "which two countries": how many rows answer is said too, which a list need not bear out.
+  const std::string_view asked(noun.data(), noun.size());
+  if (CardinalWordValue(asked)) return;
+  std::optional<MedalCondition> said = NoMedalSaid(road, *table);
+  if (!said && !SaysMedalKind(road)) said = MedalBoundSaid(road, *total);
+  if (!said) return;
+  // Only the nations themselves asked for, each its own row: a grouping by the column that
+  // names them and nothing else worked out.
+  Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1 || !choices.groupings.front().grain.empty() ||
+      !choices.measures.empty() || !choices.columns.empty() || choices.top || choices.having ||
+      choices.period || choices.compare || choices.row_place || !road.out.shortcut.empty()) {
+    return;
+  }
+  const VColumn* names = table->Column(choices.groupings.front().column);
+  if (names == nullptr || names->kind != "text" || !EachOnItsOwnRow(*table, *names)) return;
+  for (const Filter& filter : choices.filters) {
+    if (filter.from == "user" || filter.column == said->column->name) return;
+  }
+  if (!road.Free(said->free_from, said->kind_start) ||
+      !road.Free(std::max(said->free_from, said->kind_end), said->end)) {
+    return;
+  }
+  road.Take(said->start, said->end);
+  road.out.group_at.erase(names->name);
+  choices.groupings.clear();
+  choices.columns = {names->name};
+  choices.filters.push_back(Filter{
+      .column = said->column->name, .op = said->op, .values = {said->value}, .from = "user"});
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.wants_list = true;
+  // "which country" asks for one.
+  if (Singular(asked) == asked) road.out.asserts_one_row = true;
+  TakeGettingVerbs(road);
+  road.out.hints.push_back(StrCat("“", road.question.substr(said->start, said->end - said->start),
+                                  "” is a condition on ", said->column->name,
+                                  ", the medals each row holds; ", names->name, " is listed"));
 }
 
 }  // namespace ks::answer::internal

@@ -1233,6 +1233,9 @@ void TakeGettingVerbs(Road& road);
 // none of a kind ("did not win a gold medal") as its column at 0: a row of a medal table is a
 // nation, never one medal (reader_medal_bounds.cc).
 void ReadMedalCountBound(Road& road, const VTable* table);
+// The same number of medals said of the rows asked for ("which country won only one medal"):
+// the condition on Total, with the column naming each row listed.
+void ReadRowsOfMedalBound(Road& road, const VTable* table);
 
 // Reads a counted noun that names no column as the sum of the row's number columns that are its
 // kinds ("how many medals did Norway win" over Gold, Silver and Bronze with no Total; "goals"

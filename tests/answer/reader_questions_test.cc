@@ -3440,9 +3440,11 @@ TEST(ReaderQuestions, MonthsOfYearSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// A number of medals said of the nations counted over a medal table ("only one medal", "more
-// than 2 medals", "no medals") is a condition on each row's Total, never a count of each
-// nation's rows, which is one for all of them; a kind of medal said keeps to its own column.
+// A number of medals said of the nations counted or asked for over a medal table ("only one
+// medal", "more than 2 medals", "no medals") is a condition on each row's Total, never a count
+// of each nation's rows, which is one for all of them, nor a ranking of all the nations ("which
+// country won only one overall medal" lists those with a Total of 1); a kind of medal said keeps
+// to its own column.
 // Over one row per medal won, a nation's medals are its rows, never its kinds of medal; rows
 // without a medal among them decline.
 TEST(ReaderQuestions, MedalCountBoundSetStaysAboveItsFloors) {
