@@ -2030,6 +2030,7 @@ void ReadTerms(Road& road) {
   SettleRowsOfNumberedLabels(road);
   CountThingsByTheirNumbers(road, chosen.table);
   ReadRankedPlace(road);
+  ReadOptionHeldByRows(road, chosen.table);
   const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);
   const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =

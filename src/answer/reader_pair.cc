@@ -1304,6 +1304,11 @@ bool RanksBothOfTwoOffered(const Road& road) {
          EqualFold(choices.groupings.front().column, pair->column) && AsksWhichOfTwo(road);
 }
 
+const Filter* OfferedChoiceOfTwo(const Road& road) {
+  const Filter* pair = PairFilter(road.out.choices);
+  return pair != nullptr && !DirectionWord(road) && AsksWhichOfTwo(road) ? pair : nullptr;
+}
+
 std::optional<OneWaySaid> WaySaid(const Road& road, const re2::RE2& first, const re2::RE2& second,
                                   bool free_only) {
   std::optional<OneWaySaid> found;

@@ -1419,6 +1419,13 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
 // True when the question offers two named values to choose between ("who served more years, A or
 // B") but the reading ranks both with no top: its list would answer "how did they compare".
 bool RanksBothOfTwoOffered(const Road& road);
+// The condition on two values offered to choose between ("who was Louisville's coach, A or B"),
+// when no direction word ("more", "fewer") sets them against each other; null otherwise.
+const Filter* OfferedChoiceOfTwo(const Road& road);
+// Reads two values of one column offered beside another condition as the one of them that the
+// condition keeps, shown by that column and answered only where the rows hold one value
+// (reader_option_held.cc).
+void ReadOptionHeldByRows(Road& road, const VTable* table);
 
 // Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than (or
 // compared to) B" as
