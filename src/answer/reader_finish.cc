@@ -348,6 +348,16 @@ void ReadAtFirstPlace(Road& road, const VColumn& place, const std::string& first
   choices.output = "list";
 }
 
+// The cell of first place itself, written as an ordinal: the best place any row holds.
+void ReadFirstPlaceCell(Road& road, const VColumn& place, const std::string& first) {
+  Choices& choices = road.out.choices;
+  KeepFirstPlace(road, place, first);
+  choices.columns = {place.name};
+  choices.output = "list";
+  road.out.one_value_asked = true;
+  road.out.hints.push_back(StrCat("the best ", place.name, " is ", first, ", which a row holds"));
+}
+
 // Ranks `asked` by its smallest (or largest) place, the top one first.
 void RankByPlace(Road& road, const VColumn& place, const VColumn& asked, bool best) {
   Choices& choices = road.out.choices;
@@ -388,9 +398,15 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   // or the last, may be a row that held no number.
   const bool best_of_all = words && words->asked == Asked::kBest &&
                            road.out.choices.filters.empty() && AskedColumn(road, *table) != place;
+  // "What was the highest position" over one side's seasons: over all rows, the best place
+  // written as an ordinal is the cell of first place, which a row holds. Over a results table of
+  // many who took part the best place is no one's, and is left.
+  const bool best_place_of_all = !first.empty() && words && words->asked == Asked::kBest &&
+                                 road.out.choices.filters.empty() &&
+                                 AskedColumn(road, *table) == place && WhoColumn(*table) == nullptr;
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
-      (!first.empty() && words->asked != Asked::kFirst && !best_of_all) ||
+      (!first.empty() && words->asked != Asked::kFirst && !best_of_all && !best_place_of_all) ||
       (words->won && NamedForWinning(*table)) ||
       (words->scored && (ScoredFigureNamed(*table) || place->filled < table->rows))) {
     return;
@@ -474,6 +490,10 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     // "what was the first place" asks for no figure.
     if (words->asked == Asked::kFirst || words->asked == Asked::kLast) {
       Doubt(road, "the place asked for names no row nor figure");
+      return;
+    }
+    if (best_place_of_all && !picked) {
+      ReadFirstPlaceCell(road, *place, first);
       return;
     }
     // Places written as text have no smallest figure.

@@ -3090,8 +3090,10 @@ TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
 // The best place of a results table: "the top competitor", "the top scorer", "the best
 // performer" is the row at place 1, also where the places are ordinals ("1st") beside entrants
 // who held none ("Ret", "DNF"). Declined there: the last place and the best among some rows,
-// which may be such a row, and a best place asked as a figure; "the top scorer" beside a column
-// of goals or points, which ranks scorers by its own figure, or over places left blank.
+// which may be such a row, and a best place asked as a figure over a results table; "the top
+// scorer" beside a column of goals or points, which ranks scorers by its own figure, or over
+// places left blank. Over one side's seasons, "the highest position" is the cell of first place
+// where a row holds it; the lowest, or the best of some seasons, is declined.
 TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
   const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
   EXPECT_GT(figures.answerable, 0);
