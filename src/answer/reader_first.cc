@@ -6,6 +6,7 @@
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -259,6 +260,12 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table) {
   if (asked == nullptr && opening != "what" && road.out.choices.groupings.empty() &&
       road.identifiers_named.empty() && road.noun_columns.empty()) {
     asked = LabelColumn(*table);
+    // A label written over several lines goes on to a note ("Chuck Bednarik\n(Lottery bonus
+    // pick)"), which the answer would show as part of the name.
+    const auto over_lines = [](const std::string& sample) {
+      return sample.find_first_of("\r\n") != std::string::npos;
+    };
+    if (asked != nullptr && std::ranges::any_of(asked->samples, over_lines)) return;
   }
   if (asked == nullptr || asked == numbering || asked->kind != "text" || asked->personal) return;
   road.Take(edge->start, edge->end);

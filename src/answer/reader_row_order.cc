@@ -988,6 +988,9 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
   const VColumn* shown = ShownColumn(road, table, nullptr);
   if (shown == nullptr || shown->personal) return;
   if (!picked && (!ColumnNamedAt(road, *shown, named_at) || TellsTime(*shown))) return;
+  // "Who was the first pick" asks for whoever holds the number, never the number itself.
+  static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  if (shown->kind == "number" && RE2::PartialMatch(road.lowered, kWho)) return;
   ReadAsPlace(road, *shown, {.place = found->place}, *found);
   LeaveOutTotalRows(road, *totals_left_out);
 }
