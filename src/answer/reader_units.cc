@@ -62,18 +62,40 @@ bool ChangesTheFigure(std::string_view noun) {
   return RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kOtherFigure);
 }
 
-// Takes the free plural noun right after `end` (singular after one); false when none stands
+// True when `word` is a word of the name of a column of `table`, in the singular: said beside
+// another figure it may name that column rather than what the figure counts.
+bool NamesAColumn(const VTable* table, std::string_view word) {
+  if (table == nullptr) return true;
+  const std::string singular = Singular(word);
+  return std::ranges::any_of(table->Columns(), [&](const VColumn& column) {
+    const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ');
+    return std::ranges::any_of(words, [&](const std::string& name_word) {
+      return name_word == word || Singular(name_word) == singular;
+    });
+  });
+}
+
+// Takes the free plural noun right after `end` (singular after one, or before a word that says
+// the figure is a count of it: "the gold medal count", "his goal tally"); false when none stands
 // there.
-bool TakeUnitAt(Road& road, size_t end, bool one) {
+bool TakeUnitAt(Road& road, const VTable* table, size_t end, bool one) {
   static const RE2 kNext(R"(^[ \t]+([a-z]+)\b)");
+  static const RE2 kCountAfter(R"(^[ \t]+(count|counts|tally|tallies|total|totals)\b)");
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return false;
   const std::string_view unit(word.data(), word.size());
   const size_t start = road.OffsetOf(word);
-  if (!(Plural(unit) || (one && unit.size() > 3)) || IsStopWord(unit) || ChangesTheFigure(unit) ||
-      !road.Free(start, start + unit.size())) {
+  re2::StringPiece count_word;
+  const bool counted_after =
+      unit.size() > 3 &&
+      RE2::PartialMatch(re2::StringPiece(road.lowered).substr(start + unit.size()), kCountAfter,
+                        &count_word) &&
+      !NamesAColumn(table, unit);
+  if (!(Plural(unit) || (one && unit.size() > 3) || counted_after) || IsStopWord(unit) ||
+      ChangesTheFigure(unit) || !road.Free(start, start + unit.size())) {
     return false;
   }
+  if (counted_after) road.TakeIfFree(count_word);
   road.Take(start, start + unit.size());
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, unit.size()), "” is what the figure counts"));
@@ -499,7 +521,7 @@ void ReadCountedUnits(Road& road, const VTable* table) {
   }
   bool unit = false;
   for (const Road::Figure& figure : road.figures)
-    unit = TakeUnitAt(road, figure.end, OneBefore(road, figure.start)) || unit;
+    unit = TakeUnitAt(road, table, figure.end, OneBefore(road, figure.start)) || unit;
   // A cell that says "Won" would have been read as a value already: here the verb only says the
   // counted things were won.
   if (unit) TakeGettingVerbs(road);

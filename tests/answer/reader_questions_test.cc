@@ -2599,7 +2599,8 @@ TEST(ReaderQuestions, VerbMeasureSetStaysAboveItsFloors) {
 // "the total gold", and "the total silver of Laos" never becomes the Total); a word left over
 // beside it ("the average age"), a count asked, or a table with no such column decline. A total
 // asked of two or more named rows adds their figures up ("the total number of gold medals won by
-// Peru and Chile"), where no total said leaves it unread.
+// Peru and Chile"), where no total said leaves it unread. A count word after what the figure
+// counts reads the figure ("the gold medal count"), unless the word before it names a column.
 TEST(ReaderQuestions, AggregateHeadedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_aggregate_headed.jsonl");
   EXPECT_GE(figures.answerable, 10);
