@@ -1953,6 +1953,7 @@ void ReadTerms(Road& road) {
   TakeClosingCountVerbs(road, chosen.table);
   PassOverPresenceWords(road, chosen.table);
   PassOverFillerWords(road, chosen.table);
+  PassOverColumnWord(road, chosen.table);
   PassOverSeasonOfTable(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
   PassOverNounOfValue(road, chosen.table, values);

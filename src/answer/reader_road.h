@@ -725,6 +725,9 @@ void PassOverRowWordsOfValues(Road& road, const VTable* table, const std::vector
 // Passes over "across the whole history", "in the price history", "on record" and the list
 // named by the rows' noun ("in the voyage log").
 void PassOverFillerWords(Road& road, const VTable* table);
+// Passes over "column" or "field" said right after the name of a column the reading uses ("the
+// sum of the amount column").
+void PassOverColumnWord(Road& road, const VTable* table);
 
 // A run of word bytes in a text, as its byte offsets.
 struct WordRun {

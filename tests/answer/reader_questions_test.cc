@@ -2650,6 +2650,17 @@ TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// "Column" or "field" said right after the name of the column a figure is read from only says
+// that it is a column ("the sum of the revenue column"); said with no name before it, or with a
+// word after it that no step reads, the question declines.
+TEST(ReaderQuestions, ColumnWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_column_word.jsonl");
+  EXPECT_GE(figures.answerable, 3);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A value left out of the rows asked about: "besides X", "aside from X" and "other than X" before
 // it, or "X and which other ..." after it (a list of values before "and what other" all left
 // out). A value whose own name holds such words ("Besides You", "Other Than Words") stays the
