@@ -120,6 +120,17 @@ std::vector<std::pair<std::string, std::string>> HyphenedParts(std::string_view 
   return out;
 }
 
+// "the highest value in the amount column", "the lowest value of rating": the extreme of the
+// column's values, as "the highest amount" says it.
+std::optional<std::string> ExtremeValueOf(std::string_view question) {
+  static const RE2 kValueOf(
+      R"((?i)\b(highest|lowest|largest|smallest|biggest|maximum|minimum)\s+(?:value|figure)\s+)"
+      R"((?:in|of)\s+(?:the\s+)?)");
+  std::string out(question);
+  if (RE2::GlobalReplace(&out, kValueOf, R"(\1 )") != 1) return std::nullopt;
+  return out;
+}
+
 // One figure of a named column, ranked to its top or bottom row of groups: what "which year
 // peaked" or "which day was strongest" asks. A count of rows is no figure the question named.
 bool RanksOneNamedFigure(const Parsed& parsed) {
@@ -156,6 +167,10 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
   for (auto& [text, part] : HyphenedParts(question)) {
     out.push_back(
         {std::move(text), StrCat("read as the ", part, " ranked"), VerbSaid::kHyphenedPart, part});
+  }
+  if (auto text = ExtremeValueOf(question)) {
+    out.push_back(
+        {std::move(*text), "“value of” a column read as the column", VerbSaid::kExtremeValue});
   }
   return out;
 }
@@ -197,6 +212,14 @@ bool KeepsRewording(const Rewording& rewording, Parsed& parsed) {
       return parsed.choices.having.has_value() ||
              std::any_of(parsed.choices.filters.begin(), parsed.choices.filters.end(),
                          [](const Filter& filter) { return filter.op == ">"; });
+    case VerbSaid::kExtremeValue: {
+      // The extreme must be of the one column named: its largest or smallest cell, or the top
+      // row of groups ranked by it.
+      const Choices& choices = parsed.choices;
+      if (choices.measures.size() != 1 || choices.measures.front().column == "*") return false;
+      const std::string& agg = choices.measures.front().agg;
+      return agg == "max" || agg == "min" || RanksOneNamedFigure(parsed);
+    }
   }
   return false;
 }

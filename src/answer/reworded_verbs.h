@@ -24,6 +24,7 @@ enum class VerbSaid {
   kOwnTrade,      // "how many chairs did we sell": the passive, "were sold"
   kExceed,        // "did revenue exceed 300,000": "was revenue above 300,000"
   kHyphenedPart,  // "the longest-billed penguin": "the penguin with the longest bill"
+  kExtremeValue,  // "the highest value in the amount column": "the highest amount"
 };
 
 struct Rewording {

@@ -2652,7 +2652,8 @@ TEST(ReaderQuestions, ThresholdSetStaysAboveItsFloors) {
 
 // "Column" or "field" said right after the name of the column a figure is read from only says
 // that it is a column ("the sum of the revenue column"); said with no name before it, or with a
-// word after it that no step reads, the question declines.
+// word after it that no step reads, the question declines. "The highest value in" a column is
+// its largest cell, where the column holds figures.
 TEST(ReaderQuestions, ColumnWordSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_column_word.jsonl");
   EXPECT_GE(figures.answerable, 3);
