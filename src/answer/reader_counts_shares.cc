@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -209,6 +210,18 @@ bool DaysAreRowsAfter(const Road& road, const VTable& table, const ShareBefore& 
          !Contains(Lower(dates.front()->db_type), "timestamp");
 }
 
+// "share of subscriptions churned" over a file of subscriptions: the table's own name right
+// after the share word names its rows, though the reading took it with the flag after it
+// ("subscriptions churned" read as churned).
+bool TableNounAfterShare(const Road& road, const VTable& table) {
+  static const RE2 kShareOfWord(
+      StrCat(kShareWords, R"(\s+of\s+(?:the\s+|all\s+(?:the\s+)?)?([a-z]+)\b)"));
+  const std::vector<std::string>& name = table.Terms().name_words;
+  re2::StringPiece word;
+  if (name.size() != 1 || !RE2::PartialMatch(road.lowered, kShareOfWord, &word)) return false;
+  return Singular(std::string_view(word.data(), word.size())) == Singular(name.front());
+}
+
 }  // namespace
 
 bool JoinPerCent(std::string_view question, std::string& joined) {
@@ -244,7 +257,7 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
                   [&](const Hit& noun) { return share_before_noun(noun.a); }) ||
       std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                   [&](const auto& noun) { return share_before_noun(noun.first); }) ||
-      DaysAreRowsAfter(road, *table, share_before);
+      DaysAreRowsAfter(road, *table, share_before) || TableNounAfterShare(road, *table);
   // The one condition said is the part, and every row (of the period, when one is said) the
   // whole. With two the part is not sure: "what share of the cars from Japan have 4 cylinders"
   // keeps one of them in the whole; but a value said before the rows' noun, right after the

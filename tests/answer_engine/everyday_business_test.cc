@@ -238,5 +238,19 @@ TEST_F(EarthquakesOfBlankPlaceTest, DeclinesWhereTheRowAtTheExtremeMayHaveNoPlac
   ExpectDeclined("where was the strongest earthquake");
 }
 
+// The file's own name says what its rows are.
+class SubscriptionsTest : public testing::OneFileTest {
+ protected:
+  SubscriptionsTest() : OneFileTest(kSubscriptionsCsv, "subscriptions") {}
+};
+
+TEST_F(SubscriptionsTest, ShareOfTheFilesOwnRowsBeforeAFlag) {
+  for (const std::string question :
+       {"share of subscriptions churned", "what percentage of subscriptions churned?"}) {
+    SCOPED_TRACE(question);
+    EXPECT_EQ(Headline(question), "Churned made 30.0% of number of subscriptions (3 of 10).");
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
