@@ -8,6 +8,7 @@
 #include "base/strings.h"
 
 namespace ks::answer::internal {
+
 void ReadBareTotals(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.measures.empty() || !choices.share_of.empty() ||

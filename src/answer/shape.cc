@@ -46,6 +46,8 @@ PivotRow NewRow(const Query& query, const plugin::Row& raw, size_t first, size_t
     std::string_view grain =
         position < query.keys.size() ? std::string_view(query.keys[position].grain) : "";
     if (position < query.keys.size() && query.keys[position].month_numbers) grain = kMonthOfYear;
+    // Days of a date kept as months are the months themselves.
+    if (position < query.keys.size() && query.keys[position].months_kept) grain = kMonthsKept;
     row.labels.push_back(KeyLabel(CellOf(row.keys[position]), grain, calendar));
   }
   return row;

@@ -5,6 +5,7 @@
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
+#include <re2/re2.h>
 
 #include <optional>
 
@@ -19,6 +20,24 @@
 
 namespace ks::answer {
 namespace {
+
+// True for a date column of months: one its file keeps as text without a day ("%Y-%m", "%b
+// %Y"), or one named for months ("month", "sales_month"), whose days stand for their months. A
+// value on another day than the first is still shown as its day.
+bool KeptAsMonths(const VColumn& column) {
+  if (column.kind != "date") return false;
+  const std::string_view form = column.text_date;
+  const auto holds = [&](std::string_view part) { return form.find(part) != std::string_view::npos; };
+  if (!form.empty()) {
+    return !holds("%d") && !holds("%e") && !holds("%j") && !holds("%H") &&
+           (holds("%m") || holds("%b") || holds("%B"));
+  }
+  static const RE2 kMonth(R"(\bmonths?\b)");
+  static const RE2 kDay(R"(\b(?:day|days|date|dates|time|timestamp)\b)");
+  const std::string words = Words(column.name);
+  return RE2::PartialMatch(words, kMonth) && !RE2::PartialMatch(words, kDay) &&
+         !Contains(Lower(column.db_type), "timestamp");
+}
 
 // The grouped figures a top-one ranking picks its best figure from.
 constexpr std::string_view kGroupsName = "top_ties_groups";
@@ -452,7 +471,9 @@ Query Writer::Write(const DistributionWriter& distribution) {
       const VColumn* column = table_.Column(grouping.column);
       query.keys.push_back({alias, grouping.column, grouping.grain,
                             grouping.grain.empty() && column != nullptr &&
-                                HoldsMonthNumbers(*column) && table_.DateColumns().empty()});
+                                HoldsMonthNumbers(*column) && table_.DateColumns().empty(),
+                            (grouping.grain.empty() || grouping.grain == "day") &&
+                                column != nullptr && KeptAsMonths(*column)});
     }
     for (size_t index = 0; index < c.measures.size(); ++index) {
       const Measure& measure = c.measures[index];

@@ -39,6 +39,9 @@ struct Key {
   std::string grain;   // "" for a plain grouping
   // The key numbers the months of the year (Month of 1 to 12): its values are shown by name.
   bool month_numbers = false;
+  // The key is a date column its file keeps as months only ("2019-03"): its values are shown as
+  // months, not as their first days.
+  bool months_kept = false;
 };
 
 struct Query {

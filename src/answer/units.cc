@@ -247,6 +247,17 @@ std::string KeyLabel(const Cell& key, std::string_view grain, const Calendar& ca
       }
     }
   }
+  if (grain == kMonthsKept) {
+    std::optional<absl::CivilDay> day;
+    if (const auto* time = std::get_if<absl::Time>(&key)) {
+      day = absl::ToCivilDay(*time, absl::UTCTimeZone());
+    } else if (const std::string text = DefaultText(key); text.size() >= 10) {
+      day = ParseDay(std::string_view(text).substr(0, 10));
+    }
+    if (day && day->day() == 1) {
+      return absl::StrFormat("%s %d", MonthAbbrev(day->month()), day->year());
+    }
+  }
   if (grain == "year" && number) return ks::StrCat(n);
   if (grain == "weekday" && number && n >= 1 && n <= 7) {
     static constexpr std::array<std::string_view, 7> kDays = {

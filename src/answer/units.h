@@ -77,6 +77,9 @@ std::string Pct(double change);
 
 // The label grain of a key that numbers the months of the year: 8 is shown as "August".
 inline constexpr std::string_view kMonthOfYear = "month of year";
+// The grain of a key over a date column whose file keeps only months ("2019-03"): each value is
+// the first day of its month, shown as the month ("Mar 2019").
+inline constexpr std::string_view kMonthsKept = "months kept";
 
 // The label of a grouping key of a result row under a time grain ("day", "week", "month",
 // "quarter", "fy", "year", kMonthOfYear or empty): "Mar 2024", "Q1 FY 2024-25", "Week of 4 Mar

@@ -252,5 +252,23 @@ TEST_F(SubscriptionsTest, ShareOfTheFilesOwnRowsBeforeAFlag) {
   }
 }
 
+// A month column written without its day.
+constexpr char kMonthsCsv[] =
+    "month,orders,revenue\n"
+    "2019-01,120,5400\n"
+    "2019-02,98,4410\n"
+    "2019-03,143,6435\n";
+
+class MonthsTest : public testing::OneFileTest {
+ protected:
+  MonthsTest() : OneFileTest(kMonthsCsv, "monthly") {}
+};
+
+TEST_F(MonthsTest, AMonthColumnIsShownAsMonthsNotAsTheirFirstDays) {
+  EXPECT_EQ(Headline("when were orders highest"), "Largest orders overall: Mar 2019, with 143.");
+  const std::string lowest = Headline("when was revenue lowest");
+  EXPECT_TRUE(lowest.starts_with("Smallest revenue overall: Feb 2019, with ")) << lowest;
+}
+
 }  // namespace
 }  // namespace ks::answer
