@@ -13,7 +13,6 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/best_paid.h"
-#include "answer/where_at_extreme.h"
 #include "answer/counted_noun.h"
 #include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
@@ -30,6 +29,7 @@
 #include "answer/record_extremes.h"
 #include "answer/reworded_verbs.h"
 #include "answer/terse_forms.h"
+#include "answer/where_at_extreme.h"
 #include "answer/words.h"
 #include "base/strings.h"
 

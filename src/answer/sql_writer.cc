@@ -27,7 +27,9 @@ namespace {
 bool KeptAsMonths(const VColumn& column) {
   if (column.kind != "date") return false;
   const std::string_view form = column.text_date;
-  const auto holds = [&](std::string_view part) { return form.find(part) != std::string_view::npos; };
+  const auto holds = [&](std::string_view part) {
+    return form.find(part) != std::string_view::npos;
+  };
   if (!form.empty()) {
     return !holds("%d") && !holds("%e") && !holds("%j") && !holds("%H") &&
            (holds("%m") || holds("%b") || holds("%B"));

@@ -20,7 +20,8 @@ const VColumn* PlaceOfRows(const VTable& table) {
   static const RE2 kOrdinalOrNumber(R"(^\s*[0-9])");
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "text" || column.personal || Words(column.name) != "place") {
+    if (column.hidden || column.kind != "text" || column.personal ||
+        Words(column.name) != "place") {
       continue;
     }
     for (const std::string& cell : column.samples) {

@@ -181,7 +181,8 @@ TEST_F(PenguinsTest, ASuperlativeJoinedToAPartRanksByThatPartsFigure) {
     std::string headline;
   } cases[] = {
       {"longest-billed penguin", "Largest bill length mm overall: Mo, with 51.30."},
-      {"which is the shortest-billed penguin?", "Smallest bill length mm overall: Nora, with 37.80."},
+      {"which is the shortest-billed penguin?",
+       "Smallest bill length mm overall: Nora, with 37.80."},
       {"which penguin is the longest-billed", "Largest bill length mm overall: Mo, with 51.30."},
       // No figure of a tail: declined, not ranked by another length.
       {"longest-tailed penguin", "declined"},
@@ -217,7 +218,8 @@ TEST_F(EarthquakesTest, WhereOfASuperlativeIsThePlaceOfThatRow) {
     std::string question;
     std::string headline;
   } cases[] = {
-      {"where was the strongest earthquake", "Largest magnitude overall: Pazarcik Turkey, with 7.80."},
+      {"where was the strongest earthquake",
+       "Largest magnitude overall: Pazarcik Turkey, with 7.80."},
       {"where did the deepest earthquake strike?", "Largest depth km overall: Tonga, with 167."},
       {"where was the weakest earthquake?",
        "Smallest magnitude overall: Off the coast of Chile, with 6.10."},
