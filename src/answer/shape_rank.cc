@@ -51,8 +51,9 @@ std::string Then(const std::vector<std::string>& runner_ups) {
   return StrCat("Then ", JoinOr(runner_ups, "and"), ".");
 }
 
-// The figure a place in the ranking is said of: a largest or smallest of each group is the
-// figure itself ("the 2nd highest points", not "the 2nd highest largest points").
+// The figure a place in the ranking, or a tie at its top, is said of: a largest or smallest of
+// each group is the figure itself ("the 2nd highest points", not "the 2nd highest largest
+// points").
 std::string PlaceFigureName(const Measure& measure) {
   std::string name = LowerFirst(measure.name);
   for (std::string_view extreme : {"largest ", "smallest "}) {
@@ -76,14 +77,13 @@ void TieTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>&
   for (const PivotRow& row : rows) labels.push_back(RowLabel(row));
   const std::string period = InPeriod(choices);
   const std::string place = RankedPlaceWords(*choices.top);
-  shaped.headline = absl::StrFormat(
-      "%s tie for the %s %s%s, with %s each.", JoinOr(labels, "and"),
-      !place.empty()     ? place
-      : choices.top->asc ? "lowest"
-                         : "highest",
-      place.empty() ? LowerFirst(choices.measures.front().name)
-                    : PlaceFigureName(choices.measures.front()),
-      period, FirstUnit(shaped).Short(FirstFigure(rows.front()), in.calendar.region));
+  shaped.headline =
+      absl::StrFormat("%s tie for the %s %s%s, with %s each.", JoinOr(labels, "and"),
+                      !place.empty()     ? place
+                      : choices.top->asc ? "lowest"
+                                         : "highest",
+                      PlaceFigureName(choices.measures.front()), period,
+                      FirstUnit(shaped).Short(FirstFigure(rows.front()), in.calendar.region));
   if (rows.size() >= static_cast<size_t>(kTopTies)) {
     shaped.supporting = absl::StrFormat("Only the first %d of those tied are shown.", kTopTies);
   }

@@ -589,14 +589,20 @@ TEST(ShapeRanking, ATieAtTheTopNamesEveryTiedGroup) {
     bool asc;
     std::vector<plugin::Row> rows;
     std::string headline_start;
+    Measure measure = {.name = "Sales", .column = "amount", .agg = "sum"};
   };
   const Case cases[] = {
       {false, {{"North", 520}, {"West", 520}}, "North and West tie for the highest"},
       {true, {{"East", 5}, {"North", 5}, {"South", 5}}, "East, North and South tie for the lowest"},
+      // A largest of each group is the figure itself, not "the highest largest amount".
+      {false,
+       {{"North", 520}, {"West", 520}},
+       "North and West tie for the highest amount,",
+       {.name = "Largest amount", .column = "amount", .agg = "max"}},
   };
   for (const Case& c : cases) {
     const Choices choices{.table = "sales",
-                          .measures = {{.name = "Sales", .column = "amount", .agg = "sum"}},
+                          .measures = {c.measure},
                           .groupings = {{.column = "region"}},
                           .top = Top{.n = 1, .asc = c.asc},
                           .output = "ranking"};
