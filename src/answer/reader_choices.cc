@@ -1664,6 +1664,7 @@ void ReadTerms(Road& road) {
   ReadOutcomesCounted(road, chosen.table);
   TakeRunUnitLeft(road);
   ReadTextPatterns(road, chosen.table);
+  ReadNamedWithinNames(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadWordInNamedColumn(road, chosen.table);
   ReadItemOfListedCells(road, chosen.table);

@@ -1864,6 +1864,9 @@ void ReadWordInNamedColumn(Road& road, const VTable* table);
 // "postal codes starting with 75", "names that contain "BANK"", "with 'Sign Language' in their
 // name": the rows whose cell of the named text column opens with or holds the text.
 void ReadTextPatterns(Road& road, const VTable* table);
+// "how many monarchs were named George": the rows whose name (wholly sampled) holds the words
+// said after "named" or "called" as whole words.
+void ReadNamedWithinNames(Road& road, const VTable* table);
 // "which routes have fewer than 60 trips", "how many states have only one entry": the groups of
 // a column kept by how many rows or different values they have.
 void ReadGroupCounts(Road& road, const VTable* table);
