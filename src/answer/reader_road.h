@@ -386,8 +386,12 @@ const VColumn* RowKeyColumn(const VTable& table, std::string_view noun);
 // True for a date column, text written as dates, or text headed "date" that has a few other
 // cells ("Bye" in a week of no game) among its dates (reader_game_rows.cc).
 bool HoldsGameDates(const VColumn& column);
-// Groups the choices by `label` to show each row by it, a date by its day as "which day" asks.
+// Groups the choices by `label` to show each row by it, a date by its day as "which day" asks;
+// a date holding times of day leaves the rows unlabelled, as its day shows no one row.
 void GroupRowsBy(Road& road, const VColumn& label);
+// True for a date column whose cells hold a time of day besides the day: text written with an
+// hour, or a timestamp with a sample away from midnight (reader_row_keys.cc).
+bool HoldsTimesOfDay(const VColumn& date);
 // Reads "top 3 <rows' noun> by <figure>" as the figure of each row, named by the column
 // RowsNamedByNoun gives (reader_top_named_rows.cc).
 void ReadTopRowsOfTheirNoun(Road& road, const VTable* table, const std::vector<Hit>& nouns);

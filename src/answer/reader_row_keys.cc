@@ -8,6 +8,7 @@
 // stands among the rows that its labels do not surely mark (TotalRowsSurelyLeftOut).
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,19 @@ bool NumbersTheRows(const VTable& table, const VColumn& column, std::string_view
 
 }  // namespace
 
+bool HoldsTimesOfDay(const VColumn& date) {
+  if (date.kind != "date") return false;
+  const std::string_view form = date.text_date;
+  if (Contains(form, "%H") || Contains(form, "%I")) return true;
+  if (!Lower(date.db_type).starts_with("timestamp")) return false;
+  // A timestamp of midnights only is a column of days.
+  return std::any_of(date.samples.begin(), date.samples.end(), [](const std::string& sample) {
+    const size_t colon = sample.find(':');
+    return colon != std::string::npos && colon >= 2 &&
+           sample.find_first_not_of("0:.", colon - 2) != std::string::npos;
+  });
+}
+
 const VColumn* RowKeyColumn(const VTable& table, std::string_view noun) {
   if (table.rows < 2 || !TotalRowsSurelyLeftOut(table)) return nullptr;
   for (const VColumn& column : table.Columns()) {
@@ -56,6 +70,9 @@ void GroupRowsBy(Road& road, const VColumn& label) {
   road.out.choices.groupings.push_back(
       Grouping{.column = label.name, .grain = date ? "day" : "", .from = "user"});
   if (date) road.grain_asked = true;
+  // A moment with its time of day ("2015/03/15 05:00:00") shares its day with the other rows of
+  // that day: the day shows no one row, and would add their figures up.
+  if (date && HoldsTimesOfDay(label)) road.rows_unlabelled = true;
 }
 
 }  // namespace ks::answer::internal
