@@ -292,8 +292,16 @@ bool ReadGapOfExtremes(Road& road, const VTable& table, const std::vector<Hit>& 
   if (first_smallest == RE2::FullMatch(second, kSmallest)) return false;
   const size_t first_at = road.OffsetOf(first);
   const size_t second_at = road.OffsetOf(second);
-  if (!road.Free(first_at, first_at + first.size()) ||
-      !road.Free(second_at, second_at + second.size())) {
+  const bool first_free = road.Free(first_at, first_at + first.size());
+  const bool second_free = road.Free(second_at, second_at + second.size());
+  // One extreme may have been read already as the figure's own ("the lowest price" is the
+  // smallest single price): the one figure read is then that extreme.
+  const auto read_as = [&](bool smallest) {
+    const std::vector<Measure>& measures = road.out.choices.measures;
+    return measures.size() == 1 && measures.front().agg == (smallest ? "min" : "max");
+  };
+  if ((!first_free && !second_free) || (!first_free && !read_as(first_smallest)) ||
+      (!second_free && !read_as(!first_smallest))) {
     return false;
   }
   const Parsed& out = road.out;
@@ -345,8 +353,8 @@ bool ReadGapOfExtremes(Road& road, const VTable& table, const std::vector<Hit>& 
     return measure;
   };
   choices.measures = {extreme(first_smallest), extreme(!first_smallest)};
-  road.Take(first_at, first_at + first.size());
-  road.Take(second_at, second_at + second.size());
+  if (first_free) road.Take(first_at, first_at + first.size());
+  if (second_free) road.Take(second_at, second_at + second.size());
   road.out.wants_rank = false;
   ShowAsGap(choices, GapAsked::kDifference);
   TakeGapWords(road);

@@ -26,6 +26,14 @@ constexpr char kRankedClubsCsv[] =
     "2,Elm United,31\n"
     "3,Oak Town,12\n";
 
+// A price is never added up: "the lowest price" reads as the smallest single one on its own.
+constexpr char kPricesCsv[] =
+    "date,price\n"
+    "Jan 1 2000,14.00\n"
+    "Feb 1 2000,25.50\n"
+    "Mar 1 2000,10.50\n"
+    "Apr 1 2000,20.00\n";
+
 class GapOfExtremesTest : public testing::LoadedFilesTest {
  protected:
   GapOfExtremesTest() : user_(AddUser("ann", "user")) {}
@@ -47,6 +55,10 @@ TEST_F(GapOfExtremesTest, SetsTheLargestFigureAgainstTheSmallest) {
           {kDailyWeatherCsv,
            "what is the difference between the highest and lowest precipitation on rainy days?",
            "was 10.10 more"},
+          {kPricesCsv, "difference between the highest and lowest price",
+           "15 more than Smallest price"},
+          {kPricesCsv, "what is the difference between the highest price and the lowest price?",
+           "15 more than Smallest price"},
           // Two columns hold a temperature: neither is surely the one asked.
           {kDailyWeatherCsv,
            "what is the difference between the highest and the lowest temperature?", ""},
