@@ -19,7 +19,7 @@ constexpr char kTownshipsCsv[] =
     "Empire,95 (37),4 (1.5)\n"
     "Grant,92 (35),2 (0.8)\n";
 
-constexpr char kTowersCsv[] =
+constexpr char kTallTowersCsv[] =
     "Building,\"Height\nft (m)\",Floors\n"
     "Alder Tower,947 (289),60\n"
     "Birch Plaza,723 (220),44\n"
@@ -36,10 +36,10 @@ class HeadingUnitsTest : public testing::LoadedFilesTest {
 TEST_F(HeadingUnitsTest, TheHeadingAnswersWithoutItsUnitsAndBoundsKeepToTheCellsUnit) {
   ExpectFirstCells(user_, {{kTownshipsCsv, "which township has the most water area?", "Empire"},
                            {kTownshipsCsv, "which township has the smallest land area?", "Burrton"},
-                           {kTowersCsv, "how many buildings are taller than 700 feet?", "2"},
+                           {kTallTowersCsv, "how many buildings are taller than 700 feet?", "2"},
                            // 210 m is 689 ft: read against the feet, it would count all four.
-                           {kTowersCsv, "how many buildings are taller than 210 m?", ""},
-                           {kTowersCsv, "what is the average height in metres?", ""}});
+                           {kTallTowersCsv, "how many buildings are taller than 210 m?", ""},
+                           {kTallTowersCsv, "what is the average height in metres?", ""}});
 }
 
 }  // namespace

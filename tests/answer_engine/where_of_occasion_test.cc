@@ -10,7 +10,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr char kRacesCsv[] =
+constexpr char kHeldRacesCsv[] =
     "Round,Race,Circuit,Winner\n"
     "1,Spring 200,Milton Speedway,Ann Vale\n"
     "2,Summer 300,Nazareth Speedway,Bo Lind\n"
@@ -33,11 +33,11 @@ class WhereOfOccasionTest : public testing::LoadedFilesTest {
 
 TEST_F(WhereOfOccasionTest, WhereOfTheRaceBesideANamedOneIsItsPlace) {
   ExpectFirstCells(user_,
-                   {{kRacesCsv, "where was the next race after nazareth speedway?", "Elm Park"},
-                    {kRacesCsv, "where was the race before elm park?", "Nazareth Speedway"},
-                    {kRacesCsv, "where was the next race after autumn 400?", "Fir Ring"},
+                   {{kHeldRacesCsv, "where was the next race after nazareth speedway?", "Elm Park"},
+                    {kHeldRacesCsv, "where was the race before elm park?", "Nazareth Speedway"},
+                    {kHeldRacesCsv, "where was the next race after autumn 400?", "Fir Ring"},
                     // A winner is no occasion held anywhere.
-                    {kRacesCsv, "where was the next winner after bo lind?", ""},
+                    {kHeldRacesCsv, "where was the next winner after bo lind?", ""},
                     {kRacesWithTownsCsv, "where was the next race after summer 300?", ""}});
 }
 
