@@ -211,6 +211,17 @@ const VColumn* FigureNamedAt(const Road& road, const VTable& table, size_t at) {
   return nullptr;
 }
 
+// The identifier column the reading took from the words at `at` ("pick" over picks numbered 1 to
+// n in turn), when one was.
+const VColumn* IdentifierNamedAt(const Road& road, size_t at) {
+  for (const VColumn* column : road.identifiers_named) {
+    for (const std::string& name : {column->chat, Words(column->name)}) {
+      if (!name.empty() && SaidAt(road, at, name)) return column;
+    }
+  }
+  return nullptr;
+}
+
 // True when the reading so far is the numbering column alone, summed or shown, perhaps over some
 // rows: what a bare "the first pick" reads as before its edge word is.
 bool OnlyTheNumbering(const Road& road, const VColumn& numbering) {
@@ -247,6 +258,7 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table) {
     if (edge || RE2::FullMatch(next, kStanding)) return;
     edge = Edge{.earliest = word == "first", .start = start, .end = start + word.size()};
     numbering = FigureNamedAt(road, *table, road.OffsetOf(next));
+    if (numbering == nullptr) numbering = IdentifierNamedAt(road, road.OffsetOf(next));
   }
   // A year is a time, whose first is its earliest value and no row's label.
   if (!edge || numbering == nullptr || !NumbersRowsOneByOne(*table, *numbering) ||
@@ -256,6 +268,10 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table) {
   }
   // "which team had the first pick" asks for the team; a bare "who was the first pick" for the
   // rows' label, though "what was the first pick" may ask for the number itself.
+  // The numbering itself, named as an identifier ("pick" over picks 1 to n), asks for no other
+  // column; it is given back where the edge is not read.
+  const std::vector<const VColumn*> named_before = road.identifiers_named;
+  std::erase(road.identifiers_named, numbering);
   const VColumn* asked = AskedColumn(road, *table);
   if (asked == nullptr && opening != "what" && road.out.choices.groupings.empty() &&
       road.identifiers_named.empty() && road.noun_columns.empty()) {
@@ -265,9 +281,12 @@ void ReadEdgeOfNumbering(Road& road, const VTable* table) {
     const auto over_lines = [](const std::string& sample) {
       return sample.find_first_of("\r\n") != std::string::npos;
     };
-    if (asked != nullptr && std::ranges::any_of(asked->samples, over_lines)) return;
+    if (asked != nullptr && std::ranges::any_of(asked->samples, over_lines)) asked = nullptr;
   }
-  if (asked == nullptr || asked == numbering || asked->kind != "text" || asked->personal) return;
+  if (asked == nullptr || asked == numbering || asked->kind != "text" || asked->personal) {
+    road.identifiers_named = named_before;
+    return;
+  }
   road.Take(edge->start, edge->end);
   ForgetColumnsAsked(road);
   RankByTime(road, *asked, *numbering, edge->earliest);

@@ -1,7 +1,8 @@
 // "Who was the first pick" names the row with the lowest pick by the column that labels the rows.
 // Where those names are written with a note on the next line ("Cy Moss\n(Lottery bonus pick)"),
 // the answer would show the note as part of the name, and the question is declined; plain names
-// are answered. Picks that only number the rows in turn are never the answer to "who".
+// are answered. Over picks that number the rows in turn, "who" still asks for the player, never
+// for the pick's own number.
 #include <gtest/gtest.h>
 
 #include "answer/engine/engine.h"
@@ -50,14 +51,10 @@ TEST_F(NotedLabelsTest, EdgeOfNumberedRowsIsDeclinedWhereItsNamesCarryNotes) {
                            {kNotedDraftCsv, "who was the last pick?", ""}});
 }
 
-TEST_F(NotedLabelsTest, WhoIsNeverAnsweredWithTheNumberOfTheRow) {
-  for (const char* question : {"who was the first pick?", "who was the last pick?"}) {
-    SCOPED_TRACE(question);
-    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kPicksInTurnCsv, question);
-    if (!asked.card) continue;
-    ASSERT_FALSE(asked.card->rows.empty()) << asked.said;
-    EXPECT_TRUE(asked.card->rows[0][0].is_string()) << asked.said;
-  }
+TEST_F(NotedLabelsTest, WhoOfPicksNumberedInTurnIsThePlayerNotTheNumber) {
+  ExpectFirstCells(user_, {{kPicksInTurnCsv, "who was the first pick?", "Cy Moss"},
+                           {kPicksInTurnCsv, "who was the last pick?", "Fay Lin"},
+                           {kPicksInTurnCsv, "which position had the first pick?", "C"}});
 }
 
 }  // namespace
