@@ -348,6 +348,21 @@ void ReadAtFirstPlace(Road& road, const VColumn& place, const std::string& first
   choices.output = "list";
 }
 
+// The bytes of "in any" (or "over all the", "across every") right before the word the reading
+// took as `column`'s name; nullopt when it is not said so.
+std::optional<std::pair<size_t, size_t>> AnyOfColumn(const Road& road, const VColumn& column) {
+  const auto grouped = road.out.group_at.find(column.name);
+  if (grouped == road.out.group_at.end()) return std::nullopt;
+  static const RE2 kAny(R"(\b((?:in|of|from|over|across)\s+(?:any|all(?:\s+the)?|every))\s+$)");
+  re2::StringPiece words;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), grouped->second), kAny, &words)) {
+    return std::nullopt;
+  }
+  const size_t start = road.OffsetOf(words);
+  if (!road.Free(start, start + words.size())) return std::nullopt;
+  return std::pair{start, start + words.size()};
+}
+
 // The cell of first place itself, written as an ordinal: the best place any row holds.
 void ReadFirstPlaceCell(Road& road, const VColumn& place, const std::string& first) {
   Choices& choices = road.out.choices;
@@ -460,6 +475,14 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     return;
   }
   const VColumn* asked = *grouped;
+  // "The top position in any competition": the column said after "any" is every row's, where the
+  // best of all rows is asked, not one of its values.
+  std::optional<std::pair<size_t, size_t>> any_of_column;
+  if (asked != nullptr && !first.empty() && words->asked == Asked::kBest &&
+      road.out.choices.filters.empty() && WhoColumn(*table) == nullptr) {
+    any_of_column = AnyOfColumn(road, *asked);
+    if (any_of_column) asked = nullptr;
+  }
   // The place named as what is asked ("what is the lowest pos") asks for the figure.
   if (const VColumn* named = AskedColumn(road, *table); asked == nullptr && named != place) {
     asked = named;
@@ -492,7 +515,8 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
       Doubt(road, "the place asked for names no row nor figure");
       return;
     }
-    if (best_place_of_all && !picked) {
+    if ((best_place_of_all || any_of_column) && !picked) {
+      if (any_of_column) road.Take(any_of_column->first, any_of_column->second);
       ReadFirstPlaceCell(road, *place, first);
       return;
     }

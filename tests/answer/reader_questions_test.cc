@@ -3105,8 +3105,9 @@ TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
 // who held none ("Ret", "DNF"). Declined there: the last place and the best among some rows,
 // which may be such a row, and a best place asked as a figure over a results table; "the top
 // scorer" beside a column of goals or points, which ranks scorers by its own figure, or over
-// places left blank. Over one side's seasons, "the highest position" is the cell of first place
-// where a row holds it; the lowest, or the best of some seasons, is declined.
+// places left blank. Over one side's seasons, "the highest position" (also "in any division")
+// is the cell of first place where a row holds it; the lowest, or the best of some seasons, is
+// declined.
 TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
   const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
   EXPECT_GT(figures.answerable, 0);
