@@ -157,8 +157,10 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
       if (!HeldByOneColumnEach(table, filter.values)) return false;
       picks = picks || OneRowPerValue(table, *column);
     } else if (column->kind == "number" && NumberComparison(filter.op)) {
-      // A year read from the question ("in 2004") names the row of that year.
-      picks = picks || (filter.op == "=" && YearNumber(*column));
+      // A year read from the question ("in 2004") names the row of that year, and an exact
+      // figure the rows of that figure, each its own where the asked column names every row once
+      // ("which municipality has 1,618 people").
+      picks = picks || (filter.op == "=" && (YearNumber(*column) || EachOnItsOwnRow(table, asked)));
     } else {
       return false;
     }

@@ -1,0 +1,46 @@
+// The rows an exact figure picks, asked by the column that names each row once, over more rows
+// than a sample holds: "which town has 1,618 people" shows the town of that population, and a
+// figure no row holds declines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+// More towns than a sample holds, each with its own population; Vila Nova alone has 1,618.
+std::string TownsCsv() {
+  std::string csv = "Town,Region,Population\n";
+  for (int index = 0; index < 150; ++index) {
+    csv += "Town " + std::to_string(index) + (index % 2 == 0 ? ",North," : ",South,") +
+           std::to_string(20000 + index * 7) + "\n";
+  }
+  csv += "Vila Nova,North,1618\n";
+  return csv;
+}
+
+class ExactFigureRowsTest : public testing::OneFileTest {
+ protected:
+  ExactFigureRowsTest() : OneFileTest(TownsCsv(), "towns") {}
+};
+
+TEST_F(ExactFigureRowsTest, AnExactFigurePicksTheRowsOfIt) {
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds; "declined" when no card answers
+  } cases[] = {
+      {"which town has 1,618 people?", "Vila Nova"},
+      {"which town has a population of 1618?", "Vila Nova"},
+      {"which town has 999,999 people?", "declined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = Headline(c.question);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
