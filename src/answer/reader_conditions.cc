@@ -443,15 +443,16 @@ double UncheckedScale(std::string_view said, const VColumn& figure) {
 }
 
 // "cards that have a cost of 10", "players with a rating of 90 or more", "a salary 150,000 or
-// above": the number after "of", right after a column the rows have, is the value they
-// hold, and a number right after the column, or after a form of "be" ("the max range was 4,000
-// or more"), with "or more" or "or less" after it a bound.
-// Nullopt when the number goes on otherwise (a range, a percent, a part).
+// above", "the club that has its points as 84": the number after "of" (or "as"), right after a
+// column the rows have, is the value they hold, and a number right after the column, or after a
+// form of "be" ("the max range was 4,000 or more"), with "or more" or "or less" after it a
+// bound. Nullopt when the number goes on otherwise (a range, a percent, a part).
 std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
-  static const RE2 kHaving(R"(\b(?:with|have|has|had|having)\s+(?:(?:an?|the)\s+)?$)");
+  static const RE2 kHaving(
+      R"(\b(?:with|have|has|had|having)\s+(?:(?:an?|the|its|their|his|her)\s+)?$)");
   // A unit may stand between the number and the bound ("of 20 mm or more").
   static const RE2 kOfNumber(StrCat(
-      R"(^\s+(?:values?\s+)?(of\s+|(?:(?:that|which)\s+)?(?:was|were|is|are)\s+)?)", kNumber,
+      R"(^\s+(?:values?\s+)?((?:of|as)\s+|(?:(?:that|which)\s+)?(?:was|were|is|are)\s+)?)", kNumber,
       R"(\b(?:\s*([a-z]+)(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|)"
       R"(below|under))|(\s+(?:or|and)\s+(?:more|higher|greater|above|over|up|less|lower|fewer|)"
       R"(below|under)))?)"));
@@ -467,7 +468,7 @@ std::optional<Condition> HavingOfNumber(const Road& road, const Hit& hit) {
   if (bound.empty()) bound = bare_bound;
   // "the max range was 4,000 or more", "an elevation that is 4,000 or less": said with a form
   // of "be", the number is a bound only with "or more" (or "or less") after it.
-  const bool copula = !of.empty() && !of.starts_with("of");
+  const bool copula = !of.empty() && !of.starts_with("of") && !of.starts_with("as");
   if (of.empty() || copula
           ? bound.empty()
           : !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kHaving)) {
