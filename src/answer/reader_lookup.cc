@@ -125,7 +125,8 @@ bool MarksCells(const Filter& filter) {
 
 // True when the filters pick rows by exact text values and number comparisons only, none is on
 // the asked column, and the rows picked are certain: a text value or a year names one row, or
-// the asked column holds one row per value ("which river ...", listed whichever rows match).
+// the asked column holds one row per value, seen or told by its counts ("which river ...",
+// listed whichever rows match).
 // Values of the asked column left out ("which team besides Alpha ...") only strike those rows
 // from the list; the other filters still have to pick it. A code marking the asked column's
 // cells ("athletes from Sweden" over "Bo Lind (SWE)") picks the rows where that column names
@@ -165,7 +166,7 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
       return false;
     }
   }
-  return kept && (picks || OneRowPerValue(table, asked));
+  return kept && (picks || EachOnItsOwnRow(table, asked));
 }
 
 }  // namespace

@@ -1944,7 +1944,9 @@ TEST(ReaderQuestions, CountWordsSetStaysAboveItsFloors) {
 // a group ("team", "country"), a noun over people's names and a verb of an outcome before the
 // neighbour's words decline. An
 // export's row names answer "which car" (beside a column carb, no word of car) and "which
-// company" where no other text column could hold the companies the rows belong to.
+// company" where no other text column could hold the companies the rows belong to. A figure's
+// value ("a population of 1,618") picks the rows of a name column whose counts show a name per
+// row, though not every name was seen; names shared by rows decline.
 TEST(ReaderQuestions, TableLookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_table_lookups.jsonl");
   EXPECT_GE(figures.answerable, 11);
