@@ -28,13 +28,17 @@ bool AsksWhen(const Road& road, re2::StringPiece* asks, bool* year) {
   static const RE2 kWhatYear(
       R"(^\s*((?:(?:in|during)\s+)?(?:what|which)\s+year)\s+(?:did|does|do|was|were|is|are|has|have|had)\b)");
   static const RE2 kClosingYear(R"(\s((?:in|during)\s+(?:what|which)\s+year)\s*[?.!]*\s*$)");
+  // "what year was the only tier 3": the claim of one is read apart, its words and the verb
+  // before it written over with blanks, so the opening stands alone before what it asks of.
+  static const RE2 kYearClaimed(R"(^\s*((?:what|which)\s+year)\s{2,}\S)");
   if (RE2::PartialMatch(road.lowered, kWhen, asks)) {
     *year = false;
     return true;
   }
   *year = true;
   return RE2::PartialMatch(road.lowered, kWhatYear, asks) ||
-         RE2::PartialMatch(road.lowered, kClosingYear, asks);
+         RE2::PartialMatch(road.lowered, kClosingYear, asks) ||
+         (road.one_claimed && RE2::PartialMatch(road.lowered, kYearClaimed, asks));
 }
 
 // The span of years a column of whole numbers must keep within to be taken for years.

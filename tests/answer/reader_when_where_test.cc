@@ -110,6 +110,8 @@ TEST(WhenWhereAsked, ShowsTheColumnOfTheKindAsked) {
        {"Division = Regional"},
        true},
       {"what year was the tier 3 season?", "seasons", "Season", {"Tier = 3"}, true},
+      // The claim of one leaves the opening standing alone before what it asks of.
+      {"what year was the only tier 3?", "seasons", "Season", {"Tier = 3"}, true},
       {"when did they play the hamilton tiger-cats?",
        "schedule",
        "Date",
