@@ -1202,14 +1202,15 @@ bool FewestMayHaveNoRows(const Choices& choices, const Direction& direction) {
 namespace {
 
 // True for a plural that names the whole of those a study counts ("students", "patients"),
-// never a kind among them ("smokers" may be a condition the table cannot read), or a noun of
-// the table's own name.
+// never a kind among them ("smokers" may be a condition the table cannot read), a noun of
+// people over rows that are people ("victims" over names, ages and genders), or a noun of the
+// table's own name.
 bool NamesThoseCounted(const VTable& table, std::string_view noun) {
   static const absl::flat_hash_set<std::string_view> kPopulations = {
       "people",    "persons",  "individuals", "students",    "pupils",       "patients",
       "subjects",  "children", "adults",      "respondents", "participants", "animals",
       "specimens", "members",  "passengers",  "cases"};
-  if (kPopulations.contains(noun)) return true;
+  if (kPopulations.contains(noun) || PeopleRows(table, noun)) return true;
   const std::string_view singular = noun.substr(0, noun.size() - 1);
   const std::vector<std::string> name_words = TableNameWords(table);
   return std::any_of(name_words.begin(), name_words.end(),

@@ -39,7 +39,7 @@ bool PersonalDetail(const VColumn& column) {
 
 // Nouns that name people as the rows of a table about them, those of one kind of people in one
 // family ("staff" and "employees" are the same people).
-constexpr std::array<std::array<std::string_view, 3>, 9> kPeopleFamilies = {{
+constexpr std::array<std::array<std::string_view, 3>, 10> kPeopleFamilies = {{
     {"customer", "client", ""},
     {"athlete", "player", "competitor"},
     {"employee", "staff", "worker"},
@@ -49,6 +49,7 @@ constexpr std::array<std::array<std::string_view, 3>, 9> kPeopleFamilies = {{
     {"student", "", ""},
     {"patient", "", ""},
     {"resident", "", ""},
+    {"victim", "", ""},
 }};
 
 // The family of a people noun in the singular; -1 for no people noun.

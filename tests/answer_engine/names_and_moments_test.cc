@@ -1,7 +1,8 @@
 // Rows kept by a word held inside their names ("how many kings were named George" over George I
-// and George II), and rows named by a moment with its time of day, asked through the whole road
-// of a question with no model: the names are matched as whole words, and a moment is never
-// shown by its day alone.
+// and George II), rows named by a moment with its time of day, and rows of people counted under
+// a noun of people ("were there more Latino or White victims?"), asked through the whole road of
+// a question with no model: the names are matched as whole words, a moment is never shown by
+// its day alone, and a noun of people names only rows that are people.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +39,26 @@ constexpr char kHoursCsv[] =
     "2015/01/02 04:00:00,6\n"
     "2015/01/02 08:00:00,6\n";
 
+// Rows that are people (names, ages, genders), and incidents that are not.
+constexpr char kPeopleCsv[] =
+    "first_name,last_name,age,gender,race,neighborhood\n"
+    "Ana,Diaz,18,Female,Latino,Westlake\n"
+    "Luis,Ortiz,42,Male,Latino,Chinatown\n"
+    "Mario,Ruiz,40,Male,Latino,Hawthorne\n"
+    "Tom,Hill,35,Male,White,Hollywood\n"
+    "Sam,Lee,29,Male,Asian,Koreatown\n"
+    "Kim,Park,51,Female,Asian,Koreatown\n"
+    "Joe,Ward,33,Male,White,Venice\n";
+
+constexpr char kIncidentsCsv[] =
+    "day,neighborhood,race,kind\n"
+    "1992-04-29,Westlake,Latino,Fire\n"
+    "1992-04-29,Chinatown,Latino,Looting\n"
+    "1992-04-30,Hawthorne,Latino,Fire\n"
+    "1992-04-30,Hollywood,White,Looting\n"
+    "1992-05-01,Venice,White,Fire\n"
+    "1992-05-01,Koreatown,Asian,Fire\n";
+
 class NamesAndMomentsTest : public testing::LoadedFilesTest {
  protected:
   NamesAndMomentsTest() : user_(AddUser("ann", "user")) {}
@@ -58,6 +79,14 @@ TEST_F(NamesAndMomentsTest, AMomentWithItsHourIsNotShownByItsDay) {
                               // Its day would add up the hours of that day.
                               {kHoursCsv, "which hour had the highest count?", ""},
                               {kHoursCsv, "which day had the highest count?", "2015-01-02"},
+                          });
+}
+
+TEST_F(NamesAndMomentsTest, ANounOfPeopleNamesRowsThatArePeople) {
+  ExpectFirstCells(user_, {
+                              {kPeopleCsv, "were there more Latino or White victims?", "Latino"},
+                              {kPeopleCsv, "were there more male or female victims?", "Male"},
+                              {kIncidentsCsv, "were there more Latino or White victims?", ""},
                           });
 }
 
