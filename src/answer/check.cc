@@ -915,17 +915,19 @@ bool WholeNumberType(std::string_view db_type) {
 }
 
 // The first or last word of a short name says the year of an event ("Founded", "Year built",
-// "Release"). "Date" and "Season" also name days of a month or numbered seasons, so they count
-// only where samples show years. The event may be said as a noun ("Establishment", "Year of
-// construction").
+// "Release"), or names the event itself by a noun that no amount is headed by ("Establishment",
+// "Date of incorporation"; "Construction" or "Opening" may head a cost or a takings,
+// "Foundation" what a building stands on, and "Founding members" is a count), or says "year of"
+// it ("Year of construction"). "Date" and "Season" also name days of a month or numbered
+// seasons, so they count only where samples show years.
 bool EventYearName(std::string_view words, bool sampled) {
   static const absl::flat_hash_set<std::string_view> kEventWords = {
-      "founded",       "established",  "built",       "opened",       "released",     "release",
-      "launched",      "formed",       "completed",   "inaugurated",  "introduced",   "born",
-      "died",          "debut",        "constructed", "incorporated", "created",      "joined",
-      "admitted",      "elected",      "acquired",    "discovered",   "commissioned", "chartered",
-      "erected",       "adopted",      "inducted",    "appointed",    "published",    "premiered",
-      "establishment", "construction", "inception",   "incorporation"};
+      "founded",       "established", "built",        "opened",       "released",     "release",
+      "launched",      "formed",      "completed",    "inaugurated",  "introduced",   "born",
+      "died",          "debut",       "constructed",  "incorporated", "created",      "joined",
+      "admitted",      "elected",     "acquired",     "discovered",   "commissioned", "chartered",
+      "erected",       "adopted",     "inducted",     "appointed",    "published",    "premiered",
+      "establishment", "inception",   "inauguration", "incorporation"};
   static const absl::flat_hash_set<std::string_view> kSampledWords = {"date", "season"};
   // Only the first and last words count: found without splitting, as this runs for every
   // number column on every question.
@@ -942,6 +944,7 @@ bool EventYearName(std::string_view words, bool sampled) {
   }
   constexpr size_t kMaxNameWords = 3;
   if (count == 0 || count > kMaxNameWords) return false;
+  if (count >= 3 && words.starts_with("year of ")) return true;
   for (const std::string_view part : {first, last}) {
     if (kEventWords.contains(part) || (sampled && kSampledWords.contains(part))) return true;
   }

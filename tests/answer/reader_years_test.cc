@@ -287,6 +287,11 @@ TEST(YearNumberColumn, NamedByAnEventWhenWholeAndWithinTheYears) {
       {"Year of construction", "BIGINT", {}, true},
       {"Inception", "BIGINT", {"1987"}, true},
       {"Establishment", "DOUBLE", {}, false},
+      {"Date of incorporation", "BIGINT", {}, true},
+      {"Establishment", "BIGINT", {"1750"}, false},
+      {"Construction", "BIGINT", {}, false},  // may be what building cost
+      {"Foundation", "BIGINT", {}, false},    // may be what a building stands on
+      {"Founding members", "BIGINT", {}, false},
   };
   for (const Case& c : cases) {
     const VColumn column{
