@@ -1,9 +1,10 @@
 // Verbs that only link the rows to a value: "how many drivers competed for Great Britain", "how
 // many races took place between 2001 and 2004", "how many teams are located in Townsville",
-// "which games featured less than 1,000 participants". Between the rows' noun and a value the
-// rows are kept to, such a verb says no more than the value does. Verbs that carry a measure or
-// an outcome ("won", "scored", "sold") are not among them, and a verb that may name a column of
-// the table ("played" over a Played column) is left to name it.
+// "which games featured less than 1,000 participants", "how many games were broadcast on ESPN"
+// (over a column of broadcasters only). Between the rows' noun and a value the rows are kept to,
+// such a verb says no more than the value does. Verbs that carry a measure or an outcome ("won",
+// "scored", "sold") are not among them, and a verb that may name a column of the table ("played"
+// over a Played column) is left to name it.
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -38,6 +39,10 @@ struct LightVerb {
   // The verb says when a thing began ("founded in 1904"): a column of any kind named for it
   // may hold that date where the reading took another.
   bool begins = false;
+  // The verb says who carried a thing on air ("broadcast on ESPN"): it links the rows only to
+  // a value of a column of broadcasters, never to where the thing took place ("broadcast in
+  // Spain" is not held in Spain).
+  bool on_air = false;
 };
 
 constexpr LightVerb kLightVerbs[] = {
@@ -67,6 +72,8 @@ constexpr LightVerb kLightVerbs[] = {
      true},
     {"found|founded|establish|established|form|formed|create|created", "found|establ|form|creat",
      false, false, true},
+    {"broadcast|broadcasts|broadcasted|televised|telecast|telecasts", "broadcast|telev|telecast",
+     true, false, false, true},
 };
 
 struct CompiledVerb {
@@ -75,6 +82,7 @@ struct CompiledVerb {
   bool recurs = false;
   bool acts_on_value = false;
   bool begins = false;
+  bool on_air = false;
 };
 
 const std::vector<CompiledVerb>& CompiledVerbs() {
@@ -84,7 +92,8 @@ const std::vector<CompiledVerb>& CompiledVerbs() {
       CompiledVerb one{.forms = std::make_unique<RE2>(StrCat(R"(\b()", verb.forms, R"()\b)")),
                        .recurs = verb.recurs,
                        .acts_on_value = verb.acts_on_value,
-                       .begins = verb.begins};
+                       .begins = verb.begins,
+                       .on_air = verb.on_air};
       one.stems = absl::StrSplit(std::string(verb.stems), '|', absl::SkipEmpty());
       compiled.push_back(std::move(one));
     }
@@ -294,6 +303,24 @@ bool CountsOneValuePerRow(const Road& road, const VTable& table) {
                      });
 }
 
+// True when every text value the rows are kept to is of a column of broadcasters ("TV",
+// "Network", "Channel"), and one is.
+bool KeptToBroadcasters(const Road& road, const VTable& table) {
+  static const RE2 kBroadcaster(
+      R"(\b(?:tv|television|network|networks|channel|channels|broadcaster|broadcasters|station|)"
+      R"(stations|radio)\b)");
+  bool kept = false;
+  for (const Filter& filter : road.out.choices.filters) {
+    if (filter.from != "user" || filter.values.empty() || !filter.values.front().is_string()) {
+      continue;
+    }
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !RE2::PartialMatch(Words(column->name), kBroadcaster)) return false;
+    kept = true;
+  }
+  return kept;
+}
+
 bool NegatedCondition(const Choices& choices) {
   return std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
     return filter.op == "!=" || filter.op == "not_in";
@@ -327,7 +354,8 @@ bool TakeVerbClosingRowCount(Road& road, const VTable& table) {
   }
   for (const CompiledVerb& verb : CompiledVerbs()) {
     // A verb acting on a value says nothing closing the question ("how many stops were used").
-    if (verb.acts_on_value || !RE2::FullMatch(said, *verb.forms) ||
+    // Nor does one of broadcasting: some of the rows may never have been on air.
+    if (verb.acts_on_value || verb.on_air || !RE2::FullMatch(said, *verb.forms) ||
         MayNameColumn(road, table, verb)) {
       continue;
     }
@@ -363,6 +391,7 @@ void ReadLightVerbs(Road& road, const VTable* table) {
       if (!verb.acts_on_value && InsideValue(road, *before, before_end)) continue;
       if (negated && !NegatedCondition(road.out.choices)) continue;
       if (MayNameColumn(road, *table, verb)) continue;
+      if (verb.on_air && !KeptToBroadcasters(road, *table)) continue;
       road.Take(start, end);
     }
   }
