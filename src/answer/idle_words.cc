@@ -18,13 +18,19 @@ namespace {
 // spent". Neither narrows the rows. ("Currently listed" may ask for a flag of being listed.)
 bool StateAdverb(std::string_view word) { return word == "still" || word == "actually"; }
 
-// An order to work a figure out said as the question's first word ("calculate the total number
-// of silver medals", "determine the number of stops"): it asks for the figure the rest names.
+// An order to work a figure out said as the question's first words ("calculate the total number
+// of silver medals", "determine the number of stops", "add up the amount of North and East"): it
+// asks for the figure the rest names. "Add" alone may ask to add a record, so only "add up", "add
+// together" and "add the total" are read so.
 bool OrderToWorkOut(std::string_view question, std::string_view word) {
-  static const RE2 kOpening(R"((?i)^\s*(calculate|determine|compute)\s)");
-  re2::StringPiece opening;
-  return RE2::PartialMatch(question, kOpening, &opening) &&
-         EqualFold(std::string_view(opening.data(), opening.size()), word);
+  static const RE2 kOpening(
+      R"((?i)^\s*(?:(calculate|determine|compute)\b|(add)\s+(?:(up|together)\b|the\s+total\b)))");
+  re2::StringPiece order, add, adverb;
+  if (!RE2::PartialMatch(question, kOpening, &order, &add, &adverb)) return false;
+  const auto is = [&](re2::StringPiece said) {
+    return !said.empty() && EqualFold(std::string_view(said.data(), said.size()), word);
+  };
+  return is(order) || is(add) || is(adverb);
 }
 
 // Past forms of a record coming about, the event each row of a file of employees, claims,
@@ -98,6 +104,10 @@ std::optional<IdleWordsDropped> WithoutIdleWords(std::string_view question, cons
     } else {
       return std::nullopt;
     }
+  }
+  // "Up" of "add up" is a stop word, never left over, but said alone it reads as a change.
+  if (std::find(drop.begin(), drop.end(), "add") != drop.end() && OrderToWorkOut(question, "up")) {
+    drop.emplace_back("up");
   }
   out.text = WithoutWords(question, drop);
   out.note = absl::StrCat("“", absl::StrJoin(drop, "”, “"), "” passed over");

@@ -2603,6 +2603,7 @@ TEST(ReaderQuestions, VerbMeasureSetStaysAboveItsFloors) {
 // asked of two or more named rows adds their figures up ("the total number of gold medals won by
 // Peru and Chile"), where no total said leaves it unread. A count word after what the figure
 // counts reads the figure ("the gold medal count"), unless the word before it names a column.
+// "Add up" and "add together" ask for that total; "add" alone may ask to add a record.
 TEST(ReaderQuestions, AggregateHeadedSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_aggregate_headed.jsonl");
   EXPECT_GE(figures.answerable, 10);
