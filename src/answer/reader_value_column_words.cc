@@ -56,32 +56,47 @@ void ReadColumnWordBeforeValue(Road& road, const VTable* table) {
   if (table == nullptr) return;
   // A figure over groups may have its groups from a noun that names only the rows ("the average
   // value for gram negative bacteria"): the word is left for the doubt to see.
+  // Two values set against each other are grouped by their own column ("the difference in
+  // Catholic between ages 40 to 44 and ages 85 to 89"): those groups are the values themselves.
   const Choices& choices = road.out.choices;
+  const auto groups_values_kept = [&](const Grouping& grouping) {
+    return grouping.grain.empty() &&
+           std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+             return filter.op == "in" && filter.from == "user" &&
+                    EqualFold(filter.column, grouping.column);
+           });
+  };
   const bool figure_by_group =
       !choices.groupings.empty() &&
+      !std::all_of(choices.groupings.begin(), choices.groupings.end(), groups_values_kept) &&
       std::any_of(choices.measures.begin(), choices.measures.end(),
                   [](const Measure& measure) { return measure.column != "*"; });
   if (figure_by_group) return;
   for (const Filter& filter : road.out.choices.filters) {
     const VColumn* column = table->Column(filter.column);
-    if (filter.op != "=" || filter.values.size() != 1 || !filter.values.front().is_string() ||
-        column == nullptr || column->kind != "text") {
+    const bool named = (filter.op == "=" && filter.values.size() == 1) ||
+                       (filter.op == "in" && filter.from == "user" && !filter.values.empty());
+    if (!named || column == nullptr || column->kind != "text" ||
+        !std::all_of(filter.values.begin(), filter.values.end(),
+                     [](const nlohmann::json& value) { return value.is_string(); })) {
       continue;
     }
-    const std::string value = Lower(filter.values.front().get<std::string>());
     std::vector<std::string> words = absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
     std::erase_if(words, [](const std::string& word) { return word.size() < kShortestWord; });
     if (words.empty()) continue;
-    for (size_t at = road.lowered.find(value); at != std::string::npos;
-         at = road.lowered.find(value, at + 1)) {
-      // The value itself must have been read: its bytes are taken.
-      if (road.Free(at, at + value.size())) continue;
-      for (const std::string& word : words) {
-        const size_t start = WordBefore(road.lowered, at, word);
-        if (start == std::string::npos || !road.Free(start, start + word.size())) continue;
-        road.Take(start, start + word.size());
-        road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
-                                        "” names the column of ", filter.values.front().dump()));
+    for (const nlohmann::json& kept : filter.values) {
+      const std::string value = Lower(kept.get<std::string>());
+      for (size_t at = road.lowered.find(value); at != std::string::npos;
+           at = road.lowered.find(value, at + 1)) {
+        // The value itself must have been read: its bytes are taken.
+        if (road.Free(at, at + value.size())) continue;
+        for (const std::string& word : words) {
+          const size_t start = WordBefore(road.lowered, at, word);
+          if (start == std::string::npos || !road.Free(start, start + word.size())) continue;
+          road.Take(start, start + word.size());
+          road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                          "” names the column of ", kept.dump()));
+        }
       }
     }
   }

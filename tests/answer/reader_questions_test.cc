@@ -1352,7 +1352,8 @@ TEST(ReaderQuestions, RunningNumberSetStaysAboveItsFloors) {
 // fractions declines; an average "across all" the rows' things is one figure; cells said filled
 // in ("have a fax number") or missing ("no IOC code"); a figure bounded by another on its row.
 // "Director listed under the credit column" keeps the credit Director; under a column that does
-// not hold the value it declines.
+// not hold the value it declines. A word of a column's name said before each of two values set
+// against each other names their column ("between gram negative and gram positive").
 TEST(ReaderQuestions, MoreConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_conditions_more.jsonl");
   EXPECT_GE(figures.answerable, 7);
