@@ -340,7 +340,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          ShareOfFigureThatDoesNotAdd(road, choices) || LowestShareAsked(road, choices) ||
          OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices) ||
          YearAlsoNamesAColumn(choices, *table) || CountsKindsForThings(road, *table) ||
-         SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table);
+         SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table) ||
+         RanksForAYesOrNo(road);
 }
 
 }  // namespace ks::answer::internal

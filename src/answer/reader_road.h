@@ -973,6 +973,9 @@ bool SumsParticipleOfRows(const Road& road, const VTable& table);
 // a magnitude) whose superlative was said right before it ("which country has the highest
 // population" over countries by year): a total over rows of a level answers nothing asked.
 bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table);
+// True when the question asks a yes or no of one thing set against another ("did A write more
+// titles than B") and the reading ranks the rows, whose card would name a row instead.
+bool RanksForAYesOrNo(const Road& road);
 
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.

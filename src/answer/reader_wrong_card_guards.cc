@@ -1,8 +1,9 @@
 // Readings that would give a confident card for another thing than the one asked, each declined:
 // a count of the kinds of a thing taken for the things ("how many species" over species_group),
-// a total of a figure said only as a participle of the rows ("delayed flights from ORD"), and
-// groups that repeat ranked by the sum of a level (a population, a rate, a magnitude) whose own
-// superlative was asked ("which country has the highest population" over countries by year).
+// a total of a figure said only as a participle of the rows ("delayed flights from ORD"), groups
+// that repeat ranked by the sum of a level (a population, a rate, a magnitude) whose own
+// superlative was asked ("which country has the highest population" over countries by year),
+// and a ranking that names a row where a yes or no was asked ("did A write more titles than B").
 #include <absl/container/flat_hash_set.h>
 #include <re2/re2.h>
 
@@ -111,6 +112,16 @@ bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table) {
     }
     return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said.second), kLevelSuperlative);
   });
+}
+
+bool RanksForAYesOrNo(const Road& road) {
+  static const RE2 kYesOrNo(R"(^\s*(?:did|does|do|is|was|were|are|has|have|had)\b)");
+  static const RE2 kThan(R"(\bthan\b)");
+  static const RE2 kOptions(R"(\bor\b)");
+  const Choices& choices = road.out.choices;
+  return choices.output == "ranking" && choices.top.has_value() &&
+         RE2::PartialMatch(road.lowered, kYesOrNo) && RE2::PartialMatch(road.lowered, kThan) &&
+         !RE2::PartialMatch(road.lowered, kOptions);
 }
 
 }  // namespace ks::answer::internal

@@ -1,8 +1,8 @@
 // Questions whose confident card would answer another thing than asked, through the whole road
 // of a question with no language model: a bare "<rows> from <value>" lists the rows rather than
 // count them; a count of things the table does not hold, of the kinds of a thing for the things,
-// or a total of a figure said only as a participle of the rows declines. The plain forms beside
-// each stay answered.
+// or a total of a figure said only as a participle of the rows declines, as does a ranking where
+// a yes or no was asked. The plain forms beside each stay answered.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,6 +49,15 @@ constexpr char kGuardCountryYearsCsv[] =
     "2000,Elm,20\n"
     "2005,Elm,20\n"
     "2010,Elm,100\n";
+
+// Titles by author: three by H. C. Vale, two by Bo Lind.
+constexpr char kGuardTitlesCsv[] =
+    "Title,Author,Date\n"
+    "Black Gang,H. C. Vale,1920\n"
+    "Third Round,H. C. Vale,1922\n"
+    "Final Count,H. C. Vale,1924\n"
+    "Female Cat,Bo Lind,1928\n"
+    "Return Game,Bo Lind,1930\n";
 
 struct GuardCase {
   std::string question;
@@ -135,6 +144,22 @@ TEST_F(GuardedCountryYearsTest, RanksRepeatedGroupsBySumOnlyWhenATotalIsAsked) {
           {"which country has the highest total pop?", "Ash"},
           // A year keeps one row of each country.
           {"which country had the highest pop in 2010?", "Elm"},
+      },
+      [&](const std::string& question) { return Headline(question); });
+}
+
+class GuardedTitlesTest : public testing::OneFileTest {
+ protected:
+  GuardedTitlesTest() : OneFileTest(kGuardTitlesCsv, "books") {}
+};
+
+TEST_F(GuardedTitlesTest, NamesARowOnlyWhereOneOfTwoIsAskedFor) {
+  ExpectGuardCases(
+      {
+          // A yes or no is asked: a ranking would name the author with more titles instead.
+          {"did Bo Lind write more titles than h.c. vale?", "declined"},
+          {"who wrote more titles, h.c. vale or Bo Lind?", "H. C. Vale"},
+          {"did h.c. vale or Bo Lind write more titles?", "H. C. Vale"},
       },
       [&](const std::string& question) { return Headline(question); });
 }
