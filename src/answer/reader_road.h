@@ -976,6 +976,17 @@ bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table);
 // True when the question asks a yes or no of one thing set against another ("did A write more
 // titles than B") and the reading ranks the rows, whose card would name a row instead.
 bool RanksForAYesOrNo(const Road& road);
+// True when a figure each row holds as one of a few values is added up over rows named by their
+// own plural noun where only "how many" asked for it ("cars from japan have how many
+// cylinders"): each row's figure was asked, not their total (reader_summed_attributes.cc).
+bool SumsAnAttributeOfEachRow(const Road& road, const VTable& table);
+// True when a figure is grouped by its own values and measured over them ("which deal has the
+// highest deal value" grouping deal_value): each group ranks by itself (reader_self_ranked.cc).
+bool RanksAFigureByItself(const Choices& choices);
+// True when "shortest" was read as the smallest of a figure some of whose values are below zero
+// ("the shortest delay" over early departures): the smallest is then no shortest
+// (reader_signed_lengths.cc).
+bool ShortestOfASignedFigure(const Road& road, const VTable& table);
 
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.

@@ -144,6 +144,24 @@ const VColumn* PeopleColumn(const VTable& table) {
   });
 }
 
+// True when the column holds people's names: personal, guessed to name people, or headed by a
+// noun of a person ("Player", "Owner").
+bool HoldsPeople(const VColumn& column) {
+  return column.kind == "text" && !column.hidden &&
+         (column.personal || column.personal_opened || column.semantic == "person" ||
+          NamesAPerson(Words(column.name)));
+}
+
+bool AnyPeopleColumn(const VTable& table) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(),
+                     [](const VColumn& column) { return HoldsPeople(column); });
+}
+
+// The one column of people's names; null when none or several are.
+const VColumn* OnlyPeopleColumn(const VTable& table) {
+  return OnlyColumnWhere(table, [](const VColumn& column) { return HoldsPeople(column); });
+}
+
 // The one figure read in [start, end), as a plain sum of a number column.
 const VColumn* FigureReadIn(const Road& road, const VTable& table, size_t start, size_t end) {
   const Choices& choices = road.out.choices;
@@ -235,6 +253,18 @@ void ReadRowWithTheMost(Road& road, const VTable* table) {
     if (name_like != nullptr) names = name_like;
   }
   if (figure == nullptr || names == nullptr) return;
+  // "Who" asks for a person: beside a column of people's names, rows named by another column
+  // (the company of a deal beside its owner) are not whom it asks for. The people's column
+  // names the rows only where each person has one row; else a person's figure may be their
+  // total or one row's, and the question is left unread.
+  if (!who.empty() && !HoldsPeople(*names)) {
+    if (const VColumn* people = OnlyPeopleColumn(*table)) {
+      if (!OneNamePerRow(*table, *people)) return;
+      names = people;
+    } else if (AnyPeopleColumn(*table)) {
+      return;
+    }
+  }
   const size_t asked_at = who.empty() ? road.OffsetOf(noun) : road.OffsetOf(who);
   // The names of people are ranked only for "who" or a noun of a person: another noun may name
   // things whose column was taken for people's names, which are shown to few.

@@ -37,10 +37,12 @@ bool SaysWord(std::string_view lowered, const std::string& singular) {
 // rows makes no sense of: a population, a rate, a price, a magnitude.
 bool NamesALevelFigure(const VColumn& column) {
   static const absl::flat_hash_set<std::string_view> kLevels = {
-      "population", "pop",       "rate",       "ratio",   "price", "temperature",
-      "temp",       "magnitude", "mag",        "level",   "index", "score",
-      "rating",     "fertility", "expectancy", "expect",  "depth", "height",
-      "weight",     "age",       "density",    "percent", "pct",   "percentage"};
+      "population", "pop", "rate", "ratio", "price", "temperature", "temp", "magnitude", "mag",
+      "level", "index", "score", "rating", "fertility", "expectancy", "expect", "depth", "height",
+      "weight", "age", "density", "percent", "pct", "percentage",
+      // Kept per event (a flight's delay, a call's duration): their sum over a group's many
+      // events is no highest delay.
+      "delay", "duration", "latency", "speed"};
   const std::vector<std::string> words = LowerWordsOf(Words(column.name));
   return std::any_of(words.begin(), words.end(),
                      [](const std::string& word) { return kLevels.contains(word); });
