@@ -77,6 +77,11 @@ struct Parsed {
   // The name read as the one subject the whole table records ("the bombers"), as typed; the
   // engine answers only where no cell of the table holds a word of it.
   std::string table_subject;
+  // The plural counted as the table's rows where the file's name calls its rows by another noun
+  // ("chevrolets" over cars.csv), in the singular and lower case ("chevrolet"); the engine
+  // answers only where no text cell of the table holds it, which would make it a kind of those
+  // rows rather than all of them.
+  std::string rows_counted_as;
   // The column of the condition on two values that the reading sets against each other, each
   // value taken to pick one row whose cell is its figure, where the sampled cells cannot show
   // that it does (a rank with ties, a nation listed on several rows). Empty otherwise. Such a

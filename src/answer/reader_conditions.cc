@@ -1019,6 +1019,9 @@ void ReadCountNoun(Road& road, const VTable* table) {
     }
     road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                     "” are the rows of ", table->ref, ", counted"));
+    if (!rows_themselves && NamedOtherwiseByItsFile(*table, word)) {
+      road.out.rows_counted_as = Singular(word);
+    }
     return;
   }
 }

@@ -2133,6 +2133,10 @@ bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 // True when a plural names a kind or sex of the rows of `table`, or the doers of what a cell says
 // ("swimmers" beside cells of swimming): it names some rows, not all.
 bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
+// True when the table's own name calls its rows by a plural noun and `plural` is none of its
+// words ("chevrolets" over cars): the word may name some of those rows by what their cells say
+// (reader_cell_word_nouns.cc).
+bool NamedOtherwiseByItsFile(const VTable& table, std::string_view plural);
 
 // The one column named "<thing> id", "<thing> number", "<thing> no" or "<thing> code" for the
 // things `plural` names ("Order ID" for "orders"); null when there is none, more than one, or a

@@ -94,6 +94,10 @@ TEST_F(WrongCardsTest, DeclinesAFigureOtherThanTheOneAsked) {
       {kCarsCsv, "cars.csv", "how many cars from japan", "3"},
       // Headcounts that differ row by row add up to the companies' total.
       {kCompaniesCsv, "companies.csv", "how many employees do companies in Japan have", "1,540"},
+      // A make at the front of the cars' names keeps some of them, not every car.
+      {kCarsCsv, "cars.csv", "how many chevrolets", "declined"},
+      {kCarsCsv, "cars.csv", "how many chevrolets are there?", "declined"},
+      {kCarsCsv, "cars.csv", "how many cars", "7"},
       // "Who" is the owner, not the company of the deal; an owner of two deals may be asked for
       // their total or their one deal.
       {kDealsCsv, "deals.csv", "who has the highest deal value", "declined"},

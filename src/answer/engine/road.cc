@@ -7,6 +7,7 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
+#include "answer/engine/counted_noun_held.h"
 #include "answer/engine/follow_up.h"
 #include "answer/engine/one_row_each.h"
 #include "answer/engine/personal_reading.h"
@@ -180,6 +181,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     std::string why = UnsureScaledBound(ctx, *opened.source, *vocab, read);
     if (why.empty()) why = SampledValueHeldElsewhere(ctx, *opened.source, *vocab, user, read);
     if (why.empty()) why = TableSubjectHeld(ctx, *opened.source, *vocab, user, read);
+    if (why.empty()) why = CountedNounHeld(ctx, *opened.source, *vocab, user, read);
     if (!why.empty()) {
       Parsed unsure = read;
       unsure.complete = false;
