@@ -11,22 +11,11 @@
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/road_asked.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
-
-// True when the reading uses `column`: measured, grouped, kept by a condition or shown.
-bool Uses(const Choices& choices, const std::string& column) {
-  const auto same = [&](const std::string& name) { return EqualFold(name, column); };
-  return std::any_of(choices.measures.begin(), choices.measures.end(),
-                     [&](const Measure& measure) { return same(measure.column); }) ||
-         std::any_of(choices.groupings.begin(), choices.groupings.end(),
-                     [&](const Grouping& grouping) { return same(grouping.column); }) ||
-         std::any_of(choices.filters.begin(), choices.filters.end(),
-                     [&](const Filter& filter) { return same(filter.column); }) ||
-         std::any_of(choices.columns.begin(), choices.columns.end(), same);
-}
 
 // True when every byte of [start, end) that is a letter or digit was read by a step.
 bool AllRead(const Road& road, size_t start, size_t end) {
@@ -49,7 +38,7 @@ const VColumn* ColumnNamedBefore(const Road& road, const VTable& table, size_t a
       const size_t start = trimmed.size() - name.size();
       const bool word_start = start == 0 || trimmed[start - 1] == ' ';
       if (word_start && AllRead(road, start, trimmed.size()) &&
-          Uses(road.out.choices, column.name)) {
+          ReadingUsesColumn(road.out.choices, column.name)) {
         return &column;
       }
     }

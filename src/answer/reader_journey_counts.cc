@@ -11,6 +11,7 @@
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/reader_road.h"
+#include "answer/road_asked.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -34,18 +35,6 @@ bool NamesPlaces(const Road& road, const VColumn& side, re2::StringPiece noun) {
       R"(airport|station|port|city|town|place|location|hub|stop|terminal|country|state)");
   const std::string said(noun.data(), noun.size());
   return RE2::FullMatch(said, kPlace) || !WordIndex(Lower(Words(side.name)), said).empty();
-}
-
-// True when the reading groups by, counts, shows or keeps `column`.
-bool ReadingUses(const Choices& choices, const VColumn& column) {
-  const auto same = [&](const std::string& name) { return EqualFold(name, column.name); };
-  return std::any_of(choices.measures.begin(), choices.measures.end(),
-                     [&](const Measure& measure) { return same(measure.column); }) ||
-         std::any_of(choices.groupings.begin(), choices.groupings.end(),
-                     [&](const Grouping& grouping) { return same(grouping.column); }) ||
-         std::any_of(choices.filters.begin(), choices.filters.end(),
-                     [&](const Filter& filter) { return same(filter.column); }) ||
-         std::any_of(choices.columns.begin(), choices.columns.end(), same);
 }
 
 // True when a column's name holds `word` ("origin_airport" beside "airport").
@@ -81,7 +70,7 @@ void PassOverPlaceOfJourneySide(Road& road, const VTable* table) {
   const std::optional<ColumnPair> pair = JourneyPair(*table);
   if (!pair) return;
   for (const VColumn* side : {pair->first, pair->second}) {
-    if (ReadingUses(road.out.choices, *side)) TakePlaceNounAfter(road, *table, *side);
+    if (ReadingUsesColumn(road.out.choices, side->name)) TakePlaceNounAfter(road, *table, *side);
   }
 }
 
