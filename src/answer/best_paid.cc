@@ -17,13 +17,7 @@ std::optional<std::string> BestPaidAsPay(const Vocab& vocab, std::string_view qu
     return std::nullopt;
   }
   // Nothing else said may leave the table unchosen; a source of one table holds the pay asked.
-  const VTable* table = nullptr;
-  for (const VTable& candidate : vocab.Tables()) {
-    if (candidate.ref == parsed.choices.table || candidate.name == parsed.choices.table ||
-        (parsed.choices.table.empty() && vocab.Tables().size() == 1)) {
-      table = &candidate;
-    }
-  }
+  const VTable* table = vocab.TableOrOnly(parsed.choices.table);
   const VColumn* pay = table == nullptr ? nullptr : PayColumn(*table);
   if (pay == nullptr) return std::nullopt;
   pay_name = pay->name;

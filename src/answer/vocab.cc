@@ -264,6 +264,11 @@ void Vocab::AddView(VTable view, RefClash clash) {
   views_.push_back(std::move(view));
 }
 
+const VTable* Vocab::TableOrOnly(std::string_view text) const {
+  if (!text.empty()) return Table(text);
+  return tables_.size() == 1 ? &tables_.front() : nullptr;
+}
+
 const VTable* Vocab::Table(std::string_view text) const {
   auto find = [&](const std::string& key) -> const VTable* {
     auto it = by_ref_.find(key);

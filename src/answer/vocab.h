@@ -227,6 +227,9 @@ class Vocab {
   // Finds a table by reference, name or label as a person or a model wrote it ("sales",
   // "\"Sales\"", "[dbo].[sales]"). Null when there is none.
   const VTable* Table(std::string_view text) const;
+  // The table `text` names as Table() finds it or, when `text` is empty, the source's one table;
+  // null otherwise.
+  const VTable* TableOrOnly(std::string_view text) const;
   // The first measure with that id, or null.
   const StoreMeasure* Measure(int64_t id) const;
   // The first measure whose name, else one of whose synonyms, equals `name` ignoring case.

@@ -47,13 +47,7 @@ std::optional<std::string> WhereAtExtremeAsWhich(const Vocab& vocab, std::string
   if (!RE2::FullMatch(re2::StringPiece(question.data(), question.size()), kWhere, &asked, &mark)) {
     return std::nullopt;
   }
-  const VTable* table = nullptr;
-  for (const VTable& candidate : vocab.Tables()) {
-    if (candidate.ref == parsed.choices.table || candidate.name == parsed.choices.table ||
-        (parsed.choices.table.empty() && vocab.Tables().size() == 1)) {
-      table = &candidate;
-    }
-  }
+  const VTable* table = vocab.TableOrOnly(parsed.choices.table);
   const VColumn* place = table == nullptr ? nullptr : PlaceOfRows(*table);
   // The groups ranked leave out rows of no place, one of which may be the row at the extreme.
   if (place == nullptr || table->rows <= 0 || place->filled < table->rows) return std::nullopt;

@@ -71,17 +71,12 @@ bool StillFiltered(const Choices& choices, const ScaledBound& bound) {
   return false;
 }
 
-const VTable* TableOf(const Vocab& vocab, const Choices& choices) {
-  if (!choices.table.empty()) return vocab.Table(choices.table);
-  return vocab.Tables().size() == 1 ? &vocab.Tables().front() : nullptr;
-}
-
 }  // namespace
 
 std::string UnsureScaledBound(const Context& ctx, const plugin::Source& source, const Vocab& vocab,
                               const Parsed& parsed) {
   if (parsed.scaled_bounds.empty()) return "";
-  const VTable* table = TableOf(vocab, parsed.choices);
+  const VTable* table = vocab.TableOrOnly(parsed.choices.table);
   if (table == nullptr || !table->view_sql.empty() || table->kind == "saved_view") return "";
   for (const ScaledBound& bound : parsed.scaled_bounds) {
     const VColumn* column = table->Column(bound.column);
