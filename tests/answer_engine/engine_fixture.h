@@ -282,6 +282,21 @@ class OneFileTest : public LoadedFilesTest {
     }
   }
 
+  // A question and a text its card's headline must hold ("declined" where no card answers).
+  struct HeadlineCase {
+    std::string question;
+    std::string answer;
+  };
+
+  // Fails the test unless each question's headline holds its case's text.
+  void ExpectHeadlinesHold(const std::vector<HeadlineCase>& cases) {
+    for (const HeadlineCase& c : cases) {
+      SCOPED_TRACE(c.question);
+      const std::string headline = Headline(c.question);
+      EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+    }
+  }
+
   // Fails the test unless `question` declines, with an error or an unanswerable card.
   void ExpectDeclined(const std::string& question) {
     SCOPED_TRACE(question);

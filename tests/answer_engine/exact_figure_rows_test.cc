@@ -27,19 +27,11 @@ class ExactFigureRowsTest : public testing::OneFileTest {
 };
 
 TEST_F(ExactFigureRowsTest, AnExactFigurePicksTheRowsOfIt) {
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds; "declined" when no card answers
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"which town has 1,618 people?", "Vila Nova"},
       {"which town has a population of 1618?", "Vila Nova"},
       {"which town has 999,999 people?", "declined"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 }  // namespace

@@ -24,20 +24,12 @@ class LevelsReachedTest : public testing::OneFileTest {
 };
 
 TEST_F(LevelsReachedTest, AveragesAHighOrLowAndAddsUpTheRest) {
-  const struct {
-    std::string question;
-    std::string figure;
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"what is the normal low?", "38.25"},
       {"what was the highest record high?", "67"},
       // "high" before the things counted names no level.
       {"what is the total number of high school visits?", "40"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.figure), std::string::npos) << headline;
-  }
+  });
 }
 
 }  // namespace

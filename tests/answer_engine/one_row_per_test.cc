@@ -31,20 +31,12 @@ class OneRowPerTest : public testing::OneFileTest {
 };
 
 TEST_F(OneRowPerTest, AnExtremeInOnePeriodIsTheExtremeRowWhereEachPeriodHasOne) {
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"what is the highest number of wounds in a single month?", "90"},
       {"what was the lowest disease in a single month?", "2"},
       // No day holds two rows either.
       {"what is the highest number of wounds in a single day?", "90"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(OneRowPerTest, DeclinesWherePeriodsHoldSeveralRows) {

@@ -41,18 +41,10 @@ TEST_F(SampledValueElsewhereTest, DeclinesAValueAnUnsampledColumnAlsoHolds) {
 }
 
 TEST_F(SampledValueElsewhereTest, StillReadsValuesHeldOnce) {
-  const struct {
-    std::string question;
-    std::string figure;
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"how many goals did john smith score?", "12"},
       {"what is the total goals of the otters?", "137"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.figure), std::string::npos) << headline;
-  }
+  });
 }
 
 // Hometowns written with a quote and with an accent, and values said together, beside players

@@ -40,18 +40,10 @@ TEST_F(TwoValuedFlagsTest, SamplesTheTwoValuesOfANumberColumnOnly) {
 }
 
 TEST_F(TwoValuedFlagsTest, ZerosAndOnesKeepTheRowsMarkedOne) {
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"average age of married people", "40"},
       {"What is the average income of those who are married?", "200"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(TwoValuedFlagsTest, OtherTwoValuesAreNoFlag) {

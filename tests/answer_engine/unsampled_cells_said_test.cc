@@ -81,10 +81,7 @@ class RoleListsTest : public testing::OneFileTest {
 };
 
 TEST_F(RoleListsTest, ANameInListsKeepsTheRowsWhoseListsHoldIt) {
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       // Support stands in two of every five lists: 60 of 150.
       {"how many heroes have the Support role?", "60"},
       {"how many Support heroes are there?", "60"},
@@ -92,12 +89,7 @@ TEST_F(RoleListsTest, ANameInListsKeepsTheRowsWhoseListsHoldIt) {
       {"how many Support heroes are melee?", "30"},
       // Carry stands in rows 0, 2, 5, 7, ... : 60.
       {"how many Carry-type heroes are there?", "60"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(RoleListsTest, DeclinesANameNoListOrTwoColumnsHold) {

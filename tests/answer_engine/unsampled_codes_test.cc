@@ -44,22 +44,14 @@ class RouteCodesTest : public testing::OneFileTest {
 TEST_F(RouteCodesTest, ReadsCodesOfBothColumnsByTheWayTheyAreSaid) {
   const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
   ASSERT_TRUE(vocab.Tables().front().Column("origin")->samples.empty());
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"how many flights from SFO to LAX?", "500"},
       {"total flights from SFO", "620"},
       {"total flights into ATL", "190"},
       {"total flights LAX to ATL", "70"},
       // 143 made-up airports and SFO.
       {"how many destinations does ATL fly to?", "144"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(RouteCodesTest, DeclinesACodeWhoseColumnIsNotSaid) {
@@ -128,19 +120,11 @@ class AirportCodesTest : public testing::OneFileTest {
 };
 
 TEST_F(AirportCodesTest, ACodeNamesItsAirport) {
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"what is the name of the airport with code ORD?", "Chicago O'Hare International"},
       {"which city is airport ORD in?", "Chicago"},
       {"what state is ORD in?", "IL"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
   // Typed as a town is written, the letters may be either the town or the code: declined.
   EXPECT_EQ(Headline("how many airports are in Ord?"), "declined");
   // A code the file does not hold names no airport.

@@ -37,21 +37,13 @@ class BankNamesTest : public testing::OneFileTest {
 TEST_F(BankNamesTest, ANameOrCodeTheSamplesDoNotHoldPicksItsRow) {
   const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
   ASSERT_TRUE(vocab.Tables().front().Column("name")->samples.empty());
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       // The name ends in an abbreviation's full stop, which the cell keeps.
       {"What is the ISPB of Banco da Serra S.A.?", "04902979"},
       {"what is the COMPE code of Banco Sete S.A.?", "007"},
       // A code of three digits after its column's words.
       {"Which bank has COMPE code 141?", "Banco da Serra S.A."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(BankNamesTest, DeclinesANameNoCellHoldsOrHoldsInPart) {

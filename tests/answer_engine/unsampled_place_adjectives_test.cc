@@ -32,20 +32,12 @@ class CityAdjectivesTest : public testing::OneFileTest {
 TEST_F(CityAdjectivesTest, AnAdjectiveNamesItsCountry) {
   const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
   ASSERT_TRUE(vocab.Tables().front().Column("country")->samples.empty());
-  const struct {
-    std::string question;
-    std::string answer;  // a text the headline holds
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"total population of the German cities", "800"},
       {"median population of Indian cities", "60"},
       {"average population of the South African cities", "900"},
       {"total population of the American cities", "750"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 TEST_F(CityAdjectivesTest, DeclinesACountryTheFileDoesNotHold) {

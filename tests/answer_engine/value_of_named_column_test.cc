@@ -24,19 +24,11 @@ class StateCapitalsTest : public testing::OneFileTest {
 };
 
 TEST_F(StateCapitalsTest, ShowsTheColumnNotPickedByTheValue) {
-  const struct {
-    std::string question;
-    std::string answer;
-  } cases[] = {
+  ExpectHeadlinesHold({
       {"which state has phoenix as its capital?", "Arizona"},
       {"which state has the capital juneau?", "Alaska"},
       {"what is the capital of arkansas?", "Little Rock"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-  }
+  });
 }
 
 }  // namespace
