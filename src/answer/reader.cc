@@ -13,6 +13,7 @@
 #include "answer/accents.h"
 #include "answer/ascii.h"
 #include "answer/best_paid.h"
+#include "answer/character_references.h"
 #include "answer/counted_noun.h"
 #include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
@@ -716,6 +717,9 @@ bool ReadsYear(const Parsed& parsed, int year) {
 }
 
 Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+  // A question copied from a web page is read as the page shows it ("&#931;" is "Σ").
+  std::string referenced;
+  if (internal::DecodeCharacterReferences(question, referenced)) question = referenced;
   // Read with its accents folded, as the vocabulary's words are matched: "Pokémon" meets a
   // file's "pokemon", and "region" its "Région". Values still go into SQL as stored.
   const std::string_view typed = question;
