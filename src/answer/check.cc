@@ -622,7 +622,8 @@ void Checker::CheckFilter(Filter& filter, std::string_view role) {
     return;
   }
   if (filter.from.empty()) filter.from = "model";
-  if (filter.op == "in" || filter.op == "not_in" || filter.op == "weekday") {
+  if (filter.op == "in" || filter.op == "not_in" || filter.op == "weekday" ||
+      filter.op == "month") {
     if (filter.values.empty()) {
       Add(StrCat(column->name, " ", filter.op, " needs values"));
       return;

@@ -553,6 +553,11 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "between") return StrCat(column, " BETWEEN ", literal(0), " AND ", literal(1));
   if (op == "is_null") return StrCat(column, " IS NULL");
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
+  if (op == "month" && filter.values.size() > 1) {
+    std::vector<int> months;
+    for (const nlohmann::json& value : filter.values) months.push_back(MonthNumberOf(value));
+    return StrCat(MonthOfYear(column), " IN (", absl::StrJoin(months, ", "), ")");
+  }
   if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
   if (op == "month_day") {
     const std::optional<MonthDay> day = MonthDayOf(filter.values[0]);

@@ -481,6 +481,13 @@ TEST(Check, FiltersShareTopAndLists) {
     EXPECT_TRUE(choices.filters[2].values.empty());
     EXPECT_EQ(choices.filters[0].from, "model");
   }
+  {  // months of every year keep each month named, as days of the week do
+    Choices choices{.table = "sales",
+                    .measures = {Sum("amount")},
+                    .filters = {{.column = "order_date", .op = "month", .values = {11, 12}}}};
+    EXPECT_EQ(Problems(shop, choices), "");
+    EXPECT_EQ(choices.filters[0].values, (std::vector<nlohmann::json>{11, 12}));
+  }
   {  // a share of a region removes the filter and the grouping on region
     Choices choices{.table = "sales",
                     .measures = {Sum("amount")},

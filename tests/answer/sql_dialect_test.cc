@@ -214,6 +214,10 @@ TEST(SqlDialect, Conditions) {
       // A month of every year, on a date or a time stamp.
       {Pg(), {.column = "day", .op = "month", .values = {7}}, "EXTRACT(MONTH FROM \"day\") = 7"},
       {Ms(), {.column = "day", .op = "month", .values = {12.0}}, "MONTH([day]) = 12"},
+      // Two months offered are both kept.
+      {Pg(),
+       {.column = "day", .op = "month", .values = {11, 12}},
+       "EXTRACT(MONTH FROM \"day\") IN (11, 12)"},
       // Days of every week, by their ISO numbers on every engine.
       {Pg(),
        {.column = "day", .op = "weekday", .values = {6, 7}},
@@ -241,6 +245,7 @@ TEST(SqlDialect, Conditions) {
       {.column = "day", .op = "month", .values = {13}},
       {.column = "day", .op = "month", .values = {"July"}},
       {.column = "day", .op = "month", .values = {}},
+      {.column = "day", .op = "month", .values = {11, 13}},
       {.column = "day", .op = "weekday", .values = {0}},
       {.column = "day", .op = "weekday", .values = {"Saturday"}},
       {.column = "day", .op = "weekday", .values = {}},
