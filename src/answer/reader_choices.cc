@@ -42,6 +42,7 @@
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
 #include "answer/reader_least.h"
+#include "answer/reader_months_offered.h"
 #include "answer/reader_most_rows.h"
 #include "answer/reader_next_by_time.h"
 #include "answer/reader_occasion_verbs.h"
@@ -1853,6 +1854,7 @@ void ReadTerms(Road& road) {
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
+  ReadMonthsOfferedOnDate(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table, chosen.accepted);
   ReadRowsOfTwoCounted(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);

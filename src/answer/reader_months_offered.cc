@@ -1,0 +1,165 @@
+#include "answer/reader_months_offered.h"
+
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/month_numbers.h"
+#include "answer/reader_date_part_of.h"
+#include "answer/text_date_forms.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The two months of "[in] M1 or [in] M2", each with the bytes of its words (the "in" before
+// it, when said, included).
+struct MonthsOffered {
+  int first = 0;
+  int second = 0;
+  ByteSpan first_said;
+  ByteSpan second_said;
+  ByteSpan joined;  // from the first month's words to the second's end
+};
+
+bool Digit(char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }
+
+// True when a number stands right beside [start, end) ("4 July", "July 2010"): a day or a year,
+// which names another time than the month of every year.
+bool NumberBeside(std::string_view text, size_t start, size_t end) {
+  size_t after = end;
+  while (after < text.size() && (text[after] == ' ' || text[after] == ',')) ++after;
+  if (after < text.size() && Digit(text[after])) return true;
+  size_t before = start;
+  while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == ',')) --before;
+  return before > 0 && Digit(text[before - 1]);
+}
+
+// The months of the one "M1 or M2" the question says, both full names (a short "may" or
+// "mar" may be a verb or an abbreviation of something else) and free; nullopt otherwise, also
+// where a third month is said.
+std::optional<MonthsOffered> MonthsOfferedIn(const Road& road) {
+  static const RE2 kJoin(R"(^\s*,?\s*or\s+(?:in\s+)?$)");
+  const std::string_view text = road.lowered;
+  const std::vector<MonthWord> words = MonthWords(text);
+  if (words.size() != 2) return std::nullopt;
+  const MonthWord& first = words[0];
+  const MonthWord& second = words[1];
+  for (const MonthWord& word : words) {
+    const std::optional<std::string> name = MonthNameOf(word.month);
+    if (!name || word.end - word.start != name->size() || !road.Free(word.start, word.end) ||
+        NumberBeside(text, word.start, word.end)) {
+      return std::nullopt;
+    }
+  }
+  const std::string_view between = text.substr(first.end, second.start - first.end);
+  if (first.month == second.month || !RE2::FullMatch(between, kJoin)) return std::nullopt;
+  constexpr std::string_view kIn = "in ";
+  size_t first_start = first.start;
+  if (first_start >= kIn.size() && text.substr(first_start - kIn.size(), kIn.size()) == kIn &&
+      road.Free(first_start - kIn.size(), first_start)) {
+    first_start -= kIn.size();
+  }
+  return MonthsOffered{.first = first.month,
+                       .second = second.month,
+                       .first_said = {first_start, first.end},
+                       .second_said = {first.end, second.end},
+                       .joined = {first_start, second.end}};
+}
+
+// The one word that sets the two against each other, with its bytes: true in `fewer` for
+// "fewer", "less", "least", "fewest". Nullopt when none is said, or both ways ("more or less").
+std::optional<ByteSpan> WayWord(const Road& road, bool& fewer) {
+  static const RE2 kWay(R"(\b(more|most|fewer|fewest|less|least)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  std::optional<ByteSpan> found;
+  while (RE2::FindAndConsume(&rest, kWay, &word)) {
+    const bool this_fewer = word != "more" && word != "most";
+    if (found && this_fewer != fewer) return std::nullopt;
+    fewer = this_fewer;
+    found = road.SpanOf(word);
+  }
+  return found;
+}
+
+// True when a plural naming the table's rows stands right after the way word ("more games").
+bool RowsNamedAfter(const Road& road, const ByteSpan& way) {
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    if (noun.first < way.end) return false;
+    const std::string_view gap =
+        std::string_view(road.lowered).substr(way.end, noun.first - way.end);
+    return gap.find_first_not_of(' ') == std::string_view::npos;
+  });
+}
+
+// True when the reading counts the rows and asks nothing else of them: no figure, shown
+// column, ranking, period, bound or share. A grouping may only be the date by its month.
+bool OnlyRowsCounted(const Road& road, const VColumn& date) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (choices.measures.size() > 1 || choices.top || choices.period || choices.compare ||
+      choices.having || choices.row_place || !choices.columns.empty() ||
+      !choices.share_of.empty() || !choices.chart.empty() || !out.shortcut.empty() ||
+      out.wants_share || out.wants_change || road.row_order_asked) {
+    return false;
+  }
+  // "Which month" groups the date by month as a trend would; a trend asked otherwise is not.
+  if (out.wants_trend && choices.groupings.empty()) return false;
+  if (choices.measures.size() == 1) {
+    const Measure& measure = choices.measures.front();
+    if (measure.column != "*" || measure.agg != "count") return false;
+  }
+  const bool filters_on_date =
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return EqualFold(filter.column, date.name); });
+  if (filters_on_date) return false;
+  return std::all_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
+    return EqualFold(g.column, date.name) && (g.grain == "month_of_year" || g.grain == "month");
+  });
+}
+
+}  // namespace
+
+void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  Choices& choices = road.out.choices;
+  const VColumn* date = DateOfDatePart(choices, *table);
+  if (date == nullptr) return;
+  const std::optional<MonthsOffered> months = MonthsOfferedIn(road);
+  if (!months) return;
+  bool fewer = false;
+  const std::optional<ByteSpan> way = WayWord(road, fewer);
+  // The fewer of two may have no rows at all, and no group to be named by: left unread.
+  if (!way || fewer || !OnlyRowsCounted(road, *date)) return;
+  // With nothing counted yet, the rows must be what the way word is said of ("more games").
+  if (choices.measures.empty() && !RowsNamedAfter(road, *way)) return;
+  if (road.Free(way->start, way->end)) road.Take(way->start, way->end);
+  road.Take(months->joined.start, months->joined.end);
+  if (choices.measures.empty()) {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  }
+  choices.filters.push_back(Filter{.column = date->name,
+                                   .op = "month",
+                                   .values = {int64_t{months->first}, int64_t{months->second}},
+                                   .from = "user"});
+  choices.groupings = {Grouping{.column = date->name, .grain = "month_of_year", .from = "user"}};
+  choices.top = Top{.n = 1, .asc = fewer, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_trend = false;
+  road.out.wants_rank = true;
+  road.out.rank_asc = fewer;
+  road.two_rows_read = true;
+  road.out.hints.push_back(
+      StrCat("the rows of ", date->name, " in “",
+             road.question.substr(months->joined.start, months->joined.end - months->joined.start),
+             "” are counted by month, the ", fewer ? "fewer" : "more", " named"));
+}
+
+}  // namespace ks::answer::internal
