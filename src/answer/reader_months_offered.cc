@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/month_numbers.h"
 #include "answer/reader_date_part_of.h"
 #include "answer/text_date_forms.h"
@@ -73,17 +75,25 @@ std::optional<MonthsOffered> MonthsOfferedIn(const Road& road) {
                        .joined = {first_start, second.end}};
 }
 
-// The one word that sets the two against each other, with its bytes: true in `fewer` for
-// "fewer", "less", "least", "fewest". Nullopt when none is said, or both ways ("more or less").
-std::optional<ByteSpan> WayWord(const Road& road, bool& fewer) {
-  static const RE2 kWay(R"(\b(more|most|fewer|fewest|less|least)\b)");
-  re2::StringPiece rest(road.lowered), word;
+// The one word that sets the two against each other, with its bytes: true in `fewer` for the
+// words of the smaller ("fewer", "less", "lower"). Nullopt when none is said, or both ways ("more
+// or less"). Of the rows counted only "more" and "fewer" are said; "higher" and "bigger" speak
+// of a figure.
+std::optional<ByteSpan> WayWord(const Road& road, bool figure, bool& fewer) {
+  static const RE2 kMore(R"(\b(more|most)\b)");
+  static const RE2 kHigher(
+      R"(\b(higher|highest|larger|largest|bigger|biggest|greater|greatest)\b)");
+  static const RE2 kFewer(R"(\b(fewer|fewest|less|least|lower|lowest|smaller|smallest)\b)");
   std::optional<ByteSpan> found;
-  while (RE2::FindAndConsume(&rest, kWay, &word)) {
-    const bool this_fewer = word != "more" && word != "most";
-    if (found && this_fewer != fewer) return std::nullopt;
-    fewer = this_fewer;
-    found = road.SpanOf(word);
+  for (const auto& [pattern, smaller] :
+       {std::pair{&kMore, false}, std::pair{&kHigher, false}, std::pair{&kFewer, true}}) {
+    re2::StringPiece rest(road.lowered), word;
+    while (RE2::FindAndConsume(&rest, *pattern, &word)) {
+      if (found && smaller != fewer) return std::nullopt;
+      if (pattern == &kHigher && !figure) return std::nullopt;
+      fewer = smaller;
+      found = road.SpanOf(word);
+    }
   }
   return found;
 }
@@ -98,9 +108,19 @@ bool RowsNamedAfter(const Road& road, const ByteSpan& way) {
   });
 }
 
-// True when the reading counts the rows and asks nothing else of them: no figure, shown
-// column, ranking, period, bound or share. A grouping may only be the date by its month.
-bool OnlyRowsCounted(const Road& road, const VColumn& date) {
+// True when the measure read is a figure each month is the total of: the rows counted, or a
+// figure that adds up and builds up over rows (sales, orders), never a level or a price.
+bool TotalOfEachMonth(const Measure& measure, const VTable& table) {
+  if (measure.column == "*") return measure.agg == "count";
+  const VColumn* figure = table.Column(measure.column);
+  return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
+         FiguresAddUp(*figure) && BuildsUpOverRows(*figure);
+}
+
+// True when the reading counts the rows (or totals a figure of theirs) and asks nothing else of
+// them: no other figure, shown column, ranking, period, bound or share. A grouping may only be
+// the date by its month.
+bool OnlyTotalOfMonths(const Road& road, const VTable& table, const VColumn& date) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (choices.measures.size() > 1 || choices.top || choices.period || choices.compare ||
@@ -111,9 +131,8 @@ bool OnlyRowsCounted(const Road& road, const VColumn& date) {
   }
   // "Which month" groups the date by month as a trend would; a trend asked otherwise is not.
   if (out.wants_trend && choices.groupings.empty()) return false;
-  if (choices.measures.size() == 1) {
-    const Measure& measure = choices.measures.front();
-    if (measure.column != "*" || measure.agg != "count") return false;
+  if (choices.measures.size() == 1 && !TotalOfEachMonth(choices.measures.front(), table)) {
+    return false;
   }
   const bool filters_on_date =
       std::any_of(choices.filters.begin(), choices.filters.end(),
@@ -133,10 +152,12 @@ void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
   if (date == nullptr) return;
   const std::optional<MonthsOffered> months = MonthsOfferedIn(road);
   if (!months) return;
+  if (!OnlyTotalOfMonths(road, *table, *date)) return;
+  const bool figure = !choices.measures.empty() && choices.measures.front().column != "*";
   bool fewer = false;
-  const std::optional<ByteSpan> way = WayWord(road, fewer);
+  const std::optional<ByteSpan> way = WayWord(road, figure, fewer);
   // The fewer of two may have no rows at all, and no group to be named by: left unread.
-  if (!way || fewer || !OnlyRowsCounted(road, *date)) return;
+  if (!way || fewer) return;
   // With nothing counted yet, the rows must be what the way word is said of ("more games").
   if (choices.measures.empty() && !RowsNamedAfter(road, *way)) return;
   if (road.Free(way->start, way->end)) road.Take(way->start, way->end);
