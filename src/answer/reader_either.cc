@@ -134,6 +134,39 @@ bool KeepsOneRow(const VTable& table, const Choices& choices) {
   return one_row;
 }
 
+// The year `number` is written as: four digits, no separator, in the years of records, with
+// nothing after it but the question's end ("than 2022?", not "than 2000 units"); nullopt
+// otherwise.
+std::optional<int> WrittenAsYear(const Road& road, re2::StringPiece number) {
+  constexpr int kFirstYear = 1000;
+  constexpr int kLastYear = 2199;
+  static const RE2 kEnd(R"(^[\s?.!]*$)");
+  int year = 0;
+  const size_t end = road.OffsetOf(number) + number.size();
+  if (number.size() != 4 ||
+      !absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &year) ||
+      year < kFirstYear || year > kLastYear ||
+      !RE2::FullMatch(re2::StringPiece(road.lowered).substr(end), kEnd)) {
+    return std::nullopt;
+  }
+  return year;
+}
+
+// True when a date or a year number of the table spans `year`, as the source measured them.
+bool YearOfData(const VTable& table, int year) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind == "date" && column.first_year && column.last_year &&
+        *column.first_year <= year && year <= *column.last_year) {
+      return true;
+    }
+    if (column.kind == "number" && YearNumber(column) && column.least && column.most &&
+        *column.least <= year && year <= *column.most) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TotalAsked(const Road& road, const Measure& measure, const VTable& table) {
@@ -181,6 +214,12 @@ void ReadFigureAgainstNumber(Road& road, const VTable* table) {
   if (!number_free && filters.size() == choices.filters.size()) return;
   // A year read from the number is no period of the rows.
   if (choices.period && AsciiLower(choices.period->phrase).find(digits) != std::string::npos) {
+    return;
+  }
+  // "Was revenue in 2023 more or less than 2022": a number written as a year of the data, with
+  // no unit after it, may be another year to set the figure against rather than an amount.
+  if (const std::optional<int> year = WrittenAsYear(road, number);
+      year && YearOfData(*table, *year)) {
     return;
   }
   const std::vector<Filter> kept = choices.filters;

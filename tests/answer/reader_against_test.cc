@@ -95,5 +95,35 @@ TEST(FigureAgainstNumber, LeavesUncertainFiguresAlone) {
   }
 }
 
+// Orders of 2022 and 2023: a number written as one of the data's years, with nothing after it,
+// may be the other year to set the figure against ("was revenue in 2023 more or less than
+// 2022"), so it is no amount; an amount said otherwise still is.
+TEST(FigureAgainstNumber, AYearOfTheDataIsNoAmount) {
+  const Vocab orders = reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 13,
+    "tables": [
+      {"ref": "orders", "rows": 400, "columns": [
+        {"name": "order_date", "kind": "date", "role": "date", "first_year": 2022,
+         "last_year": 2023},
+        {"name": "region", "kind": "text", "distinct": 2, "samples": ["East", "West"]},
+        {"name": "revenue", "kind": "number", "role": "measure"}]}]})"));
+  const Calendar calendar{.today = absl::CivilDay(2025, 6, 15)};
+  struct Case {
+    const char* question;
+    std::optional<double> against;
+  };
+  const Case cases[] = {
+      {"was revenue in 2023 more or less than 2022?", std::nullopt},
+      {"was revenue more or less than 2023?", std::nullopt},
+      {"was revenue in 2023 more or less than 20000?", 20000},
+      {"was revenue in 2023 more or less than 2,022?", 2022},
+      {"was revenue in 2023 more or less than 1990?", 1990},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(orders, c.question, calendar);
+    EXPECT_EQ(parsed.choices.against, c.against) << c.question << " " << parsed.Json().dump();
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
