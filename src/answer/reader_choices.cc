@@ -58,6 +58,7 @@
 #include "answer/reader_results.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
+#include "answer/reader_selling_verbs.h"
 #include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
 #include "answer/reader_status_initials.h"
@@ -1855,6 +1856,7 @@ void ReadTerms(Road& road) {
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
   ReadMonthsOfferedOnDate(road, chosen.table);
+  TakeVerbOfFigureSold(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table, chosen.accepted);
   ReadRowsOfTwoCounted(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);
