@@ -241,17 +241,27 @@ void ReadFigureAgainstNumber(Road& road, const VTable* table) {
   const bool whole_said = SumOfFiguresSaid(road, measure, *table, kTotal) ||
                           (measure.agg == "avg" && measure.measure_id == 0 && measure.per.empty() &&
                            measure.over.empty() && RE2::PartialMatch(road.lowered, kAverage));
+  // A level read as its average ("the price of Alpha") is, over the one row the conditions
+  // keep, that row's cell.
+  const bool plain_average = measure.agg == "avg" && measure.measure_id == 0 &&
+                             measure.per.empty() && measure.over.empty() && figure != nullptr &&
+                             figure->kind == "number";
   // The figure is what the kept rows hold whatever their number (their count, a total that
   // builds up over rows), or the one cell of the one row the conditions keep.
-  const bool one_cell =
-      plain_sum && !BuildsUpOverRows(*figure) && !whole_said && KeepsOneRow(*table, choices);
+  const bool one_cell = ((plain_sum && !BuildsUpOverRows(*figure)) || plain_average) &&
+                        !whole_said && KeepsOneRow(*table, choices);
   if (!(counted || whole_said || (plain_sum && BuildsUpOverRows(*figure)) || one_cell)) {
     choices.filters = kept;
     return;
   }
-  if (one_cell && !FiguresAddUp(*figure)) {
-    // The cell of one row, never a sum of a figure that stands alone (a rating, a rank).
-    if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
+  if (one_cell && (plain_average || !FiguresAddUp(*figure))) {
+    // The cell of one row, never a sum of a figure that stands alone (a rating, a rank), nor
+    // an average: it keeps the name a sum would have ("Price").
+    if (measure.name.empty()) {
+      Measure named = measure;
+      named.agg = "sum";
+      measure.name = DefaultMeasureName(named, *table);
+    }
     measure.agg = "max";
   }
   road.Take(start, end);

@@ -28,7 +28,8 @@ Vocab SchoolsAgainst() {
         {"name": "City", "kind": "text", "distinct": 4, "filled": 4,
          "samples": ["Denton", "Elm", "Fairview", "Grant"]},
         {"name": "Enrollment", "kind": "number"},
-        {"name": "Rating", "kind": "number"}]}]})"));
+        {"name": "Rating", "kind": "number"},
+        {"name": "Price", "kind": "number"}]}]})"));
 }
 
 Parsed ReadAgainst(std::string_view question) {
@@ -67,6 +68,12 @@ TEST(FigureAgainstNumber, ReadsTheFigureAndTheNumber) {
        "sum(Enrollment)",
        {}},
       {"is the average rating higher or lower than 3?", "higher_or_lower", 3, "avg(Rating)", {}},
+      // A level read as its average is, over the one row named, that row's cell.
+      {"is the price of dogwood college above or below 300?",
+       "above_or_below",
+       300,
+       "max(Price)",
+       {"School = Dogwood College"}},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadAgainst(c.question);
@@ -87,6 +94,7 @@ TEST(FigureAgainstNumber, LeavesUncertainFiguresAlone) {
       "is the total rating above or below 4?",
       "is the enrollment at birch university over or under 5000?",
       "is the rating of alder college above or below 4.5?",
+      "is the price above or below 300?",
       "which school has an enrollment above or below 5000?",
   };
   for (const char* question : questions) {
