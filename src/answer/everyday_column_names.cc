@@ -12,6 +12,7 @@
 #include "answer/check.h"
 #include "answer/code_column_names.h"
 #include "answer/code_length_names.h"
+#include "answer/column_pairs.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_names.h"
 #include "answer/measure_lexicon.h"
@@ -21,6 +22,7 @@
 #include "answer/table_terms.h"
 #include "answer/unit_names.h"
 #include "answer/web_address_names.h"
+#include "answer/words.h"
 #include "answer/workplace_figure_names.h"
 #include "answer/workplace_place_names.h"
 #include "base/strings.h"
@@ -447,6 +449,19 @@ void AddPlaceKindName(const VTable& table, const VColumn& column, std::string_vi
   }
 }
 
+// "which destination had the most flights" over a log whose journeys go From and To: the side
+// of a journey named by a bare preposition is also called by its noun, where no column of the
+// table holds that noun already.
+void AddJourneySideNames(const VTable& table, const VColumn& column, std::string_view words,
+                         std::vector<std::string>& names) {
+  if (words != "from" && words != "to") return;
+  const std::optional<ColumnPair> pair = PairOf(table, column);
+  if (!pair || !pair->journey) return;
+  const std::string_view noun = words == "from" ? "origin" : "destination";
+  if (AnyColumnHoldsWord(table, noun)) return;
+  names.emplace_back(noun);
+}
+
 // Names a thing's own noun goes with: a balance is an account's, a symbol of a traded thing its
 // ticker. Each only where no column holds the noun said.
 void AddOwnerNames(const VTable& table, const VColumn& column, std::string_view words,
@@ -543,6 +558,9 @@ void AddTableWordNames(const VTable& table, const VColumn& column, std::string_v
   constexpr size_t kShortestWord = 3;
   // Cheap test first: this runs for every column on every question.
   if (!said(words)) return;
+  // A column named by a bare preposition ("From", "To" of a log of journeys): "flights from"
+  // goes on to say where from, so the table's word before it names no column.
+  if (IsStopWord(words)) return;
   const std::string table_words = Words(table.name);
   // "car sales" over a sales column of carsales or car_sales is the table's own name, not the
   // column's.
@@ -583,6 +601,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddKindWordNames(table, column, words, parts.kinds);
   AddOwnerNames(table, column, words, parts.kinds);
   AddPlaceKindName(table, column, words, parts.kinds);
+  AddJourneySideNames(table, column, words, parts.kinds);
   AddOfficeNames(table, column, words, parts.kinds);
   parts.figure = column.kind == "number" && column.role != "id" && !words.empty();
   if (!parts.figure) return parts;

@@ -254,6 +254,13 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
   if (words.size() > 2 && kListWords.contains(words[0]) && words[1] == "of") {
     words.erase(words.begin(), words.begin() + 2);
   }
+  // "flights log", "orders export": a word after a plural that calls the file a record of those
+  // things names no rows of its own.
+  static const absl::flat_hash_set<std::string_view> kFileWords = {"log", "logs", "register",
+                                                                   "export", "extract"};
+  if (words.size() == 2 && kFileWords.contains(words[1]) && Singular(words[0]) != words[0]) {
+    words.pop_back();
+  }
   // What follows a preposition is what the rows are broken down by or come with, not what they
   // are: "unemployment across industries", "sales by region", "municipalities with provinces".
   static const absl::flat_hash_set<std::string_view> kBreakdown = {

@@ -305,6 +305,13 @@ TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
   AskSet("public_word_conditions.jsonl", 9, 1.0, 0.0);
 }
 
+// A log of journeys whose sides are headed From and To, its codes typed in mixed case: "flights
+// from ORD" keeps the rows leaving ORD, "which destination" names the To side and "flights" are
+// the rows of a file named "... log".
+TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
+  AskSet("public_journey_logs.jsonl", 8, 1.0, 0.0);
+}
+
 // Places among the rows of small business files: the first or last on the list shown by the
 // column that labels the rows, the row after or before one named by its whole cell or by a part
 // of it ("fuller"), and the only row that meets a condition. A value of many rows, or a part of
