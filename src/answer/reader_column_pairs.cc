@@ -83,6 +83,25 @@ WaySaid WayBefore(const Road& road, size_t at) {
   return said;
 }
 
+// The way said before the value of `values` that "or", "and" or a comma joins to the value at
+// `at` ("from DFW or ATL", "to SFO, LAX and SEA"): the words before the first say it of each.
+WaySaid WayBeforeJoined(const Road& road, size_t at, const std::vector<Hit>& values) {
+  static const RE2 kJoined(R"(((?:\s*,\s*(?:or\s+|and\s+)?|\s+(?:or|and)\s+))$)");
+  for (size_t seen = 0; seen < values.size(); ++seen) {
+    re2::StringPiece before(road.lowered.data(), at);
+    re2::StringPiece joined;
+    if (!RE2::PartialMatch(before, kJoined, &joined)) return {};
+    const size_t previous_end = road.OffsetOf(joined);
+    const auto previous = std::find_if(values.begin(), values.end(),
+                                       [&](const Hit& hit) { return hit.b == previous_end; });
+    if (previous == values.end()) return {};
+    const WaySaid said = WayBefore(road, previous->a);
+    if (said.way != Way::kUnsaid) return said;
+    at = previous->a;
+  }
+  return {};
+}
+
 // True when "to" or a dash joins the value at [a, b) to another value of the pair right after
 // it ("SFO to LAX", "SFO-LAX"): the first one is where the journey leaves.
 bool JoinedToNext(const Road& road, size_t b, const std::vector<Hit>& values) {
@@ -144,7 +163,8 @@ const VColumn* SideNamedByItsWord(Road& road, const ColumnPair& pair) {
 const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
                          const std::vector<Hit>& values) {
   if (pair.journey) {
-    const WaySaid said = WayBefore(road, hit.a);
+    WaySaid said = WayBefore(road, hit.a);
+    if (said.way == Way::kUnsaid) said = WayBeforeJoined(road, hit.a, values);
     if (said.way != Way::kUnsaid) {
       road.Take(said.start, said.end);
       return said.way == Way::kLeaves ? pair.first : pair.second;

@@ -24,6 +24,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/column_pairs.h"
 #include "answer/figure_names.h"
 #include "answer/ordinal_words.h"
 #include "answer/reader_combination_counts.h"
@@ -284,9 +285,19 @@ bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json
 bool NamesRows(const VTable& table, const VColumn& names, const nlohmann::json& value) {
   if (!value.is_string()) return false;
   const std::string& text = value.get_ref<const std::string&>();
-  return std::any_of(names.samples.begin(), names.samples.end(),
-                     [&](const std::string& sample) { return EqualFold(sample, text); }) &&
-         ColumnsHolding(table, text) == 1;
+  if (std::none_of(names.samples.begin(), names.samples.end(),
+                   [&](const std::string& sample) { return EqualFold(sample, text); })) {
+    return false;
+  }
+  // The other side of a journey or a game holds the same things ("from DFW or ATL" beside the
+  // destinations): the reading put the value on this side only where the words said so.
+  const std::optional<ColumnPair> pair = PairOf(table, names);
+  const VColumn* partner = pair ? (pair->first == &names ? pair->second : pair->first) : nullptr;
+  const bool partner_holds =
+      partner != nullptr &&
+      std::any_of(partner->samples.begin(), partner->samples.end(),
+                  [&](const std::string& sample) { return EqualFold(sample, text); });
+  return ColumnsHolding(table, text) == (partner_holds ? 2 : 1);
 }
 
 // The number column of the reading's pair filter ("store 12" and "store 7"), when its two whole

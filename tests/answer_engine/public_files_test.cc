@@ -307,9 +307,10 @@ TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
 
 // A log of journeys whose sides are headed From and To, its codes typed in mixed case: "flights
 // from ORD" keeps the rows leaving ORD, "which destination" names the To side and "flights" are
-// the rows of a file named "... log".
+// the rows of a file named "... log"; "more flights from A or B" counts the side said of both,
+// and two codes said with no side are declined.
 TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
-  AskSet("public_journey_logs.jsonl", 8, 1.0, 0.0);
+  AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
 // Places among the rows of small business files: the first or last on the list shown by the
