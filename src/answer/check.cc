@@ -409,7 +409,7 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
       return;
     }
-    if (measure.agg == "sum" && !FiguresAddUp(*column)) {
+    if (measure.agg == "sum" && !FiguresAddUp(*column) && !HarvestYield(*column)) {
       // A total of ratings, positions or rates is a figure nobody means; their average is.
       Add(StrCat("cannot add up ", Quote(column->name),
                  ": its figures do not add up (a rating, score, rank, position or rate)"));
@@ -1007,6 +1007,25 @@ bool FiguresAddUp(const VColumn& column) {
     if (kStandAlone.contains(word)) return false;
   }
   return words.empty() || !kLevelReached.contains(words.back());
+}
+
+bool HarvestYield(const VColumn& column) {
+  // A yield of money (a bond's, a dividend's) is a share of a price; one of a crop or a plant is
+  // an amount harvested, never below nothing, which the varieties or fields of one site add up to.
+  static const absl::flat_hash_set<std::string_view> kYield = {"yield", "yields"};
+  static const RE2 kShareOfMoney(
+      R"(\b(?:dividend|bond|coupon|interest|annual|annualized|annualised|effective|pct|percent|)"
+      R"(rate|ratio|return|returns|net)\b)");
+  if (column.kind != "number" || column.format == "percent" || column.format == "money" ||
+      column.semantic == "percent" || !column.text_number.value_or("").empty() ||
+      (column.least && *column.least < 0)) {
+    return false;
+  }
+  const std::string words = Words(column.name);
+  if (RE2::PartialMatch(words, kShareOfMoney)) return false;
+  const std::vector<std::string> parts = absl::StrSplit(words, ' ', absl::SkipEmpty());
+  return std::any_of(parts.begin(), parts.end(),
+                     [](const std::string& word) { return kYield.contains(word); });
 }
 
 bool BuildsUpOverRows(const VColumn& figure) {

@@ -313,6 +313,12 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// Shapes of everyday business files: the total yield of a crop over its varieties (a yield of
+// money is not added up).
+TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
+  AskSet("public_business_shapes.jsonl", 4, 1.0, 0.0);
+}
+
 // Places among the rows of small business files: the first or last on the list shown by the
 // column that labels the rows, the row after or before one named by its whole cell or by a part
 // of it ("fuller"), and the only row that meets a condition. A value of many rows, or a part of
