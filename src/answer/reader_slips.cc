@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 
 #include <algorithm>
 #include <optional>
@@ -173,6 +174,35 @@ std::string OnlyWordOneSlipFrom(const Vocab& vocab, std::string_view typed) {
   const auto [differing, consonant] = ChangedLetters(meant, typed);
   if (meant_take == Take::kCell && differing == 1 && consonant) return {};
   if (!SlipFallsInside(meant, typed, differing)) return {};
+  return meant;
+}
+
+// The one word of a column's name that `typed`, a word one letter shorter than kShortestTyped,
+// is with two inner neighbouring letters the wrong way round ("yeild" of a column "yield",
+// "peice" of "Piece Count"); empty when none or several are. Of a short word only that slip is
+// mended: it keeps every letter, where a letter changed, put in or left out often makes
+// another word.
+std::string ColumnWordSwapped(const Vocab& vocab, std::string_view typed) {
+  if (typed.size() + 1 != kShortestTyped) return {};
+  std::string meant;
+  for (const VTable& table : vocab.Tables()) {
+    for (const VColumn& column : table.Columns()) {
+      if (column.hidden) continue;
+      const std::vector<std::string> words = absl::StrSplit(column.words, ' ', absl::SkipEmpty());
+      for (const std::string& word : words) {
+        if (word.size() != typed.size() || word == typed) continue;
+        bool swapped = false;
+        for (size_t at = 1; at + 2 < word.size() && !swapped; ++at) {
+          swapped = word[at] == typed[at + 1] && word[at + 1] == typed[at] &&
+                    typed.substr(0, at) == std::string_view(word).substr(0, at) &&
+                    typed.substr(at + 2) == std::string_view(word).substr(at + 2);
+        }
+        if (!swapped || meant == word) continue;
+        if (!meant.empty()) return {};
+        meant = word;
+      }
+    }
+  }
   return meant;
 }
 
@@ -348,7 +378,8 @@ bool MendSlips(const Vocab& vocab, std::string_view question,
         std::string meant;
         if (whole && unread.contains(lower) && !VocabularyHolds(vocab, lower) &&
             !IsMatchStopWord(lower) && NumberWord(lower).empty() && !IsNameBreakWord(lower)) {
-          if (lower.size() >= kShortestTyped) meant = OnlyWordOneSlipFrom(vocab, lower);
+          meant = lower.size() >= kShortestTyped ? OnlyWordOneSlipFrom(vocab, lower)
+                                                 : ColumnWordSwapped(vocab, lower);
           if (meant.empty()) meant = PluralOfSlip(vocab, lower);
           if (meant.empty()) meant = OtherSpellingHeld(vocab, lower);
         }

@@ -138,6 +138,29 @@ TEST(Slips, LeavesAsTypedWhatOneSlipCannotSettle) {
   }
 }
 
+TEST(Slips, AShortWordOfAColumnWithTwoInnerLettersSwappedIsRead) {
+  const Vocab vocab = OneSlipsTable(R"({"ref": "trials", "rows": 6, "columns": [
+      {"name": "site", "kind": "text", "distinct": 2, "samples": ["Morris", "Waseca"]},
+      {"name": "variety", "kind": "text", "distinct": 3, "samples": ["Trebi", "Velvet", "Kelso"]},
+      {"name": "yield", "kind": "number", "samples": ["27.5", "48.9"], "distinct": 2}]})");
+  const Parsed mended = ReadSlipsOver(vocab, "avg yeild at morris");
+  EXPECT_TRUE(mended.complete);
+  EXPECT_EQ(testing::MeasureTexts(mended.choices), std::vector<std::string>{"avg(yield)"});
+  EXPECT_TRUE(NotesSay(mended, "“yeild” read as “yield”"));
+  const char* const kept[] = {
+      // The last two letters swapped, or a letter changed: too near other short words.
+      "avg yiedl at morris",
+      "avg yielt at morris",
+      // A cell's short word is a name of its own.
+      "avg yield of kleso",
+  };
+  for (const char* question : kept) {
+    const Parsed parsed = ReadSlipsOver(vocab, question);
+    EXPECT_FALSE(parsed.complete) << question;
+    EXPECT_TRUE(parsed.choices.notes.empty()) << question;
+  }
+}
+
 TEST(Slips, ACellWordIsNotTakenWhereAColumnIsNotWhollySampled) {
   // "northgatte" may be a scorer's name, typed right.
   const Parsed cell = ReadSlipsOver(MatchesWithScorers(), "how many points against northgatte?");
