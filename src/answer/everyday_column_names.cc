@@ -138,6 +138,17 @@ void AddParticipleNames(const VTable& table, std::string_view words,
   }
 }
 
+// "how many months closed above $1,500" over a Close of dated rows: the figure a market or a
+// fund ends each day or month at is said by its verb.
+void AddClosedVerb(const VTable& table, std::string_view words, std::vector<std::string>& names) {
+  if (words != "close") return;
+  const bool dated = std::any_of(
+      table.Columns().begin(), table.Columns().end(),
+      [](const VColumn& c) { return !c.hidden && (c.kind == "date" || !c.text_date.empty()); });
+  if (!dated || AnyColumnHoldsWord(table, "closed")) return;
+  names.emplace_back("closed");
+}
+
 // True for a name of the whole population: "population" or "pop", alone or with "total" before
 // or after it, apart or run together ("pop total", "poptotal", "total population").
 bool NamesWholePopulation(std::string_view words) {
@@ -614,6 +625,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
     AddPriceOf(table, words, parts.prices);
   }
   AddParticipleNames(table, words, parts.last);
+  AddClosedVerb(table, words, parts.last);
   AddPopulation(table, column, words, parts.last);
   AddAttendanceNames(table, words, parts.last);
   AddRainNames(table, column, words, parts.last);
