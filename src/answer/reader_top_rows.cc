@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "answer/table_terms.h"
@@ -364,6 +365,28 @@ void ReadLabelOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
   out.hints.push_back(StrCat("the rows are ranked by ", label->name));
 }
 
+namespace {
+
+// True when a year or date column is named for `noun` alone ("forecast" of forecastYear,
+// "order" of Order Date) and no other column holds the word: each row is one such thing, dated.
+bool DatesEachRowAs(const VTable& table, std::string_view noun) {
+  const VColumn* dated = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    const std::string words = Words(column.name);
+    const bool named = words == StrCat(noun, " year") || words == StrCat(noun, " date");
+    if (named && (YearNumber(column) || column.kind == "date")) {
+      if (dated != nullptr) return false;
+      dated = &column;
+    } else if ((" " + words + " ").find(StrCat(" ", noun, " ")) != std::string::npos) {
+      return false;
+    }
+  }
+  return dated != nullptr;
+}
+
+}  // namespace
+
 void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || choices.measures.size() != 1 || !choices.groupings.empty() ||
@@ -389,7 +412,8 @@ void ReadExtremeOfAnyRow(Road& road, const VTable* table) {
   }
   if (!road.Free(start, start + word.size()) || IsStopWord(word) ||
       NamesAGroupOfRows(Singular(word)) ||
-      (!OfTableName(*table, word) && !SaidNowhereInTable(*table, word))) {
+      (!OfTableName(*table, word) && !SaidNowhereInTable(*table, word) &&
+       !DatesEachRowAs(*table, Singular(word)))) {
     return;
   }
   road.Take(start, start + word.size());
