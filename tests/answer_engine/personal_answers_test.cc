@@ -145,5 +145,30 @@ TEST(VocabReadFor, OpensPersonalTextColumnsToWhoMaySeeThemOnly) {
   EXPECT_EQ(VocabReadFor(plain, &admin), plain);
 }
 
+// Victims named in two personal columns, most first names with a middle initial ("Cesar A."),
+// more of them than a sample holds.
+std::string VictimsCsv() {
+  std::string csv = "first_name,last_name,age,race\n";
+  for (int index = 0; index < 120; ++index) {
+    csv += "Name" + std::to_string(index) + " B.,Surname" + std::to_string(index) + "," +
+           std::to_string(20 + index % 40) + ",Latino\n";
+  }
+  csv += "Cesar A.,Aguilar,18,Latino\nLouis A.,Watson,31,Black\n";
+  return csv;
+}
+
+TEST_F(PersonalAnswersTest, ANameSaidWithItsMiddleInitialIsLookedUpAcrossItsColumns) {
+  const int64_t victims = AddCsv(VictimsCsv(), "victims.csv", "victims");
+  const auto ask = [&](const std::string& question, const store::User& user) {
+    return AskedHeadline(question, victims, user);
+  };
+  EXPECT_NE(ask("how old was Cesar A. Aguilar?", admin_).find("18"), std::string::npos);
+  EXPECT_NE(ask("what was the race of Louis A. Watson", admin_).find("Black"), std::string::npos);
+  // The cell holds the initial; a name said without it names nobody.
+  EXPECT_EQ(ask("how old was Cesar Aguilar?", admin_), "declined");
+  // One whose role masks the names gets no look-up of them.
+  EXPECT_EQ(ask("how old was Cesar A. Aguilar?", user_), "declined");
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -205,8 +205,11 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     word.opens = core.data() != written.data();
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
-    word.abbreviated =
-        after.starts_with('.') && (after.size() > 1 || core.find('.') != std::string_view::npos);
+    // A capital alone before its full stop is the initial of a name ("Cesar A. Aguilar").
+    const bool initial =
+        core.size() == 1 && absl::ascii_isupper(static_cast<unsigned char>(core[0]));
+    word.abbreviated = after.starts_with('.') &&
+                       (after.size() > 1 || core.find('.') != std::string_view::npos || initial);
     // The reader splits a word at its hyphens ("US-TX"): a part left over leaves the word.
     word.leftover =
         valued.contains(word.core) || PartIn(word.core, valued) || AllPartsIn(word.core, any_left);
