@@ -23,6 +23,7 @@
 #include "answer/text_number_forms.h"
 #include "answer/text_rank_forms.h"
 #include "answer/two_numbers.h"
+#include "answer/year_cells.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -325,10 +326,13 @@ void Checker::CheckPairCondition(const Filter& filter, const VColumn& column) {
     return std::all_of(filter.values.begin(), filter.values.end(),
                        [](const nlohmann::json& value) { return value.is_number(); });
   };
-  if (!PairFigureFits(filter.pair, PairKindOf(column)) || !kCompared.contains(filter.op) ||
-      !numbers()) {
-    Add(StrCat("the ", filter.pair, " of ", Quote(column.name),
-               " is compared with numbers only, over cells of two numbers of that kind"));
+  // The year in a cell is read of a column of years kept as text, cell by cell.
+  const bool fits = filter.pair == kYearOfCell ? HoldsYearCells(column)
+                                               : PairFigureFits(filter.pair, PairKindOf(column));
+  if (!fits || !kCompared.contains(filter.op) || !numbers()) {
+    Add(StrCat("the ", filter.pair, " of ", Quote(column.name), " is compared with numbers only, ",
+               filter.pair == kYearOfCell ? "over a column of years kept as text"
+                                          : "over cells of two numbers of that kind"));
   }
 }
 

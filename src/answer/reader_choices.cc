@@ -1072,6 +1072,11 @@ void ReadYearFilter(Road& road, const VTable* table) {
   }
   if (!filter && year == year_text && !choices.compare)
     filter = YearSpanWithinText(period, *table, year);
+  if (!filter && year == year_text && !choices.compare) {
+    const size_t hints = road.out.hints.size();
+    filter = YearBoundWithinText(road, period, *table, year);
+    if (!filter && road.out.hints.size() > hints) return;
+  }
   if (!filter) {
     road.period_unplaced = true;
     // The words as typed: the label may name a financial year for a plain year.

@@ -2367,6 +2367,13 @@ bool NamedTextYears(const VColumn& column);
 // else the table's one such column, which `year` is then set to; nullopt for another period.
 std::optional<Filter> YearSpanWithinText(const Period& period, const VTable& table,
                                          const VColumn*& year);
+// Whole years bounded on either side or both ("before 1970", "since 2003", "in the 1990s") as
+// a filter on the year in each cell of a column of years kept as text (reader_year_bounds.cc):
+// `year` when it is one, else the table's one such column, which `year` is then set to.
+// nullopt for another period or column; where the bound falls inside a cell's span it also
+// leaves the period unplaced, with a hint.
+std::optional<Filter> YearBoundWithinText(Road& road, const Period& period, const VTable& table,
+                                          const VColumn*& year);
 // True when a value is followed by its column through "at", "in" or "as" ("gases at standard
 // state"), said by its whole name: the column only says what the value is.
 bool ValueSaidAtColumn(const Road& road, size_t value_end, const Hit& column_hit);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answer/two_numbers.h"
+#include "answer/year_cells.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -75,6 +76,7 @@ std::string PairNumber(const SqlDialect& dialect, std::string_view column, int w
 
 std::string PairFigureSql(const SqlDialect& dialect, std::string_view column,
                           std::string_view figure) {
+  if (figure == kYearOfCell) return YearOfCellSql(dialect, column);
   const std::string first = PairNumber(dialect, column, 1);
   const std::string second = PairNumber(dialect, column, 2);
   if (figure == "margin") return StrCat("ABS(", first, " - ", second, ")");
