@@ -2186,6 +2186,10 @@ bool NamesEveryRow(const VTable& table, std::string_view text);
 bool SaysTheRowsNoun(const Road& road, const VTable& table, std::string_view word);
 // True when the reading counts the rows and nothing else.
 bool RowsCountedOnly(const Choices& choices);
+// True, with a hint, when the rows counted are those of a name that another sampled cell of its
+// column pairs with a second name by "and" or "&" ("Américo Rocca and Gran Cochisse"): the rows
+// of the name alone may not be all the asker means (reader_names_in_pairs.cc).
+bool CountsNameApartFromItsPairs(Road& road, const VTable* table);
 
 // True when two kinds of the rows were said joined ("stations and stops", "bots or agents")
 // and only one of them was read as a condition: the reading keeps one kind of two.
