@@ -1,5 +1,7 @@
 #include "answer/year_cells.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -16,9 +18,6 @@ namespace {
 constexpr size_t kYearDigits = 4;
 constexpr size_t kShortEndDigits = 2;
 constexpr int kYearsPerCentury = 100;
-// A year column's cell names a time, a few words at most ("September 21, 1979", "1965
-// (re-issue)"); a longer one is a note that happens to hold a year.
-constexpr size_t kLongestYearCell = 40;
 constexpr size_t kFewestYears = 2;
 
 // The first year, as SQL finds it: four digits led by 1 or 2 with no digit either side. Every
@@ -74,6 +73,30 @@ bool OpenEnd(std::string_view rest) {
   const std::string lower = Lower(TrimSpace(rest));
   return lower.empty() || lower == "present" || lower == "current" || lower == "now" ||
          lower == "today" || lower == "date";
+}
+
+// True for a cell that names a time and nothing else: a year, perhaps in a month or on a day, or
+// a span of such, with a word of nearness before ("early 2012", "c. 1950") and notes in
+// brackets or marks after ("1965 (re-issue)", "1977*"). "Opened 1931" or "Released: May 1999"
+// is a note that holds a year, not the row's time.
+bool TimeCell(std::string_view cell) {
+  static const RE2 kTime = [] {
+    const std::string month =
+        R"((?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|)"
+        R"(sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\.?)";
+    const std::string day = R"(\d{1,2}(?:st|nd|rd|th)?)";
+    const std::string before_year = "(?:" + month + R"(\s+)" + day + R"(,?\s+|)" + day +
+                                    R"(\s+(?:of\s+)?)" + month + R"(,?\s+|)" + month + R"(,?\s+|)" +
+                                    day + "/" + day +
+                                    R"(/|(?:spring|summer|autumn|fall|winter)\s+)?)";
+    const std::string year = R"([12]\d{3}(?:[-/]\d{1,2}[-/]\d{1,2})?)";
+    const std::string near = R"((?:(?:early|late|mid|c\.|ca\.|circa|around|about)\s*-?\s*)?)";
+    const std::string end = R"((?:\s*(?:-|–|—|/|to)\s*(?:)" + before_year + year +
+                            R"(|\d{2}|present|current|now|today|date)?)?)";
+    const std::string notes = R"((?:\s*(?:\([^()]*\)|\[[^\]]*\]|\*+|†|‡|#))*)";
+    return RE2("(?i)^\\s*" + near + before_year + year + end + notes + "\\s*$");
+  }();
+  return RE2::FullMatch(cell, kTime);
 }
 
 }  // namespace
@@ -169,7 +192,7 @@ bool HoldsYearCells(const VColumn& column) {
   for (const std::string& sample : column.samples) {
     const CellYearReading reading = ReadCellYears(sample);
     if (!reading.digits) continue;
-    if (!reading.years || TrimSpace(sample).size() > kLongestYearCell) return false;
+    if (!reading.years || !TimeCell(sample)) return false;
     ++with_year;
   }
   return with_year >= kFewestYears && with_year * 2 >= column.samples.size();

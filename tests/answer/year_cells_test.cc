@@ -68,6 +68,12 @@ TEST(YearCells, HoldsYearsOnlyWhereEveryCellWasSampledAndReads) {
   EXPECT_FALSE(HoldsYearCells(TextColumn({"1966", "194?", "1972"})));
   // Mostly words: the years are notes, not the rows' times.
   EXPECT_FALSE(HoldsYearCells(TextColumn({"Retired 1999", "Coaching", "Retired", "Playing"})));
+  // Notes that hold a year are no times of the rows.
+  EXPECT_FALSE(HoldsYearCells(TextColumn({"Opened 1931", "Closed 1994", "Rebuilt 2001"})));
+  EXPECT_FALSE(HoldsYearCells(TextColumn({"Released: May 1999", "Released: 2001"})));
+  EXPECT_TRUE(HoldsYearCells(TextColumn({"12 May 1950", "c. 1931", "Early 2012", "1977*",
+                                         "27 October 1761 – 20 September 1823", "2009–present",
+                                         "2001/02", "1998-12-05", "Spring 2003", "—"})));
   EXPECT_FALSE(HoldsYearCells(TextColumn({"1999"})));
   EXPECT_FALSE(HoldsYearCells(
       TextColumn({"1990", "Played for the club from its founding until it folded in 1998"})));
