@@ -524,6 +524,9 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"(((?:@DATE@)))", SingleDate},
       {R"((?:on\s+)?(?:the\s+)?(christmas\s+(?:day|eve)|boxing\s+day|new\s+years?(?:['’]s)?\s+(?:day|eve)|valentines?(?:['’]s)?\s+day|halloween|(?:fourth|4th)\s+of\s+july)(?:\s+of|\s+in|,)?\s+(\d{4})\b)",
        FixedFeastDay},
+      // "1996 through 2004" takes both years in without a "from": "through" alone says so.
+      {R"((?:(?:in|during)\s+)?(?:the\s+(?:period|years?)\s+)?(\d{4})\s+(?:through|thru)\s+(\d{4})\b)",
+       YearRange},
       {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b(?:,?\s+\(?(?:both\s+)?inclusive\)?)?)",
        YearRange},
       {R"((@BOUND@)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)", YearWithWord},

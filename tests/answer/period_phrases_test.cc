@@ -98,6 +98,10 @@ const PhraseCase kPhraseCases[] = {
     // Whole years named as numbers, closed, open or as a decade.
     {"between 1983 and 1993", "range", "1983-01-01", "1994-01-01", "Jan 1983–Dec 1993",
      "between 1983 and 1993", false},
+    {"in the period 1996 through 2004", "range", "1996-01-01", "2005-01-01", "Jan 1996–Dec 2004",
+     "in the period 1996 through 2004", false},
+    {"1997 thru 2003", "range", "1997-01-01", "2004-01-01", "Jan 1997–Dec 2003", "1997 thru 2003",
+     false},
     {"from the years 2005 to 2010", "range", "2005-01-01", "2011-01-01", "Jan 2005–Dec 2010",
      "from the years 2005 to 2010", false},
     {"from 2002-2011", "range", "2002-01-01", "2012-01-01", "Jan 2002–Dec 2011", "from 2002-2011",
