@@ -6,12 +6,20 @@
 // and never where a bound falls inside a cell's span ("1965–72" before 1970), which is neither
 // side of it: the question is then left unplaced.
 #include <absl/strings/numbers.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "answer/year_cells.h"
 #include "base/strings.h"
 
@@ -30,6 +38,77 @@ std::optional<int> YearBegun(const std::string& edge) {
   return year;
 }
 
+// The forms of a verb said of a time a column is named for ("took office" and Took office,
+// "left" and Left office, "joined" and Joined): each group's words stand for one another.
+constexpr std::string_view kVerbForms[] = {"take|took|taken|takes|taking",
+                                           "leave|left|leaves|leaving",
+                                           "enter|entered|enters|entering",
+                                           "join|joined|joins|joining",
+                                           "start|started|starts|starting|begin|began|begun|begins",
+                                           "end|ended|ends|ending",
+                                           "open|opened|opens|opening",
+                                           "close|closed|closes|closing",
+                                           "release|released|releases",
+                                           "found|founded|establish|established",
+                                           "elect|elected",
+                                           "appoint|appointed",
+                                           "retire|retired",
+                                           "die|died|death",
+                                           "born|birth"};
+
+// True when `word` or a form of it is a word of `column`'s name.
+bool WordNamesColumn(std::string_view word, const VColumn& column) {
+  const std::vector<std::string> names = LowerWordsOf(Words(column.name));
+  const auto named = [&](std::string_view form) {
+    return std::find(names.begin(), names.end(), form) != names.end();
+  };
+  if (named(word)) return true;
+  for (const std::string_view group : kVerbForms) {
+    const std::vector<std::string> forms = absl::StrSplit(ToAbsl(group), '|');
+    if (std::find(forms.begin(), forms.end(), word) == forms.end()) continue;
+    return std::any_of(forms.begin(), forms.end(), named);
+  }
+  return false;
+}
+
+// Of several columns of years kept as text (Took office, Left office), the one a word said
+// right before the bound names and no other does ("took office before 1966"); its words are
+// taken. Null when no such word, or several columns, are named.
+const VColumn* YearsNamedBeforeBound(Road& road, const VTable& table, const Period& period) {
+  constexpr size_t kWordsBefore = 3;
+  static const RE2 kWord(R"(([a-z]+)\s*$)");
+  const Found* said = nullptr;
+  for (const Found& found : road.out.periods) {
+    if (found.period && found.period->phrase == period.phrase) said = &found;
+  }
+  if (said == nullptr) return nullptr;
+  std::string_view before = std::string_view(road.lowered).substr(0, said->at);
+  const VColumn* chosen = nullptr;
+  std::vector<std::pair<size_t, size_t>> words;
+  for (size_t count = 0; count < kWordsBefore; ++count) {
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kWord, &word)) break;
+    const size_t start = road.OffsetOf(word);
+    before = before.substr(0, start);
+    const std::string_view text(word.data(), word.size());
+    std::vector<const VColumn*> named;
+    for (const VColumn& column : table.Columns()) {
+      if (HoldsYearCells(column) && WordNamesColumn(text, column)) named.push_back(&column);
+    }
+    if (named.empty()) {
+      if (!words.empty()) break;
+      continue;  // "in", "the" between the words and the bound
+    }
+    words.emplace_back(start, start + text.size());
+    if (named.size() > 1) continue;  // "office" of both Took office and Left office
+    if (chosen != nullptr && chosen != named.front()) return nullptr;
+    chosen = named.front();
+  }
+  if (chosen == nullptr) return nullptr;
+  for (const auto& [start, end] : words) road.Take(start, end);
+  return chosen;
+}
+
 }  // namespace
 
 std::optional<Filter> YearBoundWithinText(Road& road, const Period& period, const VTable& table,
@@ -43,6 +122,7 @@ std::optional<Filter> YearBoundWithinText(Road& road, const Period& period, cons
   if (HasYearNumber(table)) return std::nullopt;
   const VColumn* column = year;
   if (column == nullptr) column = OnlyColumnWhere(table, HoldsYearCells);
+  if (column == nullptr) column = YearsNamedBeforeBound(road, table, period);
   if (column == nullptr || !HoldsYearCells(*column)) return std::nullopt;
   const std::optional<int> last = after ? std::optional<int>(*after - 1) : std::nullopt;
   if (BoundCutsCell(*column, first, last)) {

@@ -2,6 +2,7 @@
 // no language model: "before", "after", "since", "between" and a decade keep the rows whose
 // cell's year lies within them, beside dates written out, notes after a year and cells without
 // any; a bound that falls inside a cell's span, or a cell whose year is half written, declines.
+// Of two such columns, the one the words before the bound name is read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,16 @@ constexpr char kPylonsCsv[] =
     "Hohtaelli,194?,Zermatt\n"
     "Peak,Early 2012,Zermatt\n";
 
+// Two columns of years: the words said before the bound name the one it is read on.
+constexpr char kOfficesCsv[] =
+    "#,Minister,Took office,Left office\n"
+    "1,Jaafar,1886,July 1890\n"
+    "2,Mahbob,June 1920,1922\n"
+    "3,Abdullah,September 1923,1928\n"
+    "4,Mustapha,\"September 16, 1928\",\"November 23, 1931\"\n"
+    "5,Onn,\"June 1, 1947\",\"May 18, 1950\"\n"
+    "6,Syed,1952,1955\n";
+
 class YearBoundsTest : public testing::LoadedFilesTest {
  protected:
   YearBoundsTest() : user_(AddUser("ann", "user")) {}
@@ -65,6 +76,11 @@ TEST_F(YearBoundsTest, KeepsTheRowsWhoseCellsYearIsWithinTheBound) {
       {kRolesCsv, "how many shows before 2002?", ""},
       {kRolesCsv, "how many shows since 2005?", ""},
       {kPylonsCsv, "how many pylons were built before 1970?", ""},
+      {kOfficesCsv, "who is the only minister to take office in the 1800s?", "Jaafar"},
+      {kOfficesCsv, "how many ministers took office before 1950?", "5"},
+      {kOfficesCsv, "how many ministers left office before 1950?", "4"},
+      // Both columns say "office": neither is named apart.
+      {kOfficesCsv, "how many ministers were in office before 1950?", ""},
   };
   ExpectFirstCells(user_, cases);
 }
