@@ -16,6 +16,7 @@
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_names.h"
 #include "answer/measure_lexicon.h"
+#include "answer/ordinal_column_names.h"
 #include "answer/place_kind_names.h"
 #include "answer/quantity_names.h"
 #include "answer/reader_difference_names.h"
@@ -607,6 +608,7 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   AddFigureSingular(table, column, words, parts.first);
   AddWebAddressNames(table, column, words, parts.first);
   AddCodeColumnNames(table, column, parts.first);
+  AddOrdinalColumnNames(table, column, words, parts.first);
   AddCodeLengthNames(table, column, parts.code_lengths);
   parts.hyphened = HyphenedName(words);
   AddKindWordNames(table, column, words, parts.kinds);

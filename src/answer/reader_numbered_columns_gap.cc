@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,11 +52,28 @@ bool OneRowNamed(const Choices& choices, const VTable& table) {
   return named == 1;
 }
 
-// True when nothing but the row's condition is read.
+// Where the column `name` was read from words beginning with an ordinal ("second run"), the
+// offset of those words; nullopt otherwise.
+std::optional<size_t> PlacedColumnSaid(const Road& road, const std::string& name) {
+  static const RE2 kOrdinalFirst(StrCat("^", kOrdinalWord, R"(\s)"));
+  for (const auto& [column, at] : road.measure_at) {
+    if (column != name) continue;
+    const std::string_view rest = std::string_view(road.lowered).substr(at);
+    if (RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kOrdinalFirst)) return at;
+  }
+  return std::nullopt;
+}
+
+// True when nothing but the row's condition is read, and perhaps a numbered column said by its
+// place ("second run" named as Run 2).
 bool OnlyTheRowRead(const Road& road) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
-  return choices.measures.empty() && choices.groupings.empty() && choices.columns.empty() &&
+  const bool placed_columns_only =
+      std::all_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& measure) {
+        return measure.agg == "sum" && PlacedColumnSaid(road, measure.column).has_value();
+      });
+  return placed_columns_only && choices.groupings.empty() && choices.columns.empty() &&
          !choices.period && !choices.compare && !choices.top && !choices.sort &&
          choices.share_of.empty() && choices.chart.empty() && out.shortcut.empty() &&
          !out.wants_share && !out.wants_change && !out.wants_trend && !out.wants_list &&
@@ -105,12 +123,14 @@ void ReadGapOfNumberedColumns(Road& road, const VTable* table) {
   const VColumn* first_column = NumberedColumn(*table, noun_text, first_number);
   const VColumn* second_column = NumberedColumn(*table, noun_text, second_number);
   if (first_column == nullptr || second_column == nullptr) return;
-  // The ordinals are free, as is the noun, unless it was read as a word of no condition.
-  const auto free = [&](re2::StringPiece piece) {
+  // The ordinals are free, as is the noun, unless it was read as a word of no condition, or
+  // an ordinal begins the words its own column was read from ("second run").
+  const auto free = [&](re2::StringPiece piece, const VColumn& column) {
     const size_t start = road.OffsetOf(piece);
-    return road.Free(start, start + piece.size());
+    return road.Free(start, start + piece.size()) ||
+           PlacedColumnSaid(road, column.name) == std::optional<size_t>(start);
   };
-  if (!free(first) || !free(second)) return;
+  if (!free(first, *first_column) || !free(second, *second_column)) return;
   for (const re2::StringPiece& piece : said) road.TakeIfFree(piece);
   Choices& choices = road.out.choices;
   choices.measures = {CellOf(*first_column, *table), CellOf(*second_column, *table)};

@@ -2228,6 +2228,17 @@ TEST(ReaderQuestions, ColumnNumberSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The columns of a numbered series ("Run 1", "Run 2"; "1st stage", "2nd stage") are named by
+// their place in it: "Tom Achebe's second run", "the third stage of Ferraz", "stage 2". A place
+// the series does not hold, and a lone numbered column ("Route 1"), are not so named.
+TEST(ReaderQuestions, OrdinalColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_ordinal_columns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A distinct count named by the rows' noun before a plural that names a text column whole and is
 // else passed over ("how many different car makes" over cars and a column Make), with or without
 // "different" and with a filter beside it. Declining: a word before the plural that is not the
