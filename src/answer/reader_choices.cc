@@ -2028,6 +2028,7 @@ void ReadTerms(Road& road) {
   ReadMostWonOfNamedWinners(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
   TakeTimesOfRowCount(road, chosen.table);
+  TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

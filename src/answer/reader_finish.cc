@@ -227,13 +227,14 @@ std::optional<std::pair<size_t, size_t>> WhoWords(const Road& road) {
 }
 
 // True when the question's opening asks for `asked`: "which driver", "what nation", "which was
-// the last driver" with a word of its name, or "who". "In which seasons did they place first in the
-// division" asks for no division.
+// the last driver", "what is the name of the driver" with a word of its name, or "who". "In which
+// seasons did they place first in the division" asks for no division.
 bool OpeningNames(const Road& road, const VColumn& asked) {
   static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
   static const RE2 kWhich(
       R"(^\s*(?:(?:in|at|on|for|of|from)\s+)?(?:which|what)\s+(?:(?:was|is|were|are)\s+the\s+)?)"
-      R"((?:(?:first|last|top|best|highest|lowest|worst)\s+)?([a-z]+))");
+      R"((?:(?:name|title)\s+of\s+the\s+)?(?:(?:first|last|top|best|highest|lowest|worst)\s+)?)"
+      R"(([a-z]+))");
   static const RE2 kTheWho(R"(^\s*the\s+([a-z]+)\s+who\b)");
   if (RE2::PartialMatch(road.lowered, kWho)) return true;
   // A noun of a row's thing read as the asked column by another word ("the competitor who"
