@@ -5,7 +5,7 @@
 // table is one of picks where a column is named for the pick ("Pick", "Draft order", "Choice",
 // "Selection"), or where a Round stands beside a College or School the players came from. The
 // verb is kept where a negation left unread goes before it ("not drafted"), where it says where
-// a player came from ("drafted from"), which a column may hold, and where it orders the picks
+// a player came from ("drafted from Duke"), which a column may hold, and where it orders the picks
 // ("picked after round 2", "drafted before X"), which the readings of neighbours answer.
 #include <re2/re2.h>
 
@@ -58,10 +58,23 @@ void ReadDraftVerbs(Road& road, const VTable* table) {
   while (RE2::FindAndConsume(&rest, kVerb, &verb, &said_after)) {
     const size_t start = road.OffsetOf(verb);
     const size_t end = start + verb.size();
-    if (!said_after.empty() || !road.Free(start, end) || UnreadNegationBefore(road, start)) {
+    // "What college did the last player get drafted from?": once one row's cell is shown, a
+    // "from" closing the question names no place of its own; the place is the cell asked. Over
+    // many rows ("which school were the most players drafted from") it is left as said.
+    static const RE2 kClosingFrom(R"(^\s+(from)\s*[?.!]*\s*$)");
+    const Choices& choices = road.out.choices;
+    const bool one_cell_shown = choices.row_place && choices.columns.size() == 1 &&
+                                choices.measures.empty() && choices.groupings.empty();
+    re2::StringPiece closing_from;
+    const bool from_closes =
+        !said_after.empty() && one_cell_shown &&
+        RE2::FullMatch(std::string_view(road.lowered).substr(end), kClosingFrom, &closing_from);
+    if ((!said_after.empty() && !from_closes) || !road.Free(start, end) ||
+        UnreadNegationBefore(road, start)) {
       continue;
     }
     road.Take(start, end);
+    if (from_closes) road.TakeIfFree(closing_from);
     road.out.hints.push_back(
         StrCat("“", road.question.substr(start, end - start), "” holds for every pick listed"));
   }

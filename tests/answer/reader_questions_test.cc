@@ -3104,9 +3104,10 @@ TEST(ReaderQuestions, WinCountSetStaysAboveItsFloors) {
 // Verbs that keep no rows beyond what is said with them: "drafted", "taken" or "selected" over a
 // table of draft picks (a Pick column, or a Round beside the players' college), "came after" a
 // date, "play" closing a count of matches numbered one to a row, and "placed" before a finish the
-// reading keeps. Declined: a draft verb over a roster that lists no picks, "drafted from" that
-// names where players came from, a negation left unread, and a count of the different names of
-// events held again and again.
+// reading keeps, and "drafted from" closing a question that shows one row's cell ("what school
+// did the last player get drafted from"). Declined: a draft verb over a roster that lists no
+// picks, "drafted from" that names where players came from, a negation left unread, and a count
+// of the different names of events held again and again.
 TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_verb_conditions.jsonl");
   EXPECT_GT(figures.answerable, 0);
