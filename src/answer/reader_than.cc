@@ -198,6 +198,13 @@ std::optional<Said> PlacedSaid(const Road& road, const VTable& table) {
   return found;
 }
 
+// True when the places of `place` begin past the first and some of its cells are blank: the top
+// finishers are the blank rows (results whose medals were shown as pictures), which a count of
+// the places below a named one would leave out.
+bool TopPlacesBlank(const VTable& table, const VColumn& place) {
+  return place.filled >= 0 && place.filled < table.rows && place.least && *place.least > 1;
+}
+
 // The value of a filter as it may be written in the question, lower case; "" for neither a text
 // nor a whole number.
 std::string WrittenForm(const nlohmann::json& value) {
@@ -580,7 +587,10 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
     if (&filter != named->filter && EqualFold(filter.column, figure->name)) return;
   }
   const std::string op = OperatorOf(road, *said, *figure);
-  if (op.empty()) return;
+  if (op.empty() || (figure == PlaceColumn(*table) && TopPlacesBlank(*table, *figure) &&
+                     (op == "<" || op == "<="))) {
+    return;
+  }
   // Over many rows of each name (orders of customers), a figure that builds up is each name's
   // total, and the names listed or counted are those whose total beats the named one's. Only
   // the names themselves are counted so ("how many customers"); "how many orders" counts rows.
