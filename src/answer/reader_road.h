@@ -1397,6 +1397,9 @@ bool NounFitsRows(const VTable& table, std::string_view noun);
 // of the rows X names one of.
 bool ReadNextInRanking(Road& road, const VTable& table, std::string_view place, size_t words_start,
                        size_t words_end, size_t named_at);
+// True when `column` keeps a running win-loss record ("2-1"), whose cell on a row is the
+// standing once that row's game was played (reader_standing_after.cc).
+bool KeepsRunningRecord(const VColumn& column);
 // Reads "how many goals were there after the 04/05 season" (the filter at `named_at` naming the
 // row, `place` and the bytes of its words) as the figure added up over the rows on that side of
 // it in the file's order (reader_figure_beside.cc); false, changing nothing, when it is no such

@@ -574,6 +574,27 @@ void TakeEdgeOfSide(Road& road, const PlaceWords& words) {
   if (found && (*found == "first") == (words.place == "after")) road.TakeIfFree(*found);
 }
 
+// "What was their record after game 3": the running record `shown` on the named row is the
+// standing after its game, so the row's own cell is shown; `named` is the filter naming the row,
+// already taken out of the reading.
+void ReadStandingOfRow(Road& road, const VColumn& shown, const Filter& named,
+                       const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  TakePlaceWords(road, words);
+  choices.filters.push_back(named);
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  choices.columns = {shown.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  TakeWordsOfName(road, shown, words.start);
+  road.out.hints.push_back(StrCat(shown.name,
+                                  " on a row is the record once its game was played, "
+                                  "so the one after it is that row's own"));
+}
+
 // The row named by the user's value filter at `named_at`.
 void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at,
                    const VColumn* shown_asked = nullptr) {
@@ -626,6 +647,20 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     choices.groupings = groupings;
     choices.filters.insert(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at), named);
     Decline(road, words, "asks for a neighbouring row in a way that is not read");
+    return;
+  }
+  if (words.place == "after" && shown != column && KeepsRunningRecord(*shown)) {
+    // The record is the named row's own cell: a value on several rows would show several.
+    if (column->kind == "number" ? column->distinct != table.rows
+                                 : !OneRowPerValue(table, *column)) {
+      choices.groupings = groupings;
+      choices.filters.insert(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at),
+                             named);
+      Decline(road, words, StrCat("needs ", value, " to name one row, which is not sure"));
+      return;
+    }
+    ReadStandingOfRow(road, *shown, named, words);
+    LeaveOutTotalRows(road, *totals_left_out);
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
