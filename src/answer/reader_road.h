@@ -1427,6 +1427,9 @@ struct CellNamed {
   size_t end = 0;
 };
 std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at);
+// The cell a code written in digits names when it is all the question says from `at` on ("what
+// train is above 56324"): one text column's cell on one row (reader_neighbour_code.cc).
+std::optional<CellNamed> CellNamedByCode(const Road& road, const VTable& table, size_t at);
 // The column asked of the row at a place said in [start, end) ("what is the price of the first
 // product on the list"), where the words placed name the rows or their label; null otherwise.
 const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end);

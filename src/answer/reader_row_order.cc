@@ -633,7 +633,9 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     shown = ShownColumn(road, table, column);
   }
   // "who came before pos 15": a column of numbers only names the row, whose label is asked.
-  if (shown == column && AllDigits(value)) {
+  // "what train no. is above 56324" asks for a code of a text column by its name: it is shown.
+  const bool code_asked = column->kind == "text" && AskedColumn(road, table) == column;
+  if (shown == column && AllDigits(value) && !code_asked) {
     shown = LabelColumn(table);
     if (shown == column) shown = nullptr;
   }
@@ -767,6 +769,20 @@ void ReadBeside(Road& road, const VTable& table, const PlaceWords& words, size_t
 bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
   if (found.size() != 1) return false;
   const std::optional<CellNamed> named = CellNamedByPart(road, table, found.front().end);
+  if (!named) return false;
+  road.Take(named->start, named->end);
+  std::vector<Filter>& filters = road.out.choices.filters;
+  filters.push_back(
+      Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
+  ReadBeside(road, table, found.front(), filters.size() - 1);
+  return true;
+}
+
+// "what train no. is above 56324": the question's last word is a code that one text column holds
+// on one row; false when it is not.
+bool ReadNeighbourOfCode(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
+  if (found.size() != 1) return false;
+  const std::optional<CellNamed> named = CellNamedByCode(road, table, found.front().end);
   if (!named) return false;
   road.Take(named->start, named->end);
   std::vector<Filter>& filters = road.out.choices.filters;
@@ -1173,7 +1189,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
     }
   } else if (!ReadNeighbourAsked(road, *table, neighbours) &&
              !ReadNeighbourOfPart(road, *table, neighbours) &&
-             !ReadNeighbourOfNumber(road, *table, neighbours)) {
+             !ReadNeighbourOfNumber(road, *table, neighbours) &&
+             !ReadNeighbourOfCode(road, *table, neighbours)) {
     // A time the verb names ("the last locomotive to enter service") orders the rows before
     // the file's order could.
     ReadFirstToComeAbout(road, *table);

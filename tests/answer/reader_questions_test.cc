@@ -539,9 +539,11 @@ TEST(ReaderQuestions, SharedCellsSetStaysAboveItsFloors) {
 
 // The row right after or before one named by its number said after the column's name ("the
 // title after track 3", "the team behind pos 2"), a number column holding one row per value; the
-// number itself is never what is shown. A number on several rows, one that is no whole number,
-// two neighbours at once, a count and a number with no column named are declined, and so is
-// "who" where no one column labels the rows.
+// number itself is never what is shown. A code of a text column said alone names its row too
+// ("what train no. is above 56324"), and is shown where its column is asked. A number on several
+// rows, one that is no whole number, two neighbours at once, a count, a number with no column
+// named, a code on several rows and a year said alone are declined, and so is "who" where no one
+// column labels the rows.
 TEST(ReaderQuestions, NumberedNeighboursSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_numbered_neighbours.jsonl");
   EXPECT_GE(figures.answerable, 4);
