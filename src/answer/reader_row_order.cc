@@ -528,6 +528,13 @@ bool WrittenAsCodes(const VColumn& column) {
 
 namespace {
 
+// True when the column's name says the outcome of each row's game or race ("Score", "Result",
+// "Record"), whose cells ("W 3-1", "2-1") are written like codes without being any.
+bool NamesOutcome(const VColumn& column) {
+  static const RE2 kOutcome(R"(\b(?:score|scores|result|results|record|standing|final)\b)");
+  return RE2::PartialMatch(Words(column.name), kOutcome);
+}
+
 // True when the question asks for a number or code itself ("the episode number before X").
 bool AsksForCode(const Road& road) {
   static const RE2 kCodeWord(
@@ -640,9 +647,12 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     if (shown == column) shown = nullptr;
   }
   // "what was the episode before X", X a title, over an Episode column of codes ("2-01"): the
-  // noun names the rows, which people call by their label, not by their code.
+  // noun names the rows, which people call by their label, not by their code. Scores ("W 3-1")
+  // and records ("2-1") are written so too, but they are figures of the rows, not their codes:
+  // a code tells each row apart.
   if (shown != nullptr && shown != column && column == LabelColumn(table) &&
-      WrittenAsCodes(*shown) && !AsksForCode(road)) {
+      WrittenAsCodes(*shown) && OneRowPerValue(table, *shown) && !NamesOutcome(*shown) &&
+      !AsksForCode(road)) {
     shown = column;
   }
   if (shown == nullptr || shown->personal || !ShowsCells(road)) {

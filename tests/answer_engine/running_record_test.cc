@@ -1,7 +1,9 @@
 // A game log's running win-loss record asked around a named game, through the whole road of a
 // question with no language model: the record on a game's row is the standing once that game
 // was played, so "the record after game 3" is game 3's own cell and "before game 3" the one of
-// the game before, while any other column after a game is still the next row's.
+// the game before, while any other column after a game is still the next row's. Scores and
+// records are written like codes ("W 2-1") but are no codes of the rows: asked after a game
+// named by its date, the score is shown, not the date.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,12 @@ TEST_F(RunningRecordTest, RecordAfterAGameIsOnItsOwnRow) {
                            {kGamesCsv, "what was the record before game 3?", "1-1"},
                            {kGamesCsv, "who was the opponent after game 3?", "Toronto"},
                            {kMeetsCsv, "what record came after oslo?", "NR"}});
+}
+
+TEST_F(RunningRecordTest, ScoreAfterADayIsTheNextGamesOwn) {
+  ExpectFirstCells(user_, {{kGamesCsv, "what was the score after october 10?", "W 2-1"},
+                           {kGamesCsv, "what was the record before october 12?", "2-1"},
+                           {kGamesCsv, "what was the record after october 10?", "2-1"}});
 }
 
 }  // namespace
