@@ -210,7 +210,10 @@ std::optional<RowOfValue> RowNamedByValueAt(const Road& road, size_t at) {
   }
   const size_t noun_at = road.OffsetOf(noun);
   const size_t noun_end = noun_at + noun.size();
-  if (!NamesOccasion(std::string_view(noun.data(), noun.size()))) return std::nullopt;
+  // "the game before the one against X": "one" stands for the occasion said before it.
+  if (!NamesOccasion(std::string_view(noun.data(), noun.size())) && noun != "one") {
+    return std::nullopt;
+  }
   const bool names_rows = std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
                                       [&](const std::pair<size_t, size_t>& span) {
                                         return span.first <= noun_at && noun_end <= span.second;
@@ -542,23 +545,49 @@ bool AsksForCode(const Road& road) {
   return RE2::PartialMatch(road.lowered, kCodeWord);
 }
 
+// True when `noun` may name the kind of the rows beside `value`, a cell of `named`: the rows'
+// noun the reading found, a noun the label fits, an occasion ("game", "race"), or a word of the
+// value itself ("lake" of "Lake Tuz") or of the name of the column shown or named.
+bool MayNameKindOfRows(const Road& road, const VTable& table, std::string_view noun, size_t at,
+                       std::string_view value, const VColumn& shown, const VColumn& named) {
+  const auto in_noun = [&](const std::pair<size_t, size_t>& span) {
+    return span.first <= at && at < span.second;
+  };
+  if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(), in_noun) ||
+      NounFitsRows(table, noun) || NamesOccasion(noun) || NamesOccasion(Singular(noun))) {
+    return true;
+  }
+  for (const std::string& words :
+       {LowerKeepOffsets(value), LowerKeepOffsets(shown.chat), Words(shown.name),
+        LowerKeepOffsets(named.chat), Words(named.name)}) {
+    if (!WordIndex(words, noun).empty() || !WordIndex(words, Singular(noun)).empty()) return true;
+  }
+  return false;
+}
+
 // "which lake comes after Lake Tuz", "what is the next game listed after X": with the rows'
 // label (or the named value's own column) shown, the one noun the question opens with names the
 // kind of the rows and is taken. Said again to close the question ("which leg came before the
-// Leeds leg"), it names the named row's kind too.
-void TakeKindOfRows(Road& road, size_t before) {
-  static const RE2 kOpening(
-      R"(^\s*(?:what|which)\s+(?:(?:is|was)\s+)?(?:the\s+)?(?:(?:next|previous|very|first|last)\s+)?)"
-      R"(([a-z]+)\b)");
+// Leeds leg"), it names the named row's kind too. Said as "what was the venue after X", the noun
+// asks for a thing of the row, which no column may hold: it is taken only where it is seen to name
+// the rows.
+void TakeKindOfRows(Road& road, const VTable& table, size_t before, std::string_view value,
+                    const VColumn& shown, const VColumn& named) {
+  static const RE2 kOpening(R"(^\s*(?:what|which)\s+((?:is|was)\s+(?:the\s+)?)?(?:the\s+)?)"
+                            R"((?:(?:next|previous|very|first|last)\s+)?([a-z]+)\b)");
   static const RE2 kClosing(R"(\b([a-z]+)\s*[?.!]?\s*$)");
   // "the second game after X" steps past the row beside X: an ordinal is no kind of rows.
-  re2::StringPiece noun, closing;
-  if (!RE2::PartialMatch(road.lowered, kOpening, &noun) ||
+  re2::StringPiece being, noun, closing;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &being, &noun) ||
       OrdinalPlace(std::string_view(noun.data(), noun.size())) != 0) {
     return;
   }
   const size_t start = road.OffsetOf(noun);
   if (start + noun.size() > before || !road.Free(start, start + noun.size())) return;
+  if (!being.empty() && !MayNameKindOfRows(road, table, std::string_view(noun.data(), noun.size()),
+                                           start, value, shown, named)) {
+    return;
+  }
   road.Take(start, start + noun.size());
   if (RE2::PartialMatch(road.lowered, kClosing, &closing) && closing == noun &&
       road.OffsetOf(closing) >= before) {
@@ -684,7 +713,9 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
                                     words.place == "beside" ? "" : " with different neighbours"));
   }
   TakeWordsOfName(road, *shown, words.start);
-  if (shown == column || shown == LabelColumn(table)) TakeKindOfRows(road, words.start);
+  if (shown == column || shown == LabelColumn(table)) {
+    TakeKindOfRows(road, table, words.start, value, *shown, *column);
+  }
   // "the next opponent after X" says "next" apart from "after"; "the next one before X" says two
   // ways at once and is left unread.
   static const RE2 kNext(R"(\b(next|previous)\b)");

@@ -3,7 +3,7 @@
 // was played, so "the record after game 3" is game 3's own cell and "before game 3" the one of
 // the game before, while any other column after a game is still the next row's. Scores and
 // records are written like codes ("W 2-1") but are no codes of the rows: asked after a game
-// named by its date, the score is shown, not the date.
+// named by its date, the score is shown, not the date; a thing the log does not hold is declined.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,10 +45,16 @@ TEST_F(RunningRecordTest, RecordAfterAGameIsOnItsOwnRow) {
                            {kMeetsCsv, "what record came after oslo?", "NR"}});
 }
 
-TEST_F(RunningRecordTest, ScoreAfterADayIsTheNextGamesOwn) {
-  ExpectFirstCells(user_, {{kGamesCsv, "what was the score after october 10?", "W 2-1"},
-                           {kGamesCsv, "what was the record before october 12?", "2-1"},
-                           {kGamesCsv, "what was the record after october 10?", "2-1"}});
+TEST_F(RunningRecordTest, ColumnAskedAfterADayIsTheNextGamesOwn) {
+  ExpectFirstCells(user_,
+                   {{kGamesCsv, "what was the score after october 10?", "W 2-1"},
+                    {kGamesCsv, "what was the record before october 12?", "2-1"},
+                    {kGamesCsv, "what was the record after october 10?", "2-1"},
+                    // "The one" stands for the game said before it.
+                    {kGamesCsv, "what was the score before the one against toronto?", "W 4-0"},
+                    // The log holds no venue or attendance: no date stands in for them.
+                    {kGamesCsv, "what was the venue after game 3?", ""},
+                    {kGamesCsv, "what was the attendance after october 10?", ""}});
 }
 
 }  // namespace
