@@ -290,6 +290,8 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
     if (meant == nullptr) {
       meant = of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
     }
+    if (meant == nullptr && !of_pair)
+      meant = ColumnOfListMates(road, *table, holding, hit, all, hits);
     if (meant == nullptr) {
       road.value_of_two_columns = true;
       if (!of_pair) {

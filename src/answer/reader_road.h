@@ -2399,6 +2399,12 @@ bool NumberedWord(const Road& road, size_t start, size_t end);
 // all the hits found.
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
                             const std::vector<Hit>& hits);
+// The one of `holding` that every other value of the list `hit` is said in ("Peravia, Hato Mayor
+// and Bahoruco") stands in, with at least one of them in no other column; null when the value is
+// in no list or its list does not say (reader_list_mates.cc).
+const VColumn* ColumnOfListMates(const Road& road, const VTable& table,
+                                 const std::vector<const VColumn*>& holding, const Hit& hit,
+                                 const std::vector<Hit>& values, const std::vector<Hit>& hits);
 
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for

@@ -2820,6 +2820,18 @@ TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A value that stands in two columns, said in a list with values of one of them ("Alder,
+// Lowmoor and Brenton", Lowmoor a province and a capital), is of that column. Declined: a list
+// whose sure values lie in two columns, the value alone, and a value beside another not joined
+// as a list.
+TEST(ReaderQuestions, ListMatesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_list_mates.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The noun right after "which" or "what" names the rows when it names no column ("what name is
 // last on the list", "which historic site is listed last"): their label is shown, where the
 // noun fits it (a word of its name, a word for any row, any thing over a bare Name) or the
