@@ -208,6 +208,39 @@ bool RestatedAtOneRate(const std::vector<Figure>& figures) {
   });
 }
 
+// The shortest singular a unit may drop its plural "s" for: "goal" of "goals", not "m" of "ms".
+constexpr size_t kMinSingularUnit = 3;
+
+// True when `singular` is `plural` without its closing "s" ("goal" of "goals").
+bool SingularOf(std::string_view singular, std::string_view plural) {
+  return singular.size() >= kMinSingularUnit && plural.size() == singular.size() + 1 &&
+         plural.ends_with('s') && plural.starts_with(singular);
+}
+
+// The one unit the figures of a column share, kept in the plural where a figure of one names it
+// in the singular ("1 goal" beside "3 goals"): a singular said of any other figure, or any other
+// unit, is not the same unit.
+struct SharedUnit {
+  std::optional<std::string> unit;
+  bool only_ones = true;  // every figure so far was 1
+
+  bool Add(const Figure& figure) {
+    const bool one = figure.lead == 1 && figure.lead_step == 1;
+    if (!unit || *unit == figure.unit) {
+      unit = figure.unit;
+      only_ones = only_ones && one;
+      return true;
+    }
+    if (one && SingularOf(figure.unit, *unit)) return true;
+    if (only_ones && SingularOf(*unit, figure.unit)) {
+      unit = figure.unit;
+      only_ones = false;
+      return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values) {
@@ -219,6 +252,7 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   bool plus_signed = false;
   std::set<Aside> asides;
   std::vector<Figure> restated;
+  SharedUnit units;
   int figure_cells = 0;
   for (const std::string& raw : values) {
     const std::string_view value = Trimmed(raw);
@@ -236,8 +270,8 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
     marked = marked || unmarked.size() != value.size();
     plus_signed = plus_signed || (!unmarked.empty() && unmarked.front() == '+');
     std::optional<Figure> said = FigureUnit(unmarked);
-    if (!said || (unit && *unit != said->unit)) return std::nullopt;
-    unit = said->unit;
+    if (!said || !units.Add(*said)) return std::nullopt;
+    unit = units.unit;
     asides.insert(said->aside);
     if (said->aside == Aside::kRestated) restated.push_back(*said);
     grouped = grouped || value.find(',') != std::string_view::npos;
@@ -296,8 +330,11 @@ std::string TextNumberPattern(std::string_view marked_unit) {
     pattern += "\\s*(?:%|(?i:percent))";
   } else {
     // A bracketed restatement in another unit may follow ("223 lb (101 kg)").
+    // A plural unit may be said in the singular of one figure ("1 goal" beside "3 goals").
     if (!unit.empty()) {
-      pattern += "\\s+(?i:" + std::string(unit) + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
+      const bool plural = unit.size() > kMinSingularUnit && unit.ends_with('s');
+      pattern += "\\s+(?i:" + std::string(plural ? unit.substr(0, unit.size() - 1) : unit) +
+                 (plural ? "s?" : "") + ")(?:\\s*\\(\\s*-?[0-9][^()]*\\))?";
     }
   }
   // A bracket of one number saying something of the figure follows it on every cell read so:

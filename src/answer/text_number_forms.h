@@ -4,7 +4,8 @@
 // "Bye") or because each figure carries its unit ("1,370 tons"). TextNumberUnit tells whether the
 // sampled values of a text column are surely such figures: every value either is one plain number
 // (thousands separators allowed), followed by the same one unit word on every such value or by
-// none, or holds no digit at all ("Bye", "—", "N/A"), which is left out of the figure. The unit
+// none (a figure of one may say a plural unit in the singular, "1 goal" beside "3 goals"), or
+// holds no digit at all ("Bye", "—", "N/A"), which is left out of the figure. The unit
 // may be followed on every such value by the same figure restated in another unit in brackets
 // ("223 lb (101 kg)"): the figure is the one in the cell's own unit. The figure may also be
 // followed on every such value by a bracket of one number of the same kind: a signed change
@@ -21,6 +22,7 @@
 // Example:
 //   TextNumberUnit({"71,317", "65,134", "Bye"});   // ""    (read as numbers, no unit)
 //   TextNumberUnit({"1,370 tons", "870 tons"});    // "tons"
+//   TextNumberUnit({"1 goal", "3 goals", "12 goals"});  // "goals"
 //   TextNumberUnit({"223 lb (101 kg)", "197 lb (89 kg)", "263 lb (119 kg)"});  // "lb"
 //   TextNumberUnit({"12.5%", "8.1%", "15%"});      // "percent"
 //   TextNumberUnit({"947 (289)", "723 (220)", "658 (201)"});  // ""  (feet, metres aside)

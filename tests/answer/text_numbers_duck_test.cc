@@ -37,6 +37,14 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"23.9%", "30.2%", "31.6"}, std::nullopt},
       {{"1,370 tons", "23.9%", "31.6%"}, std::nullopt},
       {{"102 municipalities", "44 municipalities", "75 municipalities"}, "municipalities"},
+      // A figure of one names its unit in the singular; any other figure, or a shorter word, not.
+      {{"1 stroke", "3 strokes", "2 strokes", "5 strokes"}, "strokes"},
+      {{"4 goals", "1 goal", "12 goals"}, "goals"},
+      {{"2 goal", "3 goals", "4 goals"}, std::nullopt},
+      {{"1.5 goal", "3 goals", "4 goals"}, std::nullopt},
+      {{"1 act", "3 acts", "1 act", "2 acts"}, "acts"},
+      {{"1 m", "2 ms", "3 ms"}, std::nullopt},
+      {{"1 goal", "2 goal", "3 goals"}, std::nullopt},
       // A second number in the cell: which one is the figure is not clear.
       {{"947 (289)", "12", "13", "14"}, std::nullopt},
       {{"1.81 m (5 ft 11 in)", "1.75 m", "1.90 m"}, std::nullopt},
@@ -173,6 +181,24 @@ TEST_F(TextNumbersOnDuck, ExtremesAndConditionsReadTheFigureAndLeaveOtherCellsOu
                                      {.name = "n", .column = "weight", .agg = "count"}},
                         .output = "number"};
   EXPECT_EQ(Run(weights), (std::vector<std::vector<std::string>>{{"223.0", "1040.0", "3"}}));
+}
+
+TEST_F(TextNumbersOnDuck, AFigureOfOneInTheSingularAddsUpWithTheOthers) {
+  Exec(
+      "CREATE TABLE scorers AS SELECT * FROM (VALUES ('Ana', '1 goal'), ('Bo', '3 goals'), "
+      "('Cy', '12 GOALS'), ('Di', 'none'), ('Ed', '2 goalies')) t(player, scored)");
+  VTable table;
+  table.ref = table.name = "scorers";
+  table.AddColumn({.name = "player", .db_type = "VARCHAR", .kind = "text"});
+  table.AddColumn(
+      {.name = "scored", .db_type = "VARCHAR", .kind = "number", .text_number = "goals"});
+  vocab_.AddTable(std::move(table));
+  // "2 goalies" is no figure of goals: left out.
+  const Choices total{.table = "scorers",
+                      .measures = {{.name = "all", .column = "scored", .agg = "sum"},
+                                   {.name = "n", .column = "scored", .agg = "count"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(total), (std::vector<std::vector<std::string>>{{"16.0", "3"}}));
 }
 
 TEST_F(TextNumbersOnDuck, FootnoteMarksAfterAFigureAreLeftOutOfIt) {
