@@ -1598,6 +1598,7 @@ void ReadTerms(Road& road) {
       }
     }
   }
+  WidenTotalsOverWhatTheyCount(road, chosen.table, measures, columns);
   ReadCompassBound(road, chosen.table, measures, columns);
   ReadDensityBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);

@@ -2311,6 +2311,11 @@ void ReadWeekdaysOfEveryWeek(Road& road, const VTable* table);
 // drops the hits naming that figure from `measures` and `columns`.
 void ReadSignOfFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
                       std::vector<Hit>& columns);
+// Widens the hit of "total" over a column called Total by the noun said right after it, where the
+// noun says what the total counts ("a total attendance above 8000", "more than 5 total medals"):
+// a bound beside the two is then read on the Total (reader_total_nouns.cc).
+void WidenTotalsOverWhatTheyCount(Road& road, const VTable* table, std::vector<Hit>& measures,
+                                  std::vector<Hit>& columns);
 // Reads "north|south|east|west of (latitude|longitude) N" as a bound on the table's one latitude
 // or longitude, and drops the hits of the words it holds from `measures` and `columns`.
 void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measures,

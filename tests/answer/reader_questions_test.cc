@@ -2832,6 +2832,18 @@ TEST(ReaderQuestions, ListMatesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The noun said right after "total" over a column called Total says what the total counts, and
+// a bound beside the two is on the Total ("a total attendance above 8000"). Declined: a noun
+// that names another column ("total high") or another figure ("total average"), and a word
+// that only says a figure is asked ("total number").
+TEST(ReaderQuestions, TotalNounsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_total_nouns.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // The noun right after "which" or "what" names the rows when it names no column ("what name is
 // last on the list", "which historic site is listed last"): their label is shown, where the
 // noun fits it (a word of its name, a word for any row, any thing over a bare Name) or the
