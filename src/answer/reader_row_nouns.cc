@@ -243,6 +243,15 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
       last.resize(digits_at);
     }
   }
+  // "flights log", "orders export", "movies 2006 report": a word after a plural (and a year or
+  // a size) that calls the file a record of those things names no rows of its own.
+  static const absl::flat_hash_set<std::string_view> kFileWords = {"log",    "logs",    "register",
+                                                                   "export", "extract", "report"};
+  if (words.size() >= 2 && kFileWords.contains(words.back())) {
+    size_t thing = words.size() - 2;
+    while (thing > 0 && absl::ascii_isdigit(static_cast<unsigned char>(words[thing][0]))) --thing;
+    if (Singular(words[thing]) != words[thing]) words.pop_back();
+  }
   // A number or size ("2019", "2k", "10k") at either end says which cut of the rows it is.
   while (!words.empty() && absl::ascii_isdigit(static_cast<unsigned char>(words.back()[0]))) {
     words.pop_back();
@@ -253,13 +262,6 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
       "list", "lists", "catalog", "catalogue", "directory", "register", "table"};
   if (words.size() > 2 && kListWords.contains(words[0]) && words[1] == "of") {
     words.erase(words.begin(), words.begin() + 2);
-  }
-  // "flights log", "orders export": a word after a plural that calls the file a record of those
-  // things names no rows of its own.
-  static const absl::flat_hash_set<std::string_view> kFileWords = {"log", "logs", "register",
-                                                                   "export", "extract"};
-  if (words.size() == 2 && kFileWords.contains(words[1]) && Singular(words[0]) != words[0]) {
-    words.pop_back();
   }
   // What follows a preposition is what the rows are broken down by or come with, not what they
   // are: "unemployment across industries", "sales by region", "municipalities with provinces".
