@@ -1,6 +1,7 @@
 #include "answer/everyday_column_names.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
@@ -148,6 +149,34 @@ void AddClosedVerb(const VTable& table, std::string_view words, std::vector<std:
       [](const VColumn& c) { return !c.hidden && (c.kind == "date" || !c.text_date.empty()); });
   if (!dated || AnyColumnHoldsWord(table, "closed")) return;
   names.emplace_back("closed");
+}
+
+// "the average death toll" over a Deaths column: the everyday name of the people a disaster
+// killed.
+void AddDeathToll(const VTable& table, std::string_view words, std::vector<std::string>& names) {
+  if (words != "deaths" && words != "fatalities" && words != "total deaths") return;
+  if (AnyColumnHoldsWord(table, "toll")) return;
+  names.emplace_back("death toll");
+}
+
+// "avg away goals" over away_score beside home_score: what a side of a game scores is said by
+// the goals or points it is counted in.
+void AddSideScoreUnits(const VTable& table, std::string_view words,
+                       std::vector<std::string>& names) {
+  static const RE2 kSideScore(R"((home|away|visitor|visiting)\s+(?:team\s+)?(?:score|scores))");
+  std::string side;
+  if (!RE2::FullMatch(words, kSideScore, &side)) return;
+  const std::string other = side == "home" ? "away" : "home";
+  const bool paired =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& c) {
+        return c.kind == "number" && !c.hidden && Words(c.name).starts_with(other) &&
+               Contains(Words(c.name), "score");
+      });
+  if (!paired) return;
+  for (const std::string_view unit : {"goals"sv, "points"sv}) {
+    if (AnyColumnHoldsWord(table, unit)) continue;
+    names.push_back(StrCat(side, " ", unit));
+  }
 }
 
 // True for a name of the whole population: "population" or "pop", alone or with "total" before
@@ -628,6 +657,8 @@ EverydayNameParts EverydayNamePartsOf(const VTable& table, const VColumn& column
   }
   AddParticipleNames(table, words, parts.last);
   AddClosedVerb(table, words, parts.last);
+  AddDeathToll(table, words, parts.last);
+  AddSideScoreUnits(table, words, parts.last);
   AddPopulation(table, column, words, parts.last);
   AddAttendanceNames(table, words, parts.last);
   AddRainNames(table, column, words, parts.last);
