@@ -34,10 +34,10 @@ void TakeVerbOfTakingPartAtEdge(Road& road, const VTable* table) {
   // "the last driver to finish the race", already read as the last row, keeps those that did.
   if (ReadLastToFinish(road, *table, /*keeps_file_order=*/false)) return;
   static const RE2 kTakingPart(
-      R"(\b(first|earliest|last|latest)\s+([a-z]+)\s+(?:(?:that|which)\s+)?)"
+      R"(\b(first|earliest|last|latest)\s+([a-z]+(?:\s+[a-z]+)?)\s+(?:(?:that|which)\s+)?)"
       R"(((?:[a-z]+\s+){0,2}?)(?:(?:has|had|have)\s+)?(?:ever\s+)?)"
-      R"((competed|appeared|performed|starred|raced|participated|featured|played|)"
-      R"(compete|appear|perform|star|race|participate|feature|play)(\s+(?:in|on|at))?)"
+      R"((competed|appeared|performed|starred|raced|participated|featured|played|worked|)"
+      R"(compete|appear|perform|star|race|participate|feature|play|work)(\s+(?:in|on|at))?)"
       R"(\s*[?.!]?\s*$)");
   re2::StringPiece edge, noun, subject, verb, preposition;
   if (!RE2::PartialMatch(road.lowered, kTakingPart, &edge, &noun, &subject, &verb, &preposition)) {

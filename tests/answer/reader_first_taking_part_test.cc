@@ -39,6 +39,13 @@ TEST(ReaderTakingPartAtEdge, TakesTheVerbOfTheRecord) {
                                {},
                                true,
                                "1"},
+                              {"what was the first competition he has ever worked on?",
+                               "record",
+                               {"min(Year)"},
+                               {"Competition"},
+                               {},
+                               true,
+                               "1 asc"},
                           });
 }
 
