@@ -1916,6 +1916,7 @@ void ReadTerms(Road& road) {
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   TakeWordsOfTableSubject(road, chosen.table);
+  ReadFirstOfValueKind(road, chosen.table);
   TakeVerbOfTakingPartAtEdge(road, chosen.table);
   ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);

@@ -1368,6 +1368,9 @@ bool LastWordUnread(const Road& road);
 // Takes "the name of" or "the title of" said right before the one text column the reading
 // shows of one row ("the name of the driver in the last position") (reader_name_of_shown.cc).
 void TakeNameOfShownCell(Road& road, const VTable* table);
+// "What was his first TV series": the first (or last) in time of the rows a value said right
+// after the edge word keeps, named by the rows' label (reader_first_of_value.cc).
+void ReadFirstOfValueKind(Road& road, const VTable* table);
 // Lets go of the period "the last year" said right after "what was" over a table kept by year
 // ("what was the last year X won"): the latest year of the rows picked is asked, read later as
 // the edge of the time column; false, changing nothing, for any other question
