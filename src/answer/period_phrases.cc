@@ -344,19 +344,60 @@ bool YearWithWord(const Calendar& cal, const Groups& g, Found& found) {
 // "the 1990s", "1980s": the ten years of a decade. "The 1800s" and "the 1700s" are the hundred
 // years of a century, as people say them; "the 1900s" is said of the century and of its first
 // decade alike and is left unread, and "the 2000s" is the decade.
+// The years of a decade or century said by its first year, as Decade reads them; nullopt for
+// "the 1900s" and for years no one names so.
+std::optional<int> DecadeYears(int first) {
+  if (first % kYearsPerDecade != 0) return std::nullopt;
+  if (first % kYearsPerCentury == 0 && first < kLastCenturySaid) {
+    if (first < kEarliestCenturySaid) return std::nullopt;
+    return kYearsPerCentury;
+  }
+  if (first == kLastCenturySaid || !NamedYear(first)) return std::nullopt;
+  return kYearsPerDecade;
+}
+
 bool Decade(const Calendar& cal, const Groups& g, Found& found) {
   const int first = ToInt(g[1]);
-  if (first % kYearsPerDecade != 0) return false;
-  int years = kYearsPerDecade;
-  if (first % kYearsPerCentury == 0 && first < kLastCenturySaid) {
-    if (first < kEarliestCenturySaid) return false;
-    years = kYearsPerCentury;
-  } else if (first == kLastCenturySaid || !NamedYear(first)) {
-    return false;
-  }
+  const std::optional<int> years = DecadeYears(first);
+  if (!years) return false;
   found.period = cal.Make(g[0], "range", false, absl::CivilDay(first, 1, 1),
-                          absl::CivilDay(first + years, 1, 1));
+                          absl::CivilDay(first + *years, 1, 1));
   return true;
+}
+
+// "in or before 1999" takes 1999 in, as "until 1999" does; "in or after 2000" begins with 2000.
+bool YearOrBeyond(const Calendar& cal, const Groups& g, Found& found) {
+  const bool first_way = !g[1].empty();
+  const int year = ToInt(first_way ? g[2] : g[4]);
+  if (!NamedYear(year)) return false;
+  const Bound bound = BoundOf(LowerWords(first_way ? g[1] : g[3]));
+  if (bound != Bound::kBefore && bound != Bound::kAfter) return false;
+  return BoundRange(cal, g[0], bound == Bound::kBefore ? Bound::kUntil : Bound::kSince,
+                    absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1), found);
+}
+
+// "before the 2000s" ends where the decade begins, "after the 1990s" begins where it ends and
+// "since the 1990s" with it: the bound word keeps one side of the decade, not the decade.
+bool DecadeWithWord(const Calendar& cal, const Groups& g, Found& found) {
+  const int first = ToInt(g[2]);
+  const std::optional<int> years = DecadeYears(first);
+  if (!years) return false;
+  return BoundRange(cal, g[0], BoundOf(LowerWords(g[1])), absl::CivilDay(first, 1, 1),
+                    absl::CivilDay(first + *years, 1, 1), found);
+}
+
+// "in 2000 and after", "2000 or later", "from 2003 onwards" begin with the year; "1999 and
+// before", "1999 or earlier" end with it.
+bool YearAndBeyond(const Calendar& cal, const Groups& g, Found& found) {
+  // The three ways of saying it each have their own year and side.
+  size_t at = 1;
+  while (at + 2 < g.size() && g[at].empty()) at += 2;
+  const int year = ToInt(g[at]);
+  if (!NamedYear(year)) return false;
+  const std::string side = LowerWords(g[at + 1]);
+  const bool back = side == "before" || side == "earlier" || side == "prior";
+  return BoundRange(cal, g[0], back ? Bound::kUntil : Bound::kSince, absl::CivilDay(year, 1, 1),
+                    absl::CivilDay(year + 1, 1, 1), found);
 }
 
 Handler Marker(std::string marker) {
@@ -524,6 +565,11 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"(((?:@DATE@)))", SingleDate},
       {R"((?:on\s+)?(?:the\s+)?(christmas\s+(?:day|eve)|boxing\s+day|new\s+years?(?:['’]s)?\s+(?:day|eve)|valentines?(?:['’]s)?\s+day|halloween|(?:fourth|4th)\s+of\s+july)(?:\s+of|\s+in|,)?\s+(\d{4})\b)",
        FixedFeastDay},
+      {R"((?:(?:in|from)\s+)?(?:the\s+year\s+)?(\d{4})\s+(?:and|or)\s+(after|later|beyond|before|earlier|prior)\b|(?:from\s+)?(\d{4})\s+(onwards?|forwards?)\b|from\s+(\d{4})\s+(on)\b)",
+       YearAndBeyond},
+      {R"((@BOUND@)\s+(?:the\s+)?(\d{3}0)'?s\b)", DecadeWithWord},
+      {R"(in\s+or\s+(before|after|prior\s+to|earlier\s+than|later\s+than)\s+(?:the\s+year\s+)?(\d{4})\b|(before|after|prior\s+to)\s+or\s+in\s+(?:the\s+year\s+)?(\d{4})\b)",
+       YearOrBeyond},
       // "1996 through 2004" takes both years in without a "from": "through" alone says so.
       {R"((?:(?:in|during)\s+)?(?:the\s+(?:period|years?)\s+)?(\d{4})\s+(?:through|thru)\s+(\d{4})\b)",
        YearRange},

@@ -69,6 +69,10 @@ TEST_F(YearBoundsTest, KeepsTheRowsWhoseCellsYearIsWithinTheBound) {
       {kAlbumsCsv, "how many albums were released between 1997 and 2000?", "4"},
       {kAlbumsCsv, "how many albums were released in the 2010s?", "2"},
       {kAlbumsCsv, "how many albums were released prior to the year 2000?", "4"},
+      // A bound word before a decade keeps one side of it; "and after" keeps the year onwards.
+      {kAlbumsCsv, "how many albums were released before the 2000s?", "4"},
+      {kAlbumsCsv, "how many albums were released in 2000 and after?", "3"},
+      {kAlbumsCsv, "how many albums were released in or before 1999?", "4"},
       {kRolesCsv, "how many shows before 2001?", "1"},
       {kRolesCsv, "how many shows after 2008?", "1"},
       {kRolesCsv, "how many shows between 2001 and 2008?", "3"},
