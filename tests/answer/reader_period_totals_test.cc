@@ -194,7 +194,8 @@ const Vocab& CarModels() {
   return kCars;
 }
 
-// A year closing the question after "from" is that whole year; one that opens a span is not.
+// A year closing the question after "from" is that whole year; one that opens a span is the
+// span, never that year alone.
 TEST(PeriodTotals, AYearAfterFromIsThatYear) {
   struct Case {
     const char* question;
@@ -204,7 +205,7 @@ TEST(PeriodTotals, AYearAfterFromIsThatYear) {
   const Case cases[] = {
       {"how many cars are from 1975?", "1975-01-01..1976-01-01", true},
       {"how many cars from usa are from 1975?", "1975-01-01..1976-01-01", true},
-      {"how many cars are from 1975 onwards?", "", false},
+      {"how many cars are from 1975 onwards?", "1975-01-01..", true},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPeriodTotalsOver(CarModels(), c.question);
