@@ -2065,6 +2065,7 @@ void ReadTerms(Road& road) {
   if (road.daily_total_unsure) road.out.complete = false;
   if (road.times_unsure) road.out.complete = false;
   if (CountsNameApartFromItsPairs(road, chosen.table)) road.out.complete = false;
+  if (PeriodSaidNegated(road)) road.out.complete = false;
   if (ExtremeAskedUnclearly(road, chosen.table)) road.out.complete = false;
   if (RanksRowsByTheirNumbers(road, chosen.table)) road.out.complete = false;
   if (CountsCellsOfAPluralColumn(road, chosen.table)) road.out.complete = false;

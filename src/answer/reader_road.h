@@ -2202,6 +2202,10 @@ bool RowsCountedOnly(const Choices& choices);
 // column pairs with a second name by "and" or "&" ("Américo Rocca and Gran Cochisse"): the rows
 // of the name alone may not be all the asker means (reader_names_in_pairs.cc).
 bool CountsNameApartFromItsPairs(Road& road, const VTable* table);
+// True, with a hint, when a period is said after a word that sets it aside ("other than in
+// 1999", "not in the 1990s") and no condition of the reading leaves anything out
+// (reader_negated_periods.cc).
+bool PeriodSaidNegated(Road& road);
 
 // True when two kinds of the rows were said joined ("stations and stops", "bots or agents")
 // and only one of them was read as a condition: the reading keeps one kind of two.

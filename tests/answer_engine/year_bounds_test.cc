@@ -73,6 +73,8 @@ TEST_F(YearBoundsTest, KeepsTheRowsWhoseCellsYearIsWithinTheBound) {
       {kAlbumsCsv, "how many albums were released before the 2000s?", "4"},
       {kAlbumsCsv, "how many albums were released in 2000 and after?", "3"},
       {kAlbumsCsv, "how many albums were released in or before 1999?", "4"},
+      // Setting the years aside asks for the rest of the time, which no bound here keeps.
+      {kAlbumsCsv, "how many albums were released other than in 1999?", ""},
       {kRolesCsv, "how many shows before 2001?", "1"},
       {kRolesCsv, "how many shows after 2008?", "1"},
       {kRolesCsv, "how many shows between 2001 and 2008?", "3"},
