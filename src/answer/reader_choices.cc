@@ -75,6 +75,7 @@
 #include "answer/reader_won.h"
 #include "answer/short_names.h"
 #include "answer/text_rank_forms.h"
+#include "answer/year_cells.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -1066,7 +1067,10 @@ void ReadYearFilter(Road& road, const VTable* table) {
     return;
   }
   std::optional<Filter> filter;
-  if (year != nullptr && !choices.compare) {
+  // Cells read year by year (a span among them) are compared by the year they name, which
+  // a cell that merely holds the year's digits may not be ("1957–1960" in 1958).
+  const bool cell_years = year_text != nullptr && HoldsYearCells(*year_text);
+  if (year != nullptr && !choices.compare && !cell_years) {
     filter =
         year_text != nullptr ? YearWithinText(period, year->name) : WholeYears(period, year->name);
   }

@@ -81,6 +81,9 @@ TEST_F(YearBoundsTest, KeepsTheRowsWhoseCellsYearIsWithinTheBound) {
       // 2001–2002 and 2004–08 are both sides of these bounds.
       {kRolesCsv, "how many shows before 2002?", ""},
       {kRolesCsv, "how many shows since 2005?", ""},
+      // One year inside a span: "2004–08" holds no "2005", yet covers it.
+      {kRolesCsv, "how many shows in 2005?", ""},
+      {kRolesCsv, "how many shows in 2003?", "1"},
       {kPylonsCsv, "how many pylons were built before 1970?", ""},
       {kOfficesCsv, "who is the only minister to take office in the 1800s?", "Jaafar"},
       {kOfficesCsv, "how many ministers took office before 1950?", "5"},
