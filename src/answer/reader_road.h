@@ -1433,6 +1433,10 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
 // The cell a code written in digits names when it is all the question says from `at` on ("what
 // train is above 56324"): one text column's cell on one row (reader_neighbour_code.cc).
 std::optional<CellNamed> CellNamedByCode(const Road& road, const VTable& table, size_t at);
+// The cell of a schedule's opponent met away or on neutral ground ("at Oklahoma State") whose
+// words, after its mark, are all the question says from `at` on, some of them left unread; one
+// text column's cell on one row (reader_opponent_cells.cc).
+std::optional<CellNamed> OpponentCellSaidAt(const Road& road, const VTable& table, size_t at);
 // The column asked of the row at a place said in [start, end) ("what is the price of the first
 // product on the list"), where the words placed name the rows or their label; null otherwise.
 const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end);

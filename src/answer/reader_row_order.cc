@@ -1219,7 +1219,15 @@ void ReadRowOrder(Road& road, const VTable* table) {
   if (naming.size() > 1) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
-    ReadBeside(road, *table, naming.front(), *FilterNamedAt(road, *table, naming.front().end));
+    const size_t named_at = *FilterNamedAt(road, *table, naming.front().end);
+    // "the game after Oklahoma State": "at Oklahoma State" names the row, not "Oklahoma".
+    if (const auto longer = OpponentCellSaidAt(road, *table, naming.front().end)) {
+      Filter& named = road.out.choices.filters[named_at];
+      named.column = longer->column;
+      named.values = {longer->cell};
+      road.Take(longer->start, longer->end);
+    }
+    ReadBeside(road, *table, naming.front(), named_at);
     if (road.out.choices.row_place) {
       road.Take(naming.front().act_start, naming.front().act_end);
     }

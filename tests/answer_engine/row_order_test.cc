@@ -225,6 +225,39 @@ TEST_F(RepeatedRowsTest, NamesTheRowOfAnActSaidBeforeItsValue) {
   }
 }
 
+// A schedule that meets Oklahoma at home and Oklahoma State away.
+constexpr char kScheduleCsv[] =
+    "date,opponent,result\n"
+    "October 7,Kansas,W 42-7\n"
+    "October 14,at Oklahoma State,W 48-23\n"
+    "October 21,Iowa State,W 49-17\n"
+    "October 28,Oklahoma,W 42-25\n"
+    "November 4,vs. Florida State*,L 17-41\n";
+
+class ScheduleTest : public testing::OneFileTest {
+ protected:
+  ScheduleTest() : OneFileTest(kScheduleCsv, "schedule") {}
+};
+
+// The words said after the place name the away game's cell, not the home game's shorter one.
+TEST_F(ScheduleTest, NamesTheRowOfAnOpponentMetAway) {
+  const struct {
+    std::string question;
+    std::string row;
+  } cases[] = {
+      {"who was the opponent after oklahoma state?", "Iowa State"},
+      {"what was the result before oklahoma state?", "W 42-7"},
+      {"who was the opponent after oklahoma?", "Florida State"},
+      {"who was the opponent before florida state?", "Oklahoma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline;
+    EXPECT_NE(card.headline.find(c.row), std::string::npos) << card.headline;
+  }
+}
+
 // Ships in the file's order of their names, not of when they were launched.
 constexpr char kShipsCsv[] =
     "ship,launched,completed\n"
