@@ -56,10 +56,14 @@ const VColumn* LabelColumn(const VTable& table) {
   return nullptr;
 }
 
-std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at) {
-  // One to three words ending the question, a "the" before them aside.
+std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at,
+                                         size_t until) {
+  // One to three words ending the question (or its bytes before `until`), a "the" before them
+  // aside.
   static const RE2 kTail(R"((?:the\s+)?([a-z][a-z'\-]*(?:\s+[a-z][a-z'\-]*){0,2})\s*[?.!]*\s*)");
-  re2::StringPiece tail(road.lowered.data() + at, road.lowered.size() - at), words;
+  until = std::min(until, road.lowered.size());
+  if (at > until) return std::nullopt;
+  re2::StringPiece tail(road.lowered.data() + at, until - at), words;
   if (!RE2::FullMatch(tail, kTail, &words) || words.size() < 3) return std::nullopt;
   const size_t start = road.OffsetOf(words);
   if (!road.Free(start, start + words.size())) return std::nullopt;

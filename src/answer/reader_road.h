@@ -1429,7 +1429,10 @@ struct CellNamed {
   size_t start = 0;
   size_t end = 0;
 };
-std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at);
+// The cell that the words from `at` to the end of the question, or to `until`, name by a part of
+// it ("florea" of "Răzvan Florea"): one cell, on one row or among cells all seen.
+std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at,
+                                         size_t until = std::string::npos);
 // The cell a code written in digits names when it is all the question says from `at` on ("what
 // train is above 56324"): one text column's cell on one row (reader_neighbour_code.cc).
 std::optional<CellNamed> CellNamedByCode(const Road& road, const VTable& table, size_t at);

@@ -805,17 +805,49 @@ void ReadBeside(Road& road, const VTable& table, const PlaceWords& words, size_t
   }
 }
 
+// Where the question closes with the period the reading took ("... the Kremlin Cup in 2011"),
+// the byte it begins at; the question's end otherwise.
+size_t EndBeforePeriodSaid(const Road& road) {
+  const std::optional<Period>& period = road.out.choices.period;
+  if (!period || period->from != "user" || period->relative || period->phrase.empty()) {
+    return road.lowered.size();
+  }
+  static const RE2 kClosing(R"(^\s*[?.!]*\s*$)");
+  const std::string phrase = LowerKeepOffsets(period->phrase);
+  const size_t at = road.lowered.rfind(phrase);
+  if (at == std::string::npos ||
+      !RE2::FullMatch(std::string_view(road.lowered).substr(at + phrase.size()), kClosing)) {
+    return road.lowered.size();
+  }
+  return at;
+}
+
 // "who finished right before Florea": the question's last words name one row by a part of its
-// label; false when they do not.
+// label; false when they do not. A period said after them ("the Kremlin Cup in 2011") is the time
+// of that row where its column holds each cell on one row, and is let go; elsewhere it may tell
+// rows of one cell apart and is kept, the row beside then found among the rows of that period.
 bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
   if (found.size() != 1) return false;
-  const std::optional<CellNamed> named = CellNamedByPart(road, table, found.front().end);
-  if (!named) return false;
+  std::optional<CellNamed> named = CellNamedByPart(road, table, found.front().end);
+  bool period_of_row = false;
+  if (!named) {
+    const size_t until = EndBeforePeriodSaid(road);
+    if (until == road.lowered.size()) return false;
+    named = CellNamedByPart(road, table, found.front().end, until);
+    const VColumn* column = named ? table.Column(named->column) : nullptr;
+    if (column == nullptr) return false;
+    period_of_row = EachOnItsOwnRow(table, *column);
+  }
   road.Take(named->start, named->end);
   std::vector<Filter>& filters = road.out.choices.filters;
   filters.push_back(
       Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
   ReadBeside(road, table, found.front(), filters.size() - 1);
+  if (period_of_row && road.out.choices.row_place) {
+    road.out.hints.push_back(
+        StrCat("“", road.out.choices.period->phrase, "” is taken as the time of ", named->cell));
+    road.out.choices.period.reset();
+  }
   return true;
 }
 

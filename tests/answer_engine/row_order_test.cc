@@ -258,6 +258,45 @@ TEST_F(ScheduleTest, NamesTheRowOfAnOpponentMetAway) {
   }
 }
 
+// Finals of one player, each tournament once but the Swedish Open, named by a part of the cell.
+constexpr char kFinalsCsv[] =
+    "outcome,date,tournament\n"
+    "Winner,2010-05-09,\"Estoril Open, Estoril, Portugal\"\n"
+    "Runner-up,2010-07-18,\"Swedish Open, Bastad, Sweden\"\n"
+    "Winner,2011-09-25,\"Romania Open, Bucharest, Romania\"\n"
+    "Runner-up,2011-10-23,\"Kremlin Cup, Moscow, Russia\"\n"
+    "Winner,2012-02-05,\"Zagreb Indoors, Zagreb, Croatia\"\n"
+    "Winner,2012-07-22,\"Swedish Open, Bastad, Sweden\"\n";
+
+constexpr char kFinalsOnceEachCsv[] =
+    "outcome,date,tournament\n"
+    "Winner,2010-05-09,\"Estoril Open, Estoril, Portugal\"\n"
+    "Winner,2011-09-25,\"Romania Open, Bucharest, Romania\"\n"
+    "Runner-up,2011-10-23,\"Kremlin Cup, Moscow, Russia\"\n"
+    "Winner,2012-02-05,\"Zagreb Indoors, Zagreb, Croatia\"\n";
+
+class FinalsTest : public testing::LoadedFilesTest {
+ protected:
+  FinalsTest() : user_(AddUser("ann", "user")) {}
+
+  store::User user_;
+};
+
+// A year said after a row named by a part of its cell is that row's time: let go where each
+// tournament stands once, kept where it may tell two rows of one cell apart.
+TEST_F(FinalsTest, AYearAfterTheNamedRowIsItsTime) {
+  ExpectFirstCells(
+      user_,
+      {{kFinalsOnceEachCsv, "what tournament came after the kremlin cup in 2011?",
+        "Zagreb Indoors, Zagreb, Croatia"},
+       {kFinalsOnceEachCsv, "what tournament was listed previous to the kremlin cup in 2011?",
+        "Romania Open, Bucharest, Romania"},
+       {kFinalsCsv, "what tournament was listed previous to the kremlin cup in 2011?",
+        "Romania Open, Bucharest, Romania"},
+       // The 2012 final follows one of 2012, the 2010 final none: no one row is asked.
+       {kFinalsCsv, "what tournament came before the swedish open in 2012?", ""}});
+}
+
 // Ships in the file's order of their names, not of when they were launched.
 constexpr char kShipsCsv[] =
     "ship,launched,completed\n"
