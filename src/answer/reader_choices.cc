@@ -2047,6 +2047,7 @@ void ReadTerms(Road& road) {
   ReadMonthsAsSeries(road, chosen.table);
   SettleRowsOfNumberedLabels(road);
   CountThingsByTheirNumbers(road, chosen.table);
+  ReadRankedSingleFigure(road, chosen.table);
   ReadRankedPlace(road);
   ReadOptionHeldByRows(road, chosen.table);
   const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);

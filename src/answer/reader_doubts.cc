@@ -342,7 +342,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          YearAlsoNamesAColumn(choices, *table) || CountsKindsForThings(road, *table) ||
          SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table) ||
          RanksForAYesOrNo(road) || SumsAnAttributeOfEachRow(road, *table) ||
-         RanksAFigureByItself(choices) || ShortestOfASignedFigure(road, *table);
+         (!road.figure_values_ranked && RanksAFigureByItself(choices)) ||
+         ShortestOfASignedFigure(road, *table);
 }
 
 }  // namespace ks::answer::internal

@@ -21,8 +21,14 @@ namespace {
 // ("the longest beak length"); "fastest" and "oldest" are left out, since the fastest time and
 // the oldest year are the least.
 const RE2& ExtremeOpening() {
-  static const RE2 kPattern(
-      R"(^\s*(?:(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)|which\s+(?:is|was))\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
+  // A place below the extreme may stand before the word ("the second highest"), as
+  // TakeRankedPlace took it already.
+  static const RE2 kPattern(StrCat(
+      R"(^\s*(?:(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)|which\s+(?:is|was))\s+the\s+)",
+      OptionalPlaceOrdinal(),
+      R"((highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest)|(?:the\s+)?)",
+      OptionalPlaceOrdinal(),
+      R"((highest|largest|biggest|greatest|maximum|lowest|smallest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)"));
   return kPattern;
 }
 

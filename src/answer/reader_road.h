@@ -172,6 +172,9 @@ struct Road {
   // ranking was read, and no ranking took that place yet: the reading then answers nothing
   // (reader_ranked_place.cc). 0 when none was said.
   int64_t ranked_place_unread = 0;
+  // The values of one figure were ranked by themselves because that figure was asked ("the
+  // second highest number of goals"), not a thing that has it.
+  bool figure_values_ranked = false;
   // "Consecutive" (or "in a row") was taken before the count was read, and no run of rows
   // replaced that count yet: the reading then answers nothing (reader_consecutive.cc).
   bool run_unread = false;
@@ -2511,6 +2514,10 @@ void TakeRankedPlace(Road& road);
 // has the second highest"), as TakeRankedPlace took it already.
 const std::string& OptionalPlaceOrdinal();
 void ReadRankedPlace(Road& road);
+// "What was the second highest number of goals": the largest single figure, with a place below
+// it said, is that figure's values ranked, each value once (reader_ranked_figure.cc). Runs just
+// before ReadRankedPlace, which sets the place.
+void ReadRankedSingleFigure(Road& road, const VTable* table);
 
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
 // player drafted (reader_draft_verbs.cc).

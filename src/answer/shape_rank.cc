@@ -105,6 +105,12 @@ void RankingTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   const std::string period = in_period.empty() ? " overall" : in_period;
   // One place below the top keeps its own groups alone: nothing ranks beside them to follow.
   if (const std::string place = choices.top ? RankedPlaceWords(*choices.top) : ""; !place.empty()) {
+    // A figure's own values ranked name no thing that has them: "The 2nd highest goals was 64."
+    if (choices.groupings.size() == 1 && choices.groupings.front().column == measure.column) {
+      shaped.headline = absl::StrFormat("The %s %s%s was %s.", place, PlaceFigureName(measure),
+                                        in_period, top_text);
+      return;
+    }
     shaped.headline = absl::StrFormat("%s had the %s %s%s, with %s.", RowLabel(top), place,
                                       PlaceFigureName(measure), period, top_text);
     return;

@@ -3441,8 +3441,10 @@ TEST(ReaderQuestions, TerseSetStaysAboveItsFloors) {
 
 // One place below the top of a ranking, said as an ordinal right before its superlative ("the
 // second highest revenue", "the 3rd-highest", "the second lowest", "the second most common", "the
-// second tallest"). Declined: a place of no ranking of groups (one figure asked), beside a top N,
-// two places at once, and a place past the most read.
+// second tallest"). One figure asked at a place ("the second highest number of goals") over a
+// table of one row per named thing ranks that figure's own values. Declined: one figure asked
+// over rows of events such as sales, a place beside a top N, two places at once, and a place past
+// the most read.
 TEST(ReaderQuestions, RankedPlacesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_ranked_places.jsonl");
   EXPECT_GT(figures.answerable, 0);

@@ -60,5 +60,34 @@ TEST_F(RankedPlaceAnswersTest, NamesTheGroupsAtThePlaceOrDeclines) {
   }
 }
 
+// Goals by team: two teams share the most, 70, so the next value, 64, is the second highest.
+constexpr char kLeagueCsv[] =
+    "team,city,points,goals\n"
+    "Harriers,Leeds,71,70\n"
+    "Striders,York,68,70\n"
+    "Pacers,Hull,66,64\n"
+    "Rovers,Bath,60,48\n"
+    "Comets,Derby,55,51\n";
+
+// A figure asked at a place below its extreme over a table of one row per thing is its values
+// ranked, each value once; the card names the figure, not a thing.
+TEST_F(RankedPlaceAnswersTest, GivesTheFigureAtThePlaceOfItsOwnValues) {
+  const struct {
+    std::string question;
+    std::string headline;
+  } cases[] = {
+      {"what was the second highest number of goals?", "The 2nd highest goals was 64."},
+      {"what was the third lowest goals?", "The 3rd lowest goals was 64."},
+      {"which team had the second most points?",
+       "Striders had the 2nd highest points overall, with 68."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, kLeagueCsv, c.question);
+    ASSERT_TRUE(asked.card) << asked.said;
+    EXPECT_EQ(asked.card->headline, c.headline);
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
