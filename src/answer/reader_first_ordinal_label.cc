@@ -17,6 +17,28 @@
 #include "base/strings.h"
 
 namespace ks::answer::internal {
+namespace {
+
+// True when `said` is the one-word column name `name` as written, or that word in full: it
+// begins with the name's first letter and holds the name's letters in order ("round" of "rnd",
+// "week" of "wk"), and is no plural the name is not.
+bool NameSaidInFull(std::string_view said, std::string_view name) {
+  if (said == name) return true;
+  if (name.empty() || said.size() <= name.size() || said.front() != name.front() ||
+      (said.back() == 's' && name.back() != 's')) {
+    return false;
+  }
+  size_t at = 0;
+  for (const char letter : name) {
+    if (letter < 'a' || letter > 'z') return false;
+    at = said.find(letter, at);
+    if (at == std::string_view::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ReadOrdinalLabels(Road& road, const VTable* table, std::vector<Hit>& hits) {
   if (table == nullptr) return;
@@ -28,9 +50,10 @@ void ReadOrdinalLabels(Road& road, const VTable* table, std::vector<Hit>& hits) 
         column->distinct >= table->rows) {
       return false;
     }
-    // The column's own one-word name, as said: a synonym or a plural names no single label.
+    // The column's own one-word name, as said or in full ("round" of "Rnd."): a synonym or a
+    // plural names no single label.
     const std::string_view lowered(road.lowered);
-    if (lowered.substr(hit.a, hit.b - hit.a) != Words(column->name)) return false;
+    if (!NameSaidInFull(lowered.substr(hit.a, hit.b - hit.a), Words(column->name))) return false;
     re2::StringPiece word;
     const std::string_view before = lowered.substr(0, hit.a);
     if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kWordBefore, &word)) {

@@ -24,7 +24,28 @@ Vocab Draft() {
                             61);
 }
 
+// The same draft under terse headers: "Rnd." is said in full as "round".
+Vocab TerseDraft() {
+  return testing::FileVocab(R"(
+      {"ref": "draft", "rows": 10, "columns": [
+        {"name": "Rnd.", "kind": "number", "db_type": "BIGINT", "distinct": 4, "least": 1,
+         "most": 4, "filled": 10, "samples": ["1", "2", "3", "4"]},
+        {"name": "Pick #", "kind": "number", "db_type": "BIGINT", "distinct": 10, "least": 1,
+         "most": 10, "filled": 10, "samples": ["1", "2", "3"]},
+        {"name": "Player", "kind": "text", "distinct": 10, "filled": 10,
+         "samples": ["Eric Fraser", "Tristan Black", "Ryan Hay"]}]})",
+                            61);
+}
+
 TEST(ReaderOrdinalLabels, ReadsTheRowsOfTheNumberSaidAsAnOrdinal) {
+  testing::ExpectReadings(TerseDraft(), {
+                                            {"how many players were picked in the third round?",
+                                             "draft",
+                                             {"count_distinct(Player)"},
+                                             {},
+                                             {"Rnd. = 3"},
+                                             true},
+                                        });
   testing::ExpectReadings(Draft(), {
                                        {"how many players were picked in the fourth round?",
                                         "draft",
