@@ -1622,6 +1622,7 @@ void ReadTerms(Road& road) {
   ReadOrdinalLabels(road, chosen.table, measures);
   ReadOrdinalLabels(road, chosen.table, columns);
   ReadNumberedTimes(road, chosen.table);
+  ReadBoundOfOneDuration(road, chosen.table);
   ReadConditionOnVerbFigure(road, chosen.table);
   ReadAmountOfNounBound(road, chosen.table, measures, columns);
   ReadNamedFigureComparative(road, chosen.table, measures, columns);

@@ -2519,6 +2519,10 @@ void ReadRankedPlace(Road& road);
 // before ReadRankedPlace, which sets the place.
 void ReadRankedSingleFigure(Road& road, const VTable* table);
 
+// "How many songs are under three minutes long": a bound in seconds, minutes or hours with no
+// column named is on the table's one column of times kept as text (reader_duration_bounds.cc).
+void ReadBoundOfOneDuration(Road& road, const VTable* table);
+
 // Lets go of "drafted", "taken", "picked" over a table of draft picks, where every row is a
 // player drafted (reader_draft_verbs.cc).
 void ReadDraftVerbs(Road& road, const VTable* table);

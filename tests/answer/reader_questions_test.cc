@@ -2241,6 +2241,17 @@ TEST(ReaderQuestions, OrdinalColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A bound in seconds, minutes or hours with no column named ("songs under three minutes long")
+// is on the table's one column of times kept as text, in seconds. Declined: a bound in weeks, a
+// negated bound, two bounds, and a table of two such columns.
+TEST(ReaderQuestions, DurationBoundSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_duration_bounds.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // A distinct count named by the rows' noun before a plural that names a text column whole and is
 // else passed over ("how many different car makes" over cars and a column Make), with or without
 // "different" and with a filter beside it. Declining: a word before the plural that is not the
