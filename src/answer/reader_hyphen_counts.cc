@@ -86,6 +86,21 @@ bool ReadNumberBeforeWord(Road& road, const VTable& table, std::vector<Hit>& mea
   for (const Filter& filter : road.out.choices.filters) {
     if (filter.column == column->name) return false;
   }
+  // "more than 3 star hotels", "at least 4-door cars": a comparison before the number bounds
+  // the column rather than naming one value of it.
+  static const RE2 kComparisonBefore(
+      R"((?:^|\s)((?:no\s+more|not\s+more|more|greater|higher|fewer|less|lower)\s+than|over|above|)"
+      R"(under|below|at\s+least|at\s+most|exactly|only)\s+$)");
+  std::string op = "=";
+  size_t said_from = start;
+  if (re2::StringPiece comparison; RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start),
+                                                     kComparisonBefore, &comparison)) {
+    const size_t at = road.OffsetOf(comparison);
+    if (!road.Free(at, at + comparison.size())) return false;
+    op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+    said_from = at;
+    road.Take(at, at + comparison.size());
+  }
   road.Take(start, end);
   // "5-star rarity": the column named right after its value is what the value is of, neither
   // added up nor grouped by.
@@ -96,9 +111,10 @@ bool ReadNumberBeforeWord(Road& road, const VTable& table, std::vector<Hit>& mea
   std::erase_if(measures, names_column_after);
   std::erase_if(columns, names_column_after);
   road.out.choices.filters.push_back(
-      Filter{.column = column->name, .op = "=", .values = {JsonNumber(value)}, .from = "user"});
-  road.out.hints.push_back(
-      StrCat("“", road.question.substr(start, end - start), "” is a value of ", column->name));
+      Filter{.column = column->name, .op = op, .values = {JsonNumber(value)}, .from = "user"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(said_from, end - said_from),
+                                  op == "=" ? "” is a value of " : "” is a bound on ",
+                                  column->name));
   return true;
 }
 

@@ -1753,6 +1753,8 @@ TEST(ReaderQuestions, FillerWordSetStaysAboveItsFloors) {
 // bare "the most" after such a verb decline.
 // "6 cylinder cars", "4 star hotels" said with a space read as the hyphen does, only over a column
 // of a few values: a figure of many values, a rating and a text column named by the word decline.
+// A comparison before the number ("more than 3 star hotels", "under 5 star weapons") bounds
+// the column.
 TEST(ReaderQuestions, RankingWordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_ranking_words.jsonl");
   EXPECT_GE(figures.answerable, 24);
