@@ -1904,6 +1904,7 @@ void ReadTerms(Road& road) {
   ReadRankedAttributes(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeWordsOfSameAs(road, chosen.table);
+  ReadFateParticiples(road, chosen.table);
   TakeCountFillers(road);
   TakeTerritoriesBesidePlaces(road);
   ReadFigureHad(road, chosen.table);

@@ -2650,6 +2650,10 @@ void ReadCountAtExtreme(Road& road, const VTable* table);
 // (reader_most_phrases.cc).
 void TakePeopleOfAttendance(Road& road, const VTable* table);
 
+// Reads a participle said of the rows ("ships that were scrapped") that opens the cells of one
+// text column sampled in full ("Scrapped in 1972") as keeping the rows whose cell opens with it
+// (reader_fate_participles.cc).
+void ReadFateParticiples(Road& road, const VTable* table);
 // Takes "this season", "during the season" over a table that keeps no season of its own: the
 // season said is the one the whole table is of (reader_season.cc).
 void PassOverSeasonOfTable(Road& road, const VTable* table);
