@@ -1,7 +1,8 @@
 // A participle said of the rows that opens the cells of one column ("ships that were scrapped"
 // over Fate "Scrapped in 1972") keeps the rows whose cell opens with it, asked through the whole
 // road of a question with no language model. A negated participle, one that opens no cell, one
-// that opens cells of two columns or is said further in a cell still decline rather than counting
+// that opens cells of two columns or is said further in a cell, and one that opens a note of
+// some rows only still decline rather than counting
 // every row.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,14 @@ constexpr char kShipsCsv[] =
     "Wave Emperor,Harland,1944,Scrapped in 1960\n"
     "Wave Governor,Furness,1945,Sunk by a mine in 1951\n";
 
+// Notes say of two games only that they were played at a neutral ground.
+constexpr char kGamesCsv[] =
+    "Date,Opponent,Result,Notes\n"
+    "2001-03-01,Rovers,W 2-1,Played at a neutral ground\n"
+    "2001-03-08,Athletic,L 0-1,\n"
+    "2001-03-15,Harriers,D 1-1,Played at a neutral ground\n"
+    "2001-03-22,Wanderers,W 3-0,Abandoned at half time\n";
+
 // One member was elected, another re-elected: the cells opening with "Elected" are not all of
 // those elected.
 constexpr char kMembersCsv[] =
@@ -34,7 +43,7 @@ constexpr char kMembersCsv[] =
 constexpr char kTwoColumnsCsv[] =
     "Name,Fate,Note\n"
     "Alba,Sold in 1960,Sold twice\n"
-    "Brisa,Scrapped in 1970,Rebuilt\n"
+    "Brisa,Scrapped in 1970,Refitted\n"
     "Cima,Scrapped in 1971,Renamed\n";
 
 class FateParticiplesTest : public testing::LoadedFilesTest {
@@ -54,6 +63,7 @@ TEST_F(FateParticiplesTest, ParticipleOpeningCellsKeepsThoseRows) {
                        {kShipsCsv, "How many ships were renamed?", ""},
                        {kTwoColumnsCsv, "How many ships were sold?", ""},
                        {kMembersCsv, "How many members were elected?", ""},
+                       {kGamesCsv, "How many games were played?", "4"},
                    });
 }
 
