@@ -365,6 +365,25 @@ void VisitOtherForms(const VTable& table, const VColumn& column, const std::stri
   }
 }
 
+// Hands on a cell that ends in an abbreviation's full stop ("Warner Bros.", "Acme Co.") said
+// without it ("for warner bros"), unless the column holds that cell without the stop too.
+void VisitWithoutClosingStop(const VTable& table, const VColumn& column, const std::string& sample,
+                             TermSink& sink) {
+  const std::string_view cell = TrimSpace(sample);
+  if (cell.size() < 3 || cell.back() != '.' ||
+      !absl::ascii_isalpha(static_cast<unsigned char>(cell[cell.size() - 2]))) {
+    return;
+  }
+  const std::string_view bare = cell.substr(0, cell.size() - 1);
+  const bool held = std::any_of(column.samples.begin(), column.samples.end(),
+                                [&](const std::string& other) { return EqualFold(other, bare); });
+  if (held) return;
+  const std::string* words = sink.Normal(bare);
+  if (words != nullptr && words->size() > 2 && !IsStopWord(*words)) {
+    EmitValue(table, column, sample, *words, sink);
+  }
+}
+
 // Hands on the adjective of a place cell as a term for it ("Japanese cars" over Origin = Japan),
 // unless the column holds the adjective itself as a cell (a language column with "English").
 void VisitDemonyms(const VTable& table, const VColumn& column, const std::string& sample,
@@ -1351,6 +1370,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
                      : sink.Normal(sample);
       if (words == nullptr) {
         if (punctuated) VisitPunctuatedForm(table, column, sample, sink);
+        VisitWithoutClosingStop(table, column, sample, sink);
         VisitSingularValue(table, column, sample, sink);
         if (surname_first) VisitNameGivenFirst(table, column, sample, sink);
         if (sized) VisitSizeFirst(table, column, sample, sink);
