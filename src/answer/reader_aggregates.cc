@@ -601,6 +601,15 @@ std::optional<std::pair<size_t, size_t>> WordRightBefore(const Road& road, size_
   return std::pair(start, end + 1);
 }
 
+// True when more than one visible figure of the table is named for money taken in ("US Gross",
+// "Worldwide Gross", "US DVD Sales").
+bool MoneyCameInSeveralWays(const VTable& table) {
+  return std::count_if(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+           return column.kind == "number" && !column.hidden && column.role != "id" &&
+                  MoneyCameIn(column);
+         }) > 1;
+}
+
 // The column that numbers the things the rows' noun names ("order_id" for "order"), when it
 // repeats over the rows; null when each row is one such thing or no column numbers them.
 const VColumn* KeyOfRowNoun(const VTable& table, std::string_view noun) {
@@ -649,6 +658,15 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     const std::string_view said = road.question.substr(start, end - start);
     const VColumn* called = FigureCalled(*table, View(word));
     const VColumn* main = called != nullptr ? called : MainMoney(*table);
+    if (called == nullptr && main != nullptr && (!main->from_dict || main->guessed) &&
+        MoneyCameInSeveralWays(*table)) {
+      // "which movie made the most money" beside a US gross, a worldwide gross and DVD sales:
+      // the guessed main figure is only one of the takings the word may mean.
+      road.measure_word_unread = true;
+      out.hints.push_back(StrCat("“", said, "” may be any of the money ", table->ref,
+                                 " takes in; say which column to add up"));
+      return;
+    }
     if (called == nullptr && main != nullptr && MoneyTheOtherWay(road, View(word), *main)) {
       road.measure_word_unread = true;
       out.hints.push_back(
