@@ -413,7 +413,7 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
       return;
     }
-    if (measure.agg == "sum" && !FiguresAddUp(*column) && !HarvestYield(*column)) {
+    if (measure.agg == "sum" && !FiguresAddUp(*column) && !HarvestYield(*table_, *column)) {
       // A total of ratings, positions or rates is a figure nobody means; their average is.
       Add(StrCat("cannot add up ", Quote(column->name),
                  ": its figures do not add up (a rating, score, rank, position or rate)"));
@@ -1013,7 +1013,7 @@ bool FiguresAddUp(const VColumn& column) {
   return words.empty() || !kLevelReached.contains(words.back());
 }
 
-bool HarvestYield(const VColumn& column) {
+bool HarvestYield(const VTable& table, const VColumn& column) {
   // A yield of money (a bond's, a dividend's) is a share of a price; one of a crop or a plant is
   // an amount harvested, never below nothing, which the varieties or fields of one site add up to.
   static const absl::flat_hash_set<std::string_view> kYield = {"yield", "yields"};
@@ -1027,6 +1027,12 @@ bool HarvestYield(const VColumn& column) {
   }
   const std::string words = Words(column.name);
   if (RE2::PartialMatch(words, kShareOfMoney)) return false;
+  // Beside prices or coupons the yield is one of a security.
+  static const RE2 kSecurity(
+      R"(\b(?:price|prices|coupon|maturity|dividend|dividends|bond|bonds)\b)");
+  for (const VColumn& other : table.Columns()) {
+    if (!other.hidden && RE2::PartialMatch(Words(other.name), kSecurity)) return false;
+  }
   const std::vector<std::string> parts = absl::StrSplit(words, ' ', absl::SkipEmpty());
   return std::any_of(parts.begin(), parts.end(),
                      [](const std::string& word) { return kYield.contains(word); });

@@ -79,8 +79,8 @@ bool FiguresAddUp(const VColumn& column);
 // True for a number column that names a yield of a crop or a plant ("yield", "Yield (bu/acre)"):
 // one that FiguresAddUp leaves apart, but whose total is asked for in so many words ("total
 // yield at Waseca") over the varieties or fields of a site. A yield of money (dividend, bond,
-// percent, rate) or one with figures below zero is not.
-bool HarvestYield(const VColumn& column);
+// percent, rate, or one beside prices or coupons) or one with figures below zero is not.
+bool HarvestYield(const VTable& table, const VColumn& column);
 
 // Whether a name of a figure says it builds up over rows, as sales, orders and deaths do, so that
 // the total of one thing's many rows is its figure; a price, a level or a reading does not.
