@@ -1856,6 +1856,8 @@ void ReadTerms(Road& road) {
   LetWhenAskForTimeNamed(road, chosen.table);
   LetWhenAskForPlainTime(road, chosen.table);
   LetWhereAskForPlace(road, chosen.table);
+  // "who started to reign in 1702": the year of a span's edge picks the rows the look-up shows.
+  ReadYearOfSpanEdge(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhoWon(road, chosen.table);
   ReadWinsOfTwoCounted(road, chosen.table);
@@ -1960,7 +1962,6 @@ void ReadTerms(Road& road) {
   ReadPeriodTotalsCounted(road, chosen.table);
   TakeVerbOfBoundFigure(road, chosen.table);
   TakeScoringVerbOfFigure(road, chosen.table);
-  ReadYearOfSpanEdge(road, chosen.table);
   ReadPeriodsOverPeriodRows(road, chosen.table);
   LeaveDaysOfThingsUnread(road, chosen.table);
   TakeBelongingOfYearsCounted(road, chosen.table);

@@ -156,19 +156,29 @@ void TakeVerbOfBoundFigure(Road& road, const VTable* table) {
 
 void ReadYearOfSpanEdge(Road& road, const VTable* table) {
   if (table == nullptr || road.out.choices.period) return;
-  // "monarchs who began their reign after 1700" over start and end years: the year bounds the
-  // column of the span's start.
+  // "monarchs who began their reign after 1700", "who started to reign in 1702" over start and
+  // end years: the year bounds the column of the span's start.
   static const RE2 kEdgeYear(
       R"(\b(began|begun|begin|begins|started|start|starts|ended|end|ends|finished)\s+)"
-      R"((?:(?:their|his|her|its|the)\s+[a-z]+\s+)?(after|before|since|in)\s+([12][0-9]{3})\b)");
+      R"((?:(?:their|his|her|its|the)\s+[a-z]+\s+|to\s+[a-z]+\s+)?)"
+      R"((after|before|since|in)\s+([12][0-9]{3})\b)");
   re2::StringPiece verb, relation, year;
   if (!RE2::PartialMatch(road.lowered, kEdgeYear, &verb, &relation, &year)) return;
   const size_t start = road.OffsetOf(verb);
   const size_t end = road.OffsetOf(year) + year.size();
-  if (!road.Free(start, end)) return;
   const bool beginning = verb.starts_with("beg") || verb.starts_with("start");
   const VColumn* column = EdgeColumn(*table, beginning);
-  if (column == nullptr) return;
+  if (column == nullptr || !road.Free(start + verb.size(), end)) return;
+  if (!road.Free(start, start + verb.size())) {
+    // The verb read as the figure of its own column ("started" of start) said only which edge
+    // the year is of.
+    std::vector<Measure>& measures = road.out.choices.measures;
+    if (measures.size() != 1 || measures.front().column != column->name) return;
+    measures.clear();
+    std::erase_if(road.measure_at, [&](const auto& at) { return at.first == column->name; });
+    const std::string counts = StrCat("” is what ", column->name, " counts");
+    std::erase_if(road.out.hints, [&](const std::string& hint) { return hint.ends_with(counts); });
+  }
   std::string op = "=";
   if (relation == "after") op = ">";
   if (relation == "before") op = "<";

@@ -133,11 +133,12 @@ const Vocab& PowerBySource() {
   return kPower;
 }
 
-// Rulers, each with the years their reign began and ended.
+// Rulers, each on a row of their own with the years their reign began and ended.
 const Vocab& Rulers() {
   static const Vocab kRulers = OnePeriodTotalsTable(R"({"ref": "rulers", "rows": 12,
       "columns": [
-      {"name": "name", "kind": "text", "samples": ["Anne", "George I", "Mary"]},
+      {"name": "name", "kind": "text", "samples": ["Anne", "George I", "Mary"], "distinct": 12,
+       "filled": 12},
       {"name": "start", "kind": "number", "db_type": "BIGINT"},
       {"name": "end", "kind": "number", "db_type": "BIGINT"}]})");
   return kRulers;
@@ -153,7 +154,8 @@ const Vocab& TwoStarts() {
   return kTwoStarts;
 }
 
-// A verb of the figure's noun before its bound, and a year after a verb of a span's edge.
+// A verb of the figure's noun before its bound, and a year after a verb of a span's edge, which
+// picks the rows a "who" shows.
 TEST(PeriodTotals, VerbsBeforeABoundAreReadOnTheColumnTheyName) {
   struct Case {
     const Vocab& vocab;
@@ -175,6 +177,10 @@ TEST(PeriodTotals, VerbsBeforeABoundAreReadOnTheColumnTheyName) {
       {Rulers(), "how many rulers ended their reign before 1650?", {"end < 1650"}, true},
       {Rulers(), "how many rulers started since 1603?", {"start >= 1603"}, true},
       {TwoStarts(), "how many rulers began their reign after 1700?", {}, false},
+      // "who" shows the name of the rows the year of an edge picks.
+      {Rulers(), "who started to reign in 1702", {"start = 1702"}, true},
+      {Rulers(), "who began to rule in 1603?", {"start = 1603"}, true},
+      {Rulers(), "who ended in 1714", {"end = 1714"}, true},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPeriodTotalsOver(c.vocab, c.question);
