@@ -50,6 +50,36 @@ TEST_F(MonthsOfYearTest, NamesTheMonthOfTheYearWhereTheQuestionMeansIt) {
       });
 }
 
+// Games of two seasons: November has three over both years and December two, though December
+// 2011 alone has more than November 2011; October, outside the two offered, has the most.
+constexpr char kGamesCsv[] =
+    "date,opponent,attendance\n"
+    "2010-10-03,Hawks,100\n"
+    "2010-10-10,Lions,100\n"
+    "2010-10-17,Bears,100\n"
+    "2010-10-24,Rams,100\n"
+    "2010-11-07,Jets,100\n"
+    "2010-11-14,Colts,100\n"
+    "2011-11-06,Hawks,100\n"
+    "2011-12-04,Lions,100\n"
+    "2011-12-11,Bears,100\n";
+
+TEST_F(MonthsOfYearTest, SetsTwoMonthsOfferedAgainstEachOtherOverEveryYear) {
+  ExpectHeadlinesHold(
+      user_, {
+                 {kGamesCsv, "were there more games in november or december?", "November"},
+                 {kGamesCsv, "which month had more games, december or november?", "November"},
+                 // The fewer may have no games at all, and no row to name.
+                 {kGamesCsv, "were there fewer games in november or december?", ""},
+             });
+  const testing::AskedOverCsv asked =
+      AnsweredOverCsv(user_, kGamesCsv, "were there more games in november or december?");
+  ASSERT_TRUE(asked.card.has_value()) << asked.said;
+  ASSERT_EQ(asked.card->rows.size(), 1u) << asked.card->headline;
+  EXPECT_EQ(testing::FirstCellText(*asked.card), "11");
+  EXPECT_EQ(asked.card->rows.at(0).back(), 3);
+}
+
 TEST_F(MonthsOfYearTest, KeepsEachMonthAsItsNumberShownByName) {
   const testing::AskedOverCsv asked =
       AnsweredOverCsv(user_, kTwoYearsCsv, "average temperature by month of the year");
