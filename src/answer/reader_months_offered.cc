@@ -98,16 +98,6 @@ std::optional<ByteSpan> WayWord(const Road& road, bool figure, bool& fewer) {
   return found;
 }
 
-// True when a plural naming the table's rows stands right after the way word ("more games").
-bool RowsNamedAfter(const Road& road, const ByteSpan& way) {
-  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
-    if (noun.first < way.end) return false;
-    const std::string_view gap =
-        std::string_view(road.lowered).substr(way.end, noun.first - way.end);
-    return gap.find_first_not_of(' ') == std::string_view::npos;
-  });
-}
-
 // True when the measure read is a figure each month is the total of: the rows counted, or a
 // figure that adds up and builds up over rows (sales, orders), never a level or a price.
 bool TotalOfEachMonth(const Measure& measure, const VTable& table) {
@@ -159,7 +149,7 @@ void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
   // The fewer of two may have no rows at all, and no group to be named by: left unread.
   if (!way || fewer) return;
   // With nothing counted yet, the rows must be what the way word is said of ("more games").
-  if (choices.measures.empty() && !RowsNamedAfter(road, *way)) return;
+  if (choices.measures.empty() && !RowsNamedRightAfter(road, way->end)) return;
   if (road.Free(way->start, way->end)) road.Take(way->start, way->end);
   road.Take(months->joined.start, months->joined.end);
   if (choices.measures.empty()) {
@@ -181,6 +171,14 @@ void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
       StrCat("the rows of ", date->name, " in “",
              road.question.substr(months->joined.start, months->joined.end - months->joined.start),
              "” are counted by month, the ", fewer ? "fewer" : "more", " named"));
+}
+
+bool RowsNamedRightAfter(const Road& road, size_t at) {
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    if (noun.first < at) return false;
+    const std::string_view gap = std::string_view(road.lowered).substr(at, noun.first - at);
+    return gap.find_first_not_of(' ') == std::string_view::npos;
+  });
 }
 
 }  // namespace ks::answer::internal

@@ -19,4 +19,8 @@ namespace ks::answer::internal {
 // in time. "Fewer" is left unread: the fewer may have no rows, and no group to name.
 void ReadMonthsOfferedOnDate(Road& road, const VTable* table);
 
+// True when a plural naming the table's rows stands right after byte `at` ("more orders"):
+// what is said before it is said of the rows, counted.
+bool RowsNamedRightAfter(const Road& road, size_t at);
+
 }  // namespace ks::answer::internal

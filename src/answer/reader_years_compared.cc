@@ -19,7 +19,9 @@
 #include "answer/check.h"
 #include "answer/measure_comparatives.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_date_part_of.h"
 #include "answer/reader_either_counts.h"
+#include "answer/reader_months_offered.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -285,9 +287,8 @@ bool ReadYearOptionsAtEnd(Road& road, const VTable& table) {
   return true;
 }
 
-}  // namespace
-
-void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
+// The two periods set against each other on the one figure read (ReadWhichOfTwoPeriods).
+void ReadWhichOfTwoPeriodsOnFigure(Road& road, const VTable* table) {
   static const RE2 kOpening(R"(^\s*(?:was|were|is|are|did|does|do|has|had|which)\b)");
   static const RE2 kThan(R"(\bthan\b)");
   // "did sales grow more in 2019 or 2021" asks about a change within each period.
@@ -326,6 +327,59 @@ void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
   out.hints.push_back(StrCat("“", choices.period->phrase, "” and “", choices.compare->phrase,
                              "” are set against each other, the ", way->second ? "lower" : "higher",
                              " named"));
+}
+
+}  // namespace
+
+namespace {
+
+// The year a day written "2022-01-01" falls in; nullopt when it is not so written.
+std::optional<int> YearOfDay(std::string_view day) {
+  int year = 0;
+  if (day.size() < 4 || !absl::SimpleAtoi(absl::string_view(day.data(), 4), &year)) {
+    return std::nullopt;
+  }
+  return year;
+}
+
+// True when the table's one date, as the source measured it, falls short of a year of
+// `period`: a count of rows there would be a 0 read as a figure. False where the source did not
+// measure its dates.
+bool DatesFallShort(const VTable& table, const Choices& choices, const Period& period) {
+  const VColumn* date = DateOfDatePart(choices, table);
+  const std::optional<int> first = YearOfDay(period.start);
+  std::optional<int> last = YearOfDay(period.end);
+  if (date == nullptr || !date->first_year || !date->last_year || !first || !last) return false;
+  // The end is the day after the period: the first day of a year closes the year before.
+  if (period.end.ends_with("-01-01")) --*last;
+  return *first < *date->first_year || *date->last_year < *last;
+}
+
+}  // namespace
+
+void ReadWhichOfTwoPeriods(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  // "Were there more orders in 2022 or 2023": the rows the way is said of are counted.
+  const std::optional<OneWaySaid> said = WayAsked(road);
+  const bool rows_counted = table != nullptr && choices.period && choices.measures.empty() &&
+                            said && said->spans.size() == 1 &&
+                            RowsNamedRightAfter(road, said->spans.front().second);
+  const Parsed before = road.out;
+  const Marks taken = road.taken;
+  if (rows_counted) choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  ReadWhichOfTwoPeriodsOnFigure(road, table);
+  if (!choices.top || choices.measures.size() != 1 || !choices.period || !choices.compare) {
+    if (rows_counted) choices.measures.clear();
+    return;
+  }
+  // A count in a period the data does not reach is a 0 that stands for no data.
+  const std::string& agg = choices.measures.front().agg;
+  const bool counted = agg == "count" || agg == "count_distinct";
+  if (counted && (DatesFallShort(*table, choices, *choices.period) ||
+                  DatesFallShort(*table, choices, *choices.compare))) {
+    road.out = before;
+    road.taken = taken;
+  }
 }
 
 void ReadYearsCompared(Road& road) {
