@@ -661,8 +661,9 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool eac
     const VColumn* tally = CountColumn(table);
     return Pair{.names = names, .figure = tally, .implied = true, .tallied = tally != nullptr};
   }
+  // The rows of each value in a period kept ("more orders in 2023") are counted the same way.
   if (road.out.choices.measures.empty() && CountsRowsNamed(road)) {
-    const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
+    const VColumn* names = PairOfRowsAlone(road, table, nullptr, true, true);
     if (names == nullptr) return std::nullopt;
     return Pair{.names = names, .implied = true};
   }
@@ -1277,6 +1278,12 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   if (!pair) return;
   const std::optional<Direction> direction = DirectionOn(road, *table, pair->OnPlaces());
   if (!direction || FewestMayHaveNoRows(road.out.choices, *direction)) return;
+  // So may the fewer of two whose rows are counted with no measure said ("which region had
+  // fewer orders of widgets"): a value left with no row has no group to rank.
+  if (direction->fewer && pair->implied && pair->figure == nullptr &&
+      (road.out.choices.period || road.out.choices.filters.size() > 1)) {
+    return;
+  }
   // The slower of two: one who did not finish has no time, and the other would be named.
   if (!direction->fewer && pair->figure != nullptr && HoldsTimes(*pair->figure)) return;
   road.Take(direction->start, direction->end);

@@ -40,5 +40,29 @@ TEST_F(PeriodsCountedTest, CountsTheRowsOfEachYearOffered) {
                       });
 }
 
+// Orders of two regions: in 2023 East has two and West one; West has no Widget order at all.
+constexpr char kRegionOrdersCsv[] =
+    "order_date,region,product,units\n"
+    "2022-03-01,West,Gadget,1\n"
+    "2022-04-01,West,Gadget,1\n"
+    "2022-05-01,West,Gadget,1\n"
+    "2023-02-01,East,Widget,1\n"
+    "2023-03-01,East,Widget,1\n"
+    "2023-04-01,West,Gadget,1\n";
+
+// Two values whose rows are counted within a year said are set against each other as they are
+// over every year; the fewer of two is declined where a year or another condition may leave one
+// of them with no row, which would leave the other to be named.
+TEST_F(PeriodsCountedTest, CountsTheRowsOfTwoValuesWithinAYear) {
+  ExpectHeadlinesHold(
+      user_, {
+                 {kRegionOrdersCsv, "did east or west have more orders in 2023?", "East"},
+                 {kRegionOrdersCsv, "which region had more orders in 2022, east or west?", "West"},
+                 {kRegionOrdersCsv, "did east or west have fewer orders in 2022?", ""},
+                 {kRegionOrdersCsv, "which region had fewer orders of widget, east or west?", ""},
+                 {kRegionOrdersCsv, "which region had fewer orders, east or west?", "East"},
+             });
+}
+
 }  // namespace
 }  // namespace ks::answer
