@@ -20,14 +20,12 @@
 namespace ks::answer::internal {
 namespace {
 
-// The two months of "[in] M1 or [in] M2", each with the bytes of its words (the "in" before
-// it, when said, included).
+// The two months of "[in] M1 or [in] M2", with the bytes from the first month's words (the "in"
+// before it, when said, included) to the second's end.
 struct MonthsOffered {
   int first = 0;
   int second = 0;
-  ByteSpan first_said;
-  ByteSpan second_said;
-  ByteSpan joined;  // from the first month's words to the second's end
+  ByteSpan joined;
 };
 
 bool Digit(char c) { return absl::ascii_isdigit(static_cast<unsigned char>(c)); }
@@ -68,11 +66,8 @@ std::optional<MonthsOffered> MonthsOfferedIn(const Road& road) {
       road.Free(first_start - kIn.size(), first_start)) {
     first_start -= kIn.size();
   }
-  return MonthsOffered{.first = first.month,
-                       .second = second.month,
-                       .first_said = {first_start, first.end},
-                       .second_said = {first.end, second.end},
-                       .joined = {first_start, second.end}};
+  return MonthsOffered{
+      .first = first.month, .second = second.month, .joined = {first_start, second.end}};
 }
 
 // The one word that sets the two against each other, with its bytes: true in `fewer` for the
