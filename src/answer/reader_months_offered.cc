@@ -162,10 +162,12 @@ void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
   road.out.wants_rank = true;
   road.out.rank_asc = fewer;
   road.two_rows_read = true;
-  road.out.hints.push_back(
-      StrCat("the rows of ", date->name, " in “",
-             road.question.substr(months->joined.start, months->joined.end - months->joined.start),
-             "” are counted by month, the ", fewer ? "fewer" : "more", " named"));
+  const Measure& measure = choices.measures.front();
+  const bool rows = measure.column == "*";
+  road.out.hints.push_back(StrCat(
+      rows ? "the rows" : StrCat("the ", measure.column), " in “",
+      road.question.substr(months->joined.start, months->joined.end - months->joined.start),
+      rows ? "” are counted" : "” are added up", " by month of ", date->name, ", the more named"));
 }
 
 bool RowsNamedRightAfter(const Road& road, size_t at) {
