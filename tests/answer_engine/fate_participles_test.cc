@@ -24,7 +24,7 @@ constexpr char kShipsCsv[] =
     "Wave Governor,Furness,1945,Sunk by a mine in 1951\n";
 
 // Notes say of two games only that they were played at a neutral ground.
-constexpr char kGamesCsv[] =
+constexpr char kPlayedGamesCsv[] =
     "Date,Opponent,Result,Notes\n"
     "2001-03-01,Rovers,W 2-1,Played at a neutral ground\n"
     "2001-03-08,Athletic,L 0-1,\n"
@@ -63,7 +63,7 @@ TEST_F(FateParticiplesTest, ParticipleOpeningCellsKeepsThoseRows) {
                        {kShipsCsv, "How many ships were renamed?", ""},
                        {kTwoColumnsCsv, "How many ships were sold?", ""},
                        {kMembersCsv, "How many members were elected?", ""},
-                       {kGamesCsv, "How many games were played?", "4"},
+                       {kPlayedGamesCsv, "How many games were played?", "4"},
                    });
 }
 

@@ -14,7 +14,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr char kGamesCsv[] =
+constexpr char kRecordGamesCsv[] =
     "Game,Date,Opponent,Score,Record\n"
     "1,October 5,Boston,W 3-1,1-0\n"
     "2,October 8,Chicago,L 1-2,1-1\n"
@@ -38,23 +38,23 @@ class RunningRecordTest : public testing::LoadedFilesTest {
 };
 
 TEST_F(RunningRecordTest, RecordAfterAGameIsOnItsOwnRow) {
-  ExpectFirstCells(user_, {{kGamesCsv, "what was their record after game 3?", "2-1"},
-                           {kGamesCsv, "what was the record after game 4?", "3-1"},
-                           {kGamesCsv, "what was the record before game 3?", "1-1"},
-                           {kGamesCsv, "who was the opponent after game 3?", "Toronto"},
+  ExpectFirstCells(user_, {{kRecordGamesCsv, "what was their record after game 3?", "2-1"},
+                           {kRecordGamesCsv, "what was the record after game 4?", "3-1"},
+                           {kRecordGamesCsv, "what was the record before game 3?", "1-1"},
+                           {kRecordGamesCsv, "who was the opponent after game 3?", "Toronto"},
                            {kMeetsCsv, "what record came after oslo?", "NR"}});
 }
 
 TEST_F(RunningRecordTest, ColumnAskedAfterADayIsTheNextGamesOwn) {
-  ExpectFirstCells(user_,
-                   {{kGamesCsv, "what was the score after october 10?", "W 2-1"},
-                    {kGamesCsv, "what was the record before october 12?", "2-1"},
-                    {kGamesCsv, "what was the record after october 10?", "2-1"},
-                    // "The one" stands for the game said before it.
-                    {kGamesCsv, "what was the score before the one against toronto?", "W 4-0"},
-                    // The log holds no venue or attendance: no date stands in for them.
-                    {kGamesCsv, "what was the venue after game 3?", ""},
-                    {kGamesCsv, "what was the attendance after october 10?", ""}});
+  ExpectFirstCells(
+      user_, {{kRecordGamesCsv, "what was the score after october 10?", "W 2-1"},
+              {kRecordGamesCsv, "what was the record before october 12?", "2-1"},
+              {kRecordGamesCsv, "what was the record after october 10?", "2-1"},
+              // "The one" stands for the game said before it.
+              {kRecordGamesCsv, "what was the score before the one against toronto?", "W 4-0"},
+              // The log holds no venue or attendance: no date stands in for them.
+              {kRecordGamesCsv, "what was the venue after game 3?", ""},
+              {kRecordGamesCsv, "what was the attendance after october 10?", ""}});
 }
 
 }  // namespace
