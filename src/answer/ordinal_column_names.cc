@@ -1,8 +1,10 @@
 #include "answer/ordinal_column_names.h"
 
+#include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "answer/everyday_column_names.h"
@@ -23,6 +25,8 @@ struct SeriesPlace {
 };
 
 std::optional<SeriesPlace> SeriesPlaceOf(std::string_view words) {
+  // Cheap test first: this runs for every column of every table, and few names hold a digit.
+  if (std::none_of(words.begin(), words.end(), absl::ascii_isdigit)) return std::nullopt;
   // "run 2", "game 3", "round 1 score" is not one: the number ends the name.
   static const RE2 kStemThenNumber(R"(([a-z][a-z ]*[a-z]) (\d{1,2}))");
   // "2nd leg", "1st round".
@@ -45,7 +49,11 @@ std::optional<SeriesPlace> SeriesPlaceOf(std::string_view words) {
 bool SeriesHasAnother(const VTable& table, const VColumn& column, const SeriesPlace& place) {
   for (const VColumn& other : table.Columns()) {
     if (&other == &column || other.hidden) continue;
-    const std::optional<SeriesPlace> other_place = SeriesPlaceOf(Words(other.name));
+    // Only a name that starts or ends with the stem can be of the series; checking that first
+    // keeps a wide table of numbered names from matching every pair of them.
+    const std::string_view other_words = other.words;
+    if (!other_words.starts_with(place.stem) && !other_words.ends_with(place.stem)) continue;
+    const std::optional<SeriesPlace> other_place = SeriesPlaceOf(other_words);
     if (other_place && other_place->stem == place.stem && other_place->number != place.number) {
       return true;
     }
