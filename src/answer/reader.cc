@@ -14,6 +14,7 @@
 #include "answer/ascii.h"
 #include "answer/best_paid.h"
 #include "answer/character_references.h"
+#include "answer/count_word_slips.h"
 #include "answer/counted_noun.h"
 #include "answer/data_date_order.h"
 #include "answer/gap_word_slips.h"
@@ -765,6 +766,19 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
     if (reread.complete && reread.choices.output == "difference") {
       parsed = std::move(reread);
       for (std::string& mend : gap_mends) slips.push_back(std::move(mend));
+    }
+  }
+  // "where" typed for "were", or the counted noun left singular, is read so only where the
+  // mended question reads whole.
+  std::string count_mended;
+  std::vector<std::string> count_mends;
+  if (!parsed.complete && !parsed.writes_data &&
+      internal::MendCountWords(question, parsed.leftover, count_mended, count_mends)) {
+    Parsed reread = internal::ReadAsides(vocab, count_mended, calendar,
+                                         ParseAsWritten(vocab, count_mended, calendar));
+    if (reread.complete) {
+      parsed = std::move(reread);
+      for (std::string& mend : count_mends) slips.push_back(std::move(mend));
     }
   }
   // A question typed in short ("no. of cars", "max temp 2015", "where status = paid") is read

@@ -1,0 +1,147 @@
+#include "answer/count_word_slips.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+
+#include "answer/ascii.h"
+#include "answer/figure_names.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A word of the question: its bytes in the question and its lower-case letters.
+struct TypedWord {
+  size_t start = 0;
+  size_t end = 0;
+  std::string lower;
+};
+
+std::vector<TypedWord> LetterWords(std::string_view question) {
+  std::vector<TypedWord> words;
+  size_t at = 0;
+  while (at < question.size()) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(question[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < question.size() &&
+           absl::ascii_isalpha(static_cast<unsigned char>(question[end]))) {
+      ++end;
+    }
+    words.push_back(
+        TypedWord{.start = at, .end = end, .lower = AsciiLower(question.substr(at, end - at))});
+    at = end;
+  }
+  return words;
+}
+
+// The verbs that may follow "there" or the counted noun in a question of how many.
+bool CountVerb(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kVerbs = {
+      "is",   "are", "was",  "were",  "be",  "been",  "being", "have",  "has",    "had",   "do",
+      "does", "did", "will", "would", "can", "could", "may",   "might", "should", "shall", "must"};
+  return kVerbs.contains(word);
+}
+
+// A past participle as people type one for a passive count ("awarded", "held"): "where" cannot
+// open a clause before it, which would need its own subject.
+bool PastParticiple(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kIrregular = {
+      "held",  "won", "built", "sold",  "made",    "given", "taken", "seen",
+      "born",  "run", "shown", "known", "written", "drawn", "lost",  "left",
+      "found", "set", "hit",   "put",   "kept",    "sent"};
+  constexpr size_t kShortestRegular = 5;  // "aired", not "red" or "bed"
+  return kIrregular.contains(word) || (word.size() >= kShortestRegular && word.ends_with("ed"));
+}
+
+// Nouns whose plural is not the singular with an "s", or that are plural as they stand: no slip
+// of a missing "s" is read in them.
+bool NoRegularPlural(std::string_view word) {
+  static const absl::flat_hash_set<std::string_view> kNouns = {
+      "people",   "persons", "men",   "women",       "children", "staff",     "police", "personnel",
+      "crew",     "data",    "media", "sheep",       "fish",     "deer",      "series", "species",
+      "aircraft", "cattle",  "info",  "information", "money",    "equipment", "news",   "of",
+      "more",     "much",    "times", "other",       "others",   "different", "total",  "the",
+      "these",    "those",   "such",  "each",        "every",    "all",       "few",    "many"};
+  return kNouns.contains(word);
+}
+
+// `meant` with the first letter's case of `typed`.
+std::string InCaseOf(std::string_view typed, std::string meant) {
+  if (!typed.empty() && !meant.empty() &&
+      absl::ascii_isupper(static_cast<unsigned char>(typed[0]))) {
+    meant[0] = absl::ascii_toupper(static_cast<unsigned char>(meant[0]));
+  }
+  return meant;
+}
+
+// Words of a question's grammar as people often misspell them, each with the word meant. None is
+// a word of English, so none can be meant as typed.
+std::string_view MeantFor(std::string_view typed) {
+  static const absl::flat_hash_map<std::string_view, std::string_view> kMeant = {
+      {"wer", "were"},          {"recieve", "receive"},     {"recieved", "received"},
+      {"recieves", "receives"}, {"recieving", "receiving"}, {"occured", "occurred"},
+      {"untill", "until"},      {"wich", "which"},          {"teh", "the"}};
+  const auto found = kMeant.find(typed);
+  return found == kMeant.end() ? std::string_view() : found->second;
+}
+
+struct Mend {
+  size_t start = 0;
+  size_t end = 0;
+  std::string meant;
+};
+
+}  // namespace
+
+bool MendCountWords(std::string_view question, const std::vector<std::string>& leftover,
+                    std::string& fixed, std::vector<std::string>& notes) {
+  const auto unread = [&](std::string_view word) {
+    return std::any_of(leftover.begin(), leftover.end(),
+                       [&](const std::string& left) { return AsciiLower(left) == word; });
+  };
+  const std::vector<TypedWord> words = LetterWords(question);
+  std::vector<Mend> mends;
+  for (size_t at = 0; at < words.size(); ++at) {
+    const TypedWord& word = words[at];
+    if (const std::string_view meant = MeantFor(word.lower); !meant.empty() && unread(word.lower)) {
+      mends.push_back(Mend{.start = word.start, .end = word.end, .meant = std::string(meant)});
+      continue;
+    }
+    if (at == 0 || at + 1 == words.size()) continue;
+    const std::string& next = words[at + 1].lower;
+    if (word.lower == "where" && unread("where")) {
+      const bool before_there =
+          next == "there" && (at + 2 == words.size() || !CountVerb(words[at + 2].lower));
+      if (before_there || PastParticiple(next)) {
+        mends.push_back(Mend{.start = word.start, .end = word.end, .meant = "were"});
+      }
+      continue;
+    }
+    if (at >= 2 && words[at - 2].lower == "how" && words[at - 1].lower == "many" &&
+        CountVerb(next) && unread(word.lower) && !NoRegularPlural(word.lower) &&
+        !word.lower.ends_with("s")) {
+      mends.push_back(Mend{.start = word.start, .end = word.end, .meant = Plural(word.lower)});
+    }
+  }
+  if (mends.empty()) return false;
+  std::string out;
+  size_t from = 0;
+  for (const Mend& mend : mends) {
+    const std::string_view typed = question.substr(mend.start, mend.end - mend.start);
+    const std::string meant = InCaseOf(typed, mend.meant);
+    StrAppend(&out, question.substr(from, mend.start - from), meant);
+    notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
+    from = mend.end;
+  }
+  out.append(question.substr(from));
+  fixed = std::move(out);
+  return true;
+}
+
+}  // namespace ks::answer::internal
