@@ -1,10 +1,11 @@
 #include "answer/count_word_slips.h"
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
@@ -82,13 +83,45 @@ std::string InCaseOf(std::string_view typed, std::string meant) {
 
 // Words of a question's grammar as people often misspell them, each with the word meant. None is
 // a word of English, so none can be meant as typed.
+constexpr std::pair<std::string_view, std::string_view> kMisspelt[] = {
+    {"wer", "were"},          {"recieve", "receive"},     {"recieved", "received"},
+    {"recieves", "receives"}, {"recieving", "receiving"}, {"occured", "occurred"},
+    {"untill", "until"},      {"whcih", "which"},         {"teh", "the"}};
+
+// Everyday words of questions that a letter left out inside them leaves unread ("wht",
+// "befre"). Each word's forms so short are no word of English but those in kShortWords. A word
+// short of its first or last letter often is one ("produce" of "produced"), so those are not
+// read as slips.
+constexpr std::string_view kEverydayWords[] = {"what",    "which",    "were",  "before", "after",
+                                               "between", "during",   "other", "total",  "number",
+                                               "league",  "building", "points"};
+constexpr std::string_view kShortWords[] = {"wee", "pints"};
+
+// True when `typed` is `word` with one of its inner letters left out.
+bool InnerLetterShort(std::string_view typed, std::string_view word) {
+  if (typed.size() + 1 != word.size() || typed.front() != word.front() ||
+      typed.back() != word.back()) {
+    return false;
+  }
+  size_t same = 0;
+  while (same < typed.size() && typed[same] == word[same]) ++same;
+  return typed.substr(same) == word.substr(same + 1);
+}
+
+// The word meant by a slip of typing `typed`; empty when it is none.
 std::string_view MeantFor(std::string_view typed) {
-  static const absl::flat_hash_map<std::string_view, std::string_view> kMeant = {
-      {"wer", "were"},          {"recieve", "receive"},     {"recieved", "received"},
-      {"recieves", "receives"}, {"recieving", "receiving"}, {"occured", "occurred"},
-      {"untill", "until"},      {"wich", "which"},          {"teh", "the"}};
-  const auto found = kMeant.find(typed);
-  return found == kMeant.end() ? std::string_view() : found->second;
+  for (const auto& [misspelt, meant] : kMisspelt) {
+    if (typed == misspelt) return meant;
+  }
+  constexpr size_t kShortestSlip = 3;
+  if (typed.size() < kShortestSlip ||
+      std::find(std::begin(kShortWords), std::end(kShortWords), typed) != std::end(kShortWords)) {
+    return {};
+  }
+  for (const std::string_view word : kEverydayWords) {
+    if (InnerLetterShort(typed, word)) return word;
+  }
+  return {};
 }
 
 struct Mend {

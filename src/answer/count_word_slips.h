@@ -1,11 +1,12 @@
 // File: answer/count_word_slips.h
 //
-// Slips people make in the words around what they count: "where" typed for "were" ("how many
-// home games where there?", "how many entries where awarded 20 points?"), the counted noun
-// left in the singular before its verb ("how many song were released in 1991?"), and a few
-// everyday words misspelt as often ("recieve", "wer"). None is a word of the data, so the
-// mending of a table's words leaves them; the reader reads the question again with them put
-// right and keeps that reading only where it is whole (reader.cc).
+// Slips of typing in the everyday words of a question, most often around what is counted:
+// "where" typed for "were" ("how many home games where there?", "how many entries where awarded 20
+// points?"), the counted noun left in the singular before its verb ("how many song were released in
+// 1991?"), and a few everyday words misspelt as often or typed a letter short ("recieve", "wer",
+// "befre"). None is a word of the data, so the mending of a table's words leaves them; the reader
+// reads the question again with them put right and keeps that reading only where it is whole
+// (reader.cc).
 //
 // Pure functions; any number of threads may call them.
 //
@@ -27,7 +28,8 @@ namespace ks::answer::internal {
 // cannot open a clause: right before "there" with no verb after it, or right before a past
 // participle, and never as the question's first word. A singular noun is the plural only right
 // after "how many" and right before a verb ("were", "did", ...), and never a noun whose plural
-// is irregular ("people", "staff"). A misspelt everyday word is put right wherever it stands.
+// is irregular ("people", "staff"). A misspelt everyday word is put right wherever it stands; a
+// word short of its first or last letter is never taken for one ("produce" is no "produced").
 bool MendCountWords(std::string_view question, const std::vector<std::string>& leftover,
                     std::string& fixed, std::vector<std::string>& notes);
 

@@ -47,6 +47,7 @@ TEST(CountWordSlips, ReadsTheQuestionAsMeant) {
        "“where” read as “were”"},
       {"how many songs where there?", {}, "“where” read as “were”"},
       {"how many songs wer released in 1991?", {"year = 1991"}, "“wer” read as “were”"},
+      {"how many songs were released befre 1991?", {"year < 1991"}, "“befre” read as “before”"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -75,13 +76,17 @@ TEST(CountWordSlips, LeavesWordsThatAreNoSlip) {
       // A noun whose plural is irregular, or no noun before a verb.
       "how many people were there?",
       "how many song titles are there?",
+      // A word of English a letter short of an everyday word.
+      "how many songs did they produce?",
+      "how many pints were sold?",
   };
   for (const std::string_view question : questions) {
     SCOPED_TRACE(question);
     std::string fixed;
     std::vector<std::string> notes;
     EXPECT_FALSE(internal::MendCountWords(
-        question, {"where", "song", "people", "crowd", "chorus", "titles"}, fixed, notes));
+        question, {"where", "song", "people", "crowd", "chorus", "titles", "produce", "pints"},
+        fixed, notes));
     EXPECT_TRUE(notes.empty());
   }
   // A word the reading took is never mended.
