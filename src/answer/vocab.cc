@@ -19,6 +19,7 @@
 #include "answer/text_duration_forms.h"
 #include "answer/text_number_forms.h"
 #include "answer/text_rank_forms.h"
+#include "answer/total_rows.h"
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -432,6 +433,13 @@ Vocab BuildVocab(const VocabInputs& in) {
       if (!column.personal) {
         column.samples = SamplesFor(in.samples, table, column.name);
         column.total_row_labels = source_column.total_row_labels;
+      } else {
+        // A row of totals among the people ("Total" closing a list of names) is still known, so
+        // that no reading ranks or counts it as one of them; only labels whose own words mark
+        // totals are kept, as they name no one.
+        for (const std::string& label : source_column.total_row_labels) {
+          if (LabelsTotalRow(label, column.name)) column.total_row_labels.push_back(label);
+        }
       }
       ReadAsDate(in.text_dates, table.ref, column);
       ReadAsNumber(in.text_numbers, table.ref, column);
