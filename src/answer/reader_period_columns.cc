@@ -1,14 +1,15 @@
 // A wide table keeps one column per period ("POP_1980", "POP_2015", "pop2015", "Sales 2019",
-// "2019_sales", or "2015" alone in a table named for its figure) and no date: "the population in
-// 2015" names the column of that year whose stem is the figure word, and the year is then spent on
-// the column, not left as a period the table has no date for. Only where one stem names the word,
-// in at least two years, one of them the year asked; a word two stems answer to, or a year no
-// column holds, is left as it was read.
+// "2019_sales", "Population (2011 census)", or "2015" alone in a table named for its figure) and
+// no date: "the population in 2015" names the column of that year whose stem is the figure word,
+// and the year is then spent on the column, not left as a period the table has no date for. Only
+// where one stem names the word, in at least two years, one of them the year asked; a word two
+// stems answer to, or a year no column holds, is left as it was read.
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,25 @@ bool IsYear(std::string_view digits, int& year) {
          year >= kFirstYear && year <= kLastYear;
 }
 
+// A column name less a last word saying how its year's figure was got, after the year it is kept
+// for: "population 2011 census" and "population 2007 estimate" keep the figures of 2011 and
+// 2007 as "population 2011" would.
+std::string_view WithoutHowCounted(std::string_view words) {
+  static constexpr std::array<std::string_view, 8> kHowCounted = {
+      "census",     "estimate",  "estimates",  "estimated",
+      "estimation", "projected", "projection", "est"};
+  const size_t last_space = words.rfind(' ');
+  if (last_space == std::string_view::npos) return words;
+  const std::string_view last = words.substr(last_space + 1);
+  if (std::find(kHowCounted.begin(), kHowCounted.end(), last) == kHowCounted.end()) return words;
+  const std::string_view before = words.substr(0, last_space);
+  int year = 0;
+  if (before.size() < kYearDigits || !IsYear(before.substr(before.size() - kYearDigits), year)) {
+    return words;
+  }
+  return before;
+}
+
 // A column name split into the stem and the year it is kept for: "pop 2015", "pop2015" and
 // "2015 pop" give "pop" and 2015. Nullopt when the name ends and begins with no year, or the
 // stem holds no letter.
@@ -73,6 +93,7 @@ struct Stemmed {
 std::optional<Stemmed> StemAndYear(std::string_view words) {
   Stemmed out;
   std::string_view stem;
+  words = WithoutHowCounted(words);
   const size_t last_space = words.rfind(' ');
   const std::string_view last =
       last_space == std::string_view::npos ? words : words.substr(last_space + 1);
