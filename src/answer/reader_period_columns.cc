@@ -77,7 +77,12 @@ std::string_view WithoutHowCounted(std::string_view words) {
   if (std::find(kHowCounted.begin(), kHowCounted.end(), last) == kHowCounted.end()) return words;
   const std::string_view before = words.substr(0, last_space);
   int year = 0;
-  if (before.size() < kYearDigits || !IsYear(before.substr(before.size() - kYearDigits), year)) {
+  if (before.size() <= kYearDigits || !IsYear(before.substr(before.size() - kYearDigits), year)) {
+    return words;
+  }
+  // "2011 census" alone keeps its own stem: no other word says the figure.
+  const std::string_view stem = before.substr(0, before.size() - kYearDigits);
+  if (std::none_of(stem.begin(), stem.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
     return words;
   }
   return before;
