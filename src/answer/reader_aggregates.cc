@@ -315,6 +315,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     AddNounBeforeFileWords(vocab, table, in_question, terms);
     AddIdentifiedThingNouns(table, in_question, terms);
     AddLineNouns(table, in_question, terms);
+    AddSynonymRowNouns(table, in_question, terms);
     // Nor does any noun name the rows that is the name of a figure said as a price or a rate
     // ("prices" with a column price).
     terms.erase(

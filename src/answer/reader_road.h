@@ -825,6 +825,13 @@ void AddIdentifiedThingNouns(const VTable& table, const QuestionText& in_questio
 // Adds "order lines", "lines" and "line items" for a table of an order's details or items
 // (reader_line_nouns.cc).
 void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// True when `phrase` may name the rows: long enough, no stop word, and said by no column or
+// cell of the table.
+bool FreeRowNoun(const VTable& table, std::string_view phrase);
+// Adds "films" for a table of movies and "movies" for one of films: everyday words naming the
+// same things as the table's name (reader_row_noun_synonyms.cc).
+void AddSynonymRowNouns(const VTable& table, const QuestionText& in_question,
+                        std::vector<Term>& terms);
 // The words of a table's name as people say it: parted as the file's name as uploaded parts
 // them ("bitcoin price" of bitcoinPrice.csv), without the prefix of a loaded file's table
 // ("ds 1") and without numbers at either end (a year, a version, a size such as "2k").

@@ -65,8 +65,8 @@ bool ColumnOrValueSays(const VTable& table, std::string_view phrase) {
   return false;
 }
 
-// True when `phrase` may name the rows: long enough, no stop word, and said by no column or
-// cell of the table.
+}  // namespace
+
 bool FreeRowNoun(const VTable& table, std::string_view phrase) {
   if (phrase.size() < kMinPartBytes ||
       (phrase.find(' ') == std::string_view::npos && IsStopWord(phrase))) {
@@ -74,6 +74,8 @@ bool FreeRowNoun(const VTable& table, std::string_view phrase) {
   }
   return !ColumnOrValueSays(table, phrase);
 }
+
+namespace {
 
 void AddUnlessNamed(const VTable& table, std::string_view phrase, std::vector<Term>& terms) {
   if (FreeRowNoun(table, phrase)) AddNoun(table, phrase, terms);
