@@ -54,14 +54,15 @@ std::optional<std::string> Strength(std::string_view question) {
   return out;
 }
 
-// "which destination receives the most flights": receiving the most is having the most.
+// "which destination receives the most flights", "which drama got the most votes": receiving or
+// getting the most is having the most.
 std::optional<std::string> Receiving(std::string_view question) {
   static const RE2 kReceives(
-      R"((?i)\breceives(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+      R"((?i)\b(?:receives|gets)(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
   static const RE2 kReceived(
-      R"((?i)\breceived(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+      R"((?i)\b(?:received|got)(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
   static const RE2 kReceive(
-      R"((?i)\breceive(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
+      R"((?i)\b(?:receive|get)(\s+(?:the\s+)?(?:most|fewest|least|more|fewer|highest\s+number|lowest\s+number)\b))");
   std::string out(question);
   const int said = RE2::GlobalReplace(&out, kReceives, R"(has\1)") +
                    RE2::GlobalReplace(&out, kReceived, R"(had\1)") +
@@ -156,7 +157,7 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
                    VerbSaid::kStrength});
   }
   if (auto text = Receiving(question)) {
-    out.push_back({std::move(*text), "“receives” read as “has”", VerbSaid::kReceiving});
+    out.push_back({std::move(*text), "“receives” or “gets” read as “has”", VerbSaid::kReceiving});
   }
   if (auto text = OwnTradeAsPassive(question)) {
     out.push_back({std::move(*text), "the verb read in the passive", VerbSaid::kOwnTrade});

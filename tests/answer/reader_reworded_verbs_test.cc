@@ -121,6 +121,8 @@ TEST(RewordedVerbs, ReceivingTheMostIsHavingTheMost) {
   const Case cases[] = {
       {"which destination receives the most flights?", "1"},
       {"which destination received the fewest flights?", "1 asc"},
+      {"which destination got the most flights?", "1"},
+      {"which destination gets the fewest flights", "1 asc"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadRewordedOver(routes, c.question);
