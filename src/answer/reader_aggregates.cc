@@ -659,6 +659,12 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     const std::string_view said = road.question.substr(start, end - start);
     const VColumn* called = FigureCalled(*table, View(word));
     const VColumn* main = called != nullptr ? called : MainMoney(*table);
+    size_t qualifier_end = 0;
+    if (called == nullptr && main != nullptr && (!main->from_dict || main->guessed) &&
+        MoneyCameInSeveralWays(*table)) {
+      called = MoneyNamedAfter(road, *table, end, qualifier_end);
+      if (called != nullptr) main = called;
+    }
     if (called == nullptr && main != nullptr && (!main->from_dict || main->guessed) &&
         MoneyCameInSeveralWays(*table)) {
       // "which movie made the most money" beside a US gross, a worldwide gross and DVD sales:
@@ -713,6 +719,7 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     }
     std::string agg = TakeAggregationBefore(road, start);
     road.Take(start, end);
+    if (qualifier_end != 0) road.Take(end, qualifier_end);
     Measure measure{.column = main->name,
                     .agg = agg.empty() ? "sum" : agg,
                     .from = called != nullptr ? "user" : "default"};

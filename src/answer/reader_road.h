@@ -535,6 +535,10 @@ const VColumn* MainMoney(const VTable& table);
 bool MoneyOfNoDirection(const VColumn& column);
 // True when a money column's name says that the money came in: sales, revenue, takings.
 bool MoneyCameIn(const VColumn& column);
+// The one figure of money taken in that the word right after `at` names alone ("worldwide" of
+// Worldwide Gross beside US Gross), setting `word_end` to that word's end; null when the word
+// names no column, another kind of column, or several (money_named_after.cc).
+const VColumn* MoneyNamedAfter(const Road& road, const VTable& table, size_t at, size_t& word_end);
 
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").

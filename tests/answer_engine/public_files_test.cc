@@ -319,10 +319,10 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
 // the rows dated by forecastYear, the albums of albums-2019-report.csv as its rows, a death toll
 // over Deaths, the away goals of away_score, and a vendor said without the full stop that closes
 // its name ("birch bros"), "films" as the rows of movies.csv and "got the most" as "had the most".
-// "The most money" beside a US
-// gross, a worldwide gross and DVD sales names none of them and declines.
+// "The most money" beside a US gross, a worldwide gross and DVD sales names none of them and
+// declines, unless a word after it names one alone ("the most money worldwide").
 TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
-  AskSet("public_business_shapes.jsonl", 27, 1.0, 0.0);
+  AskSet("public_business_shapes.jsonl", 29, 1.0, 0.0);
 }
 
 // Places among the rows of small business files: the first or last on the list shown by the
