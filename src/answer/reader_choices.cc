@@ -1230,11 +1230,11 @@ bool IsEdgeWord(std::string_view lower_word) {
 
 // A count of what the table holds is often said with words about the table itself ("how many
 // albums are listed", "the number of players in the table", "how many times did Canada
-// appear", "how many strikes happened at night", "what share of them occurred at dawn"): they say
-// where, not which.
+// appear", "how many strikes happened at night", "what share of them occurred at dawn", with the
+// common misspellings "happend" and "occured"): they say where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
-      R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurred|happen|happens|happened|t(?:ook|ake|akes)\s+place|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
+      R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurr?ed|happen|happens|happene?d|t(?:ook|ake|akes)\s+place|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
   const std::vector<Measure>& measures = road.out.choices.measures;
   const bool counts_only =
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
