@@ -311,6 +311,13 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
     if (NamedForParticipleFigure(table)) nouns.last.free = false;
     nouns.last_singular = Singular(last);
     nouns.cuts = RunTogetherCuts(table, last);
+    // "birdstrike damage log" with a column Damage: the log keeps the damage of each strike, so
+    // the first word is the rows' noun as "flights" is of "flights log".
+    if (words.size() == 3 && (last == "log" || last == "logs") && !AllDigits(words[0]) &&
+        ColumnOrValueSays(table, words[1])) {
+      nouns.logged = NameNounOf(table, words[0]);
+      nouns.logged_cuts = RunTogetherCuts(table, words[0]);
+    }
     return nouns;
   });
   const std::vector<std::string>& words = table.Terms().name_words;
@@ -324,6 +331,12 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
     AddIfFree(table, kept.last, terms);
   }
   AddRunTogetherParts(table, kept.cuts, in_question, terms);
+  if (!kept.logged.phrase.empty()) {
+    if (in_question.Holds(kept.logged.phrase) || in_question.Holds(Plural(kept.logged.phrase))) {
+      AddIfFree(table, kept.logged, terms);
+    }
+    AddRunTogetherParts(table, kept.logged_cuts, in_question, terms);
+  }
   for (const std::string& noun : SubjectRowNouns(table, in_question)) {
     AddUnlessNamed(table, noun, terms);
   }

@@ -240,6 +240,10 @@ struct NameNounTerms {
     NameNoun head_noun;  // `phrase` empty where the head is too short to name the rows alone
   };
   std::vector<Cut> cuts;
+  // In a log named for what it records of a thing ("birdstrike damage log" beside a column
+  // Damage), the thing logged: each row is one of them. `phrase` empty in other names.
+  NameNoun logged;
+  std::vector<Cut> logged_cuts;
 };
 // A column's name as the words of a question are held against it in another order or form
 // (reader_column_words.cc).
