@@ -1954,7 +1954,11 @@ void ReadTerms(Road& road) {
   ReadQuantityVerbs(road, chosen.table);
   ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
-  ReadEarlyYears(road, chosen.table);
+  if (ReadEarlyYears(road, chosen.table)) {
+    // "were wages higher in 1700 or 1750": an early year joined to another offers the two.
+    ReadYearsOrOnYearColumn(road, chosen.table);
+    ReadWhichOfTwoYears(road, chosen.table);
+  }
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);

@@ -105,27 +105,27 @@ const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun) {
   });
 }
 
-void ReadEarlyYears(Road& road, const VTable* table) {
+bool ReadEarlyYears(Road& road, const VTable* table) {
   static const RE2 kEarlyYear(R"(\b(?:in|during)\s+(1[0-7]\d\d)\b)");
   // "in 1500 m", "in 1200 cc": a number of a unit, no year.
   static const RE2 kUnitAfter(
       R"(^\s*(?:m|km|metres?|meters?|miles?|yards?|ft|feet|kg|cc|hp|cm|mm|points?|%)(?:\b|$))");
   constexpr int kLastEarlyYear = 1799;  // later years are read as periods
-  if (table == nullptr || road.out.choices.period) return;
+  if (table == nullptr || road.out.choices.period) return false;
   const VColumn* year = nullptr;
   for (const VColumn& column : table->Columns()) {
     if (!YearNumber(column) || column.personal) continue;
-    if (year != nullptr) return;
+    if (year != nullptr) return false;
     year = &column;
   }
-  if (year == nullptr) return;
+  if (year == nullptr) return false;
   // Sampled years say how far back the column reaches.
   int earliest = 0;
   if (!year->samples.empty()) {
     earliest = kLastEarlyYear + 1;
     for (const std::string& cell : year->samples) {
       int value = 0;
-      if (!absl::SimpleAtoi(cell, &value)) return;
+      if (!absl::SimpleAtoi(cell, &value)) return false;
       earliest = std::min(earliest, value);
     }
   }
@@ -140,15 +140,16 @@ void ReadEarlyYears(Road& road, const VTable* table) {
     }
     const auto on_year = [&](const Filter& filter) { return filter.column == year->name; };
     if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(), on_year)) {
-      return;
+      return false;
     }
     road.Take(start, start + said.size());
     road.out.choices.filters.push_back(
         Filter{.column = year->name, .op = "=", .values = {value}, .from = "user"});
     road.out.hints.push_back(
         StrCat("“", road.question.substr(start, said.size()), "” is the ", year->name, " ", value));
-    return;
+    return true;
   }
+  return false;
 }
 
 bool PeriodsHoldOneRowEach(const Road& road, const VTable& table) {

@@ -2560,8 +2560,9 @@ void LeaveOutTotalRows(Road& road, const Filter& left_out);
 // (reader_everyday_counts.cc).
 const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun);
 // "The wheat price in 1700" over a year column reaching back before the years read as periods:
-// the year said after "in" or "during" keeps that year's rows (reader_everyday_counts.cc).
-void ReadEarlyYears(Road& road, const VTable* table);
+// the year said after "in" or "during" keeps that year's rows; true when one was read
+// (reader_everyday_counts.cc).
+bool ReadEarlyYears(Road& road, const VTable* table);
 // True when the two periods set against each other ("on 3 May" and "on 4 June") each hold one
 // row at most: they are days, and the table keeps one row per date (reader_everyday_counts.cc).
 bool PeriodsHoldOneRowEach(const Road& road, const VTable& table);

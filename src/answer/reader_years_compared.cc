@@ -42,6 +42,19 @@ std::optional<int> YearOf(re2::StringPiece digits) {
   return year;
 }
 
+// A year said of a column of year numbers: one of the years a question may compare, or one
+// within the years the column holds ("1700" over prices kept from 1565 to 1821).
+std::optional<int> YearOnColumn(re2::StringPiece digits, const VColumn& column) {
+  if (const std::optional<int> year = YearOf(digits)) return year;
+  int year = 0;
+  if (!column.least || !column.most ||
+      !absl::SimpleAtoi(absl::string_view(digits.data(), digits.size()), &year) ||
+      year < *column.least || year > *column.most) {
+    return std::nullopt;
+  }
+  return year;
+}
+
 Period YearPeriod(const Road& road, int year) {
   return road.calendar.Make(std::to_string(year), "year", false, absl::CivilDay(year, 1, 1),
                             absl::CivilDay(year + 1, 1, 1));
@@ -165,8 +178,9 @@ std::optional<std::pair<Filter*, std::pair<size_t, size_t>>> YearFilterBeforeOr(
   if (year_filter == nullptr || !RE2::PartialMatch(road.lowered, kYearOr, &first, &second)) {
     return std::nullopt;
   }
-  const std::optional<int> said = YearOf(first);
-  const std::optional<int> other = YearOf(second);
+  const VColumn& years = *table.Column(year_filter->column);
+  const std::optional<int> said = YearOnColumn(first, years);
+  const std::optional<int> other = YearOnColumn(second, years);
   const size_t at = road.OffsetOf(second);
   if (!said || !other || *said == *other || year_filter->values.front().get<double>() != *said ||
       !road.Free(at, at + second.size())) {
@@ -267,12 +281,12 @@ bool ReadYearOptionsAtEnd(Road& road, const VTable& table) {
     return false;
   }
   const VColumn* year = OnlyYearNumber(road, table);
-  const std::optional<int> one = YearOf(first);
-  const std::optional<int> other = YearOf(second);
+  if (year == nullptr) return false;
+  const std::optional<int> one = YearOnColumn(first, *year);
+  const std::optional<int> other = YearOnColumn(second, *year);
   const size_t first_at = road.OffsetOf(first);
   const size_t second_at = road.OffsetOf(second);
-  if (year == nullptr || !one || !other || *one == *other ||
-      !road.Free(first_at, first_at + first.size()) ||
+  if (!one || !other || *one == *other || !road.Free(first_at, first_at + first.size()) ||
       !road.Free(second_at, second_at + second.size()) ||
       std::any_of(choices.filters.begin(), choices.filters.end(),
                   [&](const Filter& filter) { return filter.column == year->name; })) {
