@@ -1962,6 +1962,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
+  ReadChangeSignVerb(road, chosen.table);
   ReadNoneOnPeriods(road, chosen.table);
   ReadPeriodTotalsCounted(road, chosen.table);
   TakeVerbOfBoundFigure(road, chosen.table);

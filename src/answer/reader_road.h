@@ -2727,5 +2727,8 @@ void ReadBusiestAsMostRows(Road& road, const VTable* table);
 // by the participle's stem (delay) is above 0, for a count or a share of the rows
 // (reader_figure_above_zero.cc).
 void ReadParticipleAsFigureAboveZero(Road& road, const VTable* table);
+// Reads "how many months did nonfarm fall" over a figure kept beside its change as the rows
+// whose change is below 0, or above 0 for "rise" (reader_change_sign.cc).
+void ReadChangeSignVerb(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal
