@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/strings.h"
@@ -32,6 +33,28 @@ inline bool ContainsAny(std::string_view text, std::initializer_list<std::string
     if (Contains(text, part)) return true;
   }
   return false;
+}
+
+// Where each run of ASCII letters of `text` starts and ends, in order: the words of a question
+// as typed, for mending slips byte for byte over the same places.
+struct LetterRun {
+  size_t start = 0;
+  size_t end = 0;
+};
+inline std::vector<LetterRun> LetterRuns(std::string_view text) {
+  std::vector<LetterRun> runs;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!absl::ascii_isalpha(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && absl::ascii_isalpha(static_cast<unsigned char>(text[end]))) ++end;
+    runs.push_back(LetterRun{.start = at, .end = end});
+    at = end;
+  }
+  return runs;
 }
 
 }  // namespace ks::answer

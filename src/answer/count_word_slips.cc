@@ -23,20 +23,11 @@ struct TypedWord {
 
 std::vector<TypedWord> LetterWords(std::string_view question) {
   std::vector<TypedWord> words;
-  size_t at = 0;
-  while (at < question.size()) {
-    if (!absl::ascii_isalpha(static_cast<unsigned char>(question[at]))) {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < question.size() &&
-           absl::ascii_isalpha(static_cast<unsigned char>(question[end]))) {
-      ++end;
-    }
+  for (const LetterRun& run : LetterRuns(question)) {
     words.push_back(
-        TypedWord{.start = at, .end = end, .lower = AsciiLower(question.substr(at, end - at))});
-    at = end;
+        TypedWord{.start = run.start,
+                  .end = run.end,
+                  .lower = AsciiLower(question.substr(run.start, run.end - run.start))});
   }
   return words;
 }

@@ -625,17 +625,7 @@ bool FixSwappedLetters(const Vocab& vocab, std::string_view question, std::strin
                        std::vector<std::string>& notes) {
   constexpr size_t kShortestSlip = 4;
   bool any = false;
-  size_t at = 0;
-  while (at < question.size()) {
-    if (!absl::ascii_isalpha(static_cast<unsigned char>(question[at]))) {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < question.size() &&
-           absl::ascii_isalpha(static_cast<unsigned char>(question[end]))) {
-      ++end;
-    }
+  for (const auto& [at, end] : LetterRuns(question)) {
     const std::string_view typed = question.substr(at, end - at);
     const std::string lower = Lower(typed);
     const std::string_view meant =
@@ -650,7 +640,6 @@ bool FixSwappedLetters(const Vocab& vocab, std::string_view question, std::strin
       }
       notes.push_back(StrCat("“", typed, "” read as “", meant, "”"));
     }
-    at = end;
   }
   return any;
 }
