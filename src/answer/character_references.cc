@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
+
 namespace ks::answer::internal {
 namespace {
 
@@ -26,24 +28,6 @@ constexpr std::array<std::pair<std::string_view, uint32_t>, 6> kNamed = {{
     {"gt", '>'},
     {"nbsp", ' '},
 }};
-
-void AppendUtf8(uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 // The code point of a numeric reference's body ("931", "x3A3"); nullopt when it is no
 // character: empty, not all digits, beyond Unicode, a surrogate or NUL.
@@ -93,7 +77,7 @@ bool DecodeCharacterReferences(std::string_view text, std::string& out) {
     const std::optional<uint32_t> code = CodeOf(text.substr(at + 1, close - at - 1));
     if (!code) continue;
     decoded.append(text.substr(copied, at - copied));
-    AppendUtf8(*code, decoded);
+    AppendUtf8(decoded, static_cast<char32_t>(*code));
     copied = close + 1;
     at = close;
     any = true;

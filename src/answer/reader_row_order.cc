@@ -436,10 +436,9 @@ void TakePlaceWords(Road& road, const PlaceWords& words) {
   }
 }
 
-// Shows `shown` of the row at `place`; the bytes of the words asking for it are taken.
-void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWords& words) {
+// Lists `shown` of the rows kept, letting go of any grouping and of the columns other words named.
+void ShowColumnOfRows(Road& road, const VColumn& shown) {
   Choices& choices = road.out.choices;
-  TakePlaceWords(road, words);
   choices.groupings.clear();
   road.out.group_at.clear();
   road.identifiers_named.clear();
@@ -447,6 +446,13 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   choices.columns = {shown.name};
   choices.output = "list";
   choices.output_from = "user";
+}
+
+// Shows `shown` of the row at `place`; the bytes of the words asking for it are taken.
+void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  TakePlaceWords(road, words);
+  ShowColumnOfRows(road, shown);
   place.from = "user";
   choices.row_place = std::move(place);
   // "the name of the driver listed first" asks for the cell itself.
@@ -618,13 +624,7 @@ void ReadStandingOfRow(Road& road, const VColumn& shown, const Filter& named,
   Choices& choices = road.out.choices;
   TakePlaceWords(road, words);
   choices.filters.push_back(named);
-  choices.groupings.clear();
-  road.out.group_at.clear();
-  road.identifiers_named.clear();
-  road.noun_columns.clear();
-  choices.columns = {shown.name};
-  choices.output = "list";
-  choices.output_from = "user";
+  ShowColumnOfRows(road, shown);
   TakeWordsOfName(road, shown, words.start);
   road.out.hints.push_back(StrCat(shown.name,
                                   " on a row is the record once its game was played, "
