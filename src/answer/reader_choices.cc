@@ -2042,6 +2042,7 @@ void ReadTerms(Road& road) {
   ReadMostWonOfNamedWinners(road, chosen.table);
   TakeFormsOfTableName(road, chosen.table);
   TakeTimesOfRowCount(road, chosen.table);
+  TakeWordsOfKeptValue(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);

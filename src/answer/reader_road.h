@@ -2669,6 +2669,10 @@ void ReadFateParticiples(Road& road, const VTable* table);
 // Takes "this season", "during the season" over a table that keeps no season of its own: the
 // season said is the one the whole table is of (reader_season.cc).
 void PassOverSeasonOfTable(Road& road, const VTable* table);
+// Takes words said of a value the reading keeps that only say the rows are where it is: "part"
+// of "has been a part of the X division", "used" of "times X was used" over rows counted
+// (reader_kept_value_words.cc).
+void TakeWordsOfKeptValue(Road& road, const VTable* table);
 // The text column whose values the reading's conditions keep, when the table holds each of its
 // values once in each value of `time` (a date, or a year number): one time kept then leaves
 // every value one row of it, or the same rows; null otherwise (reader_time_crossed.cc).
