@@ -35,6 +35,7 @@
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
+#include "answer/reader_everyone_total.h"
 #include "answer/reader_figure_of_each.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_gap_rows_said.h"
@@ -2043,6 +2044,7 @@ void ReadTerms(Road& road) {
   TakeFormsOfTableName(road, chosen.table);
   TakeTimesOfRowCount(road, chosen.table);
   TakeWordsOfKeptValue(road, chosen.table);
+  TakeEveryoneOfTotal(road);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
