@@ -46,6 +46,7 @@
 #include "answer/reader_months_offered.h"
 #include "answer/reader_most_rows.h"
 #include "answer/reader_next_by_time.h"
+#include "answer/reader_noun_before_which.h"
 #include "answer/reader_occasion_verbs.h"
 #include "answer/reader_ordinal_pairs.h"
 #include "answer/reader_other_rows.h"
@@ -2045,6 +2046,7 @@ void ReadTerms(Road& road) {
   TakeTimesOfRowCount(road, chosen.table);
   TakeWordsOfKeptValue(road, chosen.table);
   TakeEveryoneOfTotal(road);
+  TakeRowNounBeforeWhich(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
