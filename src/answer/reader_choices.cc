@@ -20,6 +20,7 @@
 #include "answer/code_column_names.h"
 #include "answer/numbered_things.h"
 #include "answer/place_names.h"
+#include "answer/reader_average_count_per_group.h"
 #include "answer/reader_bare_ids.h"
 #include "answer/reader_cell_parts.h"
 #include "answer/reader_cells_in_full.h"
@@ -2047,6 +2048,7 @@ void ReadTerms(Road& road) {
   TakeWordsOfKeptValue(road, chosen.table);
   TakeEveryoneOfTotal(road);
   TakeRowNounBeforeWhich(road, chosen.table);
+  ReadAverageCountPerGroup(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
