@@ -1,10 +1,10 @@
 // "What was the average number of titles for each year", "the average number of wins per
 // season": the rows counted for each value of a column, averaged over its values, is the number
-// of rows divided by the number of different values. Read so only where each counted row is one
-// thing (rows counted, or a column of one row per value counted), every row holds a value of
-// the column grouped by (a row of no year would be counted and stand in no year), and the
-// column was said right after "each", "per" or "every". Periods of a date are read by
-// ReadPeriodAverage.
+// of rows divided by the number of different values. Read so only over all the rows, where each
+// counted row is one thing (rows counted, or a column of one row per value counted), every row
+// holds a value of the column grouped by (a row of no year would be counted and stand in no
+// year), and the column was said right after "each", "per" or "every". Periods of a date are
+// read by ReadPeriodAverage.
 #include "answer/reader_average_count_per_group.h"
 
 #include <re2/re2.h>
@@ -29,8 +29,11 @@ bool CountsOneThingARow(const Measure& measure, const VTable& table) {
 
 void ReadAverageCountPerGroup(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
+  // Under a condition the division would leave out each value none of whose rows is kept (a
+  // season of no wins, of "wins per season"), so only all the rows are averaged.
   if (table == nullptr || table->rows <= 0 || choices.measures.size() != 1 ||
-      choices.groupings.size() != 1 || choices.top || !choices.groupings.front().grain.empty()) {
+      choices.groupings.size() != 1 || choices.top || !choices.groupings.front().grain.empty() ||
+      !choices.filters.empty() || choices.period || choices.compare) {
     return;
   }
   Measure& measure = choices.measures.front();

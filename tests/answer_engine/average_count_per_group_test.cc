@@ -1,6 +1,7 @@
 // "The average number of races per year" over rows dated by a column of year numbers: the rows
 // divided by the different years, one figure. Where a row has no year it would be counted and
-// stand in none, so the question declines.
+// stand in none, and where a condition keeps some rows the years of none would be left out, so
+// the question declines.
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -28,6 +29,12 @@ TEST_F(AverageCountPerGroupTest, RowsCountedAreAveragedOverTheYears) {
       {"what was the average number of races per year?", "2"},
       {"what is the average number of races for each year?", "2"},
   });
+}
+
+// Relays were run in two of the three years: one a year over the years they were run, but two
+// in three over all the years, so a count kept to some rows is not averaged.
+TEST_F(AverageCountPerGroupTest, RowsKeptByAConditionDecline) {
+  ExpectDeclined("what was the average number of relay races per year?");
 }
 
 // The same races with one whose year is not known.
