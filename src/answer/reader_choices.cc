@@ -68,6 +68,7 @@
 #include "answer/reader_superlative_harmed.h"
 #include "answer/reader_superlative_subjects.h"
 #include "answer/reader_things_of_column.h"
+#include "answer/reader_total_of_one_row.h"
 #include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
@@ -2049,6 +2050,7 @@ void ReadTerms(Road& road) {
   TakeEveryoneOfTotal(road);
   TakeRowNounBeforeWhich(road, chosen.table);
   ReadAverageCountPerGroup(road, chosen.table);
+  ReadTotalOfOneRowsCell(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
