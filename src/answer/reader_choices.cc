@@ -61,6 +61,7 @@
 #include "answer/reader_results.h"
 #include "answer/reader_road.h"
 #include "answer/reader_row_verbs.h"
+#include "answer/reader_rows_of_column_tail.h"
 #include "answer/reader_selling_verbs.h"
 #include "answer/reader_share_heads.h"
 #include "answer/reader_standings.h"
@@ -2051,6 +2052,7 @@ void ReadTerms(Road& road) {
   TakeRowNounBeforeWhich(road, chosen.table);
   ReadAverageCountPerGroup(road, chosen.table);
   ReadTotalOfOneRowsCell(road, chosen.table);
+  CountRowsOfColumnTail(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
