@@ -20,11 +20,10 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when the column holds one figure a cell: numbers, or texts most of whose cells start with
-// a digit and none of which lists several ("19, 20", "3 and 4"), whose total would be another
-// figure.
+// True when the text column holds one figure a cell: most of its cells start with a digit and
+// none lists several ("19, 20", "3 and 4"), whose total would be another figure. A number
+// column is added up as read.
 bool HoldsFigures(const VColumn& column) {
-  if (column.kind == "number") return true;
   if (column.kind != "text" || column.samples.empty()) return false;
   static const RE2 kListed(R"(\d\s*(?:,\s+|;\s*|&\s*|\band\s+)\d)");
   if (std::any_of(column.samples.begin(), column.samples.end(),
