@@ -4,9 +4,9 @@
 // its years ("in the 1995 season", "during the 1978-79 season") is the table's own where every
 // date of the table falls within those years. Where the table could hold several seasons the
 // words are left unread, and the question declined: a column or a cell names seasons ("Season",
-// "No. in season", "Season 1"), a column holds years, or the dates were not all sampled, show no
-// year, run over more than two years or a whole year from the first, or fall outside the
-// season named.
+// "No. in season", "Season 1"), a column holds years, or the dates were not all sampled (unless
+// the source measured their first and last year alike), show no year, run over more than two
+// years or a whole year from the first, or fall outside the season named.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -80,7 +80,15 @@ std::optional<DatesOfTable> DatesOf(const VTable& table) {
     }
     if (column.samples.empty() ||
         (column.distinct >= 0 && static_cast<int64_t>(column.samples.size()) < column.distinct)) {
-      return std::nullopt;
+      // A column of dates not sampled in full whose first and last year the source measured
+      // alike keeps them all in that one year, its days unknown.
+      if (column.kind != "date" || !column.first_year || !column.last_year ||
+          *column.first_year != *column.last_year) {
+        return std::nullopt;
+      }
+      dates.years.insert(*column.first_year);
+      dates.all_days = false;
+      continue;
     }
     bool dated = false;
     for (const std::string& cell : column.samples) {

@@ -1,7 +1,8 @@
 // "This season", "the season" over a table of one season's games is every row of it; over a
 // table that could hold several seasons (a season or year column, a cell naming a season, dates
-// years apart or not all sampled) the words are left unread, as is a season picked out by a
-// number or a word. A season named by its years is the table's own where every date lies in it.
+// years apart, or not all sampled and of more than one measured year) the words are left
+// unread, as is a season picked out by a number or a word. A season named by its years is the
+// table's own where every date lies in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,22 +41,25 @@ void ExpectSeasons(const Vocab& vocab, const std::vector<SeasonCase>& cases) {
 }
 
 // A side's games, dated by `dates` (the samples of its Date column, of `date_kind`), with
-// `more` columns. Every date is sampled unless `dates_sampled` is false.
+// `more` columns. Every date is sampled unless `dates_sampled` is false; `date_fields` adds
+// fields to the Date column ("first_year": 2009).
 Vocab GamesOf(std::string_view dates, std::string_view more = "",
-              std::string_view date_kind = "date", bool dates_sampled = true) {
+              std::string_view date_kind = "date", bool dates_sampled = true,
+              std::string_view date_fields = "") {
   const size_t date_count = std::count(dates.begin(), dates.end(), ',') + 1;
-  return testing::FileVocab(StrCat(R"({"ref": "games", "rows": 16, "columns": [
+  return testing::FileVocab(
+      StrCat(R"({"ref": "games", "rows": 16, "columns": [
       {"name": "Week", "kind": "number", "db_type": "BIGINT", "distinct": 16, "filled": 16},
       {"name": "Date", "kind": ")",
-                                   date_kind, R"(", "distinct": )", dates_sampled ? date_count : 16,
-                                   R"(, "filled": 16, "samples": [)", dates, R"(]},
+             date_kind, R"(", )", date_fields, R"( "distinct": )", dates_sampled ? date_count : 16,
+             R"(, "filled": 16, "samples": [)", dates, R"(]},
       {"name": "Opponent", "kind": "text", "distinct": 12, "filled": 16,
        "samples": ["Rovers", "Albion", "United", "City"]},
       {"name": "Result", "kind": "text", "distinct": 16, "filled": 16,
        "samples": ["W 24–17", "L 10–21", "W 3–0", "L 7–14"]},)",
-                                   more, R"(
+             more, R"(
       {"name": "Attendance", "kind": "number", "db_type": "BIGINT", "filled": 16}]})"),
-                            5);
+      5);
 }
 
 constexpr std::string_view kOneSeason =
@@ -102,6 +106,15 @@ TEST(ReaderSeason, ATableOfNoDatesIsOfOneSeason) {
                             {"what was the total number of points in the 2009 season?"}});
 }
 
+// Dates not all sampled whose first and last year are one year keep every game in it.
+TEST(ReaderSeason, DatesOfOneMeasuredYearAreOneSeason) {
+  ExpectSeasons(GamesOf(kOneYear, "", "date", false, R"("first_year": 1995, "last_year": 1995,)"),
+                {
+                    {"what was the total attendance for the season?", {"sum(Attendance)"}},
+                    {"what was the total attendance in the 1995 season?", {"sum(Attendance)"}},
+                });
+}
+
 TEST(ReaderSeason, ATableThatMayHoldSeveralSeasonsKeepsTheWordsUnread) {
   const std::vector<Vocab> tables = {
       GamesOf(kManyYears),
@@ -109,6 +122,7 @@ TEST(ReaderSeason, ATableThatMayHoldSeveralSeasonsKeepsTheWordsUnread) {
       // any season.
       GamesOf(R"("12 September", "4 October", "22 November")"),
       GamesOf(kOneSeason, "", "date", false),
+      GamesOf(kOneSeason, "", "date", false, R"("first_year": 2009, "last_year": 2010,)"),
       GamesOf(R"("September 13, 2009", "Bye", "January 3, 2010")", "", "text"),
       GamesOf(kOneSeason, R"({"name": "Season", "kind": "text", "distinct": 3, "filled": 16,
        "samples": ["2007–08", "2008–09", "2009–10"]},)"),
