@@ -186,6 +186,23 @@ const VColumn* RunOrder(const VTable& table, std::string_view unit) {
   return year != nullptr ? year : sequence;
 }
 
+// True when the longest run is asked as the number of games in it ("how many games were in the
+// longest winning streak"): the one count of the rows, or of the different values of the column
+// `order` that numbers them, is then the run's length.
+bool CountOfGamesInStreak(const Road& road, const VColumn& order) {
+  static const RE2 kGamesIn(
+      R"(^\s*how\s+many\s+(?:games|matches|wins|losses)\s+(?:(?:were|was|are|is)\s+)?)"
+      R"((?:in|during)\s+(?:the|their|its|his|her|our)?\s*(?:longest|biggest)\b)");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (measures.size() != 1 || !measures.front().per.empty() || !measures.front().over.empty()) {
+    return false;
+  }
+  const Measure& counted = measures.front();
+  const bool rows = counted.agg == "count" && counted.column == "*";
+  const bool numbered = counted.agg == "count_distinct" && counted.column == order.name;
+  return (rows || numbered) && RE2::PartialMatch(road.lowered, kGamesIn);
+}
+
 // True when the reading is a count of the rows (or of their years) kept by at least one
 // condition of the question's own, and chose nothing else; for the longest run said with no
 // "how many" (`extreme`), no figure at all.
@@ -197,7 +214,7 @@ bool CountOfKeptRows(const Road& road, const VColumn& year, bool extreme) {
     return false;
   }
   if (extreme) {
-    return choices.measures.empty() &&
+    return (choices.measures.empty() || CountOfGamesInStreak(road, year)) &&
            std::any_of(choices.filters.begin(), choices.filters.end(),
                        [](const Filter& filter) { return filter.from == "user"; });
   }
