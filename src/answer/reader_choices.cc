@@ -1696,6 +1696,7 @@ void ReadTerms(Road& road) {
   ReadAged(road, chosen.table);
   TakeAgedBeforeAgeGroup(road, chosen.table, values);
   ReadPlaceAdjectives(road, chosen.table);
+  ReadPlaceOfNationals(road, chosen.table);
   ReadOrderVerbs(road, chosen.table);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);

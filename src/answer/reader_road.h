@@ -2280,6 +2280,9 @@ void ReadPlaceCodes(Road& road, const VTable* table);
 // Reads a country said by its adjective before the rows' noun ("the German cities") over the one
 // column of country names, where the country is none of its samples (reader_place_adjectives.cc).
 void ReadPlaceAdjectives(Road& road, const VTable* table);
+// Reads a place said after "from" over a column of nationalities kept as adjectives ("from
+// France" over French) as that cell (reader_place_of_nationals.cc).
+void ReadPlaceOfNationals(Road& road, const VTable* table);
 // Where the noun after a place adjective read as a value begins ("cities" of "German cities" at
 // the adjective's `at`); `at` itself when no such adjective stands there.
 size_t PastPlaceAdjective(const Road& road, size_t at);

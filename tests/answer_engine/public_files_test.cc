@@ -399,5 +399,12 @@ TEST_F(PublicFilesTest, FiguresOfSeveralColumnsOfARowAreAddedOrTakenApart) {
   AskSet("public_row_figures.jsonl", 7, 1.0, 0.0);
 }
 
+// Where people are from, said by the place over a column of nationalities kept as adjectives
+// ("from France" over French): counted, or declined where the place's people may stand under
+// another cell too (Canadian-American, English beside British) or under none.
+TEST_F(PublicFilesTest, PlaceSaidOverNationalitiesNamesItsAdjectiveOrDeclines) {
+  AskSet("public_nationals.jsonl", 7, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
