@@ -871,7 +871,10 @@ Parsed ParseQuestion(const Vocab& vocab, std::string_view question,
     }
   }
   // A name of the one subject the table records, which no cell holds, is read as that subject.
-  if (const auto subject = internal::WithoutTableSubjectName(vocab, question, parsed)) {
+  for (const auto& subject :
+       {internal::WithoutTableSubjectName(vocab, question, parsed),
+        internal::WithoutTableSubjectNameBeforeVerb(vocab, question, parsed)}) {
+    if (!subject) continue;
     Parsed reread = ParseTyped(vocab, subject->question, calendar);
     if (reread.complete) {
       reread.choices.notes.push_back(

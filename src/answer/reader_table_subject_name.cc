@@ -5,6 +5,9 @@
 // places or traded symbols would make the rows many subjects' and leaves the name unread. Every
 // word left unread must be of the name, and none a verb's or an adverb's form; after "the" only
 // a plural is a team's name, and in a question typed with capitals the name is capitalised too.
+// The verb right after the name may be left unread with it ("did pearl django release"), where
+// the question said with the pronoun reads that verb. Years kept as text ("January 1999") make
+// the rows occasions only of a name said after "did", a time bound never standing right after it.
 // The engine asks the source whether any cell holds a word of it (Parsed::table_subject).
 #include "answer/reader_table_subject_name.h"
 
@@ -12,10 +15,12 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "answer/ascii.h"
 #include "answer/words.h"
+#include "answer/year_cells.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -108,15 +113,25 @@ bool SubjectPlaceAround(const std::vector<Token>& tokens, size_t first, size_t w
     return plural && first >= 2 && !RE2::FullMatch(tokens[first - 2].text, kNotBeforeArticle);
   }
   if (RE2::FullMatch(before, kBe)) return words > 1;
+  // After "did" or "has" the name is followed by its verb: a bound in time right after it ("did
+  // jane doe sign before 2005") leaves the verb inside the words taken for the name.
+  static const RE2 kAuxiliary(R"(^(?:did|does|do|has|have|had)$)");
+  static const RE2 kTimeAfter(
+      R"(^(?:before|after|since|until|till|during|between|within|over|under|without|against)$)");
+  if (RE2::FullMatch(before, kAuxiliary) && RE2::FullMatch(tokens[after].text, kTimeAfter)) {
+    return false;
+  }
   return RE2::FullMatch(before, kBefore);
 }
 
 // True when a column makes the rows dated occasions of one subject: their year, season or date,
-// or the opponent met.
-bool RowsAreOccasions(const VTable& table) {
+// or the opponent met; with `year_cells`, also years kept as text ("1995", "January 1999" of a
+// Released column).
+bool RowsAreOccasions(const VTable& table, bool year_cells) {
   static const RE2 kOccasion(R"(\b(?:year|years|season|seasons|date|dates|opponent|opponents)\b)");
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return !column.hidden && (column.kind == "date" || RE2::PartialMatch(column.words, kOccasion));
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return !column.hidden && (column.kind == "date" || RE2::PartialMatch(column.words, kOccasion) ||
+                              (year_cells && HoldsYearCells(column)));
   });
 }
 
@@ -150,26 +165,37 @@ bool TypedWithCapitals(std::string_view question) {
 
 }  // namespace
 
-std::optional<SubjectName> WithoutTableSubjectName(const Vocab& vocab, std::string_view question,
-                                                   const Parsed& parsed) {
-  if (parsed.complete || parsed.writes_data || parsed.leftover.empty() ||
-      parsed.leftover.size() > kMostNameWords || vocab.Tables().size() != 1) {
+namespace {
+
+// The question with the name said in `named` (the words left unread, in order) as a pronoun; where
+// `verb` is not empty it must be the word right after the name, itself left unread.
+std::optional<SubjectName> SubjectNameOf(const Vocab& vocab, std::string_view question,
+                                         const std::vector<std::string>& named,
+                                         std::string_view verb) {
+  if (named.empty() || named.size() > kMostNameWords || vocab.Tables().size() != 1) {
     return std::nullopt;
   }
   const VTable& table = vocab.Tables().front();
-  if (!RowsAreOccasions(table) ||
+  // Years kept as text date the rows only where the name is the subject of a verb "did" asks
+  // for ("did pearl django release"): a list of things built in those years has no one subject.
+  const bool occasions = RowsAreOccasions(table, false);
+  if ((!occasions && !RowsAreOccasions(table, true)) ||
       std::any_of(table.Columns().begin(), table.Columns().end(), ColumnOfSubjects)) {
     return std::nullopt;
   }
   const std::string lowered = Lower(question);
   const std::vector<Token> tokens = TokensOf(lowered);
-  const size_t words = parsed.leftover.size();
+  const size_t words = named.size();
   for (size_t first = 0; first + words <= tokens.size(); ++first) {
     bool same = true;
     for (size_t index = 0; index < words && same; ++index) {
-      same = tokens[first + index].text == Lower(parsed.leftover[index]);
+      same = tokens[first + index].text == Lower(named[index]);
     }
     if (!same) continue;
+    if (!verb.empty() &&
+        (first + words >= tokens.size() || tokens[first + words].text != Lower(verb))) {
+      return std::nullopt;
+    }
     // Only the last word may own what follows.
     bool possessive = false;
     for (size_t index = 0; index < words; ++index) {
@@ -181,6 +207,11 @@ std::optional<SubjectName> WithoutTableSubjectName(const Vocab& vocab, std::stri
       possessive = owns;
     }
     if (!SubjectPlaceAround(tokens, first, words)) return std::nullopt;
+    // A verb left unread after the name is the one "did" asks for ("did pearl django release"),
+    // never a noun after "have" ("have rare sightings").
+    static const RE2 kDo(R"(^(?:did|does|do)$)");
+    const bool subject_of_do = !possessive && RE2::FullMatch(tokens[first - 1].text, kDo);
+    if ((!verb.empty() || !occasions) && !subject_of_do) return std::nullopt;
     // A question typed with capitals writes a name with them.
     if (TypedWithCapitals(question)) {
       for (size_t index = 0; index < words; ++index) {
@@ -199,6 +230,22 @@ std::optional<SubjectName> WithoutTableSubjectName(const Vocab& vocab, std::stri
         std::string(question.substr(tokens[first].start, end - tokens[first].start))};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SubjectName> WithoutTableSubjectName(const Vocab& vocab, std::string_view question,
+                                                   const Parsed& parsed) {
+  if (parsed.complete || parsed.writes_data) return std::nullopt;
+  return SubjectNameOf(vocab, question, parsed.leftover, "");
+}
+
+std::optional<SubjectName> WithoutTableSubjectNameBeforeVerb(const Vocab& vocab,
+                                                             std::string_view question,
+                                                             const Parsed& parsed) {
+  if (parsed.complete || parsed.writes_data || parsed.leftover.size() < 2) return std::nullopt;
+  const std::vector<std::string> named(parsed.leftover.begin(), parsed.leftover.end() - 1);
+  return SubjectNameOf(vocab, question, named, parsed.leftover.back());
 }
 
 }  // namespace ks::answer::internal
