@@ -27,9 +27,10 @@ constexpr std::string_view kPresenceVerbs =
     R"((?:listed|included|covered|represented|recorded|given|used|found|shown|scheduled|present|)"
     R"(featured|mentioned|contained|registered|stored|kept|in\s+use)))";
 
-// Where the rows are said to be: "in the ZIP code list", "across the crawler patterns".
+// Where the rows are said to be: "in the ZIP code list", "across the crawler patterns", "under
+// the open cup column".
 constexpr std::string_view kPresencePlace =
-    R"((?:\s+(?:in|on|across|within|throughout|among|from)\s+(?:the|this|these|all\s+the)\s+)"
+    R"((?:\s+(?:in|on|under|across|within|throughout|among|from)\s+(?:the|this|these|all\s+the)\s+)"
     R"([^?.!,()]*[a-z0-9]))";
 
 bool CollectionNoun(std::string_view word) {
@@ -104,6 +105,31 @@ bool WholeTableWords(const Road& road, const VTable& table, size_t start, size_t
   return true;
 }
 
+// True when the place said is a column a value said is kept by, named as a column ("under the
+// open cup column" beside 'Did not qualify', a value of open_cup): the rows are there as the
+// condition on that value says, whether read already or placed in the column later.
+bool ColumnOfValueSaid(const Road& road, const VTable& table, std::string_view place) {
+  static const RE2 kColumnPlace(
+      R"(^\s*[a-z]+\s+(?:the|this|these|all\s+the)\s+(.*[a-z0-9])\s+columns?$)");
+  std::string name;
+  if (!RE2::FullMatch(place, kColumnPlace, &name)) return false;
+  const auto named = [&](const VColumn* column) {
+    return column != nullptr &&
+           (Words(column->name) == name || (!column->chat.empty() && Words(column->chat) == name));
+  };
+  const Choices& choices = road.out.choices;
+  const bool kept =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return filter.from == "user" && named(table.Column(filter.column));
+      });
+  return kept ||
+         std::any_of(road.unplaced_values.begin(), road.unplaced_values.end(),
+                     [&](const Road::UnplacedValue& value) {
+                       return std::any_of(value.holders.begin(), value.holders.end(),
+                                          [&](const auto& holder) { return named(holder.first); });
+                     });
+}
+
 // True when the question after `end` closes, or goes on with words another reading took (a
 // condition read: "scheduled for 2016").
 bool ClosesOrReadAfter(const Road& road, size_t end) {
@@ -174,7 +200,8 @@ void PassOverPresenceVerbs(Road& road, const VTable& table) {
       continue;
     }
     if (!place.empty() &&
-        WholeTableWords(road, table, road.OffsetOf(place), road.OffsetOf(place) + place.size())) {
+        (WholeTableWords(road, table, road.OffsetOf(place), road.OffsetOf(place) + place.size()) ||
+         ColumnOfValueSaid(road, table, std::string_view(place.data(), place.size())))) {
       end = road.OffsetOf(place) + place.size();
     }
     // "listed as the opponent", "given to", "used by": the words after say more than presence.

@@ -1708,14 +1708,15 @@ TEST(ReaderQuestions, NameLookupSetStaysAboveItsFloors) {
 }
 
 // Words that only say the rows are in the table: "appear in the bus stops list", "are
-// represented", "according to the list", "does the file list", "do the stops run on" (over a
-// route) and "run the stops" (over an operator), passed over; a list named by a word the table
-// does not say, "not listed", "run" beside a column it says nothing of, a verb with an agent,
-// "were used" of the rows and the different cells of a column of lists decline. Blank cells: "not
-// counting blanks", "(ignoring blanks)", "that have a score", "counting only those with a figure"
-// over a figure that leaves them out already; beside a grouping or a count of the rows they keep
-// the filled-in ones; "have no email listed (blank)" and "no opened date recorded" count the empty
-// ones. Blank words naming another column decline.
+// represented", "appear under the operator column" of a value it holds, "according to the list",
+// "does the file list", "do the stops run on" (over a route) and "run the stops" (over an
+// operator), passed over; a list named by a word the table does not say, "not listed", "run" beside
+// a column it says nothing of, a verb with an agent, a value said to appear under a column that
+// does not hold it, "were used" of the rows and the different cells of a column of lists decline.
+// Blank cells: "not counting blanks", "(ignoring blanks)", "that have a score", "counting only
+// those with a figure" over a figure that leaves them out already; beside a grouping or a count of
+// the rows they keep the filled-in ones; "have no email listed (blank)" and "no opened date
+// recorded" count the empty ones. Blank words naming another column decline.
 TEST(ReaderQuestions, PresenceWordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_presence_words.jsonl");
   EXPECT_GE(figures.answerable, 24);
