@@ -147,8 +147,13 @@ bool MendCountWords(std::string_view question, const std::vector<std::string>& l
       }
       continue;
     }
-    if (at >= 2 && words[at - 2].lower == "how" && words[at - 1].lower == "many" &&
-        CountVerb(next) && unread(word.lower) && !NoRegularPlural(word.lower) &&
+    // "how many song were released", "the number of book written by": the noun counted is
+    // meant in the plural, where a verb or a participle of the rows follows it.
+    const bool how_many =
+        at >= 2 && words[at - 2].lower == "how" && words[at - 1].lower == "many" && CountVerb(next);
+    const bool number_of = at >= 2 && words[at - 2].lower == "number" &&
+                           words[at - 1].lower == "of" && (CountVerb(next) || PastParticiple(next));
+    if ((how_many || number_of) && unread(word.lower) && !NoRegularPlural(word.lower) &&
         !word.lower.ends_with("s")) {
       mends.push_back(Mend{.start = word.start, .end = word.end, .meant = Plural(word.lower)});
     }

@@ -3,10 +3,10 @@
 // Slips of typing in the everyday words of a question, most often around what is counted:
 // "where" typed for "were" ("how many home games where there?", "how many entries where awarded 20
 // points?"), the counted noun left in the singular before its verb ("how many song were released in
-// 1991?"), and a few everyday words misspelt as often or typed a letter short ("recieve", "wer",
-// "befre"). None is a word of the data, so the mending of a table's words leaves them; the reader
-// reads the question again with them put right and keeps that reading only where it is whole
-// (reader.cc).
+// 1991?", "the number of book written by"), and a few everyday words misspelt as often or typed a
+// letter short ("recieve", "wer", "befre"). None is a word of the data, so the mending of a table's
+// words leaves them; the reader reads the question again with them put right and keeps that reading
+// only where it is whole (reader.cc).
 //
 // Pure functions; any number of threads may call them.
 //

@@ -1,4 +1,5 @@
-// Questions of how many typed with "where" for "were" or with the counted noun in the singular:
+// Questions of how many typed with "where" for "were" or with the counted noun in the singular
+// ("how many song were", "the number of song released"):
 // read as meant where the mended question reads whole, and left as typed where "where" opens a
 // clause or the noun is no slip.
 #include <gmock/gmock.h>
@@ -41,6 +42,7 @@ TEST(CountWordSlips, ReadsTheQuestionAsMeant) {
   };
   const Case cases[] = {
       {"how many song were released in 1991?", {"year = 1991"}, "“song” read as “songs”"},
+      {"what is the number of song released in 1991?", {"year = 1991"}, "“song” read as “songs”"},
       {"how many songs where released in 1991?", {"year = 1991"}, "“where” read as “were”"},
       {"how many songs where awarded more than 20 points?",
        {"points > 20"},
@@ -76,6 +78,7 @@ TEST(CountWordSlips, LeavesWordsThatAreNoSlip) {
       // A noun whose plural is irregular, or no noun before a verb.
       "how many people were there?",
       "how many song titles are there?",
+      "what is the number of song titles?",
       // A word of English a letter short of an everyday word.
       "how many songs did they produce?",
       "how many pints were sold?",
