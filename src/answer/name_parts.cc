@@ -216,6 +216,42 @@ void AddPart(const VTable& table, size_t index, const std::vector<std::vector<st
   if (!known) parts.push_back({index, std::move(words)});
 }
 
+// The words a heading joins by slashes as alternatives for one thing, each of which a person
+// may say alone: "college" and "junior" of College/Junior/Club Team, "city" of City/county. Only
+// a word of letters said before a slash, or closing the heading's first line after one, is
+// offered; the last alternative of "Club Team" goes on with words of its own, which the name's
+// tails offer already.
+std::vector<std::string> SlashAlternatives(std::string_view heading) {
+  std::vector<std::string> out;
+  const std::string_view line = heading.substr(0, heading.find('\n'));
+  const auto letters = [](std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+      return absl::ascii_isalpha(static_cast<unsigned char>(c));
+    });
+  };
+  const std::vector<std::string> tokens = SplitAt(line, " ");
+  for (size_t token_idx = 0; token_idx < tokens.size(); ++token_idx) {
+    const std::vector<std::string> alternatives = SplitAt(tokens[token_idx], "/");
+    if (alternatives.size() < 2 ||
+        !std::all_of(alternatives.begin(), alternatives.end(), letters)) {
+      continue;
+    }
+    const bool closes_line = token_idx + 1 == tokens.size();
+    for (size_t at = 0; at < alternatives.size(); ++at) {
+      if (at + 1 == alternatives.size() && !closes_line) break;
+      out.push_back(alternatives[at]);
+    }
+  }
+  return out;
+}
+
+// True when `word` (lowered) is a cell of `column`: "home" of Home/Away is a value it holds,
+// not a name of it.
+bool CellOfColumn(const VColumn& column, std::string_view word) {
+  return std::any_of(column.samples.begin(), column.samples.end(),
+                     [&](const std::string& sample) { return EqualFold(sample, word); });
+}
+
 // The parts of a figure's or a text column's name.
 void AddColumnParts(const VTable& table, size_t index,
                     const std::vector<std::vector<std::string>>& split,
@@ -235,6 +271,15 @@ void AddColumnParts(const VTable& table, size_t index,
   }
   if (!subject.without_of.empty()) {
     AddPart(table, index, split, forms, row_nouns, internal::Singular(subject.without_of), parts);
+  }
+  const std::string_view heading = column.heading.empty() ? column.name : column.heading;
+  for (const std::string& alternative : SlashAlternatives(heading)) {
+    const std::string word = AsciiLower(alternative);
+    if (word.size() < kShortestPart || IsStopWord(word) || KindWord(word) || UnitWord(word) ||
+        IsGrainWord(word) || capitals.contains(word) || CellOfColumn(column, word)) {
+      continue;
+    }
+    AddPart(table, index, split, forms, row_nouns, internal::Singular(word), parts);
   }
   // The name without its first words ("coverage group" of Vaccination Coverage Group), where
   // what is left says more than a kind word.
