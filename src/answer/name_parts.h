@@ -3,10 +3,10 @@
 // The part of a long column name that people say for the whole: "education" for Education
 // Level, "job" for Job Title, "quantity" for orderQuantity, "experience" and "years experience"
 // for Years of Experience, and each alternative a heading joins by slashes ("college" and
-// "junior" of College/Junior/Club Team, "city" of City/county) save one its column holds. A part is offered only where it names one column of its table: no
-// other column's name holds it, no cell of another column is it, and it is not what the table's
-// rows are called. Words that say what kind of cell a column holds ("name", "type", "level")
-// never name a column alone.
+// "junior" of College/Junior/Club Team, "city" of City/county) save one its column holds. A part is
+// offered only where it names one column of its table: no other column's name holds it, no cell of
+// another column is it, and it is not what the table's rows are called. Words that say what kind of
+// cell a column holds ("name", "type", "level") never name a column alone.
 //
 // A date column named by an event ("Order Date", "ship_date") is named by the event word only
 // together with a time grain ("by order month", "ship year"): the event alone is the thing, not
