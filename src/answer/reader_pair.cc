@@ -1256,6 +1256,13 @@ void TakeNounOfOptionsCounted(Road& road, const VTable& table, const std::vector
 
 namespace {
 
+// True when the column's name says it keeps how long each row lasts ("Length", "Duration",
+// "Running time"), not a time taken in a race, whose cells may be gaps behind the winner.
+bool KeepsLengthsOfTime(const VColumn& column) {
+  static const RE2 kLength(R"(\b(?:length|duration|runtime|running\s+time)\b)");
+  return RE2::PartialMatch(Words(column.name), kLength);
+}
+
 // "Which song is longer, A or B": a noun right after "which" or "what" that names nothing of the
 // table (a term would have taken it) says only what kind of thing the two options are.
 void TakeKindOfOptions(Road& road) {
@@ -1284,8 +1291,12 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
       (road.out.choices.period || road.out.choices.filters.size() > 1)) {
     return;
   }
-  // The slower of two: one who did not finish has no time, and the other would be named.
-  if (!direction->fewer && pair->figure != nullptr && HoldsTimes(*pair->figure)) return;
+  // The slower of two: one who did not finish has no time, and the other would be named. The
+  // longer of two lengths of time kept as such (a song's, a film's) is named only where both
+  // hold one.
+  const bool longer_time =
+      !direction->fewer && pair->figure != nullptr && HoldsTimes(*pair->figure);
+  if (longer_time && !KeepsLengthsOfTime(*pair->figure)) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
   TakeBetween(road);
@@ -1300,7 +1311,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table, const std::vector<Hit>& acc
   const std::string& agg = choices.measures.front().agg;
   choices.top = Top{.n = 1,
                     .asc = direction->fewer,
-                    .each_held = agg == "avg" || agg == "median",
+                    .each_held = agg == "avg" || agg == "median" || longer_time,
                     .from = "user"};
   choices.output = "ranking";
   choices.output_from = "user";

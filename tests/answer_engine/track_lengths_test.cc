@@ -29,6 +29,14 @@ constexpr char kTimetableCsv[] =
     "4,Long Way Home,Dee Orr,05:16\n"
     "5,Ember,Eve Sun,04:05\n";
 
+// Lengths under a plain "Length", one track with none given.
+constexpr char kSinglesCsv[] =
+    "#,Title,Original Album,Length\n"
+    "1,Paper Boats,Harbour,4:30\n"
+    "2,Low Tide,Harbour,\n"
+    "3,North Road,Inland,3:39\n"
+    "4,Ember,Inland,5:02\n";
+
 struct LengthCase {
   const char* csv;
   std::string question;
@@ -59,6 +67,25 @@ TEST_F(TrackLengthsTest, LengthsNamedSoRankAddAndShowAsWritten) {
     const Card& card = *asked.card;
     const bool in_row = !card.rows.empty() && card.rows[0][0] == c.answer;
     EXPECT_TRUE(in_row || card.headline.find(c.answer) != std::string::npos) << card.headline;
+  }
+}
+
+// The longer of two tracks named is the one with more time; a track with no length given has
+// none to set against the other, and the other is not named for it.
+TEST_F(TrackLengthsTest, LongerOfTwoNamedOnlyWhereBothHaveALength) {
+  const LengthCase cases[] = {
+      {kSinglesCsv, "which song is longer, paper boats or north road?", "Paper Boats"},
+      {kSinglesCsv, "which song is longer, north road or ember?", "Ember"},
+      {kSinglesCsv, "which song is shorter, north road or ember?", "North Road"},
+      {kSinglesCsv, "which song is longer, paper boats or low tide?", ""},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    const testing::AskedOverCsv asked = AnsweredOverCsv(user_, c.csv, c.question);
+    if (!AnsweredAsWanted(asked, c.answer)) continue;
+    const Card& card = *asked.card;
+    ASSERT_FALSE(card.rows.empty()) << card.headline;
+    EXPECT_EQ(card.rows[0][0], c.answer) << card.headline;
   }
 }
 
