@@ -72,6 +72,21 @@ std::string PhoneCountriesCsv() {
   return csv;
 }
 
+// Swimmers, more than a sample holds, with one Florea and two Smiths.
+std::string SwimmersCsv() {
+  std::string csv = "Rank,Name,Nationality,Time\n";
+  csv += "1,Ryan Lochte,United States,1:53.94\n2,Răzvan Florea,Romania,1:56.52\n";
+  csv += "3,John Smith,Canada,1:57.10\n4,Mary Smith,Australia,1:57.30\n";
+  const std::string firsts[] = {"Ana", "Ben", "Cyril", "Dora", "Egon", "Fritz", "Gala", "Hugo"};
+  for (int index = 5; index < 160; ++index) {
+    const std::string family{'V', static_cast<char>('a' + index % 26),
+                             static_cast<char>('a' + index / 26), 'o', 'n'};
+    csv += std::to_string(index) + "," + firsts[index % 8] + " " + family + ",Country " +
+           std::to_string(index) + ",2:0" + std::to_string(index % 10) + ".00\n";
+  }
+  return csv;
+}
+
 class SaidNamesTest : public testing::LoadedFilesTest {
  protected:
   SaidNamesTest()
@@ -80,7 +95,8 @@ class SaidNamesTest : public testing::LoadedFilesTest {
         items_(AddCsv(SlugItemsCsv(), "items.csv", "items")),
         regions_(AddCsv(CodedRegionsCsv(), "regions.csv", "regions")),
         airports_(AddCsv(IataAirportsCsv(), "airports-data.csv", "airports_data")),
-        countries_(AddCsv(PhoneCountriesCsv(), "countries-list.csv", "countries_list")) {}
+        countries_(AddCsv(PhoneCountriesCsv(), "countries-list.csv", "countries_list")),
+        swimmers_(AddCsv(SwimmersCsv(), "swimmers.csv", "swimmers")) {}
 
   std::string Ask(const std::string& question, int64_t source_id, const store::User& user) {
     return AskedHeadline(question, source_id, user);
@@ -92,6 +108,7 @@ class SaidNamesTest : public testing::LoadedFilesTest {
   int64_t regions_ = 0;
   int64_t airports_ = 0;
   int64_t countries_ = 0;
+  int64_t swimmers_ = 0;
 };
 
 TEST_F(SaidNamesTest, FindsThingsNamedAsPeopleSayThem) {
@@ -159,6 +176,39 @@ TEST(SaidWithoutGenericWords, LeavesOutOnlyWordsOfAKind) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SaidWithoutGenericWords(c.cell, c.said), c.named) << c.cell << " / " << c.said;
+  }
+}
+
+// A person is named by the family name alone where one row's name closes with it; a family
+// name two people share, or a given name, names no one.
+TEST_F(SaidNamesTest, NamesAPersonByTheFamilyNameOfOneRow) {
+  EXPECT_NE(Ask("what nationality is florea?", swimmers_, admin_).find("Romania"),
+            std::string::npos);
+  for (const std::string question :
+       {"what nationality is smith?", "what nationality is razvan?", "what nationality is flor?"}) {
+    EXPECT_EQ(Ask(question, swimmers_, admin_), "declined") << question;
+  }
+}
+
+TEST(SaidByFamilyName, TakesTheLastWordOfAPersonsName) {
+  const struct {
+    std::string_view cell;
+    std::string_view said;
+    bool named;
+  } cases[] = {
+      {"Răzvan Florea", "florea", true},
+      {"Andrey Moiseev (RUS)", "moiseev", true},
+      {"Elbert Guillory", "guillory", true},
+      {"Răzvan Florea", "razvan", false},  // a given name
+      {"Florea", "florea", false},         // the whole cell
+      {"Tim Lee", "lee", false},           // too short to tell apart
+      {"Eddie Harris & Les McCann", "mccann", false},
+      {"Valerica Marin\n47, Bucharest", "bucharest", false},
+      {"Route 66 Diner", "diner", false},
+      {"the grand hotel", "hotel", false},  // no name of a person
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaidByFamilyName(c.cell, c.said), c.named) << c.cell << " / " << c.said;
   }
 }
 

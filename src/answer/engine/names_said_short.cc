@@ -10,9 +10,14 @@
 
 #include "answer/words.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer {
 namespace {
+
+// The fewest letters of a family name said alone, and the most words of a person's name.
+constexpr size_t kShortestFamilyName = 4;
+constexpr size_t kMostNameWords = 4;
 
 // The words that say what kind of place or firm a name is, which people leave out.
 constexpr std::array<std::string_view, 20> kGenericWords = {
@@ -58,6 +63,27 @@ bool SaidWithoutGenericWords(std::string_view cell, std::string_view phrase) {
   return !std::all_of(said.begin(), said.end(), generic) &&
          std::all_of(cell_words.begin(), run, generic) &&
          std::all_of(run + static_cast<std::ptrdiff_t>(said.size()), cell_words.end(), generic);
+}
+
+bool SaidByFamilyName(std::string_view cell, std::string_view phrase) {
+  const std::vector<std::string> said = WordsOfText(phrase);
+  if (said.size() != 1 || said.front().size() < kShortestFamilyName) return false;
+  // A note in brackets after the name ("(RUS)", "(ret.)") is no part of it.
+  const std::string_view name = TrimSpace(cell.substr(0, cell.find('(')));
+  const std::vector<std::string> words = WordsOfText(name);
+  if (words.size() < 2 || words.size() > kMostNameWords || words.back() != said.front()) {
+    return false;
+  }
+  // Each word of a person's name opens with a capital; a digit or a line break says the cell
+  // is more than a name.
+  for (const absl::string_view piece : absl::StrSplit(ToAbsl(name), ' ', absl::SkipEmpty())) {
+    const auto first = static_cast<unsigned char>(piece.front());
+    if (first < 0x80 && !absl::ascii_isupper(first)) return false;
+  }
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c)) || c == '\n' || c == ',' ||
+           c == '&' || c == '/';
+  });
 }
 
 }  // namespace ks::answer

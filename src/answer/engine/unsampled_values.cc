@@ -1270,7 +1270,9 @@ std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source&
   for (size_t at = 0; at < candidates.size(); ++at) {
     const auto [column, phrase] = candidates[at];
     const nlohmann::json& cell = (*row)[at];
-    if (!cell.is_string() || !SaidWithoutGenericWords(cell.get<std::string>(), phrases[phrase])) {
+    if (!cell.is_string() || !(SaidWithoutGenericWords(cell.get<std::string>(), phrases[phrase]) ||
+                               (asked.columns[column]->personal &&
+                                SaidByFamilyName(cell.get<std::string>(), phrases[phrase])))) {
       continue;
     }
     if (named && (named->column != asked.columns[column] || named->cell != cell)) {
