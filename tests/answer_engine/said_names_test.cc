@@ -182,8 +182,20 @@ TEST(SaidWithoutGenericWords, LeavesOutOnlyWordsOfAKind) {
 // A person is named by the family name alone where one row's name closes with it; a family
 // name two people share, or a given name, names no one.
 TEST_F(SaidNamesTest, NamesAPersonByTheFamilyNameOfOneRow) {
-  EXPECT_NE(Ask("what nationality is florea?", swimmers_, admin_).find("Romania"),
-            std::string::npos);
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"what nationality is florea?", "Romania"},
+      // Set against the row's own figure, and the row beside it.
+      {"who had a faster time than florea?", "Ryan Lochte"},
+      {"who is listed right after florea?", "John Smith"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = Ask(c.question, swimmers_, admin_);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+  }
   for (const std::string question :
        {"what nationality is smith?", "what nationality is razvan?", "what nationality is flor?"}) {
     EXPECT_EQ(Ask(question, swimmers_, admin_), "declined") << question;
@@ -205,7 +217,8 @@ TEST(SaidByFamilyName, TakesTheLastWordOfAPersonsName) {
       {"Eddie Harris & Les McCann", "mccann", false},
       {"Valerica Marin\n47, Bucharest", "bucharest", false},
       {"Route 66 Diner", "diner", false},
-      {"the grand hotel", "hotel", false},  // no name of a person
+      {"Goroka Airport", "airport", false},  // a kind of place
+      {"the grand hotel", "hotel", false},   // no name of a person
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SaidByFamilyName(c.cell, c.said), c.named) << c.cell << " / " << c.said;

@@ -67,7 +67,11 @@ bool SaidWithoutGenericWords(std::string_view cell, std::string_view phrase) {
 
 bool SaidByFamilyName(std::string_view cell, std::string_view phrase) {
   const std::vector<std::string> said = WordsOfText(phrase);
-  if (said.size() != 1 || said.front().size() < kShortestFamilyName) return false;
+  // A word saying what kind of place or firm a name is ("Narita Airport") is no family name.
+  if (said.size() != 1 || said.front().size() < kShortestFamilyName ||
+      std::find(kGenericWords.begin(), kGenericWords.end(), said.front()) != kGenericWords.end()) {
+    return false;
+  }
   // A note in brackets after the name ("(RUS)", "(ret.)") is no part of it.
   const std::string_view name = TrimSpace(cell.substr(0, cell.find('(')));
   const std::vector<std::string> words = WordsOfText(name);

@@ -1307,15 +1307,29 @@ std::optional<Named> WithShortName(const Vocab& vocab, const LookedUp& asked,
   return named;
 }
 
-// The reading's conditions on the phrase said short, set to the cell it names.
+// The reading's conditions on the phrase said short, set to the cell it names: those on its
+// column, those set against its row's figure ("faster than kosgei"), and the row beside which
+// another is asked.
 void SetShortNameCell(Choices& choices, const ShortName& name) {
+  const std::string& column = name.column->name;
   for (std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
     for (Filter& filter : *filters) {
-      if (filter.column != name.column->name) continue;
       for (nlohmann::json& value : filter.values) {
-        if (value.is_string() && value.get<std::string>() == name.said) value = name.cell;
+        if (filter.column == column && value.is_string() && value.get<std::string>() == name.said) {
+          value = name.cell;
+          continue;
+        }
+        const std::optional<NamedRow> row = AsRowReference(value);
+        if (row && row->column == column && row->value.is_string() &&
+            row->value.get<std::string>() == name.said) {
+          value = RowReference(column, name.cell);
+        }
       }
     }
+  }
+  if (choices.row_place && choices.row_place->column == column &&
+      choices.row_place->value == name.said) {
+    choices.row_place->value = name.cell;
   }
 }
 

@@ -107,7 +107,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // origin and a destination), whose side the reading then settles. A longer cell that holds it
 // names something else ("datsun 510 (sw)" beside "datsun 510"); but where no phrase is a whole
 // cell, a name said without the generic words of the one cell that holds it ("Charles de Gaulle
-// airport") names that cell. A phrase that is a whole cell of one row of one column and a cell
+// airport"), or a person's family name alone closing the one cell of names that holds it
+// ("guillory" of Elbert Guillory), names that cell, in the conditions, the rows set against it
+// and the row beside it alike. A phrase that is a whole cell of one row of one column and a cell
 // of another names the first where the question says a word of its name right before it ("stop
 // A27" beside a parent station A27) or asks to show the other ("the symbol of Tether" beside
 // the symbol TETHER). A country or US state said by its name is also asked by its codes, and
