@@ -1901,6 +1901,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoPeriods(road, chosen.table);
   ReadEdgeOfNumbering(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadFirstOfPeopleListed(road, chosen.table);
   ReadEdgeByFigure(road, chosen.table);
   ReadFigureAtEdgeTime(road, chosen.table);
   TakeComingAboutAtEdge(road, chosen.table);

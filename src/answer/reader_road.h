@@ -1067,6 +1067,10 @@ void TakeComingAboutAtEdge(Road& road, const VTable* table);
 // that column holds one row per value; a column repeating its numbers ("the first round") keeps
 // them as values.
 void ReadEdgeOfNumbering(Road& road, const VTable* table);
+// Reads "who was the first commissioner", "who is the last chairman", with a noun the table says
+// nowhere, as the one name of a list of people at the start (or the end) of their order: the
+// rows numbered one by one from 1, or the table's one time column (reader_first_of_people.cc).
+void ReadFirstOfPeopleListed(Road& road, const VTable* table);
 
 // Reads "when was the last X", "what was the first year X ...", "when was X first elected" as
 // the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
