@@ -2,13 +2,16 @@
 // list where a name may stand on several rows asks for the one whose speed is highest, not for
 // the name whose speeds add up to the most. Over a column that names the rows, a figure whose
 // totals mean nothing (a speed, a rating, a score, an age) ranks by its largest value, or its
-// smallest for the bottom; unless the question says it is a total.
+// smallest for the bottom; unless the question says it is a total. A place counted from the top
+// (a rank, a chart position) stands highest at its smallest: "the highest chart position" is the
+// best one, and a word of quantity ("the most position") says nothing sure of it.
 #include <re2/re2.h>
 
 #include <string>
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -20,6 +23,29 @@ bool NamesTheRows(const VColumn& column) {
   const std::string words = Words(column.name);
   return words == "name" || words == "title" || words.ends_with(" name") ||
          words.ends_with(" title");
+}
+
+// Ranks the rows by their best (or worst) place, the smaller standing higher, as the one rank
+// word says; a word of quantity ("most", "largest") or several rank words leave the place unread.
+void RankByBestPlace(Road& road, const VColumn& names, const VColumn& place) {
+  static const RE2 kRank(
+      R"(\b(highest|best|top|lowest|worst|most|least|largest|smallest|biggest|greatest|fewest)\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  std::string said;
+  while (RE2::FindAndConsume(&rest, kRank, &word)) {
+    if (!said.empty()) return;
+    said = std::string(word);
+  }
+  const bool best = said == "highest" || said == "best" || said == "top";
+  if (!best && said != "lowest" && said != "worst") return;
+  Choices& choices = road.out.choices;
+  choices.measures.front().agg = best ? "min" : "max";
+  choices.top->asc = best;
+  road.out.rank_asc = best;
+  road.out.hints.push_back(StrCat("each ", names.name, " is ranked by its ",
+                                  best ? "best " : "worst ", place.name,
+                                  ", the smaller standing higher"));
 }
 
 }  // namespace
@@ -46,6 +72,10 @@ void ReadRankedAttributes(Road& road, const VTable* table) {
   static const RE2 kTotal(
       R"(\b(?:total|totals|sum|combined|altogether|together|cumulative|in\s+all)\b)");
   if (RE2::PartialMatch(road.lowered, kTotal)) return;
+  if (CountsPlaces(*figure)) {
+    RankByBestPlace(road, *names, *figure);
+    return;
+  }
   measure.agg = choices.top->asc ? "min" : "max";
   road.out.hints.push_back(StrCat("each ", names->name, " is ranked by its ",
                                   choices.top->asc ? "smallest " : "largest ", figure->name));

@@ -43,5 +43,18 @@ TEST_F(ChartPlacesTest, TheSmallerPlaceStandsHigher) {
   }
 }
 
+// Singles by their place on one chart: the best of them is the smallest number.
+constexpr char kSinglesCsv[] =
+    "Year,Title,Lead vocalist,ARIA chart position\n"
+    "1991,Sunshine,Deni Hines,5\n"
+    "1992,That Word,Deni Hines,4\n"
+    "1992,Not Over,Deni Hines,15\n"
+    "2002,Playin,Roxane LeBrasse,79\n";
+
+TEST_F(ChartPlacesTest, TheRowOfTheHighestPlaceIsTheSmallestNumber) {
+  ExpectFirstCells(user_, {{kSinglesCsv, "which song had the highest chart position?", "That Word"},
+                           {kSinglesCsv, "which song had the lowest chart position?", "Playin"}});
+}
+
 }  // namespace
 }  // namespace ks::answer
