@@ -18,6 +18,7 @@
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/engine/names_said_short.h"
+#include "answer/engine/options_offered.h"
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
 #include "answer/footnote_marks.h"
@@ -509,6 +510,24 @@ bool SaidAsCellOf(const LookedUp& asked, size_t column, size_t other, size_t phr
   return !before.empty() && WordOfColumn(here, before) && !WordOfColumn(there, before);
 }
 
+// True when the question offers the phrase as one option beside another ("Avatar or Titanic")
+// that is a whole cell of `column` and stands nowhere in `other`: the options of one choice are
+// things of one kind, so the phrase, a cell of both columns, is meant as one of `column`'s.
+bool OfferedBesideCellOf(const LookedUp& asked, size_t column, size_t other, size_t phrase) {
+  if (asked.phrases == nullptr) return false;
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
+  for (size_t beside = 0; beside < found[column].size(); ++beside) {
+    const PhraseFound& there = found[other][beside];
+    if (beside == phrase || !WholeCell(found[column][beside]) || there.rows + there.listed > 0) {
+      continue;
+    }
+    if (OfferedTogether(asked.question, (*asked.phrases)[phrase], (*asked.phrases)[beside])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // How many times more rows must hold a phrase as a whole cell of one column than hold it in
 // another for the phrase to name the first.
 constexpr int64_t kOutweighs = 20;
@@ -534,7 +553,8 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
     if (other == column || holding == 0 || same_row || outweighed ||
         TypedAsItsCode(asked, found[column][phrase], found[other][phrase]) ||
         CalledACode(asked, found[column][phrase], found[other][phrase], phrase) ||
-        SaidAsCellOf(asked, column, other, phrase)) {
+        SaidAsCellOf(asked, column, other, phrase) ||
+        OfferedBesideCellOf(asked, column, other, phrase)) {
       continue;
     }
     const std::vector<const VColumn*>& columns = asked.columns;

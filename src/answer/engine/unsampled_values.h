@@ -112,7 +112,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // and the row beside it alike. A phrase that is a whole cell of one row of one column and a cell
 // of another names the first where the question says a word of its name right before it ("stop
 // A27" beside a parent station A27) or asks to show the other ("the symbol of Tether" beside
-// the symbol TETHER). A country or US state said by its name is also asked by its codes, and
+// the symbol TETHER), and a whole cell of two columns names the one of them that holds, alone,
+// the other option the question offers beside it ("Avatar or Titanic", a studio also being
+// called Avatar). A country or US state said by its name is also asked by its codes, and
 // read as the one code a column holds ("Japan" over JP). A name no cell is that stands, quoted,
 // in the lists of one column whose every cell is a JSON list or object ("Support" in ["Carry",
 // "Support"], "Fire" of "Fire-type moves") keeps the rows whose lists hold it, and is neither
