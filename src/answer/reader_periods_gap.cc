@@ -3,12 +3,15 @@
 // 2017 vs 2016: what is the difference". The gap is the period named first less the other. Only
 // for a figure that is each period's own however many rows it holds: its rows counted, an
 // average the question names, or a total that builds up over rows (sales, units); a price or a
-// rate summed over a period is no figure of it.
+// rate summed over a period is no figure of it, unless each period holds one row.
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
@@ -35,6 +38,45 @@ bool OwnFigureOfPeriod(const Road& road, const Measure& measure, const VTable& t
          (figure->kind == "number" && !figure->text_number &&
           figure->ColumnFormat().format != "duration" &&
           (PeriodsHoldOneRowEach(road, table) || LevelOfTimeKept(road, table)));
+}
+
+// The date that marks the periods set against each other, when a level (a count of people
+// employed, a price) is asked of two periods of one kind ("December 2015" and "December 2009")
+// and the table has one date to mark them: each period's figure is then its one row's cell,
+// which the engine bears out by counting the rows of each (Parsed::one_row_per), where each row
+// has a date of its own and the years the dates span hold as many such periods as the table
+// rows at least. Null otherwise.
+const VColumn* DateOfOneRowPerPeriod(const Road& road, const Measure& measure,
+                                     const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty() ||
+      measure.agg != "sum" || choices.period->kind != choices.compare->kind) {
+    return nullptr;
+  }
+  // How many periods of each kind a year holds, at most.
+  static constexpr std::pair<std::string_view, int64_t> kPerYear[] = {
+      {"day", 366}, {"week", 53}, {"month", 12}, {"quarter", 4}, {"year", 1}};
+  const auto grain = std::find_if(std::begin(kPerYear), std::end(kPerYear), [&](const auto& entry) {
+    return entry.first == choices.period->kind;
+  });
+  if (grain == std::end(kPerYear)) return nullptr;
+  const VColumn* figure = table.Column(measure.column);
+  if (figure == nullptr || figure->kind != "number" || figure->text_number ||
+      figure->ColumnFormat().format == "duration") {
+    return nullptr;
+  }
+  const std::vector<const VColumn*> dates = table.DateColumns();
+  const VColumn* dated = choices.date_column.empty() ? (dates.size() == 1 ? dates.front() : nullptr)
+                                                     : table.Column(choices.date_column);
+  // Each row its own date, and no more rows than periods the years of the dates span: a table
+  // of daily closes or of orders is no table of one row a month.
+  if (dated == nullptr || dated->kind != "date" || table.rows <= 0 ||
+      dated->distinct != table.rows || dated->filled != table.rows || !dated->first_year ||
+      !dated->last_year || *dated->last_year < *dated->first_year) {
+    return nullptr;
+  }
+  const int64_t years = *dated->last_year - *dated->first_year + 1;
+  return table.rows <= years * grain->second ? dated : nullptr;
 }
 
 // Where the period's phrase stands in the question; npos when it is not written there.
@@ -64,7 +106,11 @@ void ReadGapOfTwoPeriods(Road& road, const VTable* table) {
                          : *falling           ? GapAsked::kFewer
                                               : GapAsked::kMore;
   if (asked == GapAsked::kNone) return;
-  if (!OwnFigureOfPeriod(road, choices.measures.front(), *table)) {
+  const VColumn* one_row_per = nullptr;
+  if (!OwnFigureOfPeriod(road, choices.measures.front(), *table) && !falling.has_value()) {
+    one_row_per = DateOfOneRowPerPeriod(road, choices.measures.front(), *table);
+  }
+  if (!OwnFigureOfPeriod(road, choices.measures.front(), *table) && one_row_per == nullptr) {
     // A change asked as an amount is still the change from one period to the other.
     if (falling.has_value()) return;
     // The two periods' figures side by side would not answer the gap asked.
@@ -95,6 +141,12 @@ void ReadGapOfTwoPeriods(Road& road, const VTable* table) {
       !PeriodsHoldOneRowEach(road, *table) && LevelOfTimeKept(road, *table)) {
     if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table);
     measure.agg = "avg";
+  }
+  if (one_row_per != nullptr) {
+    out.one_row_per =
+        Grouping{.column = one_row_per->name, .grain = choices.period->kind, .from = "user"};
+    out.hints.push_back(StrCat("each of the two ", choices.period->kind,
+                               "s must hold one row, whose ", measure.column, " is its figure"));
   }
   ShowAsGap(choices, asked);
   if (falling.has_value()) {
