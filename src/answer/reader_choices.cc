@@ -38,6 +38,7 @@
 #include "answer/reader_everyday_words.h"
 #include "answer/reader_everyone_total.h"
 #include "answer/reader_figure_of_each.h"
+#include "answer/reader_figure_said_for_each.h"
 #include "answer/reader_flags.h"
 #include "answer/reader_gap_rows_said.h"
 #include "answer/reader_gap_unread.h"
@@ -1871,6 +1872,7 @@ void ReadTerms(Road& road) {
   TakeWhenOfPlainTimeShown(road, chosen.table);
   TakeWhereOfPlaceAsked(road, chosen.table);
   JoinNumbersSaidWithOr(road, chosen.table);
+  JoinFigureSaidForEachValue(road, chosen.table, chosen.accepted);
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
