@@ -420,7 +420,7 @@ void ReadYearsCompared(Road& road) {
   }
   // "in 2021 vs 2019": a bare year after the comparison word; "growth in 2021 over 2019" only
   // where a change is asked.
-  static const RE2 kAgainst(R"(\b(?:vs\.?|versus|compared\s+(?:with|to)|against)\s+(\d{4})\b)");
+  static const RE2 kAgainst(R"(\b(?:vs\.?|versus|compare[ds]?\s+(?:with|to)|against)\s+(\d{4})\b)");
   static const RE2 kOver(R"(\bover\s+(\d{4})\b)");
   const std::optional<int> read = CalendarYearOf(*choices.period);
   re2::StringPiece other;
