@@ -22,6 +22,7 @@
 #include "answer/missing_apostrophes.h"
 #include "answer/number_words.h"
 #include "answer/reader_asides.h"
+#include "answer/reader_cell_options.h"
 #include "answer/reader_phrasing.h"
 #include "answer/reader_place_said.h"
 #include "answer/reader_road.h"
@@ -427,6 +428,12 @@ void ReadGrain(Road& road) {
     return;
   }
   const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[3]));
+  // "by day or by night" over cells Day and Night offers two cells, not a grain.
+  if (groups[3].data() != nullptr &&
+      GrainWordOfferedAsCell(road, word, Offset(road.question, groups[0]),
+                             Offset(road.question, groups[0]) + groups[0].size())) {
+    return;
+  }
   if (groups[1].data() != nullptr) road.grain_word = word;
   const std::string before = Lower(View(groups[2]));
   road.grain_asked = before == "which" || before == "what";

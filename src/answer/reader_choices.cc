@@ -22,6 +22,7 @@
 #include "answer/place_names.h"
 #include "answer/reader_average_count_per_group.h"
 #include "answer/reader_bare_ids.h"
+#include "answer/reader_cell_options.h"
 #include "answer/reader_cell_parts.h"
 #include "answer/reader_cells_in_full.h"
 #include "answer/reader_column_event_verbs.h"
@@ -1873,6 +1874,7 @@ void ReadTerms(Road& road) {
   TakeWhereOfPlaceAsked(road, chosen.table);
   JoinNumbersSaidWithOr(road, chosen.table);
   JoinFigureSaidForEachValue(road, chosen.table, chosen.accepted);
+  JoinWordOfferedBesideValue(road, chosen.table);
   ReadComparativeFigure(road, chosen.table);
   const std::optional<OrdinalPair> ordinal_pair = JoinOrdinalPlaces(road, chosen.table);
   ReadWhichOfTwoYears(road, chosen.table);
