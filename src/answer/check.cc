@@ -17,6 +17,7 @@
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
 #include "answer/histogram.h"
+#include "answer/match_tables.h"
 #include "answer/month_order.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_dialect.h"
@@ -413,7 +414,8 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
       return;
     }
-    if (measure.agg == "sum" && !FiguresAddUp(*column) && !HarvestYield(*table_, *column)) {
+    if (measure.agg == "sum" && !FiguresAddUp(*column) && !HarvestYield(*table_, *column) &&
+        !IsSideScore(*table_, *column)) {
       // A total of ratings, positions or rates is a figure nobody means; their average is.
       Add(StrCat("cannot add up ", Quote(column->name),
                  ": its figures do not add up (a rating, score, rank, position or rate)"));

@@ -2060,6 +2060,7 @@ void ReadTerms(Road& road) {
   ReadTotalOfOneRowsCell(road, chosen.table);
   CountRowsOfColumnTail(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
+  ReadMatchTable(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

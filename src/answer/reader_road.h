@@ -2704,6 +2704,8 @@ void TakeVerbOfEveryRowsDeath(Road& road, const VTable* table);
 // left as read where no average is said: a score stands for its match alone
 // (reader_side_scores.cc).
 void ReadScoreOfSide(Road& road, const VTable* table);
+// Reads what a team did on one side of a table of matches (reader_match_tables.cc).
+void ReadMatchTable(Road& road, const VTable* table);
 
 // True when the table may hold one season's rows only: no column or cell tells seasons or years
 // apart, and its dates, all sampled, lie less than a year apart within two years in a row

@@ -313,6 +313,14 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// Tables of matches keep each side's team and score in columns named by the side (home_team and
+// home_score, Visitor Team and Visitor Goals): a team's home wins, its goals scored or let in on
+// one side, its goals away at a named team, and the team with the most goals on one side, with a
+// division or a year said after. A team named with no side, or with two sides, is declined.
+TEST_F(PublicFilesTest, MatchesAreReadFromTheSideEachTeamStoodOn) {
+  AskSet("public_match_tables.jsonl", 17, 1.0, 0.0);
+}
+
 // Shapes of everyday business files: the total yield of a crop over its varieties (a yield of
 // money, a dividend's or a bond's beside its price, is not added up), and a month's close said by
 // its verb over a report of closes written as money ("closed above $1,500"), "of any forecast" over
