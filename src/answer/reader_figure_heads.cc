@@ -48,6 +48,26 @@ void TakeHeadWord(Road& road, size_t end) {
   road.TakeIfFree(head);
 }
 
+// Takes a generic head word and its "of" just before a figure's name ("the price of wheat"),
+// where no column of the table is named with that word: the figure is then what it is a price
+// of. Beside a column of prices the word could name that column instead.
+void TakeHeadWordBefore(Road& road, const VTable& table, size_t at) {
+  static const RE2 kHeadOf(
+      R"(\b((?:price|prices|rate|rates|level|levels|amount|figure|figures|value|values)\s+of)\s+)"
+      R"((?:the\s+)?$)");
+  re2::StringPiece head;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kHeadOf, &head)) return;
+  const std::string word = Singular(std::string_view(head.data(), head.find(' ')));
+  const bool names_column =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+        const std::string words = StrCat(" ", Words(column.name), " ");
+        return words.find(StrCat(" ", word, " ")) != std::string::npos ||
+               words.find(StrCat(" ", word, "s ")) != std::string::npos;
+      });
+  if (names_column) return;
+  road.TakeIfFree(head);
+}
+
 }  // namespace
 
 size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& figure, size_t at) {
@@ -86,6 +106,7 @@ void ReadFigureHeads(Road& road, const VTable* table) {
     if (column == nullptr || column->kind != "number" || figure == nullptr || !measured) continue;
     const size_t end = figure->end;
     at = TakeNounFrom(road, at);
+    TakeHeadWordBefore(road, *table, at);
     TakeHeadWord(road, end);
   }
 }
