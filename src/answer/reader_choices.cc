@@ -1974,6 +1974,7 @@ void ReadTerms(Road& road) {
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);
   ReadChangeSignVerb(road, chosen.table);
+  ReadBiggestChangeOfFigure(road, chosen.table);
   ReadNoneOnPeriods(road, chosen.table);
   ReadPeriodTotalsCounted(road, chosen.table);
   TakeVerbOfBoundFigure(road, chosen.table);

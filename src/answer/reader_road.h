@@ -2743,5 +2743,8 @@ void ReadParticipleAsFigureAboveZero(Road& road, const VTable* table);
 // Reads "how many months did nonfarm fall" over a figure kept beside its change as the rows
 // whose change is below 0, or above 0 for "rise" (reader_change_sign.cc).
 void ReadChangeSignVerb(Road& road, const VTable* table);
+// Ranks periods by the change column of the figure said after "the biggest drop in"
+// (reader_biggest_change.cc).
+void ReadBiggestChangeOfFigure(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

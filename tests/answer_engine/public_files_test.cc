@@ -247,7 +247,8 @@ TEST_F(PublicFilesTest, RowsNamedByTheFilesOwnNounAreCountedAsTheFileCountsThem)
 // Counts, shares and rankings in everyday words over real files: a top N of a label leaves out
 // the rows without one, "which stock" ranks the symbols, a percentage of the rows is one share,
 // "how many different ... are in the list" counts the values, dates written "2001/01/01 06:55"
-// are the file's dates, "the price of wheat" is the wheat column, and a count of months of a
+// are the file's dates, "the price of wheat" is the wheat column, "the biggest drop in payroll"
+// ranks the months by payroll_change (a year of months is declined), and a count of months of a
 // figure is declined.
 TEST_F(PublicFilesTest, CountsSharesAndRankingsInEverydayWordsAreRightOrDeclined) {
   AskSet("public_counts_shares.jsonl", 15, 1.0, 0.0);
