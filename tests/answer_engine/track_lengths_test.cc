@@ -30,7 +30,7 @@ constexpr char kTimetableCsv[] =
     "5,Ember,Eve Sun,04:05\n";
 
 // Lengths under a plain "Length", one track with none given.
-constexpr char kSinglesCsv[] =
+constexpr char kTrackLengthsCsv[] =
     "#,Title,Original Album,Length\n"
     "1,Paper Boats,Harbour,4:30\n"
     "2,Low Tide,Harbour,\n"
@@ -74,10 +74,10 @@ TEST_F(TrackLengthsTest, LengthsNamedSoRankAddAndShowAsWritten) {
 // none to set against the other, and the other is not named for it.
 TEST_F(TrackLengthsTest, LongerOfTwoNamedOnlyWhereBothHaveALength) {
   const LengthCase cases[] = {
-      {kSinglesCsv, "which song is longer, paper boats or north road?", "Paper Boats"},
-      {kSinglesCsv, "which song is longer, north road or ember?", "Ember"},
-      {kSinglesCsv, "which song is shorter, north road or ember?", "North Road"},
-      {kSinglesCsv, "which song is longer, paper boats or low tide?", ""},
+      {kTrackLengthsCsv, "which song is longer, paper boats or north road?", "Paper Boats"},
+      {kTrackLengthsCsv, "which song is longer, north road or ember?", "Ember"},
+      {kTrackLengthsCsv, "which song is shorter, north road or ember?", "North Road"},
+      {kTrackLengthsCsv, "which song is longer, paper boats or low tide?", ""},
   };
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(c.question);
