@@ -5,8 +5,9 @@
 // places or traded symbols would make the rows many subjects' and leaves the name unread. Every
 // word left unread must be of the name, and none a verb's or an adverb's form; after "the" only
 // a plural is a team's name, and in a question typed with capitals the name is capitalised too.
-// The verb right after the name may be left unread with it ("did pearl django release"), where
-// the question said with the pronoun reads that verb. Years kept as text ("January 1999") make
+// The verb right after the name may be left unread with it ("did pearl django release", "the
+// last competition that david competed in"), where the question said with the pronoun reads that
+// verb. Years kept as text ("January 1999") make
 // the rows occasions only of a name said after "did", a time bound never standing right after it.
 // The engine asks the source whether any cell holds a word of it (Parsed::table_subject).
 #include "answer/reader_table_subject_name.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr size_t kMostNameWords = 3;
 // The shortest word of a name ("us" is a pronoun or a country's code).
 constexpr size_t kShortestNameWord = 3;
+// The shortest verb in the past said after a name ("competed", "raced").
+constexpr size_t kShortestPastVerb = 5;
 
 struct Token {
   size_t start = 0;
@@ -124,6 +127,12 @@ bool SubjectPlaceAround(const std::vector<Token>& tokens, size_t first, size_t w
   return RE2::FullMatch(before, kBefore);
 }
 
+// True when the word is a verb in the past of the plain "-ed" form ("competed", "finished").
+bool PastVerb(std::string_view word) {
+  static const RE2 kPast(R"(^[a-z]+[^e]ed$)");
+  return word.size() >= kShortestPastVerb && RE2::FullMatch(word, kPast);
+}
+
 // True when a column makes the rows dated occasions of one subject: their year, season or date,
 // or the opponent met; with `year_cells`, also years kept as text ("1995", "January 1999" of a
 // Released column).
@@ -208,10 +217,12 @@ std::optional<SubjectName> SubjectNameOf(const Vocab& vocab, std::string_view qu
     }
     if (!SubjectPlaceAround(tokens, first, words)) return std::nullopt;
     // A verb left unread after the name is the one "did" asks for ("did pearl django release"),
-    // never a noun after "have" ("have rare sightings").
+    // never a noun after "have" ("have rare sightings"), or over dated occasions one in the past
+    // ("that david competed in").
     static const RE2 kDo(R"(^(?:did|does|do)$)");
     const bool subject_of_do = !possessive && RE2::FullMatch(tokens[first - 1].text, kDo);
-    if ((!verb.empty() || !occasions) && !subject_of_do) return std::nullopt;
+    const bool past_verb = !possessive && occasions && !verb.empty() && PastVerb(Lower(verb));
+    if ((!verb.empty() || !occasions) && !subject_of_do && !past_verb) return std::nullopt;
     // A question typed with capitals writes a name with them.
     if (TypedWithCapitals(question)) {
       for (size_t index = 0; index < words; ++index) {

@@ -33,7 +33,8 @@ std::optional<SubjectName> WithoutTableSubjectName(const Vocab& vocab, std::stri
                                                    const Parsed& parsed);
 
 // The same where the last word left unread is the verb right after a name said after "did" or
-// "does" ("how many albums did pearl django release"): the name is the words before it, and the
+// "does" ("how many albums did pearl django release"), or a verb in the past over dated occasions
+// ("the last competition that david competed in"): the name is the words before it, and the
 // question said with the pronoun ("did he release") must read the verb itself, which the caller
 // checks.
 std::optional<SubjectName> WithoutTableSubjectNameBeforeVerb(const Vocab& vocab,

@@ -3413,9 +3413,11 @@ TEST(ReaderQuestions, RestatedColumnSetStaysAboveItsFloors) {
 }
 
 // A name no cell holds, said as the subject of a record of one team or player ("did the bombers
-// win", "did jane o'donoghue win"), is that subject. Declined: a table whose rows are many
-// nations' or teams', a word of the name in a sampled cell, a name beside a value said as well,
-// and a noun after "this".
+// win", "did jane o'donoghue win"), is that subject, with its verb in the past left unread right
+// after it ("the last competition that david competed in"). Declined: a table whose rows are many
+// nations' or teams', a word of the name in a sampled cell, a name beside a value said as well, a
+// noun after "this", a verb the pronoun leaves unread too or not in the past, and a name after a
+// preposition or right after a noun.
 TEST(ReaderQuestions, SubjectNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_subject_names.jsonl");
   EXPECT_GT(figures.answerable, 0);
