@@ -1915,6 +1915,7 @@ void ReadTerms(Road& road) {
   ReadOldest(road, chosen.table, nouns);
   TakePersonHarmedAfterAgeWord(road, chosen.table);
   ReadRankedAttributes(road, chosen.table);
+  StandPlacesHighestAtSmallest(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeWordsOfSameAs(road, chosen.table);
   ReadFateParticiples(road, chosen.table);

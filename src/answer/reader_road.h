@@ -1144,6 +1144,10 @@ void ReadNamedValues(Road& road, const VTable* table);
 // Ranks the rows' names by the largest (or smallest) of a figure whose totals mean nothing, not
 // by its total ("which hero has the highest move speed") (reader_ranked_attributes.cc).
 void ReadRankedAttributes(Road& road, const VTable* table);
+// Turns a ranking by a place counted from the top, read as its largest number for "highest" (or
+// its smallest for "lowest"), to stand the smaller number higher: "who has the highest world rank"
+// names the one ranked 3rd before the one ranked 40th (reader_highest_place.cc).
+void StandPlacesHighestAtSmallest(Road& road, const VTable* table);
 // Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
 // part of the figure's name, its bytes taken and the figure said to begin at the noun.
 void ReadFigureHeads(Road& road, const VTable* table);
