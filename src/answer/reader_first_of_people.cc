@@ -32,12 +32,15 @@ bool NothingRead(const Road& road) {
          !out.wants_list;
 }
 
-// Nouns after "the first" that name a time, a place on a list or a standing, never a person.
+// Nouns after "the first" that name a time, a place on a list or a standing, never a person,
+// or a kind of person only some of those listed may be ("the first woman"), which no column
+// tells apart.
 bool NamesNoPerson(std::string_view word) {
   static const RE2 kNoPerson(
       R"(^(?:one|time|place|position|rank|spot|prize|round|stage|leg|lap|half|quarter|period|)"
       R"(day|week|month|year|season|decade|century|game|match|race|event|episode|entry|row|)"
-      R"(name|title|number|date)$)");
+      R"(name|title|number|date|woman|man|lady|gentleman|girl|boy|female|male|child|kid|)"
+      R"(person|foreigner|immigrant|rookie|amateur|professional|veteran|newcomer)$)");
   return IsStopWord(word) || RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kNoPerson);
 }
 

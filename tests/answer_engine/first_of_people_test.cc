@@ -45,6 +45,8 @@ TEST_F(FirstOfPeopleTest, DeclinesANounThatNamesNoOneListedOrATie) {
                             // Nouns of groups and of times name no one listed.
                             {kReignsCsv, "who was the first country?", ""},
                             {kReignsCsv, "who was the first year?", ""},
+                            // A kind of person only some of them may be.
+                            {kReignsCsv, "who was the first woman?", ""},
                             // Two began their reigns in the last year.
                             {kKingsCsv, "who was the last king?", ""}});
 }
