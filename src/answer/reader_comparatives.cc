@@ -220,9 +220,11 @@ void DropCountOfRowsNoun(Road& road, const VTable& table) {
 bool HoldsTimes(const VColumn& column) {
   if (column.kind != "number" || column.hidden) return false;
   if (IsDurationUnit(column.text_number.value_or(""))) return true;
-  // Seconds kept as plain numbers ("12.74" under Time); "Times won" counts.
+  // Seconds kept as plain numbers ("12.74" under Time, also beside a "DNF" that leaves the
+  // figures kept as text); "Times won" counts.
   const std::string words = StrCat(" ", Words(column.name), " ");
-  return !column.text_number && (Contains(words, " time ") || Contains(words, " duration "));
+  return column.text_number.value_or("").empty() &&
+         (Contains(words, " time ") || Contains(words, " duration "));
 }
 
 std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& table) {

@@ -277,10 +277,16 @@ class TermSink {
   std::optional<bool> hyphen_;
 };
 
-// True when a column of times kept as text is called "Time": there the word names the column,
-// where elsewhere it is a period's ("over time").
+// True when a column of times kept as text is called "Time", or one of seconds kept as text
+// beside marks of no time ("12.74" beside "DNF"): there the word names the column, where
+// elsewhere it is a period's ("over time"). A column of numbers alone called "Time" may count
+// steps (a chick weighed at time 0, 2, ... 21), and cells that keep a second figure in brackets
+// after the time ("12.21 (+0.7)", the wind) hold more than a time: the word alone names neither.
 bool TimeNamesTimes(const VColumn& column, std::string_view words) {
-  return words == "time" && IsDurationUnit(column.text_number.value_or(""));
+  if (words != "time") return false;
+  if (IsDurationUnit(column.text_number.value_or(""))) return true;
+  return column.kind == "number" && column.text_number && column.text_number->empty() &&
+         !column.text_number_bracketed;
 }
 
 // Hands one name term of a column on unless it is empty or a lone stop word.
