@@ -25,9 +25,13 @@ TEST(OptionsOffered, JoinsTwoPhrasesAsOptions) {
            Case{"Avatar vs. Titanic worldwide gross", "avatar", "titanic", true},
            Case{"the gap between avatar and titanic", "titanic", "avatar", true},
            Case{"did the big avatar or titanic gross more", "big avatar", "titanic", true},
-           // Joined by "and" alone, or not side by side, they are no choice.
+           Case{"the budgets of titanic and avatar", "titanic", "avatar", true},
+           Case{"did avatar gross more than titanic", "avatar", "titanic", true},
+           Case{"is titanic's budget higher than avatar's?", "titanic", "avatar", true},
+           // Joined by "and" alone, or neither right after "than", they are no pair.
            Case{"avatar and titanic grossed how much", "avatar", "titanic", false},
-           Case{"did avatar gross more than titanic", "avatar", "titanic", false},
+           Case{"did avatar gross more than the big titanic", "avatar", "titanic", false},
+           Case{"did avatar gross more than titanic than ever", "avatar", "titanic", false},
            // A phrase within a longer word is not said.
            Case{"did avatars or titanic gross more", "avatar", "titanic", false},
        }) {
@@ -68,6 +72,8 @@ TEST_F(UnsampledPairsTest, AnOptionBesideACellOfOneColumnIsACellOfThatColumn) {
       {"did avatar or titanic have the higher worldwide gross", "Avatar"},
       {"which had the higher worldwide gross, titanic or avatar?", "Avatar"},
       {"what is the difference in worldwide gross between avatar and titanic?", "Avatar"},
+      {"is titanic's worldwide gross higher than avatar's?", "No"},
+      {"how much more did avatar gross worldwide than titanic?", "Avatar"},
   });
 }
 

@@ -21,14 +21,29 @@ bool JoinedInOrder(const std::string& lowered, std::string_view first, std::stri
   pattern += a;
   pattern += R"(,?\s+(?:or|vs\.?|versus)\s+)";
   pattern += b;
-  pattern += R"(|between\s+)";
+  pattern += R"(|(?:between|of|for)\s+)";
   pattern += a;
   pattern += R"(\s+and\s+)";
   pattern += b;
   pattern += ")";
   pattern += kEdgeAfter;
   const RE2 joined(pattern);
-  return joined.ok() && RE2::PartialMatch(lowered, joined);
+  if (joined.ok() && RE2::PartialMatch(lowered, joined)) return true;
+  // "did A have a higher rating than B": the one said right after the question's only "than"
+  // is set against one said before it.
+  static const RE2 kThan(R"(\bthan\b)");
+  re2::StringPiece rest(lowered);
+  int thans = 0;
+  while (RE2::FindAndConsume(&rest, kThan)) ++thans;
+  if (thans != 1) return false;
+  std::string against(kEdgeBefore);
+  against += a;
+  against += R"(\b.*\bthan\s+(?:the\s+)?)";
+  against += b;
+  against += R"((?:['’]s)?)";
+  against += kEdgeAfter;
+  const RE2 set_against(against);
+  return set_against.ok() && RE2::PartialMatch(lowered, set_against);
 }
 
 }  // namespace
