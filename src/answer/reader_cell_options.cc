@@ -1,5 +1,6 @@
 #include "answer/reader_cell_options.h"
 
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -80,11 +81,16 @@ void JoinWordOfferedBesideValue(Road& road, const VTable* table) {
   const std::string value = kept->values.front().get<std::string>();
   if (column == nullptr) return;
   const std::string lowered_value = Lower(value);
-  // Where the value is said: the one place its cell is written.
+  // Where the value is said: the one place its cell is written, as whole words.
   const size_t at = road.lowered.find(lowered_value);
   if (at == std::string::npos || road.lowered.find(lowered_value, at + 1) != std::string::npos) {
     return;
   }
+  const size_t value_end = at + lowered_value.size();
+  const auto letter = [&](size_t index) {
+    return absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[index]));
+  };
+  if ((at > 0 && letter(at - 1)) || (value_end < road.lowered.size() && letter(value_end))) return;
   const std::optional<Offered> other = OfferedBeside(road, at, at + lowered_value.size());
   if (!other || !road.Free(other->start, other->end) || !HoldsBoth(*column, other->word, value) ||
       EqualFold(other->word, value)) {
