@@ -2063,6 +2063,7 @@ void ReadTerms(Road& road) {
   CountRowsOfColumnTail(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadMatchTable(road, chosen.table);
+  ReadGrossInPlace(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

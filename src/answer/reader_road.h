@@ -2710,6 +2710,8 @@ void TakeVerbOfEveryRowsDeath(Road& road, const VTable* table);
 void ReadScoreOfSide(Road& road, const VTable* table);
 // Reads what a team did on one side of a table of matches (reader_match_tables.cc).
 void ReadMatchTable(Road& road, const VTable* table);
+// Reads "gross in the US" as the figure named "US gross" (reader_gross_in_place.cc).
+void ReadGrossInPlace(Road& road, const VTable* table);
 
 // True when the table may hold one season's rows only: no column or cell tells seasons or years
 // apart, and its dates, all sampled, lie less than a year apart within two years in a row

@@ -330,9 +330,10 @@ TEST_F(PublicFilesTest, MatchesAreReadFromTheSideEachTeamStoodOn) {
 // over Deaths, the away goals of away_score, and a vendor said without the full stop that closes
 // its name ("birch bros"), "films" as the rows of movies.csv and "got the most" as "had the most".
 // "The most money" beside a US gross, a worldwide gross and DVD sales names none of them and
-// declines, unless a word after it names one alone ("the most money worldwide").
+// declines, unless a word after it names one alone ("the most money worldwide"); "gross in the
+// US" is the US Gross, while a place with no gross of its own declines.
 TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
-  AskSet("public_business_shapes.jsonl", 29, 1.0, 0.0);
+  AskSet("public_business_shapes.jsonl", 31, 1.0, 0.0);
 }
 
 // Places among the rows of small business files: the first or last on the list shown by the
