@@ -50,11 +50,11 @@ void TakeHeadWord(Road& road, size_t end) {
 
 // Takes a generic head word and its "of" just before a figure's name ("the price of wheat"),
 // where no column of the table is named with that word: the figure is then what it is a price
-// of. Beside a column of prices the word could name that column instead.
+// of. Beside a column of prices the word could name that column instead; "the rate of" often
+// asks for a ratio the figure is no part of, and is left unread.
 void TakeHeadWordBefore(Road& road, const VTable& table, size_t at) {
-  static const RE2 kHeadOf(
-      R"(\b((?:price|prices|rate|rates|level|levels|amount|figure|figures|value|values)\s+of)\s+)"
-      R"((?:the\s+)?$)");
+  static const RE2 kHeadOf(R"(\b((?:price|prices|level|levels|amount|value|values)\s+of)\s+)"
+                           R"((?:the\s+)?$)");
   re2::StringPiece head;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kHeadOf, &head)) return;
   const std::string word = Singular(std::string_view(head.data(), head.find(' ')));
