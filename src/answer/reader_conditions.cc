@@ -932,8 +932,18 @@ void ReadCountNoun(Road& road, const VTable* table) {
   re2::StringPiece noun;
   while (RE2::FindAndConsume(&rest, kCountedNoun, &comparative, &noun)) {
     if (!comparative.empty() && !CountsForGapOfTwo(road, *table)) continue;
-    const size_t start = road.OffsetOf(noun);
-    const std::string_view word(noun.data(), noun.size());
+    size_t start = road.OffsetOf(noun);
+    std::string_view word(noun.data(), noun.size());
+    // "how many ethiopian runners": the noun after a place adjective read as a value.
+    if (const size_t past = PastPlaceAdjective(road, start); past != start) {
+      size_t end = past;
+      while (end < road.lowered.size() &&
+             absl::ascii_islower(static_cast<unsigned char>(road.lowered[end]))) {
+        ++end;
+      }
+      start = past;
+      word = std::string_view(road.lowered).substr(past, end - past);
+    }
     if (CountColumnAfterRowNoun(road, *table, start, start + word.size())) return;
     if (!PluralWord(word) || !road.Free(start, start + word.size())) continue;
     // "how many makes" over a column Make: a word that is else passed over names the column.

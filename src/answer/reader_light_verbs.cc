@@ -327,9 +327,25 @@ bool NegatedCondition(const Choices& choices) {
   });
 }
 
-// "how many matches were played?", "how many matches did Valencia play?": a light verb closing
-// a count of the rows, past "were" or "have been" or right after a value the rows are kept to,
-// says only that the rows took place. Takes the verb and returns true when so.
+// True when every word before `at` but "how many" and stop words was read.
+bool AllReadBefore(const Road& road, size_t at) {
+  static const RE2 kWord(R"(([a-z0-9']+))");
+  re2::StringPiece rest(road.lowered.data(), at), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    const std::string_view text(word.data(), word.size());
+    if (road.Free(start, start + text.size()) && text != "how" && text != "many" &&
+        !IsStopWord(text)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "how many matches were played?", "how many matches did Valencia play?", "how many athletes
+// competed?": a light verb closing a count of the rows, past "were" or "have been", right after a
+// value the rows are kept to, or right after the count's own words all read, says only that the
+// rows took place. Takes the verb and returns true when so.
 bool TakeVerbClosingRowCount(Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   if (choices.output != "number" || choices.measures.size() != 1 ||
@@ -339,13 +355,20 @@ bool TakeVerbClosingRowCount(Road& road, const VTable& table) {
   }
   static const RE2 kClosing(R"(\b(?:was|were|been|are|is)\s+([a-z]+)\s*[?.!]*\s*$)");
   static const RE2 kAfterValue(R"(\b(?:did|does|do|have|has)\s.*\s([a-z]+)\s*[?.!]*\s*$)");
+  static const RE2 kAfterCount(R"(^\s*how\s+many\s.*\s([a-z]+)\s*[?.!]*\s*$)");
   re2::StringPiece said;
   const bool passive = RE2::PartialMatch(road.lowered, kClosing, &said);
-  if (!passive && !RE2::PartialMatch(road.lowered, kAfterValue, &said)) return false;
+  const bool after_value = !passive && RE2::PartialMatch(road.lowered, kAfterValue, &said);
+  // "how many ethiopian runners competed": the verb right after the words of the count, every
+  // one of them read.
+  const bool after_count =
+      !passive && !after_value && RE2::PartialMatch(road.lowered, kAfterCount, &said);
+  if (!passive && !after_value && !after_count) return false;
   const size_t start = road.OffsetOf(said);
   const size_t end = start + said.size();
   if (!road.Free(start, end)) return false;
-  if (!passive) {
+  if (after_count && !AllReadBefore(road, start)) return false;
+  if (after_value) {
     bool negated = false;
     const std::optional<size_t> before = WordBefore(road, start, negated);
     if (!before || negated) return false;
