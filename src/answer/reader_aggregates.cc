@@ -777,6 +777,13 @@ bool RepeatsPeriodByPeriod(const VTable& table, const VColumn& column) {
   });
 }
 
+// True when some of a visible text column's values stand on several rows.
+bool NamesRepeat(const VTable& table, const VColumn& column) {
+  if (column.hidden || column.kind != "text" || column.distinct < 1) return false;
+  const int64_t named_rows = column.filled >= 0 ? column.filled : table.rows;
+  return column.distinct < named_rows;
+}
+
 }  // namespace
 
 // True when the table holds a date or a year: its rows may be events of one thing over time.
@@ -901,6 +908,9 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   // "how many different jobs" over the table jobs and its column job counts the jobs named;
   // so does "how many countries" over countries.csv when its rows are countries by year.
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
+  // The text column a counted noun names whose names repeat now and then down the rows: the
+  // rows counted stand only where those kept hold each name once.
+  const VColumn* repeated_names = nullptr;
   for (const Hit& noun : nouns) {
     const VColumn* column = NounColumn(noun, hits);
     if (column == nullptr || column->personal || !AsksForCount(road)) continue;
@@ -911,6 +921,7 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       road.Take(start, start + groups[1].size());
     } else if (out.wants_rank || !choices.groupings.empty() ||
                !RepeatsPeriodByPeriod(*table, *column)) {
+      if (repeated_names == nullptr && NamesRepeat(*table, *column)) repeated_names = column;
       continue;
     }
     choices.measures.push_back(
@@ -952,6 +963,7 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     return;
   }
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  if (repeated_names != nullptr) out.rows_named_by = repeated_names->name;
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
                                              table->ref, ", counted"));

@@ -1017,6 +1017,17 @@ void ReadCountNoun(Road& road, const VTable* table) {
       return;
     }
     if (!rows_themselves && SoldThingsNotHeld(road, *table, word)) return;
+    // "how many teams" over entrants called "Team Lotus" on several rows each.
+    if (const VColumn* doers = rows_themselves || PlacesNamed(*table, word) != nullptr
+                                   ? nullptr
+                                   : DoersCalledBy(*table, word)) {
+      road.Take(start, start + word.size());
+      road.out.choices.measures = {
+          Measure{.column = doers->name, .agg = "count_distinct", .from = "user"}};
+      road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                      "” are the different values of ", doers->name, ", counted"));
+      return;
+    }
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

@@ -2202,6 +2202,11 @@ bool RowsRepeatPerThing(const VTable& table);
 // whose values each stand on several rows: the things are its values, not the rows. Null when
 // none or several are.
 const VColumn* ColumnOfRepeatedThing(const VTable& table, std::string_view plural);
+// The one text column named for doers ("Entrant", "Builder") whose cells repeat down the rows
+// and call two or more of themselves by the plural or its singular ("teams" beside entrants
+// "Team Lotus" and "UDT Racing Team"): the things counted are its different cells, not the
+// rows. Null when none or several are (reader_value_word_nouns.cc).
+const VColumn* DoersCalledBy(const VTable& table, std::string_view plural);
 // True when every sample of `column` is a weekday ("Mon", "Saturday" or one letter, "M") and the
 // weekdays repeat down the rows, with no other label of the rows repeating beside them: a
 // weekday names which day of its week a row is, not the day.

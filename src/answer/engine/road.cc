@@ -197,6 +197,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     one_row_per = read.one_row_per;
     one_value_asked = read.one_value_asked;
     total_of_named = read.total_of_named;
+    rows_named_by = read.rows_named_by;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;

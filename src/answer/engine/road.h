@@ -97,6 +97,9 @@ struct Engine::Road {
   // The reader's groups are kept by their total against this named group's own total, which
   // is looked up and set as the bound before the choices run.
   std::optional<NamedRow> total_of_named;
+  // The reader counted the rows as the things this text column names, some of which stand on
+  // several rows: the count stands only when the rows counted hold each of them once.
+  std::string rows_named_by;
 
   // What reading the question gave: choices to run, or the SQL of a verified answer.
   struct Understood {
@@ -162,6 +165,11 @@ struct Engine::Road {
   // Why a count of a column's different values that came to 0 counts nothing asked for (rows
   // meet the condition but leave the column empty), in words; "" otherwise.
   std::string BlankCountedFails(const Choices& choices, const std::vector<plugin::Row>& rows) const;
+  // Why a count of the rows read as the things of the column `rows_named_by` is unsure: some
+  // of its values stand on several of the rows counted, so the rows and the different values
+  // give two counts (repeated_names_counted.cc); "" otherwise.
+  std::string RepeatedNamesCountedFails(const Choices& choices,
+                                        const std::vector<plugin::Row>& rows) const;
 };
 
 }  // namespace ks::answer
