@@ -341,7 +341,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          OneFigureForValuesAskedApart(road, choices) || AddsUpRunningNumbers(choices) ||
          YearAlsoNamesAColumn(choices, *table) || CountsKindsForThings(road, *table) ||
          SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table) ||
-         RanksForAYesOrNo(road) || SumsAnAttributeOfEachRow(road, *table) ||
+         RanksRepeatedGroupsByOneRowForMost(road, *table) || RanksForAYesOrNo(road) ||
+         SumsAnAttributeOfEachRow(road, *table) ||
          (!road.figure_values_ranked && RanksAFigureByItself(choices)) ||
          ShortestOfASignedFigure(road, *table);
 }

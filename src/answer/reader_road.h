@@ -987,6 +987,10 @@ bool SumsParticipleOfRows(const Road& road, const VTable& table);
 // a magnitude) whose superlative was said right before it ("which country has the highest
 // population" over countries by year): a total over rows of a level answers nothing asked.
 bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table);
+// True when groups on several rows each are ranked by their largest or smallest single figure
+// where "the most" or "the fewest" was said right before it ("which home team scored the most
+// home goals" over matches): the amount over all of a group's rows may be meant as well.
+bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table);
 // True when the question asks a yes or no of one thing set against another ("did A write more
 // titles than B") and the reading ranks the rows, whose card would name a row instead.
 bool RanksForAYesOrNo(const Road& road);

@@ -116,6 +116,40 @@ bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table) {
   });
 }
 
+bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table) {
+  // "the most goals": a plural said as an amount, right before the figure's words; "the least
+  // altitude" asks for a level, whose lowest is one row's.
+  static const RE2 kMostBefore(R"(\b(?:most|fewest|least)\s+$)");
+  static const RE2 kPluralAfter(R"(^\s*(?:[a-z]+\s+)?([a-z]+s)\b)");
+  // "in a single game", "in one match": the best row was asked.
+  static const RE2 kOneRow(
+      R"(\b(?:single|one|a|any)\s+(?:game|match|race|season|year|day|row|event|outing)\b)");
+  const Choices& choices = road.out.choices;
+  if ((!road.out.wants_rank && choices.output != "ranking") || choices.groupings.size() != 1 ||
+      choices.measures.size() != 1 ||
+      (choices.measures.front().agg != "max" && choices.measures.front().agg != "min") ||
+      RE2::PartialMatch(road.lowered, kOneRow)) {
+    return false;
+  }
+  const VColumn* groups = table.Column(choices.groupings.front().column);
+  // A group on one row has one figure: only repeated groups give a largest and a total apart.
+  if (groups == nullptr || groups->distinct <= 0 || groups->filled <= 0 ||
+      groups->distinct >= groups->filled) {
+    return false;
+  }
+  return std::any_of(road.measure_at.begin(), road.measure_at.end(), [&](const auto& said) {
+    if (said.first != choices.measures.front().column || said.second > road.lowered.size()) {
+      return false;
+    }
+    re2::StringPiece plural;
+    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said.second), kMostBefore) &&
+           RE2::PartialMatch(re2::StringPiece(road.lowered).substr(said.second), kPluralAfter,
+                             &plural) &&
+           Singular(std::string_view(plural.data(), plural.size())) !=
+               std::string_view(plural.data(), plural.size());
+  });
+}
+
 bool RanksForAYesOrNo(const Road& road) {
   static const RE2 kYesOrNo(R"(^\s*(?:did|does|do|is|was|were|are|has|have|had)\b)");
   static const RE2 kThan(R"(\bthan\b)");

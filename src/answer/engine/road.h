@@ -170,6 +170,10 @@ struct Engine::Road {
   // give two counts (repeated_names_counted.cc); "" otherwise.
   std::string RepeatedNamesCountedFails(const Choices& choices,
                                         const std::vector<plugin::Row>& rows) const;
+  // Why a run that kept no row says nothing sure: a condition of one value is on a number
+  // column some rows leave blank (a rank left blank for tied rows), which may hold the row
+  // asked for (blank_filter_cells.cc); "" otherwise.
+  std::string BlankFilterFails(const Choices& choices) const;
 };
 
 }  // namespace ks::answer

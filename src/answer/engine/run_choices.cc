@@ -304,6 +304,12 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
           ? std::vector<plugin::Row>{}
           : Rest(services, ctx, user, request.session_key, opened, choices, query, ran.rows);
   Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, *vocab, calendar);
+  if (shaped.status == "no_data" && !model_read) {
+    if (const std::string why = BlankFilterFails(choices); !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
+  }
   const VTable* table = vocab->Table(choices.table);
   if (shaped.status == "no_data" && choices.period && !choices.date_column.empty() &&
       !card.from_result_area) {
