@@ -908,8 +908,9 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   // "how many different jobs" over the table jobs and its column job counts the jobs named;
   // so does "how many countries" over countries.csv when its rows are countries by year.
   static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
-  // The text column a counted noun names whose names repeat now and then down the rows: the
-  // rows counted stand only where those kept hold each name once.
+  // The text column the one counted noun names, whose names repeat now and then down rows kept
+  // over time (a city visited in two years): the rows counted stand only where those kept hold
+  // each name once. A list with no time may hold two things of one name, counted row by row.
   const VColumn* repeated_names = nullptr;
   for (const Hit& noun : nouns) {
     const VColumn* column = NounColumn(noun, hits);
@@ -921,7 +922,9 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       road.Take(start, start + groups[1].size());
     } else if (out.wants_rank || !choices.groupings.empty() ||
                !RepeatsPeriodByPeriod(*table, *column)) {
-      if (repeated_names == nullptr && NamesRepeat(*table, *column)) repeated_names = column;
+      if (nouns.size() == 1 && NamesRepeat(*table, *column) && KeptOverTime(*table)) {
+        repeated_names = column;
+      }
       continue;
     }
     choices.measures.push_back(

@@ -8,6 +8,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@
 
 namespace ks::answer::internal {
 namespace {
+
+// A group's rows on average before its largest single figure and its total part ways.
+constexpr int64_t kRowsPerRepeatedGroup = 2;
 
 // Words of a column's name that say it holds kinds of a thing, not the things themselves.
 bool KindWord(std::string_view word) {
@@ -132,9 +136,10 @@ bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table) {
     return false;
   }
   const VColumn* groups = table.Column(choices.groupings.front().column);
-  // A group on one row has one figure: only repeated groups give a largest and a total apart.
+  // A group on one row has one figure: only groups of several rows each give a largest and a
+  // total apart; a list of things that repeats a name now and then names the things.
   if (groups == nullptr || groups->distinct <= 0 || groups->filled <= 0 ||
-      groups->distinct >= groups->filled) {
+      groups->distinct * kRowsPerRepeatedGroup > groups->filled) {
     return false;
   }
   return std::any_of(road.measure_at.begin(), road.measure_at.end(), [&](const auto& said) {
