@@ -1946,6 +1946,7 @@ void ReadTerms(Road& road) {
   ReadOtherRowsOfNamedValue(road, chosen.table);
   ReadClaimedRowCount(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
+  ReadAgentVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   TakeNounOfParticipleFigure(road, chosen.table);
   TakeStateParticipleAfterFigure(road, chosen.table);

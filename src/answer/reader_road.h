@@ -2300,6 +2300,9 @@ void ReadPlaceAdjectives(Road& road, const VTable* table);
 // Reads a place said after "from" over a column of nationalities kept as adjectives ("from
 // France" over French) as that cell (reader_place_of_nationals.cc).
 void ReadPlaceOfNationals(Road& road, const VTable* table);
+// Reads a verb whose doer a column of roles holds ("did he produce" over a Credit of "Producer")
+// as the rows of that cell, in a count (reader_agent_verbs.cc).
+void ReadAgentVerbs(Road& road, const VTable* table);
 // Where the noun after a place adjective read as a value begins ("cities" of "German cities" at
 // the adjective's `at`); `at` itself when no such adjective stands there.
 size_t PastPlaceAdjective(const Road& road, size_t at);

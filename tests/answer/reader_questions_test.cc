@@ -3418,6 +3418,10 @@ TEST(ReaderQuestions, RestatedColumnSetStaysAboveItsFloors) {
 // nations' or teams', a word of the name in a sampled cell, a name beside a value said as well, a
 // noun after "this", a verb the pronoun leaves unread too or not in the past, and a name after a
 // preposition or right after a noun.
+// win", "did jane o'donoghue win"), is that subject; a verb whose doer a column of credits holds
+// ("did he produce" over Producer) keeps the rows of that credit. Declined: a table whose rows are
+// many nations' or teams', a word of the name in a sampled cell, a name beside a value said as
+// well, a noun after "this", and a doer's noun that also stands among other words of a cell.
 TEST(ReaderQuestions, SubjectNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_subject_names.jsonl");
   EXPECT_GT(figures.answerable, 0);
