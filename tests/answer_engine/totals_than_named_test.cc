@@ -16,7 +16,7 @@ namespace {
 
 // Totals: Acme 102 revenue, Globex 120, Initech 40; North 14 units, South 9. Acme paid two
 // prices.
-constexpr char kOrdersCsv[] =
+constexpr char kRegionTotalsCsv[] =
     "order_date,region,customer,units,price,revenue\n"
     "2024-01-05,North,Acme,3,10,30\n"
     "2024-01-09,South,Globex,4,10,40\n"
@@ -35,13 +35,13 @@ class TotalsThanNamedTest : public testing::LoadedFilesTest {
 TEST_F(TotalsThanNamedTest, KeepsGroupsWhoseTotalBeatsTheNamedOne) {
   ExpectFirstCells(user_,
                    {
-                       {kOrdersCsv, "which customers had more revenue than Acme?", "Globex"},
-                       {kOrdersCsv, "which customers had less revenue than Acme?", "Initech"},
-                       {kOrdersCsv, "which regions sold fewer units than North?", "South"},
-                       {kOrdersCsv, "which customers had a higher price than Acme?", ""},
-                       {kOrdersCsv, "how many customers had less revenue than Globex?", "2"},
+                       {kRegionTotalsCsv, "which customers had more revenue than Acme?", "Globex"},
+                       {kRegionTotalsCsv, "which customers had less revenue than Acme?", "Initech"},
+                       {kRegionTotalsCsv, "which regions sold fewer units than North?", "South"},
+                       {kRegionTotalsCsv, "which customers had a higher price than Acme?", ""},
+                       {kRegionTotalsCsv, "how many customers had less revenue than Globex?", "2"},
                        // Orders are rows: Initech's two differ in revenue.
-                       {kOrdersCsv, "how many orders had more revenue than Initech?", ""},
+                       {kRegionTotalsCsv, "how many orders had more revenue than Initech?", ""},
                    });
 }
 
