@@ -18,6 +18,7 @@
 #include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/engine/names_said_short.h"
+#include "answer/engine/names_typed_with_slips.h"
 #include "answer/engine/options_offered.h"
 #include "answer/engine/result_count.h"
 #include "answer/filter_values.h"
@@ -1303,6 +1304,78 @@ std::optional<ShortName> NameSaidShort(const Context& ctx, const plugin::Source&
   return named;
 }
 
+// The most different cells of one column weighed against a name typed with a slip: a column
+// holding more is not weighed, as a near cell left unread could make the one read look alone.
+constexpr size_t kMostSlipCells = 2000;
+
+// True when a word of `said` that `cell` lacks is a phrase asked that some cell holds: that
+// word may be typed right and name something else.
+bool SlipWordHeld(const LookedUp& asked, const std::vector<std::string>& phrases,
+                  std::string_view said, std::string_view cell) {
+  const std::string lower_cell = Lower(cell);
+  const std::vector<absl::string_view> cell_words =
+      absl::StrSplit(lower_cell, ' ', absl::SkipEmpty());
+  for (const absl::string_view word : absl::StrSplit(ToAbsl(said), ' ', absl::SkipEmpty())) {
+    if (std::find(cell_words.begin(), cell_words.end(), word) != cell_words.end()) continue;
+    const auto phrase = std::find(phrases.begin(), phrases.end(), ToStd(word));
+    if (phrase == phrases.end()) continue;
+    const size_t at = static_cast<size_t>(phrase - phrases.begin());
+    for (const std::vector<PhraseFound>& column : asked.found) {
+      if (column[at].within > 0) return true;
+    }
+  }
+  return false;
+}
+
+// The one cell a phrase no cell holds names when typed with one slip (TypedWithSlip), where no
+// phrase is a whole cell: every cell of the columns asked is read, one query a column, and the
+// phrase is taken only where one cell of one column is that near it. Of several phrases near the
+// same cell, the longest is the one said. nullopt when a query fails, a column holds too many
+// cells to read, or two cells could be meant.
+std::optional<ShortName> NameTypedWithSlip(const Context& ctx, const plugin::Source& source,
+                                           const SqlDialect& dialect, const LookedUp& asked,
+                                           const std::vector<std::string>& phrases) {
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
+  std::vector<size_t> typed;  // the phrases no cell holds
+  for (size_t phrase = 0; phrase < phrases.size(); ++phrase) {
+    const bool held = std::any_of(found.begin(), found.end(), [&](const auto& column) {
+      return column[phrase].rows > 0 || column[phrase].within > 0;
+    });
+    if (!held) typed.push_back(phrase);
+  }
+  if (typed.empty()) return std::nullopt;
+  std::optional<ShortName> named;
+  for (const VColumn* column : asked.columns) {
+    const std::string name = dialect.Ident(column->name);
+    plugin::Result result;
+    try {
+      result = source.Query(ctx.WithTimeout(kLookUpTimeout),
+                            absl::StrCat("SELECT DISTINCT ", name, " FROM ",
+                                         dialect.TableName(asked.table.schema, asked.table.name),
+                                         " WHERE ", name, " IS NOT NULL"),
+                            {.max_rows = static_cast<int>(kMostSlipCells)});
+    } catch (const Error&) {  // the source's coded refusal: the question stays as it was read
+      ctx.Check();
+      return std::nullopt;
+    } catch (const KindError&) {  // the driver's failure: the question stays as it was read
+      ctx.Check();
+      return std::nullopt;
+    }
+    if (result.truncated || result.rows.size() >= kMostSlipCells) return std::nullopt;
+    for (const plugin::Row& row : result.rows) {
+      if (row.size() != 1 || !row.front().is_string()) continue;
+      const std::string cell = row.front().get<std::string>();
+      for (const size_t phrase : typed) {
+        const std::string& said = phrases[phrase];
+        if (!TypedWithSlip(cell, said) || SlipWordHeld(asked, phrases, said, cell)) continue;
+        if (named && (named->column != column || named->cell != cell)) return std::nullopt;
+        if (!named || said.size() > named->said.size()) named = ShortName{column, said, cell};
+      }
+    }
+  }
+  return named;
+}
+
 // A copy of `vocab` whose column of the short name holds the phrase said as its one cell.
 std::optional<Named> WithShortName(const Vocab& vocab, const LookedUp& asked,
                                    const ShortName& name) {
@@ -1808,12 +1881,12 @@ Parsed UnsureOfPassedNames(const Parsed& parsed) {
   return unsure;
 }
 
-}  // namespace
-
-std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
-                                          const Vocab& vocab, const store::User* user,
-                                          std::string_view question, const Calendar& calendar,
-                                          const Parsed& parsed) {
+// The reading with the unsampled values the question names, as ReadUnsampledValues; where
+// `slip` is given, it is set to the one cell a phrase held nowhere names typed with a slip.
+std::optional<Parsed> ReadNamedValues(const Context& ctx, const plugin::Source& source,
+                                      const Vocab& vocab, const store::User* user,
+                                      std::string_view question, const Calendar& calendar,
+                                      const Parsed& parsed, std::optional<ShortName>* slip) {
   // A complete reading that passed over a name of the collection is asked about that name only.
   const bool names_passed = parsed.complete && !parsed.passed_names.empty();
   if (parsed.complete && !names_passed) return std::nullopt;
@@ -1899,17 +1972,30 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     short_name = NameSaidShort(ctx, source, *dialect, asked, phrases);
     if (short_name) named = WithShortName(vocab, asked, *short_name);
   }
+  // Where this reading fails, a name no cell holds may be one typed with a slip: the caller
+  // reads the question again with the cell in its place.
+  const auto weigh_slips = [&] {
+    if (slip != nullptr && !names_passed) {
+      *slip = NameTypedWithSlip(ctx, source, *dialect, asked, phrases);
+    }
+  };
   std::optional<ListElement> element;
   if (!named && !passed_are_cells) {
     element = ElementOfLists(ctx, source, *dialect, asked, phrases, {}, unsampled);
     // The name of the file itself ("the bangumi list") is no element asked for.
-    if (!element || NamesTheFile(question, element->said)) return std::nullopt;
+    if (!element || NamesTheFile(question, element->said)) {
+      weigh_slips();
+      return std::nullopt;
+    }
     named = WithListElement(vocab, *table, *element);
   } else if (!named && !names_passed) {
     element = ElementOfLists(ctx, source, *dialect, asked, phrases, parts, unsampled);
     if (element) named = WithListElement(vocab, *table, *element);
   }
-  if (!named) return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
+  if (!named) {
+    weigh_slips();
+    return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
+  }
   Parsed reread = Parse(named->vocab, question, calendar);
   if (short_name) SetShortNameCell(reread.choices, *short_name);
   SetPlaceCodes(reread.choices, places);
@@ -1921,6 +2007,7 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
       read->ref != table->ref ||
       !NamesRowsSurely(reread.choices, named->added, reread.one_value_asked,
                        SaysAddedUp(question))) {
+    weigh_slips();
     return names_passed ? std::optional(UnsureOfPassedNames(parsed)) : std::nullopt;
   }
   // A list is no value to group by or show: the rows are kept to those whose lists hold it.
@@ -1928,6 +2015,46 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
                   !SetListElement(reread.choices, *element))) {
     return std::nullopt;
   }
+  return reread;
+}
+
+// The question with `said` (lower-cased, its words one blank apart) put right to `cell` where
+// its words stand, as whole words, once; nullopt when they do not.
+std::optional<std::string> WithCellSaid(std::string_view question, std::string_view said,
+                                        std::string_view cell) {
+  const std::string lower = Lower(question);
+  const size_t at = lower.find(said);
+  if (at == std::string::npos || lower.find(said, at + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  const auto word_char = [&](size_t index) {
+    return absl::ascii_isalnum(static_cast<unsigned char>(lower[index]));
+  };
+  const size_t end = at + said.size();
+  if ((at > 0 && word_char(at - 1)) || (end < lower.size() && word_char(end))) return std::nullopt;
+  return absl::StrCat(ToAbsl(question.substr(0, at)), ToAbsl(cell), ToAbsl(question.substr(end)));
+}
+
+}  // namespace
+
+std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
+                                          const Vocab& vocab, const store::User* user,
+                                          std::string_view question, const Calendar& calendar,
+                                          const Parsed& parsed) {
+  std::optional<ShortName> slip;
+  std::optional<Parsed> read =
+      ReadNamedValues(ctx, source, vocab, user, question, calendar, parsed, &slip);
+  if (read || !slip) return read;
+  // A name typed with a slip is read as the one cell near it, and the card says so.
+  const std::optional<std::string> mended = WithCellSaid(question, slip->said, slip->cell);
+  if (!mended) return std::nullopt;
+  const Parsed reparsed = Parse(vocab, *mended, calendar);
+  std::optional<Parsed> reread =
+      reparsed.complete && reparsed.passed_names.empty()
+          ? std::optional(reparsed)
+          : ReadNamedValues(ctx, source, vocab, user, *mended, calendar, reparsed, nullptr);
+  if (!reread) return std::nullopt;
+  reread->choices.notes.push_back(absl::StrCat("“", slip->said, "” read as ", slip->cell));
   return reread;
 }
 

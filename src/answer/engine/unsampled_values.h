@@ -118,7 +118,10 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // read as the one code a column holds ("Japan" over JP). A name no cell is that stands, quoted,
 // in the lists of one column whose every cell is a JSON list or object ("Support" in ["Carry",
 // "Support"], "Fire" of "Fire-type moves") keeps the rows whose lists hold it, and is neither
-// grouped by nor shown. A failed or timed-out look-up counts as nothing found.
+// grouped by nor shown. Where the reading still fails, a phrase no cell holds that is one cell of
+// the columns asked typed with one slip ("bushey health" of Bushey Heath, TypedWithSlip), and
+// near no other, is read as that cell, and the reading notes "“bushey health” read as Bushey
+// Heath". A failed or timed-out look-up counts as nothing found.
 // A complete reading is asked about only when it passed over names of the collection
 // (Parsed::passed_names): where one of them is a whole cell, the result is its reading with that
 // cell, else the reading made incomplete with those names left over; nullopt when none is. A
