@@ -342,7 +342,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
          YearAlsoNamesAColumn(choices, *table) || CountsKindsForThings(road, *table) ||
          SumsParticipleOfRows(road, *table) || RanksRepeatedGroupsBySumOfALevel(road, *table) ||
          RanksRepeatedGroupsByOneRowForMost(road, *table) || RanksForAYesOrNo(road) ||
-         SumsAnAttributeOfEachRow(road, *table) ||
+         BoundWithNoFigure(road) || SumsAnAttributeOfEachRow(road, *table) ||
          (!road.figure_values_ranked && RanksAFigureByItself(choices)) ||
          ShortestOfASignedFigure(road, *table);
 }

@@ -994,6 +994,9 @@ bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table);
 // True when the question asks a yes or no of one thing set against another ("did A write more
 // titles than B") and the reading ranks the rows, whose card would name a row instead.
 bool RanksForAYesOrNo(const Road& road);
+// True when "at most" or "at least" is said with no number after it ("what can the time be at
+// most"): the bound asks for an edge of the figure, not for a condition (reader_bound_unsaid.cc).
+bool BoundWithNoFigure(const Road& road);
 // True when a figure each row holds as one of a few values is added up over rows named by their
 // own plural noun where only "how many" asked for it ("cars from japan have how many
 // cylinders"): each row's figure was asked, not their total (reader_summed_attributes.cc).

@@ -1,6 +1,7 @@
 // Cards that would read plainly yet answer another question, asked through the whole road of a
 // question with no language model: a team's "most home goals" ranked by its best single match,
-// and a rank no row holds shown as "nothing matched" where tied rows leave the rank blank.
+// a rank no row holds shown as "nothing matched" where tied rows leave the rank blank, and a
+// bound said with no number ("at most") read as if it were never said.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,12 +37,24 @@ constexpr char kBlankRanksCsv[] =
     ",Vietnam,1,2,2,5\n"
     "8,Nepal,0,1,0,1\n";
 
+// One row to each athlete, the best times first; each time with its wind.
+constexpr char kSprintCsv[] =
+    "Pos.,Time,Athlete\n"
+    "1,12.21 (+0.7),Yordanka Donkova\n"
+    "2,12.25 (+1.4),Ginka Zagorcheva\n"
+    "3,12.26 (+1.7),Ludmila Narozhilenko\n"
+    "4,12.28 (-0.5),Sally Pearson\n"
+    "5,12.33 (-0.3),Gail Devers\n"
+    "6,12.36 (+1.9),Grazyna Rabsztyn\n"
+    "7,12.44 (-0.5),Olga Shishigina\n";
+
 class DoubtfulCardsTest : public testing::LoadedFilesTest {
  protected:
   DoubtfulCardsTest()
       : user_(AddUser("ann", "user")),
         matches_(AddCsv(kHomeMatchesCsv, "matches.csv", "matches")),
-        medals_(AddCsv(kBlankRanksCsv, "medals.csv", "medals")) {}
+        medals_(AddCsv(kBlankRanksCsv, "medals.csv", "medals")),
+        sprints_(AddCsv(kSprintCsv, "sprints.csv", "sprints")) {}
 
   void ExpectSays(int64_t source, const std::string& question, const std::string& says) {
     SCOPED_TRACE(question);
@@ -52,6 +65,7 @@ class DoubtfulCardsTest : public testing::LoadedFilesTest {
   store::User user_;
   int64_t matches_ = 0;
   int64_t medals_ = 0;
+  int64_t sprints_ = 0;
 };
 
 TEST_F(DoubtfulCardsTest, TheMostOfARepeatedGroupIsNotItsBestRow) {
@@ -65,6 +79,16 @@ TEST_F(DoubtfulCardsTest, ARankNoRowHoldsBesideBlankRanksDeclines) {
   ExpectSays(medals_, "which nation ranked 7th?", "declined");
   ExpectSays(medals_, "which nation ranked 5th?", "India");
   ExpectSays(medals_, "which nation ranked 2nd?", "Japan");
+}
+
+TEST_F(DoubtfulCardsTest, ABoundWithNoNumberIsNeverDropped) {
+  // The edge of a figure is asked, not the athletes ranked by their total time.
+  ExpectSays(sprints_, "to make the top 5 list, what can an athlete's time be at most?",
+             "declined");
+  ExpectSays(sprints_, "what can an athlete's time be at most?", "declined");
+  ExpectSays(sprints_, "at least how many athletes ran?", "declined");
+  // With its number, the bound keeps the rows.
+  ExpectSays(medals_, "how many nations won at least 4 gold?", "4");
 }
 
 }  // namespace
