@@ -175,9 +175,11 @@ bool TotalAsked(const Road& road, const Measure& measure, const VTable& table) {
 }
 
 void ReadFigureAgainstNumber(Road& road, const VTable* table) {
-  // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there").
+  // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there"; a
+  // year may go without its comma).
   static const RE2 kOpening(
-      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*)?(?:was|is|were|are|did|does|do|has|had)\b)");
+      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*|(?:in|during)\s+\d{4}\s+)?)"
+      R"((?:was|is|were|are|did|does|do|has|had)\b)");
   // Group 1: the words said, 2 and 3 the two options, 4 the number.
   static const RE2 kAgainst(
       R"(\b((more|less|higher|lower|above|below)\s+or\s+(more|less|higher|lower|above|below))"

@@ -33,9 +33,11 @@ struct AgainstSaid {
 };
 
 std::optional<AgainstSaid> AgainstWords(const Road& road) {
-  // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there").
+  // A yes-or-no opening, perhaps after a phrase that sets the scene ("in 1994, were there"; a
+  // year may go without its comma).
   static const RE2 kOpening(
-      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*)?(?:was|is|were|are|did|does|do|has|had)\b)");
+      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*|(?:in|during)\s+\d{4}\s+)?)"
+      R"((?:was|is|were|are|did|does|do|has|had)\b)");
   static const RE2 kAgainst(
       R"(\b((?:more|less|higher|lower|above|below)\s+or\s+(?:more|less|higher|lower|above|)"
       R"(below)(?:\s+than)?\s+(\d{1,3}(?:,\d{3})+|\d+))\b)");
@@ -96,9 +98,11 @@ void ReadRowsCountedAgainstNumber(Road& road, const VTable* table) {
   if (!said) return;
   // Whatever is read next, the number is no bound on the rows: left unread, the words decline.
   DropBoundOnNumber(road, *said);
-  // "Are there", perhaps after a phrase that sets the scene ("in 1994, were there").
+  // "Are there", perhaps after a phrase that sets the scene ("in 1994, were there"; a year may
+  // go without its comma).
   static const RE2 kThere(
-      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*)?(?:were|are|was|is)\s+there\b)");
+      R"(^\s*(?:(?:in|on|at|for|during|of)\b[^,]*,\s*|(?:in|during)\s+\d{4}\s+)?)"
+      R"((?:were|are|was|is)\s+there\b)");
   static const RE2 kNounAfterNumber(R"(^\s+([a-z]{3,}s)\b)");
   re2::StringPiece noun;
   if (!choices.measures.empty() || choices.groupings.size() + choices.columns.size() > 1 ||

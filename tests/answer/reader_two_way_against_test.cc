@@ -63,6 +63,8 @@ TEST(RowsCountedAgainstNumber, CountsTheRowsTheNounNames) {
        {"engine = Talbot"}},
       // The noun named the column shown for the rows the year keeps.
       {kTitles, "in 1994, were there more or less than 3 titles?", 3, {"year = 1994"}},
+      // A year that sets the scene may go without its comma.
+      {kTitles, "in 1994 were there more or less than 3 titles?", 3, {"year = 1994"}},
       // "Less than 39" is no bound on the one figure there is.
       {kPoints, "are there more or less than 39 drivers?", 39, {}},
   };
