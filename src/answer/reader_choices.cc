@@ -45,6 +45,7 @@
 #include "answer/reader_gap_unread.h"
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
+#include "answer/reader_key_either.h"
 #include "answer/reader_least.h"
 #include "answer/reader_months_offered.h"
 #include "answer/reader_most_rows.h"
@@ -2012,6 +2013,7 @@ void ReadTerms(Road& road) {
   ReadGroupCounts(road, chosen.table);
   DropGroupOfTwoOptions(road, chosen.table);
   CountKeyColumnNamed(road, chosen.table);
+  ReadEitherOfKeyCounts(road, chosen.table, chosen.accepted);
   // "How many more candidates were men than women": the key counted for each is a gap asked.
   if (!road.two_rows_read) ReadGapOfTwo(road, chosen.table, chosen.accepted);
   AverageOverKeyRows(road, chosen.table);
