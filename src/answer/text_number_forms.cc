@@ -40,8 +40,9 @@ size_t PlainNumberLength(std::string_view s) {
   while (pos < s.size() && IsDigit(s[pos])) ++pos;
   const size_t lead = pos - start;
   if (lead == 0) return 0;
-  // "09" is a code: a figure is not written with a leading zero.
-  if (lead > 1 && s[start] == '0') return 0;
+  // "09" is a code: a figure is not written with a leading zero, unless its thousands are
+  // grouped ("09,380" beside "17,204": a code is never grouped).
+  if (lead > 1 && s[start] == '0' && (lead > 3 || pos == s.size() || s[pos] != ',')) return 0;
   if (pos < s.size() && s[pos] == ',') {
     if (lead > 3) return 0;
     while (pos + 3 < s.size() && s[pos] == ',' && IsDigit(s[pos + 1]) && IsDigit(s[pos + 2]) &&
@@ -65,6 +66,7 @@ enum class Aside {
   kChange,    // a signed number, the change since the last time: "12.21 (+0.7)"
   kShare,     // a percentage, the figure's share of a whole: "850 (50.2%)"
   kRestated,  // a bare number: the figure in another unit the heading names, or another figure
+  kNote,      // words that say something of the figure: "2 (5 broadcasts)", "18 (Mensheviks)"
 };
 
 struct Figure {
@@ -96,6 +98,28 @@ std::pair<double, double> NumberAndStep(std::string_view number) {
   return {std::strtod(digits.c_str(), nullptr), std::pow(10.0, -static_cast<double>(places))};
 }
 
+// True for a share written with a decimal comma ("2,9%", "16,4 %"), as some files write every
+// share, among figures whose thousands are grouped with commas.
+bool IsDecimalCommaShare(std::string_view s) {
+  size_t pos = 0;
+  while (pos < s.size() && IsDigit(s[pos])) ++pos;
+  if (pos == 0 || pos > 3 || pos >= s.size() || s[pos] != ',') return false;
+  const size_t comma = pos++;
+  while (pos < s.size() && IsDigit(s[pos])) ++pos;
+  if (pos == comma + 1 || pos > comma + 2) return false;
+  return TrimmedBlanks(s.substr(pos)) == "%";
+}
+
+// True when `rest` is one bracket of words that says something of the figure before it and
+// nothing follows it: "(5 broadcasts)", "(Mensheviks)", "(last: 1958)", "(?)". The words hold a
+// letter or a question mark, so no bracket of a bare number ("(289)") is one.
+bool IsNoteAside(std::string_view rest) {
+  if (rest.size() < 3 || rest.front() != '(' || rest.back() != ')') return false;
+  const std::string_view inner = rest.substr(1, rest.size() - 2);
+  if (inner.find_first_of("()") != std::string_view::npos) return false;
+  return std::any_of(inner.begin(), inner.end(), [](char c) { return IsLetter(c) || c == '?'; });
+}
+
 // Reads `rest`, what follows a figure and its unit, as a bracket holding one number alone:
 // signed ("(+0.7)", "(–18)"), a percentage ("(50.2%)") or bare ("(289)"). False for anything
 // else, or when something follows the bracket.
@@ -112,6 +136,10 @@ bool ReadNumberAside(std::string_view rest, Figure& figure) {
     }
   }
   signed_change = signed_change || (!inner.empty() && (inner[0] == '-' || inner[0] == '+'));
+  if (!signed_change && IsDecimalCommaShare(inner)) {
+    figure.aside = Aside::kShare;
+    return true;
+  }
   const size_t number = PlainNumberLength(inner);
   if (number == 0) return false;
   const std::string_view after = TrimmedBlanks(inner.substr(number));
@@ -154,6 +182,8 @@ std::optional<Figure> FigureUnit(std::string_view value) {
   if (length == 0) return std::nullopt;
   std::string_view rest = value.substr(length);
   if (rest.empty()) return Figure{};
+  // A note straight after the figure, with or without a blank ("1990(?)"), says something of it.
+  if (IsNoteAside(TrimmedBlanks(rest))) return Figure{.aside = Aside::kNote};
   // A share written with its sign ("12.5%", "99 %") is a figure of percent.
   if (Trimmed(rest) == "%") return Figure{.unit = std::string(kPercentUnit)};
   if (!IsBlank(rest[0])) return std::nullopt;
@@ -291,13 +321,21 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
     asides.erase(Aside::kRestated);
     restated.clear();
   }
+  // A note may stand after some figures only, beside no bracket of a number: the figure is
+  // still the number before it.
+  const bool noted = asides.contains(Aside::kNote);
+  if (noted) {
+    asides.erase(Aside::kNote);
+    asides.erase(Aside::kNone);
+    if (!asides.empty()) return std::nullopt;
+  }
   if (asides.size() > 1) return std::nullopt;
   const Aside aside = asides.empty() ? Aside::kNone : *asides.begin();
   if (aside == Aside::kRestated && !RestatedAtOneRate(restated)) return std::nullopt;
   // Plain numbers alone were kept as text by the loader for a reason of its own (keys, codes):
   // only a stray cell, a unit, thousands separators or footnote marks say why these figures are
   // text.
-  if (strays.empty() && unit->empty() && !grouped && !marked && aside == Aside::kNone) {
+  if (strays.empty() && unit->empty() && !grouped && !marked && !noted && aside == Aside::kNone) {
     return std::nullopt;
   }
   // Scores against a mark ("+2", "-5", "E" for even) are written with their sign: a word among
@@ -306,10 +344,12 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
   if (aside == Aside::kChange || aside == Aside::kShare || aside == Aside::kRestated) {
     *unit += kBracketAsideMark;
   }
+  if (noted) *unit += kNoteAsideMark;
   return unit;
 }
 
 std::string_view FiguresUnitWord(std::string_view unit) {
+  if (unit.ends_with(kNoteAsideMark)) unit.remove_suffix(kNoteAsideMark.size());
   if (unit.ends_with(kBracketAsideMark)) unit.remove_suffix(kBracketAsideMark.size());
   return unit;
 }
@@ -323,6 +363,10 @@ bool KnownTextNumberUnit(std::string_view unit) {
 std::string TextNumberPattern(std::string_view marked_unit) {
   if (marked_unit == kTiedRankUnit) return std::string(TiedRankPattern());
   const std::string_view unit = FiguresUnitWord(marked_unit);
+  const bool noted = marked_unit.ends_with(kNoteAsideMark);
+  const bool bracketed =
+      (noted ? marked_unit.substr(0, marked_unit.size() - kNoteAsideMark.size()) : marked_unit)
+          .ends_with(kBracketAsideMark);
   // Matches the whole value, as TextNumberUnit read it: a cell of any other shape gives no
   // figure rather than a part of one.
   std::string pattern = "^\\s*([-+]?(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.[0-9]+)?)";
@@ -339,9 +383,11 @@ std::string TextNumberPattern(std::string_view marked_unit) {
   }
   // A bracket of one number saying something of the figure follows it on every cell read so:
   // "12.21 (+0.7)", "850 (50.2%)", "947 (289)".
-  if (unit.size() != marked_unit.size()) {
+  if (bracketed) {
     pattern += "\\s*\\(\\s*(?:[-+]|\u2013|\u2212)?[0-9][0-9,.]*\\s*%?\\s*\\)";
   }
+  // A bracket of words may follow some figures ("2 (5 broadcasts)").
+  if (noted) pattern += "(?:\\s*\\([^()]*[A-Za-z?][^()]*\\))?";
   // Footnote marks may close the value, in any case ("12[A]").
   pattern += "(?:(?i:";
   pattern += FootnoteMarksPattern();

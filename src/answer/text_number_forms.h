@@ -11,9 +11,13 @@
 // followed on every such value by a bracket of one number of the same kind: a signed change
 // ("12.21 (+0.7)", "274 (–18)"), a share ("850 (50.2%)"), or, where no unit is named, a bare
 // number that restates each figure at one rate and offset ("947 (289)" beside "723 (220)", as a
-// heading "Height ft (m)" says); the figure is the leading one. Footnote marks at the end of a
-// value ("1958*", "12,345 †", "1974[a]") are looked past. A value that holds a digit in any
-// other shape ("11.17 (83)" among pairs at no one rate, "3:50.61", "2–3", "1st", "6 ft 2 in")
+// heading "Height ft (m)" says); the figure is the leading one. A figure with no unit may be
+// followed, on some values or all, by a bracket of words that says something of it ("2 (5
+// broadcasts)", "18 (Mensheviks)", "1990(?)"), beside no bracket of a number: the figure is the
+// number before the bracket. A share in brackets may be written with a decimal comma ("17,595
+// (3,2%)"). Thousands grouped after a leading zero ("09,380") are a figure. Footnote marks at the
+// end of a value ("1958*", "12,345 †", "1974[a]") are looked past. A value that holds a digit in
+// any other shape ("11.17 (83)" among pairs at no one rate, "3:50.61", "2–3", "1st", "6 ft 2 in")
 // keeps the column text: which of its numbers is the figure is not clear. KnownTextNumberUnit
 // checks a stored unit before it is written into SQL.
 //
@@ -26,6 +30,7 @@
 //   TextNumberUnit({"223 lb (101 kg)", "197 lb (89 kg)", "263 lb (119 kg)"});  // "lb"
 //   TextNumberUnit({"12.5%", "8.1%", "15%"});      // "percent"
 //   TextNumberUnit({"947 (289)", "723 (220)", "658 (201)"});  // ""  (feet, metres aside)
+//   TextNumberUnit({"18.9", "2 (5 broadcasts)", "22"});  // "(note)"
 //   TextNumberUnit({"947 (289)", "12"});           // nullopt
 #pragma once
 
@@ -49,7 +54,12 @@ std::optional<std::string> TextNumberUnit(const std::vector<std::string>& values
 // FiguresUnitWord drops it.
 inline constexpr std::string_view kBracketAsideMark = "()";
 
-// The unit word of a TextNumberUnit result, without kBracketAsideMark.
+// Closes a unit whose figures are followed, on some values, by a bracket of words: "(note)" for
+// "2 (5 broadcasts)" beside "18.9". Like kBracketAsideMark it only tells TextNumberPattern the
+// shape; FiguresUnitWord drops it.
+inline constexpr std::string_view kNoteAsideMark = "(note)";
+
+// The unit word of a TextNumberUnit result, without kBracketAsideMark or kNoteAsideMark.
 std::string_view FiguresUnitWord(std::string_view unit);
 
 // The unit of figures written with a percent sign ("12.5%"): the sign follows the number, with
@@ -57,7 +67,8 @@ std::string_view FiguresUnitWord(std::string_view unit);
 inline constexpr std::string_view kPercentUnit = "percent";
 
 // True for a unit TextNumberUnit can give (empty, or ASCII letters only, either perhaps closed
-// by kBracketAsideMark), a unit of times (IsDurationUnit) or of tied places (kTiedRankUnit).
+// by kBracketAsideMark, then perhaps by kNoteAsideMark), a unit of times (IsDurationUnit) or of
+// tied places (kTiedRankUnit).
 bool KnownTextNumberUnit(std::string_view unit);
 
 // The RE2 pattern whose first group is the figure of a value with `unit`, its thousands

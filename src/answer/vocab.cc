@@ -133,8 +133,12 @@ void ReadAsNumber(const std::unordered_map<std::string, std::string>& text_numbe
     return;
   }
   column.kind = plugin::kColumnNumber;
-  column.text_number = std::string(FiguresUnitWord(found->second));
-  column.text_number_bracketed = column.text_number->size() != found->second.size();
+  const std::string_view reading = found->second;
+  column.text_number = std::string(FiguresUnitWord(reading));
+  column.text_number_noted = reading.ends_with(kNoteAsideMark);
+  column.text_number_bracketed =
+      reading.substr(0, reading.size() - (column.text_number_noted ? kNoteAsideMark.size() : 0))
+          .ends_with(kBracketAsideMark);
   column.samples.clear();
 }
 
@@ -207,8 +211,10 @@ VColumn::Shown VColumn::ColumnFormat() const {
 }
 
 std::string VColumn::TextNumberReading() const {
-  return text_number_bracketed ? absl::StrCat(*text_number, std::string(kBracketAsideMark))
-                               : *text_number;
+  std::string reading = *text_number;
+  if (text_number_bracketed) reading += kBracketAsideMark;
+  if (text_number_noted) reading += kNoteAsideMark;
+  return reading;
 }
 
 void VTable::AddColumn(VColumn column) {
@@ -337,6 +343,10 @@ void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilt
     } else if (column.text_number == kTiedRankUnit) {
       notes.push_back(
           "text of places; read as numbers, tie marks aside, cells without one left out");
+    } else if (column.text_number && column.text_number_noted) {
+      notes.push_back(
+          "text; read as numbers, the figure before the bracket where a note follows it, cells "
+          "without one left out");
     } else if (column.text_number) {
       notes.push_back(column.text_number->empty()
                           ? std::string("text; read as numbers, cells without one left out")

@@ -113,6 +113,9 @@ struct VColumn {
   // Set with text_number when each figure is followed by a bracket of one number that says
   // something of it ("12.21 (+0.7)", "947 (289)"): the figure is the leading number.
   bool text_number_bracketed = false;
+  // Set with text_number when some figures are followed by a bracket of words that says
+  // something of them ("2 (5 broadcasts)"): the figure is the number before the bracket.
+  bool text_number_noted = false;
   // Cells of a loaded file's column that label rows whose figures add up the other rows, as the
   // load found them by their sums rather than by a word of totals.
   std::vector<std::string> total_row_labels;

@@ -286,7 +286,7 @@ bool TimeNamesTimes(const VColumn& column, std::string_view words) {
   if (words != "time") return false;
   if (IsDurationUnit(column.text_number.value_or(""))) return true;
   return column.kind == "number" && column.text_number && column.text_number->empty() &&
-         !column.text_number_bracketed;
+         !column.text_number_bracketed && !column.text_number_noted;
 }
 
 // Hands one name term of a column on unless it is empty or a lone stop word.

@@ -113,9 +113,26 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
       {{"02134*", "02139", "02141"}, std::nullopt},
       {{"1-2*", "3-0", "2-2"}, std::nullopt},
       {{"1958-62*", "1961", "1964"}, std::nullopt},
-      {{"18 (est.)*", "47", "52"}, std::nullopt},
       {{"12[citation needed]", "13", "14"}, std::nullopt},
       {{"1st*", "2nd", "3rd"}, std::nullopt},
+      // A bracket of words after some figures says something of them: the figure is the number
+      // before it. Beside a bracket of a bare number, or with more after it, it is not clear.
+      {{"18.9", "20.2", "2 (5 broadcasts)", "22"}, "(note)"},
+      {{"18 (Mensheviks)", "136", "27", "\u2013"}, "(note)"},
+      {{"4\n(last: 1958)", "1\n(last: 1958)", "5\n(last: 1958)"}, "(note)"},
+      {{"1990(?)", "1966", "1967", "Unknown"}, "(note)"},
+      {{"18 (est.)*", "47", "52"}, "(note)"},
+      {{"12 (20)", "12 (est.)", "14"}, std::nullopt},
+      {{"1.0 (2009)", "62.4 (2009)", "8,233 (nominal)"}, std::nullopt},
+      {{"12.21 (+0.7)", "12.25 (wind n/a)", "12.30 (+1.1)"}, std::nullopt},
+      {{"5 (est.) more", "6", "7"}, std::nullopt},
+      {{"5 (a (b))", "6", "7"}, std::nullopt},
+      // Grouped thousands after a leading zero are a figure; a code is never grouped.
+      {{"17,204", "09,380", "08,073"}, ""},
+      {{"0123,456", "45", "67"}, std::nullopt},
+      // A share in brackets may be written with a decimal comma.
+      {{"16,223 (2,9%)", "17,595 (3.2%)", "17,900 (2,1%)"}, "()"},
+      {{"12 (2,9)", "13 (3,1)", "14 (3,3)"}, std::nullopt},
       // Too few figures, or too many cells without one.
       {{"12", "13"}, std::nullopt},
       {{"12", "13", "14", "Bye", "N/A", "Unknown"}, std::nullopt},
@@ -127,6 +144,8 @@ TEST(TextNumberUnit, ReadsPlainFiguresWithStrayWordsLeftOut) {
   }
   EXPECT_TRUE(KnownTextNumberUnit(""));
   EXPECT_TRUE(KnownTextNumberUnit("tons"));
+  EXPECT_TRUE(KnownTextNumberUnit("(note)"));
+  EXPECT_TRUE(KnownTextNumberUnit("()(note)"));
   EXPECT_FALSE(KnownTextNumberUnit("tons') --"));
 }
 
@@ -218,6 +237,40 @@ TEST_F(TextNumbersOnDuck, FootnoteMarksAfterAFigureAreLeftOutOfIt) {
                                    {.name = "n", .column = "joined", .agg = "count"}},
                       .output = "number"};
   EXPECT_EQ(Run(range), (std::vector<std::vector<std::string>>{{"1958.0", "2013.0", "5"}}));
+}
+
+TEST_F(TextNumbersOnDuck, ANoteInBracketsAfterAFigureLeavesTheFigureBeforeIt) {
+  Exec(
+      "CREATE TABLE awards AS SELECT * FROM (VALUES ('1991', '18.9', '09,380', '566 (2,9%)'), "
+      "('1992', '2 (5 broadcasts)', '17,204', '580 (3.2%)'), ('1993', '1990(?)', 'Bye', '—'), "
+      "('1994', '—', '08,073', '12 (note)'), ('1995', '22\n(last: 1958)', '010,000', '7 (1%)'), "
+      "('1996', '3 (a (b))', '1', '9')) t(season, viewers, crowd, people)");
+  VTable table;
+  table.ref = table.name = "awards";
+  table.AddColumn({.name = "season", .db_type = "VARCHAR", .kind = "text"});
+  table.AddColumn({.name = "viewers",
+                   .db_type = "VARCHAR",
+                   .kind = "number",
+                   .text_number = "",
+                   .text_number_noted = true});
+  table.AddColumn({.name = "crowd", .db_type = "VARCHAR", .kind = "number", .text_number = ""});
+  table.AddColumn({.name = "people",
+                   .db_type = "VARCHAR",
+                   .kind = "number",
+                   .text_number = "",
+                   .text_number_bracketed = true});
+  vocab_.AddTable(std::move(table));
+  // The dash and a bracket inside a bracket give no figure: left out, never read as 0. A
+  // figure without the bracket of a share beside the shares is left out too.
+  const Choices range{.table = "awards",
+                      .measures = {{.name = "low", .column = "viewers", .agg = "min"},
+                                   {.name = "high", .column = "viewers", .agg = "max"},
+                                   {.name = "n", .column = "viewers", .agg = "count"},
+                                   {.name = "crowd", .column = "crowd", .agg = "min"},
+                                   {.name = "people", .column = "people", .agg = "sum"}},
+                      .output = "number"};
+  EXPECT_EQ(Run(range),
+            (std::vector<std::vector<std::string>>{{"2.0", "1990.0", "4", "1.0", "1153.0"}}));
 }
 
 TEST_F(TextNumbersOnDuck, PercentFiguresAreTheNumberAsWrittenAndNeverAddUp) {
