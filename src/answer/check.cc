@@ -240,8 +240,10 @@ void Checker::CheckPairFigure(Measure& measure, const VColumn& column) {
                " of two numbers (use margin, total, span, high, low, first or second)"));
     return;
   }
-  if (!PairFigureFits(measure.pair, PairKindOf(column)) &&
-      !(measure.pair == "span" && NamedYearSpans(column))) {
+  // A side's own score is read from the outcome letter each cell must lead with.
+  if ((!PairFigureFits(measure.pair, PairKindOf(column)) &&
+       !(measure.pair == "span" && NamedYearSpans(column))) ||
+      (SideOfOutcomeFigure(measure.pair) && !OutcomeLetteredScores(column))) {
     Add(StrCat("the ", measure.pair, " of ", Quote(column.name),
                ": its cells are not two numbers of that kind"));
     return;
@@ -328,8 +330,10 @@ void Checker::CheckPairCondition(const Filter& filter, const VColumn& column) {
                        [](const nlohmann::json& value) { return value.is_number(); });
   };
   // The year in a cell is read of a column of years kept as text, cell by cell.
-  const bool fits = filter.pair == kYearOfCell ? HoldsYearCells(column)
-                                               : PairFigureFits(filter.pair, PairKindOf(column));
+  const bool fits = filter.pair == kYearOfCell
+                        ? HoldsYearCells(column)
+                        : PairFigureFits(filter.pair, PairKindOf(column)) &&
+                              (!SideOfOutcomeFigure(filter.pair) || OutcomeLetteredScores(column));
   if (!fits || !kCompared.contains(filter.op) || !numbers()) {
     Add(StrCat("the ", filter.pair, " of ", Quote(column.name), " is compared with numbers only, ",
                filter.pair == kYearOfCell ? "over a column of years kept as text"

@@ -88,6 +88,18 @@ const VColumn* SideTeam(const VTable& table, const VColumn& score, std::string_v
   });
 }
 
+// True when every cell of the score leads with the outcome of the one side the table is the
+// record of, so that its own number is known in each: no home and away team columns stand
+// beside it, and "the team" said (in `words`) names no column of teams.
+bool OwnSideSure(const VTable& table, const VColumn& score, std::string_view words) {
+  if (!OutcomeLetteredScores(score) || SidesApart(table)) return false;
+  static const RE2 kTeam(R"(\bteam\b)");
+  if (!RE2::PartialMatch(words, kTeam)) return true;
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return !column.hidden && RE2::PartialMatch(column.words, kTeam);
+  });
+}
+
 // Which of a score's numbers is the side's ("first" or "second"), where the table keeps the
 // home and the away team in columns of their own with the score between them, in the order the
 // cells write their numbers ("Home | Score | Away", "Visitor | Score | Home"); "" otherwise.
@@ -240,6 +252,17 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score, bool
       StrCat(R"(\b(((?:winning|losing)\s+(?:team|side|club)|winners?|losers?)\s+)",
              R"((?:(?:that|who|which)\s+)?(?:scored|score|scores|scoring|had|got))\s+)", kBound,
              kUnit, R"(\b)"));
+  // "They scored at least 20 points", "an opponent that scored only 7 points": the side the
+  // table is the record of, or its opponent, where each cell leads with that side's outcome.
+  // The opponent's noun is left to name the column it is read from.
+  static const std::string kOnly = R"((?:(?:only|just|exactly)\s+)?)";
+  static const RE2 kOwn(
+      StrCat(R"(\b((?:they|we|the\s+team|this\s+team)\s+(?:scored|score|scoring|had|got)\s+)",
+             kOnly, R"())", kBound, kUnit, R"(\b)"));
+  static const RE2 kOther(
+      StrCat(R"(\b(?:opponents?|opposing\s+(?:teams?|sides?)|opposition|other\s+(?:team|side))\s+)",
+             R"(((?:(?:that|who|which)\s+)?(?:to\s+)?(?:scored|score|scores|scoring|had|got)\s+)",
+             kOnly, R"())", kBound, kUnit, R"(\b)"));
   re2::StringPiece words, compare, number, after, side;
   std::string_view pair;
   bool outcome = false;
@@ -257,6 +280,18 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score, bool
         !ConditionsCanBeAdded(road, table, score, SideTeam(table, score, said_side))) {
       return false;
     }
+  } else if (plain && RE2::PartialMatch(road.lowered, kOwn, &words, &compare, &number, &after)) {
+    if (!OwnSideSure(table, score, words)) return false;
+    pair = "own";
+  } else if (plain && RE2::PartialMatch(road.lowered, kOther, &words, &compare, &number, &after)) {
+    // "In how many games did the opponent score 7": the opponent is who scored, no group of
+    // the count.
+    const Choices& choices = road.out.choices;
+    if (!OwnSideSure(table, score, words) ||
+        (!choices.measures.empty() && !choices.groupings.empty())) {
+      return false;
+    }
+    pair = "other";
   } else if (plain &&
              RE2::PartialMatch(road.lowered, kWinner, &words, &side, &compare, &number, &after)) {
     static const RE2 kLoser(R"(^los)");

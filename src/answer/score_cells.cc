@@ -94,6 +94,23 @@ std::string PairFigureSql(const SqlDialect& dialect, std::string_view column,
     return StrCat("(CASE WHEN ", first, figure == "high" ? " >= " : " <= ", second, " THEN ", first,
                   " ELSE ", second, " END)");
   }
+  // The side's outcome leads the cell: its own number is the larger of a win and the smaller of
+  // a loss, the opponent's the other one; a draw's two numbers are one. A cell with no letter,
+  // or a draw of two numbers, is left out.
+  if (figure == "own" || figure == "other") {
+    const std::string cell = StrCat("LTRIM(", dialect.Quote(column), ")");
+    const auto led_by = [&](char upper) {
+      const char lower = static_cast<char>(upper - 'A' + 'a');
+      return StrCat("(", cell, " LIKE ", dialect.Str(StrCat(std::string(1, upper), " %")), " OR ",
+                    cell, " LIKE ", dialect.Str(StrCat(std::string(1, lower), " %")), ")");
+    };
+    const std::string high = PairFigureSql(dialect, column, "high");
+    const std::string low = PairFigureSql(dialect, column, "low");
+    const bool own = figure == "own";
+    return StrCat("(CASE WHEN ", led_by('W'), " THEN ", own ? high : low, " WHEN ", led_by('L'),
+                  " THEN ", own ? low : high, " WHEN (", led_by('D'), " OR ", led_by('T'), ") AND ",
+                  first, " = ", second, " THEN ", first, " END)");
+  }
   throw InvalidArgument(StrCat("unknown figure of two numbers ", ks::Quote(figure)));
 }
 
@@ -102,6 +119,8 @@ std::string_view PairFigureWords(std::string_view figure) {
   if (figure == "low") return "lower number";
   if (figure == "first") return "first number";
   if (figure == "second") return "second number";
+  if (figure == "own") return "side's own number";
+  if (figure == "other") return "opponent's number";
   return figure;
 }
 

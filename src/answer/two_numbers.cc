@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace ks::answer {
@@ -69,13 +70,36 @@ bool NamedYearSpans(const VColumn& column) {
 }
 
 bool KnownPairFigure(std::string_view figure) {
-  return figure == "margin" || figure == "total" || figure == "span" || ScoreSide(figure);
+  return figure == "margin" || figure == "total" || figure == "span" || ScoreSide(figure) ||
+         SideOfOutcomeFigure(figure);
 }
 
 bool PairFigureFits(std::string_view figure, PairKind kind) {
   if (kind == PairKind::kYears) return figure == "span";
-  if (kind == PairKind::kScore) return figure == "margin" || figure == "total" || ScoreSide(figure);
+  if (kind == PairKind::kScore) {
+    return figure == "margin" || figure == "total" || ScoreSide(figure) ||
+           SideOfOutcomeFigure(figure);
+  }
   return false;
+}
+
+bool SideOfOutcomeFigure(std::string_view figure) { return figure == "own" || figure == "other"; }
+
+bool OutcomeLetteredScores(const VColumn& column) {
+  if (PairKindOf(column) != PairKind::kScore || column.distinct < 0 ||
+      static_cast<int64_t>(column.samples.size()) < column.distinct) {
+    return false;
+  }
+  static const RE2 kLettered(R"(^\s*[WLDTwldt]\s)");
+  bool lettered = false;
+  for (const std::string& cell : column.samples) {
+    if (std::none_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    if (!RE2::PartialMatch(cell, kLettered)) return false;
+    lettered = true;
+  }
+  return lettered;
 }
 
 }  // namespace ks::answer

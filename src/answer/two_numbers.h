@@ -24,12 +24,23 @@ PairKind PairKindOf(const VColumn& column);
 
 // The figure a measure takes from each cell of such a column: "margin" (the larger number less
 // the smaller), "total" (both added), "span" (the second year less the first), or one number of
-// a score: "high", "low", "first" or "second" (answer/score_cells.h). False for another word.
+// a score: "high", "low", "first" or "second", or the side's score of cells that lead with the
+// side's outcome: "own" (the larger number of a win, the smaller of a loss) and "other" (the
+// opponent's: the rest) (answer/score_cells.h). False for another word.
 bool KnownPairFigure(std::string_view figure);
 
 // True when the figure suits the column's kind: a margin, total or number of scores, a span of
 // years.
 bool PairFigureFits(std::string_view figure, PairKind kind);
+
+// True for "own" and "other", the figures read from the outcome letter of each cell.
+bool SideOfOutcomeFigure(std::string_view figure);
+
+// True for a column of scores whose cells are all sampled and each with digits leads with the
+// outcome of the one side the table is the record of ("W 23–2", "L 10–24", "D 1–1"): the side's
+// own number is then the larger of a win and the smaller of a loss, whichever the cell writes
+// first.
+bool OutcomeLetteredScores(const VColumn& column);
 
 // The pattern whose groups 1 and 2 are a cell's two numbers, in RE2 here and in SQL.
 std::string_view PairPattern();

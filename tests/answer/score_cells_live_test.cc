@@ -21,7 +21,8 @@ using testing::TestEngine;
 // Every shape a score cell takes, and two cells of other shapes.
 constexpr char kCells[] =
     "INSERT INTO scores VALUES (1, '3–1'), (2, 'W 23-2'), (3, '2–1 (a.e.t.)'), "
-    "(4, 'L 10 – 24'), (5, '1–1 (4–3 p)'), (6, '0:0'), (7, 'canceled'), (8, '3–1–2')";
+    "(4, 'L 10 – 24'), (5, '1–1 (4–3 p)'), (6, '0:0'), (7, 'canceled'), (8, '3–1–2'), "
+    "(9, 'D 2–2'), (10, 'l 42–34')";
 
 void CreateScores(TestEngine& engine) {
   const SqlDialect dialect =
@@ -41,12 +42,16 @@ void RunFigures(TestEngine& engine) {
     std::vector<std::string> values;  // by id, NULL where the cell is no score
   };
   const Case cases[] = {
-      {"first", {"3", "23", "2", "10", "1", "0", "NULL", "NULL"}},
-      {"second", {"1", "2", "1", "24", "1", "0", "NULL", "NULL"}},
-      {"margin", {"2", "21", "1", "14", "0", "0", "NULL", "NULL"}},
-      {"total", {"4", "25", "3", "34", "2", "0", "NULL", "NULL"}},
-      {"high", {"3", "23", "2", "24", "1", "0", "NULL", "NULL"}},
-      {"low", {"1", "2", "1", "10", "1", "0", "NULL", "NULL"}},
+      {"first", {"3", "23", "2", "10", "1", "0", "NULL", "NULL", "2", "42"}},
+      {"second", {"1", "2", "1", "24", "1", "0", "NULL", "NULL", "2", "34"}},
+      {"margin", {"2", "21", "1", "14", "0", "0", "NULL", "NULL", "0", "8"}},
+      {"total", {"4", "25", "3", "34", "2", "0", "NULL", "NULL", "4", "76"}},
+      {"high", {"3", "23", "2", "24", "1", "0", "NULL", "NULL", "2", "42"}},
+      {"low", {"1", "2", "1", "10", "1", "0", "NULL", "NULL", "2", "34"}},
+      // The side whose outcome leads the cell: the winner's number of a win, the loser's of a
+      // loss, whichever comes first; a cell with no outcome is left out.
+      {"own", {"NULL", "23", "NULL", "10", "NULL", "NULL", "NULL", "NULL", "2", "34"}},
+      {"other", {"NULL", "2", "NULL", "24", "NULL", "NULL", "NULL", "NULL", "2", "42"}},
   };
   for (const Case& c : cases) {
     const std::string sql =
