@@ -6,7 +6,10 @@
 // score less than 10 points each", "in how many games did the winning team score at least
 // twenty points"). One side's number is read only where the table keeps the home and the away
 // team on either side of the score ("who was the only away team to score 5 points"). Also the
-// widest or narrowest margin of the games of one outcome and the highest scoring game. Only over
+// widest or narrowest margin of the games of one outcome and the highest scoring game. Over the
+// record of one team whose every cell leads with its outcome ("W 39–7"), its own number and the
+// opponent's are known too: "how many games did they score more than 30 points", "the fewest
+// points they scored", "how many points did the opponents score". Only over
 // the table's one column of scores, where no number column keeps the figure itself.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
@@ -400,6 +403,91 @@ bool ReadMarginOfOutcome(Road& road, const VColumn& score) {
   return true;
 }
 
+// "The fewest points they scored", "how many points did they score", "the most points scored
+// against them": the extreme or the total of the own or the opponent's number of each game,
+// where every cell leads with the outcome of the side the table is the record of.
+bool ReadSideFigure(Road& road, const VTable& table, const VColumn& score) {
+  static const std::string kUnit = R"((?:points|goals|runs))";
+  static const std::string kExtreme =
+      R"((most|fewest|least|highest|lowest|greatest|largest|smallest))";
+  static const std::string kNumberOf = R"((?:(?:total\s+)?(?:number|amount)\s+of\s+)?)";
+  static const std::string kSelf = R"((?:they|he|she|we|the\s+team|this\s+team))";
+  static const std::string kSelfObject = R"((?:them|him|he|her|she|us|the\s+team|this\s+team))";
+  static const std::string kOpponent =
+      R"((?:(?:an?|the|their|his|her)\s+)?(?:opponents?|opposing\s+(?:teams?|sides?)|opposition))";
+  static const std::string kOwnVerb =
+      StrCat(R"((?:)", kSelf, R"(\s+(?:scored|had|got)|scored\s+by\s+)", kSelfObject, R"())");
+  static const std::string kOtherVerb =
+      StrCat(R"((?:(?:scored|given\s+up|allowed|conceded)\s+(?:against|to)\s+)", kSelfObject,
+             R"(|)", kSelf, R"(\s+(?:gave\s+up|allowed|conceded)|scored\s+by\s+)", kOpponent,
+             R"(|)", kOpponent, R"(\s+scored))");
+  // Group 1: the words read; group 2: the extreme.
+  static const RE2 kOwnExtreme(StrCat(R"(\b((?:the\s+)?)", kExtreme, R"(\s+)", kNumberOf, kUnit,
+                                      R"(\s+)", kOwnVerb, R"()\b)"));
+  static const RE2 kOtherExtreme(StrCat(R"(\b((?:the\s+)?)", kExtreme, R"(\s+)", kNumberOf, kUnit,
+                                        R"(\s+)", kOtherVerb, R"()\b)"));
+  static const std::string kAll = R"((?:\s+in\s+total|\s+in\s+all|\s+altogether|\s+overall)?)";
+  static const RE2 kOwnTotal(StrCat(R"(^\s*(how\s+many\s+(?:total\s+)?)", kUnit,
+                                    R"(\s+(?:did|have|has)\s+)", kSelf, R"(\s+(?:score|scored))",
+                                    kAll, R"()\b)"));
+  static const RE2 kOtherTotal(StrCat(
+      R"(^\s*(how\s+many\s+(?:total\s+)?)", kUnit, R"(\s+(?:(?:did|have|has)\s+)", kSelf,
+      R"(\s+(?:allow|allowed|concede|conceded|give\s+up|given\s+up)|(?:were|was)\s+scored\s+)",
+      R"((?:against\s+)", kSelfObject, R"(|by\s+)", kOpponent, R"()|did\s+)", kOpponent,
+      R"(\s+score))", kAll, R"()\b)"));
+  re2::StringPiece said, extreme;
+  std::string figure;
+  std::string agg;
+  if (RE2::PartialMatch(road.lowered, kOwnExtreme, &said, &extreme)) {
+    figure = "own";
+  } else if (RE2::PartialMatch(road.lowered, kOtherExtreme, &said, &extreme)) {
+    figure = "other";
+  } else if (RE2::PartialMatch(road.lowered, kOwnTotal, &said)) {
+    figure = "own";
+  } else if (RE2::PartialMatch(road.lowered, kOtherTotal, &said)) {
+    figure = "other";
+  } else {
+    return false;
+  }
+  if (!OwnSideSure(table, score, said)) return false;
+  // "The opponents" may be read as the column of opponents shown: the words say who scored.
+  Choices& choices = road.out.choices;
+  const std::string said_text(said.data(), said.size());
+  const auto named_within = [&](const std::string& name) {
+    const VColumn* column = table.Column(name);
+    return column != nullptr && !column->words.empty() &&
+           said_text.find(column->words) != std::string::npos;
+  };
+  const Choices before = choices;
+  if (std::all_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return named_within(grouping.column); }) &&
+      std::all_of(choices.columns.begin(), choices.columns.end(), named_within)) {
+    choices.groupings.clear();
+    choices.columns.clear();
+  }
+  if (!NothingButConditions(road, score)) {
+    choices = before;
+    return false;
+  }
+  static const RE2 kLeast(R"(fewest|least|lowest|smallest)");
+  agg = extreme.empty() ? "sum" : RE2::FullMatch(extreme, kLeast) ? "min" : "max";
+  choices.measures = {Measure{
+      .name = StrCat(figure == "own" ? "Own score of " : "Opponent's score of ", score.name),
+      .column = score.name,
+      .agg = agg,
+      .pair = figure,
+      .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.out.wants_list = false;
+  road.Take(said);
+  road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(said), said.size()),
+                                  "” is the ", agg, " of the ", PairFigureWords(figure), " of ",
+                                  score.name));
+  return true;
+}
+
 // "What was the highest scoring game": the score of the game whose two numbers add up to the
 // most; nothing else names a game than its score.
 bool ReadTopScoringGame(Road& road, const VColumn& score) {
@@ -440,6 +528,7 @@ void ReadScoreConditions(Road& road, const VTable* table) {
   if (FigureKeptApart(*table)) return;
   if (ReadFigureBound(road, *table, *score, plain)) return;
   if (ReadMarginOfOutcome(road, *score)) return;
+  if (ReadSideFigure(road, *table, *score)) return;
   ReadTopScoringGame(road, *score);
 }
 

@@ -74,7 +74,16 @@ TEST_F(SideOfOutcomeTest, ReadsTheSideFromTheOutcomeOfEachCell) {
       {kWinnerFirstCsv, "how many games did they score more than 10 points?", "3"},
       {kWinnerFirstCsv, "who was the only opponent to score 27 points?", "Albion"},
       {kWinnerFirstCsv, "who was the only opponent that scored 14 points?", "Rovers"},
+      // The extreme or the total of one side's number.
+      {kOwnFirstCsv, "what was the fewest points they scored?", "7"},
+      {kOwnFirstCsv, "what is the most points scored against them?", "27"},
+      {kOwnFirstCsv, "how many points did they score in total?", "67"},
+      {kOwnFirstCsv, "how many points did the opponents score?", "69"},
+      {kWinnerFirstCsv, "what was the fewest points they scored?", "8"},
+      {kWinnerFirstCsv, "what was the highest number of points scored by an opponent?", "27"},
       {kBareScoreCsv, "how many games did they score more than 10 points?", ""},
+      {kBareScoreCsv, "what was the fewest points they scored?", ""},
+      {kSidesCsv, "how many points did they score in total?", ""},
       {kSidesCsv, "how many games did they score more than 10 points?", ""},
       {kTeamColumnCsv, "how many games did the team score more than 90 points?", ""},
   };
