@@ -93,13 +93,15 @@ const VColumn* SideTeam(const VTable& table, const VColumn& score, std::string_v
 
 // True when every cell of the score leads with the outcome of the one side the table is the
 // record of, so that its own number is known in each: no home and away team columns stand
-// beside it, and "the team" said (in `words`) names no column of teams.
-bool OwnSideSure(const VTable& table, const VColumn& score, std::string_view words) {
+// beside it, and no column of teams other than the opponents' could hold a team of each row
+// whose outcome the cell gives.
+bool OwnSideSure(const VTable& table, const VColumn& score) {
   if (!OutcomeLetteredScores(score) || SidesApart(table)) return false;
-  static const RE2 kTeam(R"(\bteam\b)");
-  if (!RE2::PartialMatch(words, kTeam)) return true;
+  static const RE2 kTeam(R"(\b(?:team|teams|club|clubs|side|sides)\b)");
+  static const RE2 kOpponent(R"(\b(?:opponents?|opposing|opposition)\b)");
   return std::none_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return !column.hidden && RE2::PartialMatch(column.words, kTeam);
+    return !column.hidden && column.kind == "text" && RE2::PartialMatch(column.words, kTeam) &&
+           !RE2::PartialMatch(column.words, kOpponent);
   });
 }
 
@@ -284,14 +286,13 @@ bool ReadFigureBound(Road& road, const VTable& table, const VColumn& score, bool
       return false;
     }
   } else if (plain && RE2::PartialMatch(road.lowered, kOwn, &words, &compare, &number, &after)) {
-    if (!OwnSideSure(table, score, words)) return false;
+    if (!OwnSideSure(table, score)) return false;
     pair = "own";
   } else if (plain && RE2::PartialMatch(road.lowered, kOther, &words, &compare, &number, &after)) {
     // "In how many games did the opponent score 7": the opponent is who scored, no group of
     // the count.
     const Choices& choices = road.out.choices;
-    if (!OwnSideSure(table, score, words) ||
-        (!choices.measures.empty() && !choices.groupings.empty())) {
+    if (!OwnSideSure(table, score) || (!choices.measures.empty() && !choices.groupings.empty())) {
       return false;
     }
     pair = "other";
@@ -449,7 +450,7 @@ bool ReadSideFigure(Road& road, const VTable& table, const VColumn& score) {
   } else {
     return false;
   }
-  if (!OwnSideSure(table, score, said)) return false;
+  if (!OwnSideSure(table, score)) return false;
   // "The opponents" may be read as the column of opponents shown: the words say who scored.
   Choices& choices = road.out.choices;
   const std::string said_text(said.data(), said.size());

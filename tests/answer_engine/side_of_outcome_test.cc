@@ -86,6 +86,7 @@ TEST_F(SideOfOutcomeTest, ReadsTheSideFromTheOutcomeOfEachCell) {
       {kSidesCsv, "how many points did they score in total?", ""},
       {kSidesCsv, "how many games did they score more than 10 points?", ""},
       {kTeamColumnCsv, "how many games did the team score more than 90 points?", ""},
+      {kTeamColumnCsv, "how many games did they score more than 90 points?", ""},
   };
   for (const SideCase& c : cases) {
     SCOPED_TRACE(c.question + " over " + std::string(c.csv).substr(0, 40));
