@@ -31,7 +31,7 @@ constexpr char kWinnerFirstCsv[] =
     "4,Albion,L 27–20\n";
 
 // No outcome before the score: which number is the team's is not in the cells.
-constexpr char kBareScoreCsv[] =
+constexpr char kScoresWithoutOutcomeCsv[] =
     "Week,Opponent,Result\n"
     "1,Rovers,19–14\n"
     "2,United,8–12\n"
@@ -81,8 +81,8 @@ TEST_F(SideOfOutcomeTest, ReadsTheSideFromTheOutcomeOfEachCell) {
       {kOwnFirstCsv, "how many points did the opponents score?", "69"},
       {kWinnerFirstCsv, "what was the fewest points they scored?", "8"},
       {kWinnerFirstCsv, "what was the highest number of points scored by an opponent?", "27"},
-      {kBareScoreCsv, "how many games did they score more than 10 points?", ""},
-      {kBareScoreCsv, "what was the fewest points they scored?", ""},
+      {kScoresWithoutOutcomeCsv, "how many games did they score more than 10 points?", ""},
+      {kScoresWithoutOutcomeCsv, "what was the fewest points they scored?", ""},
       {kSidesCsv, "how many points did they score in total?", ""},
       {kSidesCsv, "how many games did they score more than 10 points?", ""},
       {kTeamColumnCsv, "how many games did the team score more than 90 points?", ""},
