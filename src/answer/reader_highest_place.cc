@@ -36,15 +36,7 @@ void StandPlacesHighestAtSmallest(Road& road, const VTable* table) {
     return hint.find("the smaller standing higher") != std::string::npos;
   };
   if (std::ranges::any_of(out.hints, stood)) return;
-  static const RE2 kRank(
-      R"(\b(highest|best|top|lowest|worst|most|least|largest|smallest|biggest|greatest|fewest)\b)");
-  re2::StringPiece rest(road.lowered);
-  re2::StringPiece word;
-  std::string said;
-  while (RE2::FindAndConsume(&rest, kRank, &word)) {
-    if (!said.empty()) return;
-    said = std::string(word);
-  }
+  const std::string said = OnlyRankWord(road.lowered);
   const bool best = said == "highest" || said == "best" || said == "top";
   const bool worst = said == "lowest" || said == "worst";
   // Only the literal reading of the word is turned: the largest number for "highest".

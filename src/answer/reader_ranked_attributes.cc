@@ -28,15 +28,7 @@ bool NamesTheRows(const VColumn& column) {
 // Ranks the rows by their best (or worst) place, the smaller standing higher, as the one rank
 // word says; a word of quantity ("most", "largest") or several rank words leave the place unread.
 void RankByBestPlace(Road& road, const VColumn& names, const VColumn& place) {
-  static const RE2 kRank(
-      R"(\b(highest|best|top|lowest|worst|most|least|largest|smallest|biggest|greatest|fewest)\b)");
-  re2::StringPiece rest(road.lowered);
-  re2::StringPiece word;
-  std::string said;
-  while (RE2::FindAndConsume(&rest, kRank, &word)) {
-    if (!said.empty()) return;
-    said = std::string(word);
-  }
+  const std::string said = OnlyRankWord(road.lowered);
   const bool best = said == "highest" || said == "best" || said == "top";
   if (!best && said != "lowest" && said != "worst") return;
   Choices& choices = road.out.choices;

@@ -168,4 +168,17 @@ void ReadPlaceBound(Road& road, const VTable* table) {
                                   op.front() == '<' ? "better" : "worse"));
 }
 
+std::string OnlyRankWord(std::string_view lowered) {
+  static const RE2 kRank(
+      R"(\b(highest|best|top|lowest|worst|most|least|largest|smallest|biggest|greatest|fewest)\b)");
+  re2::StringPiece rest(lowered.data(), lowered.size());
+  re2::StringPiece word;
+  std::string said;
+  while (RE2::FindAndConsume(&rest, kRank, &word)) {
+    if (!said.empty()) return "";
+    said = std::string(word);
+  }
+  return said;
+}
+
 }  // namespace ks::answer::internal

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,10 @@ std::optional<Direction> PlaceDirection(const Road& road);
 // The bytes of a free verb that asks about a finishing place ("placed", "finished", "ranked",
 // "fared better", "did better"), when the question holds one; nullopt otherwise.
 std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road);
+
+// The one word of rank or quantity the lowered question says ("highest", "best", "top", "lowest",
+// "worst", "most", "largest", "fewest", ...); empty when it says none or several.
+std::string OnlyRankWord(std::string_view lowered);
 
 // Takes every match of `pattern`'s first group that is still free: words that only join what
 // a reading took ("between", "in this race").

@@ -253,22 +253,30 @@ struct PhraseFound {
   std::optional<std::string> cell;  // the one cell it names; none when none or several differ
 };
 
+// The rows of a look-up query, at most `max_rows`; nullopt when the source refused it or ran
+// out of time, which leaves the question as it was read.
+std::optional<plugin::Result> LookUp(const Context& ctx, const plugin::Source& source,
+                                     const std::string& sql, int max_rows) {
+  try {
+    return source.Query(ctx.WithTimeout(kLookUpTimeout), sql, {.max_rows = max_rows});
+  } catch (const Error&) {  // the source's coded refusal
+    ctx.Check();
+    return std::nullopt;
+  } catch (const KindError&) {  // the driver's failure
+    ctx.Check();
+    return std::nullopt;
+  }
+}
+
 // The one row of `figures` figures that `sql` gives; nullopt when the query failed, ran out of
 // time or gave another shape.
 std::optional<plugin::Row> FiguresOf(const Context& ctx, const plugin::Source& source,
                                      const std::string& sql, size_t figures) {
-  plugin::Result result;
-  try {
-    result = source.Query(ctx.WithTimeout(kLookUpTimeout), sql, {.max_rows = 1});
-  } catch (const Error&) {  // the source's coded refusal: the question stays as it was read
-    ctx.Check();
-    return std::nullopt;
-  } catch (const KindError&) {  // the driver's failure: the question stays as it was read
-    ctx.Check();
+  std::optional<plugin::Result> result = LookUp(ctx, source, sql, 1);
+  if (!result || result->rows.size() != 1 || result->rows.front().size() != figures) {
     return std::nullopt;
   }
-  if (result.rows.size() != 1 || result.rows.front().size() != figures) return std::nullopt;
-  return std::move(result.rows.front());
+  return std::move(result->rows.front());
 }
 
 // True when a word of one may be a plural: it ends in "s" but not in "ss", "us" or "is", whose
@@ -1347,22 +1355,14 @@ std::optional<ShortName> NameTypedWithSlip(const Context& ctx, const plugin::Sou
   std::optional<ShortName> named;
   for (const VColumn* column : asked.columns) {
     const std::string name = dialect.Ident(column->name);
-    plugin::Result result;
-    try {
-      result = source.Query(ctx.WithTimeout(kLookUpTimeout),
-                            absl::StrCat("SELECT DISTINCT ", name, " FROM ",
-                                         dialect.TableName(asked.table.schema, asked.table.name),
-                                         " WHERE ", name, " IS NOT NULL"),
-                            {.max_rows = static_cast<int>(kMostSlipCells)});
-    } catch (const Error&) {  // the source's coded refusal: the question stays as it was read
-      ctx.Check();
-      return std::nullopt;
-    } catch (const KindError&) {  // the driver's failure: the question stays as it was read
-      ctx.Check();
-      return std::nullopt;
-    }
-    if (result.truncated || result.rows.size() >= kMostSlipCells) return std::nullopt;
-    for (const plugin::Row& row : result.rows) {
+    const std::optional<plugin::Result> cells =
+        LookUp(ctx, source,
+               absl::StrCat("SELECT DISTINCT ", name, " FROM ",
+                            dialect.TableName(asked.table.schema, asked.table.name), " WHERE ",
+                            name, " IS NOT NULL"),
+               static_cast<int>(kMostSlipCells));
+    if (!cells || cells->truncated || cells->rows.size() >= kMostSlipCells) return std::nullopt;
+    for (const plugin::Row& row : cells->rows) {
       if (row.size() != 1 || !row.front().is_string()) continue;
       const std::string cell = row.front().get<std::string>();
       for (const size_t phrase : typed) {
