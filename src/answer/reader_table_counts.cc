@@ -41,12 +41,19 @@ std::string NameWords(const VColumn& column) {
   return words;
 }
 
-// The one visible text column `said` names, in the singular or the plural; null when none or
-// several do.
+// True when a figure column codes or numbers its rows rather than counting a thing ("Lower zip
+// code", "Squad number"): an empty cell there is a row given none, as in a text column.
+bool CodesItsRows(const VColumn& column) {
+  static const RE2 kCode(R"(\b(?:code|number|no|id)$)");
+  return column.kind == "number" && RE2::PartialMatch(NameWords(column), kCode);
+}
+
+// The one visible text column `said` names, in the singular or the plural, or a figure column
+// that codes its rows; null when none or several do.
 const VColumn* TextColumnSaid(const VTable& table, std::string_view said) {
   const std::string named = Singular(said);
   return OnlyColumnWhere(table, [&](const VColumn& column) {
-    if (column.hidden || column.kind != "text") return false;
+    if (column.hidden || (column.kind != "text" && !CodesItsRows(column))) return false;
     const std::string words = NameWords(column);
     if (words != named && Singular(words) != named) return false;
     return true;
