@@ -387,6 +387,19 @@ void RankByPlace(Road& road, const VColumn& place, const VColumn& asked, bool be
                                   place.name, ", the smaller standing higher"));
 }
 
+// True when every row of `table` holds a figure of `place` and the smallest is 1: no row's place
+// was left blank for a medal shown otherwise ("" beside the first three of a results table).
+bool EveryRowPlaced(const VTable& table, const VColumn& place) {
+  return place.kind == "number" && !place.text_number && table.rows > 0 &&
+         place.filled == table.rows && place.least && *place.least == 1;
+}
+
+// True when the question opens by asking for more than one ("who were the top finishers").
+bool AsksSeveral(const Road& road) {
+  static const RE2 kSeveral(R"(^\s*(?:who|which|what)\s+(?:were|are|have)\b)");
+  return RE2::PartialMatch(road.lowered, kSeveral);
+}
+
 // The place itself: its smallest (best) or largest (worst) figure.
 void ReadPlaceFigure(Road& road, const VColumn& place, bool best) {
   Choices& choices = road.out.choices;
@@ -532,10 +545,16 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     ReadAtFirstPlace(road, *place, first, *asked);
   } else if (best) {
     // Among the rows picked, the smallest place is the best only when none is left blank (the
-    // medal places of many results tables), which the reading cannot know.
+    // medal places of many results tables), which the reading cannot know unless every row of
+    // the table holds a place and the places start at first. A tie at the best is then seen in
+    // the answer, and declined.
     RankByPlace(road, *place, *asked, best);
-    Doubt(road, StrCat("the best ", place->name, " among the rows picked is not sure: ",
-                       place->name, " may be blank or shared"));
+    if (EveryRowPlaced(*table, *place)) {
+      if (road.out.rows_claimed == 0 && !AsksSeveral(road)) road.out.rows_claimed = 1;
+    } else {
+      Doubt(road, StrCat("the best ", place->name, " among the rows picked is not sure: ",
+                         place->name, " may be blank or shared"));
+    }
   } else {
     RankByPlace(road, *place, *asked, best);
   }
