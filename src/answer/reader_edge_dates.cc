@@ -157,10 +157,10 @@ bool EndsQuestion(const Road& road, size_t end) {
   return RE2::FullMatch(std::string_view(road.lowered).substr(end), kEnd);
 }
 
-// After the earliest or latest of a date was read ("when was the last order"), takes the first
-// free word after the edge word when it is a word of that date column's name other than "date"
-// or a word of the file's own order. Words read already may stand between: "the first Chrome
-// release" over release_date, "Chrome" read as a value.
+// After the earliest or latest of a date (or a year) was read ("when was the last order"), takes
+// the first free word after the edge word when it is a word of that date column's name other
+// than "date" or a word of the file's own order. Words read already may stand between: "the
+// first Chrome release" over release_date, "Chrome" read as a value.
 void TakeDateWordAfterEdge(Road& road, const VTable& table) {
   static const RE2 kEdge(R"(\b(?:first|earliest|last|latest)\b)");
   static const RE2 kNextWord(R"(^\s+([a-z0-9][a-z0-9.\-]*))");
@@ -169,7 +169,9 @@ void TakeDateWordAfterEdge(Road& road, const VTable& table) {
   if (choices.measures.size() != 1 || choices.output != "number" || !OneEdgeWord(road)) return;
   const Measure& measure = choices.measures.front();
   const VColumn* date = table.Column(measure.column);
-  if ((measure.agg != "min" && measure.agg != "max") || date == nullptr || date->kind != "date") {
+  // A year kept as a number orders the rows as a date does ("what year was the first film").
+  if ((measure.agg != "min" && measure.agg != "max") || date == nullptr ||
+      (date->kind != "date" && !YearNumber(*date))) {
     return;
   }
   const std::string name = StrCat(" ", Words(date->name), " ");
@@ -189,6 +191,18 @@ void TakeDateWordAfterEdge(Road& road, const VTable& table) {
       if (name.find(StrCat(" ", word, " ")) != std::string::npos ||
           (EndsQuestion(road, end) && NounFitsRows(table, word))) {
         road.Take(start, end);
+      } else if (NounFitsRows(table, word)) {
+        // "what year was the first film released": a closing verb says only that the row came
+        // about, at the time the column keeps.
+        static const RE2 kCameAbout(
+            R"(^\s+(?:(?:was|were)\s+)?(released|issued|published|made|built|launched|founded|)"
+            R"(established|opened|produced|formed|premiered|aired|debuted|recorded)\s*[?.!]*\s*$)");
+        re2::StringPiece verb;
+        const std::string_view rest = std::string_view(road.lowered).substr(end);
+        if (RE2::FullMatch(re2::StringPiece(rest.data(), rest.size()), kCameAbout, &verb)) {
+          road.Take(start, end);
+          road.TakeIfFree(verb);
+        }
       }
       break;
     }

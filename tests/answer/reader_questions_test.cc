@@ -2863,14 +2863,15 @@ TEST(ReaderQuestions, TotalNounsSetStaysAboveItsFloors) {
 // noun fits it (a word of its name, a word for any row, any thing over a bare Name) or the
 // table's name gives it. A noun that names a column keeps it ("which city is listed first"), as
 // does one word of a column among the place words ("the first venue on the chart"). A noun
-// that fits the label ends "the date of the last submarine", the latest date. Declined: an
-// attribute ("what colour"), a noun the label does not fit, an event ("the last sinking"), a
-// second column as fit to label the rows, and two columns asked at the place ("the first date
-// and venue on the chart"), of which only one would be shown. A column of times at a place on
-// the chart ("which is the first date on the chart") is its earliest over all rows. "Director is
-// listed under Credit" counts the rows the value keeps, as "listed as the credit" does; under
-// another column, or "not listed", is declined. The best of a column of places ("which film had the
-// best rank") is its smallest.
+// that fits the label ends "the date of the last submarine", the latest date, and a year kept as
+// a number is read so too, a closing verb of coming about said ("what year was the first film
+// released"). Declined: an attribute ("what colour"), a noun the label does not fit, an event
+// ("the last sinking"), a second column as fit to label the rows, and two columns asked at the
+// place ("the first date and venue on the chart"), of which only one would be shown. A column of
+// times at a place on the chart ("which is the first date on the chart") is its earliest over all
+// rows. "Director is listed under Credit" counts the rows the value keeps, as "listed as the
+// credit" does; under another column, or "not listed", is declined. The best of a column of places
+// ("which film had the best rank") is its smallest.
 TEST(ReaderQuestions, AnswerNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_answer_nouns.jsonl");
   EXPECT_GT(figures.answerable, 0);
