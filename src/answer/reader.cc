@@ -29,6 +29,7 @@
 #include "answer/reader_slips.h"
 #include "answer/reader_table_subject_name.h"
 #include "answer/reader_typed_accents.h"
+#include "answer/reader_years_joined.h"
 #include "answer/record_extremes.h"
 #include "answer/reworded_verbs.h"
 #include "answer/terse_forms.h"
@@ -319,6 +320,7 @@ void ReadPeriods(Road& road) {
   out.periods = FindPeriods(road.calendar, road.question);
   std::vector<Found> words = PeriodWords(road.vocab, road.lowered, road.calendar, out.periods);
   for (Found& found : words) out.periods.push_back(std::move(found));
+  ReadYearJoinedByAnd(road);
   for (const Found& found : out.periods) {
     if (found.as_of) {
       const size_t end = std::min(found.end, road.question.size());

@@ -81,6 +81,7 @@
 #include "answer/reader_win_terms.h"
 #include "answer/reader_winners.h"
 #include "answer/reader_won.h"
+#include "answer/reader_years_joined.h"
 #include "answer/short_names.h"
 #include "answer/text_rank_forms.h"
 #include "answer/year_cells.h"
@@ -1733,6 +1734,7 @@ void ReadTerms(Road& road) {
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadTwoYearsOfGap(road, chosen.table);
   ReadYearsOrOnYearColumn(road, chosen.table);
+  ReadTotalOfTwoYears(road, chosen.table);
   ReadYearSaidAfterFrom(road, chosen.table);
   ReadPeriodOnDateParts(road, chosen.table);
   ReadYearMonthPeriod(road, chosen.table);

@@ -2718,8 +2718,10 @@ namespace {
 // saves between 2003 and 2004", "saves in 2003 and saves in 2004", "how many more ... in 2005
 // than 2003", the first named less the other. A cell is each year's own only where the year
 // column holds each year once and no other condition could keep a year's row out; elsewhere a
-// total that builds up or an average said. Declines: a change asked, a third year, no figure
-// named, a second figure, a rating kept on several rows of each year.
+// total that builds up or an average said. Two years joined by "and" ("saves in 2003 and 2004")
+// are the two of a gap, or the rows of one total or average asked of both. Declines: a change
+// asked, a third year, no figure named, a second figure, a rating kept on several rows of each
+// year, two years joined with neither a gap nor a total asked.
 TEST(ReaderQuestions, YearGapsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_year_gaps.jsonl");
   EXPECT_GE(figures.answerable, 8);
