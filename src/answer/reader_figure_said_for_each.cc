@@ -41,8 +41,11 @@ bool NamesFigure(const Hit& hit, const Measure& measure) {
 
 void JoinFigureSaidForEachValue(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   Choices& choices = road.out.choices;
-  if (table == nullptr || choices.measures.size() != 2 ||
-      !(choices.measures[0] == choices.measures[1]) || !choices.groupings.empty() || choices.top) {
+  // A column's name said again was read once, as one measure, and marked as said twice.
+  const bool column_again = choices.measures.size() == 1 && road.column_named_twice;
+  if (table == nullptr || !choices.groupings.empty() || choices.top ||
+      (!column_again &&
+       (choices.measures.size() != 2 || !(choices.measures[0] == choices.measures[1])))) {
     return;
   }
   const Filter* pair = OnePairOfValues(choices);
@@ -59,8 +62,12 @@ void JoinFigureSaidForEachValue(Road& road, const VTable* table, const std::vect
     }
   }
   if (said != "VFVF" && said != "FVFV") return;
-  choices.measures.pop_back();
-  if (road.measure_at.size() == 2) road.measure_at.pop_back();
+  if (column_again) {
+    road.column_named_twice = false;
+  } else {
+    choices.measures.pop_back();
+    if (road.measure_at.size() == 2) road.measure_at.pop_back();
+  }
   road.out.hints.push_back(StrCat(choices.measures.front().column, " said with each value of ",
                                   pair->column, " is one figure of each"));
 }
