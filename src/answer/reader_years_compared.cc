@@ -117,10 +117,17 @@ bool OwnFigureOfEachPeriod(const Measure& measure, const VTable& table) {
   return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
 }
 
+// The most rows of a year column that may repeat a year of another row where each year is
+// still one record's year: a season split between two clubs ("2008 PIT", "2008 IND") puts one
+// year on two rows, and their figures add up to the year's.
+constexpr int64_t kSplitYearRows = 1;
+
 // True when the figure is the one cell of each year's row: a number column of figures that add
 // up (a total of a level, "the total temp", is no figure of a year), summed over a table whose
-// year column holds each year on one row of its own, kept by nothing but the two years (another
-// condition could keep one year's only row out, and the other would win unasked).
+// year column holds each year on one row of its own, or one year on two rows of a split season,
+// kept by nothing but the two years (another condition could keep one year's only row out, and
+// the other would win unasked). Several rows of most years are many records' ("Rovers" and
+// "Athletic" each year), whose figures are no one year's.
 bool CellOfEachYear(const Measure& measure, const VTable& table, const Filter& years,
                     const Choices& choices) {
   const VColumn* figure = table.Column(measure.column);
@@ -128,8 +135,8 @@ bool CellOfEachYear(const Measure& measure, const VTable& table, const Filter& y
   return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
          measure.over.empty() && figure != nullptr && figure->kind == "number" &&
          FiguresAddUp(*figure) && column != nullptr && figure != column && table.rows > 0 &&
-         column->distinct == table.rows && column->filled == table.rows &&
-         choices.filters.size() == 1;
+         column->distinct > kSplitYearRows && column->distinct + kSplitYearRows >= table.rows &&
+         column->filled == table.rows && choices.filters.size() == 1;
 }
 
 // The one year number of a table kept by year without a date; null when it has a date, none

@@ -2824,11 +2824,12 @@ TEST(ReaderQuestions, WhenAskedSetStaysAboveItsFloors) {
 
 // Two rows set against each other, named or with their figure implied: places said as ordinals
 // ("between the second and third rank"), only where the rank column holds each place once; two
-// years of a table with one row a year, on a figure that adds up; a verb read as the time column
-// ("which route opened earlier, A or B"); a gap asked with a comparative ("how much longer is A
-// than B" of the length, "how much older is A than B" of the years). Declines: the same ordinals
-// as a list or a range, a rank shared by tied rows, a year on several rows, an adjective that
-// names no column, "older" over a table with an age, a verb of another event ("close").
+// years of a table with one row a year, or one year split over two rows, on a figure that adds
+// up; a verb read as the time column ("which route opened earlier, A or B"); a gap asked with a
+// comparative ("how much longer is A than B" of the length, "how much older is A than B" of the
+// years). Declines: the same ordinals as a list or a range, a rank shared by tied rows, most years
+// on several rows, an adjective that names no column, "older" over a table with an age, a verb of
+// another event ("close").
 TEST(ReaderQuestions, PairsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_pairs.jsonl");
   EXPECT_GE(figures.coverage, 1.0);
