@@ -1187,6 +1187,9 @@ void NameWhoAtTimeExtreme(Road& road, const VTable* table);
 // "The best time", "the fastest runner": over a column of times kept as text, the least time
 // ("worst", "slowest": the most) (reader_times.cc).
 void ReadRankedTimes(Road& road, const VTable* table);
+// True for a column named for times of seconds kept as text with a bracket of one number after
+// each ("12.21 (+0.7)"), which only the speed words rank as times (reader_times.cc).
+bool BracketedSecondsColumn(const VColumn& column);
 // "How long was the shortest event": the extreme of the span of time read is asked itself, one
 // figure, not the row at it (reader_how_long_extreme.cc).
 void ReadHowLongOfExtreme(Road& road, const VTable* table);

@@ -90,7 +90,7 @@ void NameWhoAtTimeExtreme(Road& road, const VTable* table) {
   // The speed word must have been read as the extreme of the column of times.
   const Measure& measure = choices.measures.front();
   const VColumn* times = table->Column(measure.column);
-  if (times == nullptr || !TextTimesColumn(*times) ||
+  if (times == nullptr || !(TextTimesColumn(*times) || BracketedSecondsColumn(*times)) ||
       (measure.agg != "min" && measure.agg != "max") || road.Free(word_at, word_at + word.size()) ||
       !road.Free(who_at, who_at + who.size())) {
     return;

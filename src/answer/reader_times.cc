@@ -4,7 +4,8 @@
 // the best, the fastest and the quickest are the least time, the worst and the slowest the
 // most. The words are read so only where the figure ranked is a column of times, or, with no
 // figure read, where the table has one such column and "fastest", "quickest" or "slowest" is
-// said (a speed would have been read already).
+// said (a speed would have been read already). Seconds kept with a bracket after each ("12.21
+// (+0.7)") under a column named for times are ranked so by the speed words alone.
 //
 // "A time under 2:00", "took longer than 1:54", "finished in at least 3:00:00": a bound written
 // as a time bounds that column in seconds, in place of the "2" a plain number bound reads. A
@@ -23,6 +24,7 @@
 
 #include "answer/reader_road.h"
 #include "answer/text_duration_forms.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -36,6 +38,17 @@ bool TimesColumn(const VColumn& column) {
 // The table's one visible column of times; null when none or several.
 const VColumn* OneTimesColumn(const VTable& table) {
   return OnlyColumnWhere(table, [&](const VColumn& column) { return TimesColumn(column); });
+}
+
+// The column of times the speed words rank by: the one column of times, else the one column of
+// bracketed seconds; null when none or several.
+const VColumn* OneRankedTimesColumn(const VTable& table) {
+  if (const VColumn* times = OneTimesColumn(table)) return times;
+  if (std::any_of(table.Columns().begin(), table.Columns().end(),
+                  [](const VColumn& column) { return TimesColumn(column); })) {
+    return nullptr;
+  }
+  return OnlyColumnWhere(table, BracketedSecondsColumn);
 }
 
 // True when any visible column of the table holds times: most tables have none, and then no
@@ -153,25 +166,39 @@ void TakeHowLongOfExtreme(Road& road) {
 
 }  // namespace
 
+// The leading number of "12.21 (+0.7)" is the time; the bracket (the wind of a sprint) says
+// something of it. Bounds said as plain numbers are left to the bounds read elsewhere.
+bool BracketedSecondsColumn(const VColumn& column) {
+  static const RE2 kTimeName(R"(\b(?:time|times)\b)");
+  return column.kind == "number" && !column.hidden && column.text_number.has_value() &&
+         column.text_number->empty() && column.text_number_bracketed &&
+         RE2::PartialMatch(Words(column.name), kTimeName);
+}
+
 void ReadRankedTimes(Road& road, const VTable* table) {
   static const RE2 kRankWord(R"(\b(best|worst|fastest|quickest|slowest)\b)");
   Choices& choices = road.out.choices;
-  if (!HasTimesColumn(table) || choices.measures.size() > 1 || choices.compare) return;
+  if (table == nullptr || choices.measures.size() > 1 || choices.compare) return;
+  const bool bracketed_seconds = !HasTimesColumn(table) && OneRankedTimesColumn(*table) != nullptr;
+  if (!HasTimesColumn(table) && !bracketed_seconds) return;
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kRankWord, &word)) return;
   const size_t word_at = road.OffsetOf(word);
   const bool free = road.Free(word_at, word_at + word.size());
   const bool least = word == "best" || word == "fastest" || word == "quickest";
+  // "Best" and "worst" of bracketed seconds may be of the bracket's figure too.
+  if (bracketed_seconds && (word == "best" || word == "worst")) return;
   const VColumn* times = nullptr;
   if (choices.measures.size() == 1) {
     times = table->Column(choices.measures.front().column);
-    if (times == nullptr || !TimesColumn(*times) || !KeepsAnExtreme(choices.measures.front().agg)) {
+    if (times == nullptr || !(TimesColumn(*times) || BracketedSecondsColumn(*times)) ||
+        !KeepsAnExtreme(choices.measures.front().agg)) {
       return;
     }
   } else {
     // Unread, "best" may rank by anything; the speed words say time.
     if (!free || word == "best" || word == "worst") return;
-    times = OneTimesColumn(*table);
+    times = OneRankedTimesColumn(*table);
     if (times == nullptr) return;
     choices.measures.push_back({.column = times->name, .from = "user"});
   }
