@@ -26,20 +26,27 @@ constexpr std::string_view kIdentifierEndings[] = {" id", " code", " no", " numb
 
 bool Visible(const VColumn& column) { return !column.hidden && !column.personal; }
 
-// True when the text value of every filter stands in one column alone, none on `asked`.
-bool PicksByOneTextValueEach(const VTable& table, const std::vector<Filter>& filters,
-                             const VColumn& asked) {
-  if (filters.empty()) return false;
+// True when every filter keeps one value, none on `asked`: a text that stands in one column
+// alone, or an exact figure of a number column ("a position of 11"), beside at least one such
+// text. A figure alone may be any number of rows' figure, and says nothing of which of them.
+bool PicksByOneValueEach(const VTable& table, const std::vector<Filter>& filters,
+                         const VColumn& asked) {
+  bool text_said = false;
   for (const Filter& filter : filters) {
     const VColumn* column = table.Column(filter.column);
-    if (filter.from != "user" || column == nullptr || column->kind != "text" || filter.op != "=" ||
+    if (filter.from != "user" || column == nullptr || filter.op != "=" ||
         filter.values.size() != 1 || column == &asked) {
       return false;
     }
     const nlohmann::json& value = filter.values.front();
-    if (!value.is_string() || ColumnsHolding(table, value.get<std::string>()) != 1) return false;
+    if (column->kind == "number" && value.is_number()) continue;
+    if (column->kind != "text" || !value.is_string() ||
+        ColumnsHolding(table, value.get<std::string>()) != 1) {
+      return false;
+    }
+    text_said = true;
   }
-  return true;
+  return text_said;
 }
 
 }  // namespace
@@ -128,10 +135,11 @@ void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& acc
 }
 
 bool OneValueOfRows(Road& road, const VTable& table, const VColumn& asked) {
-  // A column of text asked of rows picked by text values alone: the rows may be many, and the
-  // engine answers only when the column holds one value over all of them.
+  // A column of text asked of rows picked by text values, and exact figures beside them: the
+  // rows may be many, and the engine answers only when the column holds one value over all of
+  // them.
   if (asked.kind != "text" || !Visible(asked) ||
-      !PicksByOneTextValueEach(table, road.out.choices.filters, asked)) {
+      !PicksByOneValueEach(table, road.out.choices.filters, asked)) {
     return false;
   }
   // "what are the symbols of the groups of kind DNA" asks for all of them, however many.
