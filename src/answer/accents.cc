@@ -108,6 +108,9 @@ std::string_view StraightQuote(char32_t c) {
   // Single quotes U+2018 to U+201B, double quotes U+201C to U+201F (left, right, low, reversed).
   if (c >= 0x2018 && c <= 0x201B) return "'";
   if (c >= 0x201C && c <= 0x201F) return "\"";
+  // The apostrophes written as letters, U+02BB ("Hawaiʻi") and U+02BC, which a keyboard types
+  // as the straight one.
+  if (c == 0x02BB || c == 0x02BC) return "'";
   return {};
 }
 

@@ -30,6 +30,8 @@ TEST(FoldAccents, FoldsLatinLettersAndKeepsTheRest) {
       // Typographic quotes and apostrophes fold to the straight ones; primes stay.
       {"“Ireland’s” ‘Eye’ „Köln‟", "\"Ireland's\" 'Eye' \"Koln\"", "\"ireland's\" 'eye' \"koln\""},
       {"6′ 2″", "6′ 2″", "6′ 2″"},
+      // So do the apostrophes written as letters, which a keyboard types straight.
+      {"Hawaiʻi Oʻahu Mykolaïvʼs", "Hawai'i O'ahu Mykolaiv's", "hawai'i o'ahu mykolaiv's"},
       // Other scripts and signs stay as they are; only their case changes.
       {"Москва € 東京 ×", "Москва € 東京 ×", "москва € 東京 ×"},
       // Invalid UTF-8 stays as it is, byte for byte.
