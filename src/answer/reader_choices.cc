@@ -1603,6 +1603,8 @@ void ReadTerms(Road& road) {
   std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
   std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
+  std::deque<Term> percent_terms;
+  ReadPercentColumnNamed(road, chosen.table, chosen.accepted, measures, percent_terms);
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
   for (const std::vector<Hit>* hits : {&measures, &columns}) {
     for (const Hit& hit : *hits) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -2604,6 +2605,13 @@ bool SharesCountedBesideShareColumn(const Road& road, const VTable* table);
 // ("the lowest percentage of catholics" over Catholic) as that figure itself, not as a part of
 // its total (reader_percent_figure.cc).
 void ReadFigureHeldAsPercent(Road& road, const VTable* table);
+
+// Reads the one share word of a question ("the highest percentage") as the table's one number
+// column headed by nothing but such a word ("Percentage", "%"), made a measure term among
+// `accepted` and `measures` and kept in `made`; "the percentage of votes" reads so only where
+// that column stands right after Votes (reader_percent_column.cc).
+void ReadPercentColumnNamed(Road& road, const VTable* table, std::vector<Hit>& accepted,
+                            std::vector<Hit>& measures, std::deque<Term>& made);
 
 // The first visible column where it is text with a value of its own on every row and no other
 // text column is so ("model" of fleetcars, "city" of a table of cities): what a free noun of the
