@@ -315,6 +315,12 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// Reports of routes between places: a title line over the table that its commas split wider
+// than the table is no header, and the counts of each route are added up by the side said.
+TEST_F(PublicFilesTest, RouteReportsAreReadBySideUnderTheirTitle) {
+  AskSet("public_route_reports.jsonl", 3, 1.0, 0.0);
+}
+
 // Tables of matches keep each side's team and score in columns named by the side (home_team and
 // home_score, Visitor Team and Visitor Goals): a team's home wins, its goals scored or let in on
 // one side, its goals away at a named team, and the team with the most goals on one side, with a

@@ -269,14 +269,16 @@ bool LooksHeaderless(const core::RowList& rows, size_t header_index) {
 
 namespace {
 
-// Whether the row fills every one of at least three cells and is as wide as
-// the widest row looked at: such a row is the table's own first row, never a
-// title or note line above it, so no later row is taken for the header. Else
-// a header of year or code names ("Region,2021,2022") loses to the first data
-// row, and every row above that is dropped. Two cells may be an
-// "Exported,2024-05-01" line above a two-column table.
-bool StartsTable(std::span<const std::string_view> row, size_t widest) {
-  return row.size() >= 3 && row.size() >= widest &&
+// Whether the row fills every one of at least three cells, is as wide as
+// the widest row looked at and as wide as most rows under it: such a row is
+// the table's own first row, never a title or note line above it, so no
+// later row is taken for the header. Else a header of year or code names
+// ("Region,2021,2022") loses to the first data row, and every row above that
+// is dropped. Two cells may be an "Exported,2024-05-01" line above a
+// two-column table, and a title whose commas split it wider than the rows
+// under it ("Flights by route (SFO, LAX, SEA, PDX)") is a line above one.
+bool StartsTable(std::span<const std::string_view> row, size_t widest, double consistency) {
+  return row.size() >= 3 && row.size() >= widest && consistency > 0.5 &&
          std::none_of(row.begin(), row.end(), core::IsBlank);
 }
 
@@ -325,7 +327,7 @@ size_t DetectHeaderRow(const core::RowList& rows) {
       best_score = score;
       scored = true;
     }
-    if (StartsTable(row, widest)) break;
+    if (StartsTable(row, widest, consistency)) break;
   }
   return best;
 }

@@ -203,6 +203,14 @@ TEST(DetectHeaderRow, FullRowAsWideAsTheTableStartsIt) {
         {"2024-01-01", "N", "10"},
         {"2024-01-02", "S", "12"}},
        1},
+      // A title whose commas split it into more cells than any row under it
+      // is a line above the table, not its first row.
+      {{{"Trips by route (North", " South", " East", " West)"},
+        {"From", "To", "Trips"},
+        {"North", "South", "1,204"},
+        {"East", "West", "88"},
+        {"West", "North", "7"}},
+       1},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectHeaderRow(Rows(c.rows)), c.header) << c.rows[0][0];
 }
