@@ -2036,6 +2036,7 @@ void ReadTerms(Road& road) {
   ReadNamedValues(road, chosen.table);
   ReadRowsNamedByColumns(road, chosen.table);
   TakePeopleOfFigure(road, chosen.table);
+  TakePeopleOfMostFigure(road, chosen.table);
   ReadPeopleLivingIn(road, chosen.table);
   PassOverTableSubject(road, chosen.table);
   TakeColumnWordAfterName(road, chosen.table);

@@ -340,6 +340,9 @@ void ReadBareTotals(Road& road, const VTable* table);
 void ReadPriceOfOne(Road& road, const VTable* table);
 // Takes "people" in "how many people were <figure>" where the figure, added up, counts them.
 void TakePeopleOfFigure(Road& road, const VTable* table);
+// Takes "people" in "was felt by the most people" where the ranking is read on the figure named
+// by the verb, which counts them (reader_most_people_of_figure.cc).
+void TakePeopleOfMostFigure(Road& road, const VTable* table);
 // Reads "how many people live in <place>" over a table of places with one population column
 // as that column added up over the rows kept, not the rows counted (reader_people_living.cc).
 void ReadPeopleLivingIn(Road& road, const VTable* table);

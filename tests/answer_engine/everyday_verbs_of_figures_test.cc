@@ -1,6 +1,7 @@
 // Everyday words around a figure asked through the whole road of a question with no language
 // model: the verb of how an extreme came about ("the highest latitude reached by the red knot",
-// "the lowest life expectancy ever recorded").
+// "the lowest life expectancy ever recorded") and the people a figure named by a verb counts
+// ("which show was watched by the most people").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,27 @@ TEST_F(LifeSpansTest, ExtremeEverRecordedNamesItsRow) {
 TEST_F(LifeSpansTest, EverRecordedOfATotalOverGroupsDeclines) {
   // Each country's readings added up are no single reading ever recorded.
   ExpectDeclined("most readings ever recorded - which country");
+}
+
+constexpr char kShowsCsv[] =
+    "show,channel,watched,rating\n"
+    "Harbour Lights,One,1250,7.1\n"
+    "Night Desk,Two,3400,6.4\n"
+    "Salt Roads,One,2100,8.2\n"
+    "The Long Field,Three,880,7.7\n";
+
+class ShowsWatchedTest : public testing::OneFileTest {
+ protected:
+  ShowsWatchedTest() : OneFileTest(kShowsCsv, "shows") {}
+};
+
+TEST_F(ShowsWatchedTest, PeopleAfterTheVerbOfAFigureAreWhatItCounts) {
+  ExpectHeadlinesHold({
+      {"which show was watched by the most people?", "Night Desk"},
+      {"which show was watched by the fewest viewers?", "The Long Field"},
+  });
+  // Critics are no people the figure is known to count.
+  ExpectDeclined("which show was watched by the most critics?");
 }
 
 }  // namespace
