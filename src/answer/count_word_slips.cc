@@ -77,7 +77,8 @@ std::string InCaseOf(std::string_view typed, std::string meant) {
 constexpr std::pair<std::string_view, std::string_view> kMisspelt[] = {
     {"wer", "were"},          {"recieve", "receive"},     {"recieved", "received"},
     {"recieves", "receives"}, {"recieving", "receiving"}, {"occured", "occurred"},
-    {"untill", "until"},      {"whcih", "which"},         {"teh", "the"}};
+    {"untill", "until"},      {"whcih", "which"},         {"teh", "the"},
+    {"accross", "across"}};
 
 // Everyday words of questions that a letter left out inside them leaves unread ("wht",
 // "befre"). Each word's forms so short are no word of English but those in kShortWords. A word

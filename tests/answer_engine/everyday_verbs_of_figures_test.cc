@@ -1,7 +1,7 @@
 // Everyday words around a figure asked through the whole road of a question with no language
 // model: the verb of how an extreme came about ("the highest latitude reached by the red knot",
-// "the lowest life expectancy ever recorded") and the people a figure named by a verb counts
-// ("which show was watched by the most people").
+// "the lowest life expectancy ever recorded"), the people a figure named by a verb counts ("which
+// show was watched by the most people"), and a common slip of typing ("accross").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +54,7 @@ TEST_F(LifeSpansTest, ExtremeEverRecordedNamesItsRow) {
   ExpectHeadlinesHold({
       {"lowest life expectancy ever recorded - which country", "Brenmark"},
       {"which country had the highest life expectancy ever recorded?", "Avalon"},
+      {"average life expectancy accross countries in 2005", "69.83"},
   });
 }
 
