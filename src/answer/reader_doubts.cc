@@ -1,5 +1,7 @@
 // Readings whose answer would say nothing, or answer another question: the card would look
 // finished and be wrong, so such a reading is not answered on its own.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -196,16 +198,30 @@ bool JoinsNamesByHyphen(const VColumn& column) {
   });
 }
 
+// True when the cell lists the value among other items, parted by commas or slashes
+// ("England, Wales", "Scotland / England" of "England").
+bool ListsAmongOthers(std::string_view cell, std::string_view value) {
+  if (cell.find_first_of(",/") == std::string_view::npos) return false;
+  for (const absl::string_view item :
+       absl::StrSplit(absl::string_view(cell.data(), cell.size()), absl::ByAnyChar(",/"))) {
+    const absl::string_view trimmed = absl::StripAsciiWhitespace(item);
+    if (EqualFold(std::string_view(trimmed.data(), trimmed.size()), value)) return true;
+  }
+  return false;
+}
+
 // True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
-// "Gold*", "Won [a]") or a hyphened kind ("electron-nightly" beside "electron") that the filter
-// does not keep too: the data writes the value more than one way, or the word said may name the
-// whole family, and a filter on the bare value would miss the others.
+// "Gold*", "Won [a]"), a hyphened kind ("electron-nightly" beside "electron") or a list that
+// holds it among others ("England, Wales") that the filter does not keep too: the data writes the
+// value more than one way, or the word said may name the whole family, and a filter on the bare
+// value would miss the others.
 bool WrittenSeveralWays(const VColumn& column, std::string_view value, const Filter& filter) {
   constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021", "-", "_"};
   return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
     if (std::find(filter.values.begin(), filter.values.end(), cell) != filter.values.end()) {
       return false;
     }
+    if (ListsAmongOthers(cell, value)) return true;
     const std::string_view text = cell;
     if (text.size() <= value.size() || !EqualFold(text.substr(0, value.size()), value)) {
       return false;

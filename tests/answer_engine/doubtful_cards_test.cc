@@ -1,7 +1,8 @@
 // Cards that would read plainly yet answer another question, asked through the whole road of a
 // question with no language model: a team's "most home goals" ranked by its best single match,
 // a rank no row holds shown as "nothing matched" where tied rows leave the rank blank, and a
-// bound said with no number ("at most") read as if it were never said.
+// bound said with no number ("at most") read as if it were never said, and a value kept whole
+// where other cells list it among others ("England, Wales").
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,13 +49,24 @@ constexpr char kSprintCsv[] =
     "6,12.36 (+1.9),Grazyna Rabsztyn\n"
     "7,12.44 (-0.5),Olga Shishigina\n";
 
+// Some surnames came from one country, others from several listed in one cell.
+constexpr char kSurnamesCsv[] =
+    "Name,Rank,Country of origin,Region\n"
+    "Smith,1,\"England, Scotland\",North\n"
+    "Johnson,2,England,South\n"
+    "Williams,3,\"England, Wales\",West\n"
+    "Brown,4,Scotland / England,North\n"
+    "Jones,5,Wales,West\n"
+    "Miller,6,Germany,South\n";
+
 class DoubtfulCardsTest : public testing::LoadedFilesTest {
  protected:
   DoubtfulCardsTest()
       : user_(AddUser("ann", "user")),
         matches_(AddCsv(kHomeMatchesCsv, "matches.csv", "matches")),
         medals_(AddCsv(kBlankRanksCsv, "medals.csv", "medals")),
-        sprints_(AddCsv(kSprintCsv, "sprints.csv", "sprints")) {}
+        sprints_(AddCsv(kSprintCsv, "sprints.csv", "sprints")),
+        surnames_(AddCsv(kSurnamesCsv, "surnames.csv", "surnames")) {}
 
   void ExpectSays(int64_t source, const std::string& question, const std::string& says) {
     SCOPED_TRACE(question);
@@ -66,6 +78,7 @@ class DoubtfulCardsTest : public testing::LoadedFilesTest {
   int64_t matches_ = 0;
   int64_t medals_ = 0;
   int64_t sprints_ = 0;
+  int64_t surnames_ = 0;
 };
 
 TEST_F(DoubtfulCardsTest, TheMostOfARepeatedGroupIsNotItsBestRow) {
@@ -89,6 +102,15 @@ TEST_F(DoubtfulCardsTest, ABoundWithNoNumberIsNeverDropped) {
   ExpectSays(sprints_, "at least how many athletes ran?", "declined");
   // With its number, the bound keeps the rows.
   ExpectSays(medals_, "how many nations won at least 4 gold?", "4");
+}
+
+TEST_F(DoubtfulCardsTest, AValueOtherCellsListAmongOthersIsNotMatchedWholeAlone) {
+  // Johnson alone is England's whole cell; Smith, Williams and Brown list England too.
+  ExpectSays(surnames_, "how many names have england as a country of origin?", "declined");
+  ExpectSays(surnames_, "which names have england as their country of origin?", "declined");
+  // A value no cell lists with others keeps its rows as written.
+  ExpectSays(surnames_, "how many names have germany as a country of origin?", "1");
+  ExpectSays(surnames_, "how many names are in the west region?", "2");
 }
 
 }  // namespace
