@@ -1052,8 +1052,9 @@ void ReadYearBeforeYearNoun(Road& road, const VTable* table, const std::vector<H
 void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 
 // True, and the reading marked to answer only one value, when `asked` is a visible text column
-// asked of rows picked by text values that each stand in one column alone, none of them on
-// `asked`: ReadLookup then lists its different values over those rows, however many they are.
+// asked of rows picked by text values that each stand in one column alone, and perhaps exact
+// figures beside them, none of them on `asked`: ReadLookup then lists its different values over
+// those rows, however many they are.
 bool OneValueOfRows(Road& road, const VTable& table, const VColumn& asked);
 
 // The one visible column a plural noun names by its name's words, or by them without an
