@@ -2000,6 +2000,7 @@ void ReadTerms(Road& road) {
   PassOverSeasonOfTable(road, chosen.table);
   PassOverValueGlosses(road, chosen.table, values);
   PassOverNounOfValue(road, chosen.table, values);
+  PassOverRowWordBeforeId(road, chosen.table, values);
   PassOverPlaceOfJourneySide(road, chosen.table);
   ReadBlanksLeftOut(road, chosen.table);
   ReadLinkingVerbs(road, chosen.table, values);

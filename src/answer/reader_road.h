@@ -527,6 +527,10 @@ const Hit* KeptValueAt(const Road& road, const std::vector<Hit>& values, size_t 
 // Takes the noun right after a kept value of a column named for an attribute of that noun
 // ("large animals" over animal_size): the value says it already (reader_value_nouns.cc).
 void PassOverNounOfValue(Road& road, const VTable* table, const std::vector<Hit>& values);
+// Takes "event" or "record" right before a kept value of a column that holds a different value on
+// every row ("magnitude of event us1000cdkc"): the word says only that the value names a row
+// (reader_row_word_before_id.cc).
+void PassOverRowWordBeforeId(Road& road, const VTable* table, const std::vector<Hit>& values);
 // True when `value`, lower-cased, stands in the lowered question at `at` as whole words
 // (reader_row_order.cc).
 bool SaidAt(const Road& road, size_t at, std::string_view value);

@@ -1,7 +1,8 @@
 // Everyday words around a figure asked through the whole road of a question with no language
 // model: the verb of how an extreme came about ("the highest latitude reached by the red knot",
 // "the lowest life expectancy ever recorded"), the people a figure named by a verb counts ("which
-// show was watched by the most people"), and a common slip of typing ("accross").
+// show was watched by the most people"), a word for one row before its identifier ("magnitude
+// of event ev-1042"), and a common slip of typing ("accross").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +83,27 @@ TEST_F(ShowsWatchedTest, PeopleAfterTheVerbOfAFigureAreWhatItCounts) {
   });
   // Critics are no people the figure is known to count.
   ExpectDeclined("which show was watched by the most critics?");
+}
+
+constexpr char kTremorsCsv[] =
+    "id,kind,magnitude,depth\n"
+    "ev-1040,quake,2.1,10.5\n"
+    "ev-1041,blast,1.4,0.2\n"
+    "ev-1042,quake,4.6,33.0\n"
+    "ev-1043,quake,3.3,12.75\n";
+
+class TremorsTest : public testing::OneFileTest {
+ protected:
+  TremorsTest() : OneFileTest(kTremorsCsv, "tremors") {}
+};
+
+TEST_F(TremorsTest, RowWordBeforeAnIdentifierNamesThatRow) {
+  ExpectHeadlinesHold({
+      {"magnitude of event ev-1042", "4.60"},
+      {"what was the depth of the record ev-1043?", "12.75"},
+  });
+  // Many rows are quakes: "event" there may name a column, and stays unread.
+  ExpectDeclined("magnitude of event quake");
 }
 
 }  // namespace
