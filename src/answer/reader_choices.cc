@@ -1643,6 +1643,7 @@ void ReadTerms(Road& road) {
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadRangeOnOnlyFigure(road, chosen.table);
+  TakeAreaUnitsOfBounds(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);
   ReadHyphenCounts(road, chosen.table, measures, columns);

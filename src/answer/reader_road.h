@@ -600,6 +600,9 @@ void ReadRestatedForms(Road& road, const VTable* table);
 
 // Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
 void ReadEmptyCells(Road& road, const VTable* table);
+// Takes an area's unit said after the number of a bound on a figure whose heading gives that
+// unit first ("at least 93 sq km" over "Land area km² (sq mi)") (reader_area_units.cc).
+void TakeAreaUnitsOfBounds(Road& road, const VTable* table);
 // Reads two cells of a row set against each other ("actual hours above the est. hours", "over
 // budget", "below their reorder level", "paid late") as a condition of one column on the other,
 // taking the terms of the two columns out of `measures` and `columns`.

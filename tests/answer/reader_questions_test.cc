@@ -385,7 +385,8 @@ TEST(ReaderQuestions, ExtremeSetStaysAboveItsFloors) {
 
 // Figures whose column names end in their unit ("viewers m", "altitude mslm") asked about without
 // it. A name left without its unit that two columns share, or that begins another column's
-// name, is declined.
+// name, is declined. An area's unit said after a bound ("at least 93 sq km") is read where the
+// heading gives it first ("Land area km² (sq mi)").
 TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_unit_names.jsonl");
   EXPECT_GE(figures.answerable, 5);
