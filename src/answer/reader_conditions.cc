@@ -91,10 +91,13 @@ const RE2& BeforeColumn() {
   // A unit of measure may stand between the number and the column: "more than 20 mm of
   // precipitation", "over 5 kg of weight"; a percent alone names what the rows are ("more than
   // 50% urban"). So may the things a column of one cause counts, said before their cause
-  // ("more than 100 deaths from wounds" over columns of deaths by cause).
+  // ("more than 100 deaths from wounds" over columns of deaths by cause). The bound may be set
+  // as the figure the column holds ("more than 2 as the number of premierships", "at least 20 as
+  // the number of laps" over Laps).
   static const RE2 kPattern(StrCat(
       kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure,
-      R"(\s+of|\s*%|\s+percent|\s+per\s+cent|\s+[a-z]{3,}s\s+(?:from|due\s+to|caused\s+by))?\s+$)"));
+      R"(\s+of|\s*%|\s+percent|\s+per\s+cent|\s+[a-z]{3,}s\s+(?:from|due\s+to|caused\s+by)|)",
+      R"(\s+as\s+(?:the|their|its)(?:\s+(?:number|count|total)\s+of)?)?\s+$)"));
   return kPattern;
 }
 
