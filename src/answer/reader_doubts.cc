@@ -346,7 +346,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
       road.value_ends_unsure || road.grain_within_period || road.columns_compared_unsure) {
     return true;
   }
-  if (SameAsLeftUnread(road) || JoinedKindDropped(road)) return true;
+  if (SameAsLeftUnread(road) || ThanLeftUnread(road) || JoinedKindDropped(road)) return true;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||

@@ -1748,6 +1748,9 @@ bool DoubtfulReading(const Road& road, const VTable* table);
 bool SameAsLeftUnread(const Road& road);
 // True when the question says "same ... as": it sets rows against a named one.
 bool SaysSameAs(const Road& road);
+// True when a "than" that sets rows against something (not "other than") is left free: the
+// comparison went unread (reader_than_unread.cc).
+bool ThanLeftUnread(const Road& road);
 // Takes the words of "the same X as Y" that a reading set against the named row holds already:
 // a verb of having right before "the same", the words of the figure's name between "same" and
 // "as", and a noun for any row asked for ("which entry").
