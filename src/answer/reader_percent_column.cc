@@ -2,8 +2,9 @@
 // over a table with a column headed "Percentage" or "%": the share word names that column, whose
 // heading is nothing but the word and so gives it no term of its own. Only where the table has
 // one such column of numbers. "The percentage of votes" names it too where it stands right
-// after the column of votes, which it is the share of; said of a figure kept elsewhere in the
-// table ("the percentage of males" beside Males after it) the share word is left as read.
+// after the column of votes, which it is the share of, and "the percentage of the DUP" where a
+// value follows; said of anything else ("the percentage of males" beside Males after it, "what
+// percentage of parties won seats") the share word is left as read.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -95,19 +96,25 @@ void ReadPercentColumnNamed(Road& road, const VTable* table, std::vector<Hit>& a
   }
 
   // "The percentage of votes": the count said after "of" is the one the column shares out, and
-  // a figure said there that it does not share out leaves the share word unread.
+  // "the percentage of the DUP" names the row whose share it is. Anything else said there asks
+  // for a share the column does not hold ("what percentage of parties won seats" is a share of
+  // the rows), and leaves the share word unread.
   static const RE2 kOf(R"(^\s+of\s+(?:the\s+)?)");
   re2::StringPiece after(road.lowered.data() + end, road.lowered.size() - end);
   const Hit* whole = nullptr;
   if (RE2::Consume(&after, kOf)) {
     const size_t whole_at = road.OffsetOf(after);
+    bool value_named = false;
     for (const Hit& hit : accepted) {
-      if (hit.a != whole_at || hit.term->col == nullptr || hit.term->col->kind != "number") {
-        continue;
+      if (hit.a != whole_at) continue;
+      if (hit.term->kind == "value") {
+        value_named = true;
+      } else if (hit.term->kind == "measure" && hit.term->col != nullptr &&
+                 ColumnBefore(*table, *percent) == hit.term->col) {
+        whole = &hit;
       }
-      if (ColumnBefore(*table, *percent) != hit.term->col || hit.term->kind != "measure") return;
-      whole = &hit;
     }
+    if (!value_named && whole == nullptr) return;
   }
   // No other figure is asked beside it.
   if (std::any_of(measures.begin(), measures.end(),

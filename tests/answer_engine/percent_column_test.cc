@@ -56,6 +56,9 @@ TEST_F(PercentColumnTest, ReadsTheShareWordAsTheColumnHeadedByIt) {
                  // The share of males is no share the % column holds: it ranks as the males do.
                  {kLanguagesCsv, "which language has the highest percentage of males?", "with 700"},
                  {kTwoSharesCsv, "which party had the highest percentage?", ""},
+                 // A share of the rows, which no cell of the column holds: 2 of the 4 parties.
+                 {kPartiesCsv, "what percentage of parties had more than 5,000 votes?", "50.0%"},
+                 {kPartiesCsv, "what percent of the parties got over 20 percent?", ""},
              });
 }
 
