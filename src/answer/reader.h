@@ -82,9 +82,10 @@ struct Parsed {
   // answers only where no text cell of the table holds it, which would make it a kind of those
   // rows rather than all of them.
   std::string rows_counted_as;
-  // The text column whose things the reading counted as the rows, some of its values standing
-  // on several rows of the table ("how many cities" over visits by city and year); the engine
-  // answers only where the rows counted hold each value once.
+  // The text column whose things the reading counted as the rows, or as its different values,
+  // some of its values standing on several rows of the table kept over time ("how many cities"
+  // over visits by city and year); the engine answers only where the rows counted hold each
+  // value once.
   std::string rows_named_by;
   // The column of the condition on two values that the reading sets against each other, each
   // value taken to pick one row whose cell is its figure, where the sampled cells cannot show

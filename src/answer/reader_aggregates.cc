@@ -761,6 +761,8 @@ const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
   return nullptr;
 }
 
+}  // namespace
+
 // True when the table's rows are the column's things period by period, as a panel: with a date
 // or year column of P different values, the column's N values fill N x P rows, or nearly (62
 // countries over 10 years in 620 rows). Names that only repeat now and then (roles played again
@@ -783,8 +785,6 @@ bool NamesRepeat(const VTable& table, const VColumn& column) {
   const int64_t named_rows = column.filled >= 0 ? column.filled : table.rows;
   return column.distinct < named_rows;
 }
-
-}  // namespace
 
 // True when the table holds a date or a year: its rows may be events of one thing over time.
 bool KeptOverTime(const VTable& table) {

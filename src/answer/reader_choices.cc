@@ -49,6 +49,7 @@
 #include "answer/reader_least.h"
 #include "answer/reader_months_offered.h"
 #include "answer/reader_most_rows.h"
+#include "answer/reader_names_counted_over_time.h"
 #include "answer/reader_next_by_time.h"
 #include "answer/reader_noun_before_which.h"
 #include "answer/reader_occasion_verbs.h"
@@ -2089,6 +2090,7 @@ void ReadTerms(Road& road) {
   ReadRankedSingleFigure(road, chosen.table);
   ReadRankedPlace(road);
   ReadOptionHeldByRows(road, chosen.table);
+  NoteNamesCountedOverTime(road, chosen.table);
   const bool flags_counted = CountFlaggedRowsForFlagValues(road, chosen.table);
   const bool totals_left_out = LeaveOutTotalRowsOfNegation(road, chosen.table);
   road.out.complete =

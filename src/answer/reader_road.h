@@ -2101,6 +2101,12 @@ std::vector<Term> BeforeAfterTerms(const Road& road);
 // True when the table holds a date or a year: its rows may be events of one thing over time
 // (reader_aggregates.cc).
 bool KeptOverTime(const VTable& table);
+// True when some of a visible text column's values stand on several rows (reader_aggregates.cc).
+bool NamesRepeat(const VTable& table, const VColumn& column);
+// True when the table's rows are the column's things period by period, as a panel (62
+// countries over 10 years in 620 rows), rather than names repeated now and then
+// (reader_aggregates.cc).
+bool RepeatsPeriodByPeriod(const VTable& table, const VColumn& column);
 bool RowsArePeriods(const VTable& table);
 bool PeriodNoun(std::string_view said);
 // True when each row of the table is one date of its own, beside figures and at most a few kinds

@@ -37,6 +37,26 @@ TEST_F(AverageCountPerGroupTest, RowsKeptByAConditionDecline) {
   ExpectDeclined("what was the average number of relay races per year?");
 }
 
+// Races named, the Spring Cup run every year: the rows averaged are the races run, whatever
+// names come back.
+constexpr char kNamedRacesCsv[] =
+    "Year,Race,Winner\n"
+    "2001,Spring Cup,Ann Vale\n"
+    "2001,Summer Cup,Bea Moss\n"
+    "2002,Spring Cup,Cal Reed\n"
+    "2002,Summer Cup,Ann Vale\n"
+    "2002,Autumn Cup,Bea Moss\n"
+    "2003,Spring Cup,Ann Vale\n";
+
+class AverageCountNamedTest : public testing::OneFileTest {
+ protected:
+  AverageCountNamedTest() : OneFileTest(kNamedRacesCsv, "races") {}
+};
+
+TEST_F(AverageCountNamedTest, NamesComingBackDoNotDoubtTheAverage) {
+  ExpectHeadlinesHold({{"what is the average number of races per year?", "2"}});
+}
+
 // The same races with one whose year is not known.
 constexpr char kRacesOneUndatedCsv[] =
     "Year,Winner,Event\n"

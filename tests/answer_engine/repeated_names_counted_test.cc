@@ -1,6 +1,7 @@
 // Counts of things a table names its rows by, asked through the whole road of a question with
 // no language model. Where a name stands on several of the rows counted, the rows and the
-// different names give two counts and the question is declined unless it says "different"; a
+// different names give two counts and the question is declined unless it says "different",
+// whether it was read as the rows or as the names; a
 // column of doers whose cells call themselves by the counted noun ("Team Lotus" of an
 // entrant) counts its different cells, not the rows.
 #include <gtest/gtest.h>
@@ -79,6 +80,36 @@ TEST_F(RepeatedNamesCountedTest, RowsAndDifferentNamesMustAgree) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     const std::string headline = AskedHeadline(c.question, c.source, user_);
+    EXPECT_NE(headline.find(c.says), std::string::npos) << headline;
+  }
+}
+
+// A file named for no noun: the counted noun names the column alone, read as its different
+// names, which over rows kept by year are held against the rows as well.
+TEST_F(RepeatedNamesCountedTest, DifferentNamesOverTimeMustAgreeWithTheRows) {
+  const int64_t results = AddCsv(kResultsCsv, "results.csv", "results");
+  const struct {
+    std::string question;
+    std::string says;  // words of the headline; "declined" where no card answers
+  } cases[] = {
+      {"what is the total number of competitions from 2002-2011?", "declined"},
+      {"how many competitions were there?", "declined"},
+      {"how many different competitions were there from 2002-2011?", "was 4."},
+      {"what is the total number of competitions from 2002-2008?", "was 4."},
+      {"what is the total number of venues?", "was 6."},
+  };
+  // Numbered locomotives: the builder of each is no locomotive, counted once however often.
+  const int64_t locomotives = AddCsv(
+      "Number,Builder,Entered service\n"
+      "439,Addington,1909\n"
+      "440,Addington,1909\n"
+      "441,Hillside,1910\n",
+      "fleet.csv", "fleet");
+  EXPECT_NE(AskedHeadline("how many builders are there?", locomotives, user_).find("was 2."),
+            std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = AskedHeadline(c.question, results, user_);
     EXPECT_NE(headline.find(c.says), std::string::npos) << headline;
   }
 }

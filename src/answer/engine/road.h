@@ -165,9 +165,9 @@ struct Engine::Road {
   // Why a count of a column's different values that came to 0 counts nothing asked for (rows
   // meet the condition but leave the column empty), in words; "" otherwise.
   std::string BlankCountedFails(const Choices& choices, const std::vector<plugin::Row>& rows) const;
-  // Why a count of the rows read as the things of the column `rows_named_by` is unsure: some
-  // of its values stand on several of the rows counted, so the rows and the different values
-  // give two counts (repeated_names_counted.cc); "" otherwise.
+  // Why a count of the rows read as the things of the column `rows_named_by`, or of its
+  // different values, is unsure: some of its values stand on several of the rows counted, so
+  // the rows and the different values give two counts (repeated_names_counted.cc); "" otherwise.
   std::string RepeatedNamesCountedFails(const Choices& choices,
                                         const std::vector<plugin::Row>& rows) const;
   // Why a run that kept no row says nothing sure: a condition of one value is on a number
