@@ -57,13 +57,31 @@ std::vector<NumberSaid> NumbersAfter(const Road& road, const VColumn& column) {
   return found;
 }
 
+// True when the figure's column is named exactly twice, once before the first side's number
+// (which starts at `first`) and once between "than" and the second side's (at `second`).
+bool FigureSaidForEachSide(const Road& road, const VTable& table, const Measure& measure,
+                           size_t first, size_t than, size_t second) {
+  const VColumn* figure = table.Column(measure.column);
+  if (figure == nullptr || figure->words.empty()) return false;
+  std::vector<size_t> said;
+  for (size_t at = road.lowered.find(figure->words); at != std::string::npos;
+       at = road.lowered.find(figure->words, at + figure->words.size())) {
+    said.push_back(at);
+  }
+  return said.size() == 2 && said[0] < first && than < said[1] && said[1] < second;
+}
+
 }  // namespace
 
 void ReadTwoNumbersOfOneColumn(Road& road, const VTable* table) {
   static const RE2 kThan(R"(\bthan\b)");
   Choices& choices = road.out.choices;
-  if (table == nullptr || choices.measures.size() != 1 || choices.groupings.size() > 1 ||
-      !RE2::PartialMatch(road.lowered, kThan)) {
+  // "The average height at a dose of 2 ... than the average height at a dose of 1": the figure
+  // said for each side, read twice as the same measure.
+  const bool said_twice =
+      choices.measures.size() == 2 && choices.measures[0] == choices.measures[1];
+  if (table == nullptr || (choices.measures.size() != 1 && !said_twice) ||
+      choices.groupings.size() > 1 || !RE2::PartialMatch(road.lowered, kThan)) {
     return;
   }
   std::vector<NumberSaid> said;
@@ -85,6 +103,10 @@ void ReadTwoNumbersOfOneColumn(Road& road, const VTable* table) {
   const NumberSaid& second = said[1];
   const size_t than = road.lowered.find("than", first.end);
   if (than == std::string::npos || than > second.start || first.value == second.value) return;
+  if (said_twice && !FigureSaidForEachSide(road, *table, choices.measures.front(), first.start,
+                                           than, second.start)) {
+    return;
+  }
   // The column may be grouped already by its name said, and one number read as its condition
   // ("dose 2"); any other condition on it, or a grouping by another, leaves the sides unsure.
   if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
@@ -110,6 +132,10 @@ void ReadTwoNumbersOfOneColumn(Road& road, const VTable* table) {
     choices.filters.erase(choices.filters.begin() + static_cast<std::ptrdiff_t>(*read_already));
   }
   for (const NumberSaid* side : {&first, &second}) road.Take(side->start, side->end);
+  if (said_twice) {
+    choices.measures.pop_back();
+    if (road.measure_at.size() == 2) road.measure_at.pop_back();
+  }
   choices.filters.push_back(Filter{
       .column = kept->name, .op = "in", .values = {first.value, second.value}, .from = "user"});
   road.out.hints.push_back(StrCat("the rows of ", kept->name, " ", first.value.dump(), " and ",

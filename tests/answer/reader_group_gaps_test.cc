@@ -98,6 +98,11 @@ TEST(GroupGaps, ReadsTwoNumbersSaidAfterTheirColumnAsTheTwoSides) {
        {"dose in 0.5|2"},
        "avg(height)",
        "1 asc"},
+      // The figure said again for the second side is the same figure.
+      {"how much higher was the average height at dose 2 than the average height at dose 1?",
+       {"dose in 2|1"},
+       "avg(height)",
+       "1"},
   };
   for (const GapCase& c : cases) {
     const Parsed parsed = ReadGroupGap(doses, c.question);
@@ -125,6 +130,8 @@ TEST(GroupGaps, LeavesUnsureSidesUnread) {
       {&doses, "how much higher was the height at a dose of 2 than at a dose of 1?"},
       // One number alone sets nothing against it.
       {&doses, "how much higher was the average height at a dose of 2 than serum CD?"},
+      // The figure said twice before the first side is no figure of each side.
+      {&doses, "how much higher was the average height at dose 2, the height, than at dose 1?"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadGroupGap(*c.vocab, c.question);
