@@ -140,7 +140,10 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
     asked = RestatedInBrackets(road, at, *figure);
   }
   if (asked.empty() &&
-      !RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare)) {
+      !RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare) &&
+      (rows_after || !choices.groupings.empty() ||
+       !RE2::FullMatch(re2::StringPiece(road.lowered.data(), StartOfValueBefore(road, at)),
+                       ExtremeOpening(), &asked, &bare))) {
     return;
   }
   const re2::StringPiece word = asked.empty() ? bare : asked;

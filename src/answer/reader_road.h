@@ -2565,6 +2565,9 @@ void DropRunUnit(const Road& road, std::vector<Hit>& accepted);
 // Takes a run's wins that no reader of game results read as the rows won.
 void TakeRunUnitLeft(Road& road);
 void ReadLongestRun(Road& road, const VTable* table);
+// Where a value read as the rows' condition begins when it stands right before `at` ("the
+// highest drought deaths"); `at` itself when none does (extreme_past_value.cc).
+size_t StartOfValueBefore(const Road& road, size_t at);
 
 // "Which region had the second highest revenue": the ordinal before a superlative is taken before
 // the ranking is read, then the ranking's top one becomes the groups at that place
