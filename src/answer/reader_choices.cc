@@ -1734,6 +1734,7 @@ void ReadTerms(Road& road) {
   ReadPeriodChoice(road);
   ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);
+  ReadPeriodAsYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadTwoYearsOfGap(road, chosen.table);

@@ -2142,6 +2142,10 @@ std::vector<Term> WinCountTerms(const Road& road);
 void ReadAttributeByVerb(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Spends the period on the columns kept for its year that the reading uses, as their hint says.
 void ReadPeriodInColumns(Road& road, const VTable* table);
+// With no figure read, a whole year said over a wide table that keeps its one figure in columns
+// named by the year alone ("2016", "FY2016") asks that year's column
+// (reader_year_column_figure.cc).
+void ReadPeriodAsYearColumn(Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

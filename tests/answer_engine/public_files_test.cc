@@ -315,6 +315,14 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// A wide table keeping its one figure in a column per year named by the year alone ("FY2021")
+// asks that year's column when a year is said with no figure named ("brought in the most in
+// FY2022"); a calendar year over financial years, and a table keeping two figures a year, are
+// declined.
+TEST_F(PublicFilesTest, AYearSaidOverColumnsNamedByYearAloneAsksThatColumn) {
+  AskSet("public_year_column_figures.jsonl", 7, 1.0, 0.0);
+}
+
 // Reports of routes between places: a title line over the table that its commas split wider
 // than the table is no header, and the counts of each route are added up by the side said.
 TEST_F(PublicFilesTest, RouteReportsAreReadBySideUnderTheirTitle) {
