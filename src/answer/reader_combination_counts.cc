@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/column_pairs.h"
 #include "answer/count_tables.h"
 #include "answer/counted_noun.h"
 #include "answer/reader_road.h"
@@ -39,6 +40,17 @@ bool RowsByName(std::string_view head) {
       "row",    "record", "entry", "line", "combination", "group",   "category", "cell",  "time",
       "minute", "hour",   "day",   "week", "month",       "quarter", "year",     "period"};
   return RowWord(head) || kRowNouns.contains(Singular(NormalPhrase(head)));
+}
+
+// True when the noun names the journeys of a table whose rows are kept by the place each leaves
+// from and the place it goes to ("how many routes leave SAN" over origin, destination and a
+// count of flights): each row is one route, whatever its count.
+bool NamesRoutesOfJourneys(const VTable& table, std::string_view head) {
+  if (Singular(NormalPhrase(head)) != "route") return false;
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    const std::optional<ColumnPair> pair = column.hidden ? std::nullopt : PairOf(table, column);
+    return pair && pair->journey;
+  });
 }
 
 // True when the first word after the count words names the rows ("how many rows have"), which
@@ -220,7 +232,8 @@ void ReadCountsOfCombinations(Road& road, const VTable* table) {
     const size_t space = noun->rfind(' ');
     head = space == std::string::npos ? *noun : noun->substr(space + 1);
   }
-  if (CountsRowsByName(road, head) || (!head.empty() && NamesCategory(*table, counts, head)))
+  if (CountsRowsByName(road, head) || NamesRoutesOfJourneys(*table, head) ||
+      (!head.empty() && NamesCategory(*table, counts, head)))
     return;
   const VColumn* count = CountColumnNamed(counts, head);
   const bool head_names_count = count != nullptr;
