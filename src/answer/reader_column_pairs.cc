@@ -56,9 +56,9 @@ struct WaySaid {
   size_t end = 0;
 };
 
-// The words right before the value at `at` that say which way a journey goes, with a travel verb
-// before "from" or "to" ("flying out of", "fly to").
-WaySaid WayBefore(const Road& road, size_t at) {
+// The words right before `at` that say which way a journey goes, with a travel verb before "from"
+// or "to" ("flying out of", "fly to"); unsaid when none.
+WaySaid WayRightBefore(const Road& road, size_t at) {
   static const RE2 kLeaves(
       R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|)"
       R"(traveled|depart|departs|departed|departing|leave|leaves|left|leaving|take\s+off|takes\s+off|)"
@@ -83,6 +83,39 @@ WaySaid WayBefore(const Road& road, size_t at) {
   return said;
 }
 
+// The way said before the value at `at`, right before it or before the place's name.
+WaySaid WayBefore(const Road& road, size_t at) {
+  WaySaid said = WayRightBefore(road, at);
+  if (said.way != Way::kUnsaid) return said;
+  // A place's name may come before its code in brackets ("from Seattle (SEA)", "to San Diego
+  // (SAN)"): the way is said before the name of up to three words, which goes with the code.
+  constexpr size_t kNameWords = 3;
+  static const RE2 kBracket(R"((\s*\(\s*)$)");
+  re2::StringPiece bracket;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kBracket, &bracket)) {
+    return said;
+  }
+  size_t name_at = road.OffsetOf(bracket);
+  for (size_t words = 0; words < kNameWords; ++words) {
+    size_t start = name_at;
+    while (start > 0 && (absl::ascii_isalpha(static_cast<unsigned char>(road.lowered[start - 1])) ||
+                         road.lowered[start - 1] == '.' || road.lowered[start - 1] == '\'')) {
+      --start;
+    }
+    if (start == name_at || start == 0 || road.lowered[start - 1] != ' ' || !road.Free(start, at)) {
+      return said;
+    }
+    said = WayRightBefore(road, start);
+    if (said.way != Way::kUnsaid) {
+      said.end = at;
+      return said;
+    }
+    name_at = start - 1;
+    while (name_at > 0 && road.lowered[name_at - 1] == ' ') --name_at;
+  }
+  return WaySaid{};
+}
+
 // The way said before the value of `values` that "or", "and" or a comma joins to the value at
 // `at` ("from DFW or ATL", "to SFO, LAX and SEA"): the words before the first say it of each.
 WaySaid WayBeforeJoined(const Road& road, size_t at, const std::vector<Hit>& values) {
@@ -105,7 +138,8 @@ WaySaid WayBeforeJoined(const Road& road, size_t at, const std::vector<Hit>& val
 // True when "to" or a dash joins the value at [a, b) to another value of the pair right after
 // it ("SFO to LAX", "SFO-LAX"): the first one is where the journey leaves.
 bool JoinedToNext(const Road& road, size_t b, const std::vector<Hit>& values) {
-  static const RE2 kJoin(R"(^(\s*(?:to|-|\x{2013}|->|\x{2192})\s*))");
+  // A code in brackets after its place's name closes them first ("Seattle (SEA) to ANC").
+  static const RE2 kJoin(R"(^(\s*\)?\s*(?:to|-|\x{2013}|->|\x{2192})\s*))");
   const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
   re2::StringPiece whole;
   if (!RE2::PartialMatch(after, kJoin, &whole)) return false;

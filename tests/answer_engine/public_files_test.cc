@@ -324,10 +324,10 @@ TEST_F(PublicFilesTest, AYearSaidOverColumnsNamedByYearAloneAsksThatColumn) {
 }
 
 // Reports of routes between places: a title line over the table that its commas split wider
-// than the table is no header, the counts of each route are added up by the side said, and
-// "routes" are its rows.
+// than the table is no header, the counts of each route are added up by the side said (a place's
+// name may come before its code in brackets, "from Dover (DOV)"), and "routes" are its rows.
 TEST_F(PublicFilesTest, RouteReportsAreReadBySideUnderTheirTitle) {
-  AskSet("public_route_reports.jsonl", 4, 1.0, 0.0);
+  AskSet("public_route_reports.jsonl", 6, 1.0, 0.0);
 }
 
 // Tables of matches keep each side's team and score in columns named by the side (home_team and
