@@ -325,9 +325,10 @@ TEST_F(PublicFilesTest, AYearSaidOverColumnsNamedByYearAloneAsksThatColumn) {
 
 // Reports of routes between places: a title line over the table that its commas split wider
 // than the table is no header, the counts of each route are added up by the side said (a place's
-// name may come before its code in brackets, "from Dover (DOV)"), and "routes" are its rows.
+// name may come before its code in brackets, "from Dover (DOV)", and a verb of its way may be
+// typed a letter short, "departng"), and "routes" are its rows.
 TEST_F(PublicFilesTest, RouteReportsAreReadBySideUnderTheirTitle) {
-  AskSet("public_route_reports.jsonl", 6, 1.0, 0.0);
+  AskSet("public_route_reports.jsonl", 7, 1.0, 0.0);
 }
 
 // Tables of matches keep each side's team and score in columns named by the side (home_team and
