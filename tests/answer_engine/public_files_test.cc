@@ -323,6 +323,13 @@ TEST_F(PublicFilesTest, AYearSaidOverColumnsNamedByYearAloneAsksThatColumn) {
   AskSet("public_year_column_figures.jsonl", 7, 1.0, 0.0);
 }
 
+// Things listed one a row but for a name on two rows, asked as listed, are counted only when said
+// to be different: the entries and the different names give two counts. Asked of the things, or
+// over a column of few names, the different names are counted.
+TEST_F(PublicFilesTest, NamesListedOneARowButForARepeatAreCountedOnlyWhenSaidDifferent) {
+  AskSet("public_listed_names.jsonl", 4, 1.0, 0.0);
+}
+
 // Reports of routes between places: a title line over the table that its commas split wider
 // than the table is no header, the counts of each route are added up by the side said (a place's
 // name may come before its code in brackets, "from Dover (DOV)", and a verb of its way may be

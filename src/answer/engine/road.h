@@ -170,6 +170,11 @@ struct Engine::Road {
   // the rows and the different values give two counts (repeated_names_counted.cc); "" otherwise.
   std::string RepeatedNamesCountedFails(const Choices& choices,
                                         const std::vector<plugin::Row>& rows) const;
+  // Why a count of a text column's different values is unsure: nearly every row holds a name of
+  // its own but a few repeat, so the rows and the different names give two counts
+  // (near_key_names_counted.cc); "" otherwise.
+  std::string NearKeyNamesCountedFails(const Choices& choices,
+                                       const std::vector<plugin::Row>& rows) const;
   // Why a run that kept no row says nothing sure: a condition of one value is on a number
   // column some rows leave blank (a rank left blank for tied rows), which may hold the row
   // asked for (blank_filter_cells.cc); "" otherwise.

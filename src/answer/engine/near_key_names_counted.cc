@@ -1,0 +1,93 @@
+// "How many accounts are listed" over a list with one account a row, read as the different
+// names of its account column: where nearly every row holds a name of its own but a few names
+// stand on two rows, those may be one thing listed twice or two things of one name (two accounts
+// called alike, a name in capitals beside the same name in small letters). Asked of what is
+// listed, the entries and the different names then give two counts a person may mean either of,
+// and the question is not answered. Asked of the things themselves ("the total number of
+// events"), and over a name column far from one name a row ("how many countries" over medals by
+// year), the different names are counted as read.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <re2/re2.h>
+
+#include <optional>
+
+#include "answer/engine/histogram_writer.h"
+#include "answer/engine/result_count.h"
+#include "answer/engine/road.h"
+#include "answer/figure_names.h"
+#include "base/errors.h"
+
+namespace ks::answer {
+namespace {
+
+// Names on at least this share of the rows holding one make a column one name a row but for a
+// few repeats.
+constexpr double kNearlyOneNameARow = 0.9;
+
+// True for one count of a text column's different values shown as one number.
+bool CountsNames(const Choices& choices) {
+  if (choices.measures.size() != 1 || !choices.groupings.empty() || choices.compare ||
+      choices.top || choices.having) {
+    return false;
+  }
+  const Measure& measure = choices.measures.front();
+  return measure.agg == "count_distinct" && measure.column != "*" && measure.grain.empty() &&
+         measure.pair.empty() && measure.per.empty();
+}
+
+// True when the question says the names are counted once each ("different", "distinct").
+bool SaysDifferent(const std::string& question) {
+  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
+  return RE2::PartialMatch(absl::AsciiStrToLower(question), kDifferent);
+}
+
+// True when the question asks of the things as the list holds them ("how many accounts are
+// listed", "in the list"): its entries, which may repeat a name, or the things they name.
+bool SaysListed(const std::string& question) {
+  static const RE2 kListed(R"(\b(?:listed|(?:in|on)\s+(?:the|this)\s+list)\b)");
+  return RE2::PartialMatch(absl::AsciiStrToLower(question), kListed);
+}
+
+}  // namespace
+
+std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
+                                                   const std::vector<plugin::Row>& rows) const {
+  if (!CountsNames(choices) || rows.size() != 1 || rows[0].empty() ||
+      SaysDifferent(request.question) || !SaysListed(request.question)) {
+    return "";
+  }
+  const VTable* table = vocab->Table(choices.table);
+  const VColumn* column =
+      table == nullptr ? nullptr : table->Column(choices.measures.front().column);
+  if (column == nullptr || column->kind != "text" || column->personal) return "";
+  const int64_t names = CountOf(rows[0][0]);
+  if (names <= 0) return "";
+  // The rows that hold a name, over the same conditions.
+  Choices held = choices;
+  held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
+  held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
+  std::optional<Query> query;
+  try {
+    query = GenerateAny(held, *vocab, calendar);
+  } catch (const InvalidArgument&) {
+    return "";  // no SQL is written for the rows alone: the count stands as run
+  }
+  const EngineServices& services = engine.services();
+  // A failure here ends the road like the answer's own run: Run records it as the card's.
+  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
+  DropKept(services, request.session_key, ran);
+  const int64_t named_rows =
+      !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
+  if (named_rows <= names ||
+      static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
+    return "";
+  }
+  return absl::StrCat("Nearly every row holds a ", ChatOf(table, column->name),
+                      " of its own, but a few stand on more than one row (", named_rows, " rows, ",
+                      names,
+                      " different), so it is unsure whether the rows or the different values "
+                      "are meant; say \u201cdifferent\u201d to count each value once.");
+}
+
+}  // namespace ks::answer
