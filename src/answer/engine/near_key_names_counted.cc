@@ -83,8 +83,8 @@ std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
       static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
     return "";
   }
-  return absl::StrCat("Nearly every row holds a ", ChatOf(table, column->name),
-                      " of its own, but a few stand on more than one row (", named_rows, " rows, ",
+  return absl::StrCat("Nearly every row has its own value of ", ChatOf(table, column->name),
+                      ", but a few values stand on more than one row (", named_rows, " rows, ",
                       names,
                       " different), so it is unsure whether the rows or the different values "
                       "are meant; say \u201cdifferent\u201d to count each value once.");
