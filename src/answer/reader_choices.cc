@@ -1829,6 +1829,7 @@ void ReadTerms(Road& road) {
   ReadPeriodAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
+  ReadCompassAtTime(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
   ReadWhenOfNumberedRow(road, chosen.table);

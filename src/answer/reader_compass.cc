@@ -42,17 +42,6 @@ const VColumn* OneNumberColumn(const VTable& table, const RE2& name) {
   });
 }
 
-// The table's one latitude or longitude column; "long" names a longitude only beside a latitude.
-const VColumn* AxisColumn(const VTable& table, Axis axis) {
-  static const RE2 kLatitude(R"(\b(?:lat|latitude)\b)");
-  static const RE2 kLongitude(R"(\b(?:lon|lng|longitude)\b)");
-  static const RE2 kLong(R"(\blong\b)");
-  const VColumn* latitude = OneNumberColumn(table, kLatitude);
-  if (axis == Axis::kLatitude) return latitude;
-  if (const VColumn* longitude = OneNumberColumn(table, kLongitude)) return longitude;
-  return latitude != nullptr ? OneNumberColumn(table, kLong) : nullptr;
-}
-
 // The column that names the rows the question asks for by their noun; null when none is sure.
 const VColumn* RowsNamed(const VTable& table, const std::vector<Hit>& nouns) {
   if (nouns.empty()) return nullptr;
@@ -82,6 +71,25 @@ void TakePlaceVerbBefore(Road& road, size_t direction_at) {
   const re2::StringPiece before(road.lowered.data(), direction_at);
   if (!RE2::PartialMatch(before, kPlaceVerb, &verb)) return;
   road.TakeIfFree(verb);
+}
+
+}  // namespace
+
+// The table's one latitude, or its one longitude; "long" names a longitude only beside a latitude.
+const VColumn* CompassAxisColumn(const VTable& table, bool east_west) {
+  static const RE2 kLatitude(R"(\b(?:lat|latitude)\b)");
+  static const RE2 kLongitude(R"(\b(?:lon|lng|longitude)\b)");
+  static const RE2 kLong(R"(\blong\b)");
+  const VColumn* latitude = OneNumberColumn(table, kLatitude);
+  if (!east_west) return latitude;
+  if (const VColumn* longitude = OneNumberColumn(table, kLongitude)) return longitude;
+  return latitude != nullptr ? OneNumberColumn(table, kLong) : nullptr;
+}
+
+namespace {
+
+const VColumn* AxisColumn(const VTable& table, Axis axis) {
+  return CompassAxisColumn(table, axis == Axis::kLongitude);
 }
 
 }  // namespace

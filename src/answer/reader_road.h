@@ -2406,6 +2406,12 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
 // by the table's one latitude or longitude, of the rows named by their noun or of the column
 // grouped; "which state capital" over state capitals ranks the capitals, not the states.
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// The table's one latitude, or with `east_west` its one longitude; null when it has none or two.
+const VColumn* CompassAxisColumn(const VTable& table, bool east_west);
+// Reads a compass extreme after "when" or "on which date", with no rows named to rank ("when was
+// the whimbrel furthest west"), as the extreme of the latitude or longitude, for
+// ReadWhenAtExtreme to place (reader_compass_dates.cc).
+void ReadCompassAtTime(Road& road, const VTable* table);
 // The one visible text column left when the words of the table's name before its head noun
 // name the others ("state" of us_state_capitals with state and city): it holds the things the
 // head noun names. Null when no such word names a column or more than one column is left.
