@@ -199,15 +199,27 @@ bool JoinsNamesByHyphen(const VColumn& column) {
 }
 
 // True when the cell lists the value among other items, parted by commas or slashes
-// ("England, Wales", "Scotland / England" of "England").
-bool ListsAmongOthers(std::string_view cell, std::string_view value) {
+// ("England, Wales", "Scotland / England" of "England"), and another item stands as a cell of
+// its own among `cells` ("Wales"): only then is the cell a list. "Hong Kong, China" beside no
+// "Hong Kong" cell names one place by where it lies, not China and another.
+bool ListsAmongOthers(std::string_view cell, std::string_view value,
+                      const std::vector<std::string>& cells) {
   if (cell.find_first_of(",/") == std::string_view::npos) return false;
+  bool holds_value = false;
+  bool holds_other_cell = false;
   for (const absl::string_view item :
        absl::StrSplit(absl::string_view(cell.data(), cell.size()), absl::ByAnyChar(",/"))) {
     const absl::string_view trimmed = absl::StripAsciiWhitespace(item);
-    if (EqualFold(std::string_view(trimmed.data(), trimmed.size()), value)) return true;
+    const std::string_view word(trimmed.data(), trimmed.size());
+    if (EqualFold(word, value)) {
+      holds_value = true;
+    } else if (!word.empty() &&
+               std::any_of(cells.begin(), cells.end(),
+                           [&](const std::string& other) { return EqualFold(other, word); })) {
+      holds_other_cell = true;
+    }
   }
-  return false;
+  return holds_value && holds_other_cell;
 }
 
 // True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
@@ -221,7 +233,7 @@ bool WrittenSeveralWays(const VColumn& column, std::string_view value, const Fil
     if (std::find(filter.values.begin(), filter.values.end(), cell) != filter.values.end()) {
       return false;
     }
-    if (ListsAmongOthers(cell, value)) return true;
+    if (ListsAmongOthers(cell, value, column.samples)) return true;
     const std::string_view text = cell;
     if (text.size() <= value.size() || !EqualFold(text.substr(0, value.size()), value)) {
       return false;

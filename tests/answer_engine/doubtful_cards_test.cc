@@ -59,6 +59,16 @@ constexpr char kSurnamesCsv[] =
     "Jones,5,Wales,West\n"
     "Miller,6,Germany,South\n";
 
+// A place named by the country it lies in, beside that country's own rows.
+constexpr char kPlacesCsv[] =
+    "Country,Year,Population\n"
+    "China,2000,1262\n"
+    "China,2005,1304\n"
+    "\"Hong Kong, China\",2000,6.7\n"
+    "\"Hong Kong, China\",2005,6.8\n"
+    "India,2000,1057\n"
+    "India,2005,1147\n";
+
 class DoubtfulCardsTest : public testing::LoadedFilesTest {
  protected:
   DoubtfulCardsTest()
@@ -66,7 +76,8 @@ class DoubtfulCardsTest : public testing::LoadedFilesTest {
         matches_(AddCsv(kHomeMatchesCsv, "matches.csv", "matches")),
         medals_(AddCsv(kBlankRanksCsv, "medals.csv", "medals")),
         sprints_(AddCsv(kSprintCsv, "sprints.csv", "sprints")),
-        surnames_(AddCsv(kSurnamesCsv, "surnames.csv", "surnames")) {}
+        surnames_(AddCsv(kSurnamesCsv, "surnames.csv", "surnames")),
+        places_(AddCsv(kPlacesCsv, "places.csv", "places")) {}
 
   void ExpectSays(int64_t source, const std::string& question, const std::string& says) {
     SCOPED_TRACE(question);
@@ -79,6 +90,7 @@ class DoubtfulCardsTest : public testing::LoadedFilesTest {
   int64_t medals_ = 0;
   int64_t sprints_ = 0;
   int64_t surnames_ = 0;
+  int64_t places_ = 0;
 };
 
 TEST_F(DoubtfulCardsTest, TheMostOfARepeatedGroupIsNotItsBestRow) {
@@ -111,6 +123,8 @@ TEST_F(DoubtfulCardsTest, AValueOtherCellsListAmongOthersIsNotMatchedWholeAlone)
   // A value no cell lists with others keeps its rows as written.
   ExpectSays(surnames_, "how many names have germany as a country of origin?", "1");
   ExpectSays(surnames_, "how many names are in the west region?", "2");
+  // "Hong Kong, China" lists nothing: no cell is Hong Kong alone.
+  ExpectSays(places_, "population of china in 2005", "1,304");
 }
 
 }  // namespace
