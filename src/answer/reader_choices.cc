@@ -2101,8 +2101,8 @@ void ReadTerms(Road& road) {
       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
       !ValuesOfOneColumnApart(road) && IsComplete(road.out, chosen.table != nullptr) &&
       SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
-      !OnlyPassedOver(road) && !road.counted_beside_counts && !CellAskedUnshown(road) &&
-      !FigureNamedUnused(road, chosen.accepted);
+      !OnlyPassedOver(road) && !road.counted_beside_counts && !road.count_column_unsure &&
+      !CellAskedUnshown(road) && !FigureNamedUnused(road, chosen.accepted);
   if (RanksRowsOfOneEach(road, chosen.table)) road.out.complete = false;
   if (RanksBothOfTwoOffered(road)) road.out.complete = false;
   if (FigureRankedByFigureAgainst(road, chosen.table, chosen.accepted)) road.out.complete = false;

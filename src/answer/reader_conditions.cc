@@ -15,6 +15,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/count_column_of_noun.h"
 #include "answer/everyday_column_names.h"
 #include "answer/everyday_measure_words.h"
 #include "answer/figure_scale.h"
@@ -1030,6 +1031,23 @@ void ReadCountNoun(Road& road, const VTable* table) {
       road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                       "” are the different values of ", doers->name, ", counted"));
       return;
+    }
+    // "how many contestants" over seasons with a Number of Contestants adds that column up;
+    // where a column may count them but cannot be added up, the rows are no answer either.
+    if (!rows_themselves && PlacesNamed(*table, word) == nullptr) {
+      const CountColumnFound counts = CountColumnOfNoun(*table, word);
+      if (counts.unsure) {
+        road.count_column_unsure = true;
+        return;
+      }
+      if (counts.column != nullptr) {
+        road.Take(start, start + word.size());
+        road.out.choices.measures = {
+            Measure{.column = counts.column->name, .agg = "sum", .from = "user"}};
+        road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                        "” are counted by ", counts.column->name, ", added up"));
+        return;
+      }
     }
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows

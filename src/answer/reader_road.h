@@ -128,6 +128,9 @@ struct Road {
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
+  // The noun counted may be what a number column counts row by row though that column cannot be
+  // added up surely ("grandmasters" beside #GM): counting the rows would count something else.
+  bool count_column_unsure = false;
   // A share's whole was said to keep the rows holding a figure this reading cannot name, or its
   // part to be what things kept by a condition hold in a way it cannot read surely.
   bool share_whole_unsure = false;
