@@ -878,11 +878,14 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
            "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (lf_ LIKE '%zoe!_50!% & %'",
            "  COUNT(CASE WHEN lf_ LIKE '%zoe!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n",
            // The forms are worked out once a row: the whole cell without the footnote marks or
-           // number at its end, that folded, and both with a slug's joints as blanks.
-           "\nFROM (SELECT \"Name\", regexp_replace(regexp_replace(LOWER(TRIM(\"Name\")), "
+           // number at its end and the quotes around a title, that folded, and both with a
+           // slug's joints as blanks.
+           "\nFROM (SELECT \"Name\", "
+           "regexp_replace(regexp_replace(regexp_replace(LOWER(TRIM(\"Name\")), "
            "'(?:\\s*(?:[*\u2020\u2021\u00a7]|\\[[0-9a-z]{1,3}\\]))+\\s*$', ''), "
-           "'^(.*\\s.*[\\pL)])[1-9]$', '\\1') AS w_, "
-           "strip_accents(regexp_replace(regexp_replace(LOWER(TRIM(\"Name\")), ",
+           "'^(.*\\s.*[\\pL)])[1-9]$', '\\1'), "
+           "'^[\"\u201c]\\s*([^\"\u201c\u201d]+?)\\s*[\"\u201d]$', '\\1') AS w_, "
+           "strip_accents(regexp_replace(regexp_replace(regexp_replace(LOWER(TRIM(\"Name\")), ",
            "'_', ' '), '-', ' ') AS sf_, LOWER(\"Name\") AS l_, strip_accents(LOWER(\"Name\")) AS "
            "lf_ FROM runners) AS cells",
        }) {

@@ -26,6 +26,7 @@
 #include "answer/olympic_codes.h"
 #include "answer/place_adjectives.h"
 #include "answer/place_names.h"
+#include "answer/quoted_titles.h"
 #include "answer/table_terms.h"
 #include "answer/words.h"
 #include "base/errors.h"
@@ -302,8 +303,9 @@ std::vector<std::string_view> SingularsOfPhrase(std::string_view phrase) {
 }
 
 // True when the cell is the phrase as the look-up asks it: the same but for case, accents, the
-// blanks around it and footnote marks or a footnote number at its end ("Zürich" for "zurich",
-// "Rosenborg*" for "rosenborg", "Oriol Servià1" for "oriol servia"), its slug said in words
+// blanks around it, the quotes around a title ("\"Belle\"" for "belle") and footnote marks or a
+// footnote number at its end ("Zürich" for "zurich", "Rosenborg*" for "rosenborg", "Oriol
+// Servià1" for "oriol servia"), its slug said in words
 // ("master-ball" as "master ball"), or its plural. A source that ignores blanks at the end may
 // match another spelling, which the question did not write.
 bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
@@ -312,6 +314,8 @@ bool CellIsPhrase(std::string_view cell, std::string_view typed_phrase) {
   if (bare.size() != cell.size() && CellIsPhrase(bare, typed_phrase)) return true;
   const std::string_view unnumbered = WithoutFootnoteNumber(cell);
   if (unnumbered.size() != cell.size() && CellIsPhrase(unnumbered, typed_phrase)) return true;
+  const std::string_view unquoted = WithoutTitleQuotes(cell);
+  if (unquoted.size() != cell.size() && CellIsPhrase(unquoted, typed_phrase)) return true;
   const std::string lower = NormalPhrase(cell);
   std::string spaced = lower;
   std::replace_if(
@@ -771,7 +775,8 @@ Compared ComparedOf(const SqlDialect& dialect, std::string_view phrase) {
 struct CellForms {
   std::string name;  // the column as stored
   // Trimmed and lower-cased, and where the dialect folds accents without the footnote marks at
-  // its end; and that with its accents folded, where the dialect folds them.
+  // its end and the quotes around a title; and that with its accents folded, where the dialect
+  // folds them.
   std::string whole;
   std::string whole_folded;
   // Those with the underscores and hyphens of a slug written as blanks.
@@ -797,6 +802,8 @@ CellForms InlineForms(const SqlDialect& dialect, std::string_view column) {
       absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(FootnoteMarksPattern()), ", '')");
   whole = absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(FootnoteNumberPattern()), ", ",
                        dialect.Str(FootnoteNumberRewrite()), ")");
+  whole = absl::StrCat("regexp_replace(", whole, ", ", dialect.Str(TitleQuotesPattern()), ", ",
+                       dialect.Str(TitleQuotesRewrite()), ")");
   std::string whole_folded = dialect.WithoutAccents(whole);
   std::string lower_folded = dialect.WithoutAccents(lower);
   return {name,

@@ -100,7 +100,8 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // beside a name it still passes over. Personal columns are asked only for someone who may see
 // personal values, and only for such a one may the reading show them, of a row found or beside it
 // ("the phone of Germany"). A phrase counts only when it names one cell of one column, written one
-// way and as the phrase but for case, accents, footnote marks and slug form, is no whole cell of
+// way and as the phrase but for case, accents, footnote marks, the quotes around a title
+// ("\"Belle\"" for "belle", shown as written) and slug form, is no whole cell of
 // another column asked on other rows (a country's name that its translations repeat on its own row
 // is the first such column's) and no cell lists it beside other names ("Ajeesh" beside "Andrea
 // Jeremiah & Ajeesh" may mean either), but for a whole cell of the other column of a pair (an
