@@ -1,7 +1,9 @@
 // Singles too many to sample, whose titles the file keeps in double quotes ("\"Belle\""), as
 // discographies and lists of songs, films and episodes do: a question that types the title
 // without them, or with them, still finds its row, and the card shows the title as written. A
-// cell that holds two quoted titles, or a title beside more words, names no one title.
+// cell that holds two quoted titles, or a title beside more words, names no one title; and a
+// sampled name that is also a quoted title ("Belle" the artist beside "\"Belle\"" the single)
+// may mean either.
 // Run through the whole road of a question with no language model, over a loaded file on DuckDB.
 #include <gtest/gtest.h>
 
@@ -66,6 +68,26 @@ TEST_F(UnsampledQuotedTitlesTest, FindsATitleKeptInQuotes) {
       EXPECT_NE(headline.find(answer), std::string::npos) << headline;
     }
   }
+}
+
+// Three artists, sampled, over 120 singles that are not; one single is called after an artist.
+std::string ArtistsAndSinglesCsv() {
+  std::string csv = "artist,single,points\n";
+  int single = 0;
+  for (const char* artist : {"Belle", "Snap", "Cy Moor"}) {
+    for (int each = 0; each < 40; ++each) {
+      csv += std::string(artist) + ",\"\"\"Single " + std::to_string(++single) + "\"\"\",10\n";
+    }
+  }
+  csv += "Snap,\"\"\"Belle\"\"\",5\n";
+  return csv;
+}
+
+TEST_F(UnsampledQuotedTitlesTest, DeclinesASampledNameThatIsAlsoAQuotedTitle) {
+  const int64_t source_id = AddCsv(ArtistsAndSinglesCsv(), "artists.csv", "artists");
+  EXPECT_EQ(AskedHeadline("how many points did belle get?", source_id, user_), "declined");
+  EXPECT_NE(AskedHeadline("how many points did cy moor get?", source_id, user_).find("400"),
+            std::string::npos);
 }
 
 }  // namespace

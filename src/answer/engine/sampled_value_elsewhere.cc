@@ -11,6 +11,7 @@
 #include "answer/column_pairs.h"
 #include "answer/engine/result_count.h"
 #include "answer/engine/unsampled_values.h"
+#include "answer/quoted_titles.h"
 #include "answer/sql_dialect.h"
 #include "answer/words.h"
 #include "base/errors.h"
@@ -50,14 +51,19 @@ bool Unsampled(const VColumn& column) {
 }
 
 // The condition that the trimmed, lower-cased cell of `column` is one of `values`, each written
-// only as the dialect's string literal.
+// only as the dialect's string literal; where the dialect can say it, also the cell without the
+// quotes around a title ("\"Belle\"" holds the value "belle" as well).
 std::string CellIsOneOfSql(const SqlDialect& dialect, std::string_view column,
                            const std::vector<std::string>& values) {
   std::vector<std::string> literals;
   literals.reserve(values.size());
   for (const std::string& value : values) literals.push_back(dialect.Str(value));
-  return absl::StrCat(TrimmedLowerSql(dialect, column), " IN (", absl::StrJoin(literals, ", "),
-                      ")");
+  const std::string trimmed = TrimmedLowerSql(dialect, column);
+  const std::string one_of = absl::StrCat(" IN (", absl::StrJoin(literals, ", "), ")");
+  if (!dialect.FoldsAccents()) return trimmed + one_of;
+  return absl::StrCat("(", trimmed, one_of, " OR regexp_replace(", trimmed, ", ",
+                      dialect.Str(TitleQuotesPattern()), ", ", dialect.Str(TitleQuotesRewrite()),
+                      ")", one_of, ")");
 }
 
 // The place, in `conditions`, of the first one a row meets: CASE WHEN c0 THEN 0 WHEN c1 THEN 1 ...
