@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/ordinal_places.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
@@ -374,6 +375,18 @@ void ReadFirstPlaceCell(Road& road, const VColumn& place, const std::string& fir
   road.out.hints.push_back(StrCat("the best ", place.name, " is ", first, ", which a row holds"));
 }
 
+// The best (or worst) place written as an ordinal, shown as its cell is written.
+void ReadOrdinalPlaceCell(Road& road, const VColumn& place, bool best) {
+  Choices& choices = road.out.choices;
+  choices.columns = {place.name};
+  choices.sort = Sort{.column = place.name, .desc = !best, .from = "user"};
+  choices.top = Top{.n = 1, .asc = best, .from = "user"};
+  choices.output = "list";
+  road.out.one_value_asked = true;
+  road.out.hints.push_back(StrCat("the ", best ? "best" : "worst", " ", place.name,
+                                  " is its place of ", best ? "smallest" : "largest", " number"));
+}
+
 // Ranks `asked` by its smallest (or largest) place, the top one first.
 void RankByPlace(Road& road, const VColumn& place, const VColumn& asked, bool best) {
   Choices& choices = road.out.choices;
@@ -422,6 +435,17 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
       first = ordinal->first;
     }
   }
+  // Places all written as ordinals but for no first place ("2nd" at best) read only as the
+  // place itself, best or worst; no row is sure to stand at first.
+  bool ordinals_only = false;
+  if (place == nullptr) {
+    for (const VColumn& column : table->Columns()) {
+      if (column.hidden || !WrittenAsOrdinalPlaces(column)) continue;
+      if (place != nullptr) return;
+      place = &column;
+      ordinals_only = true;
+    }
+  }
   const std::optional<PlaceWords> words = FindPlaceWords(road);
   // Over places written as ordinals, the best of all rows is first place; the best of some rows,
   // or the last, may be a row that held no number.
@@ -433,10 +457,17 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   const bool best_place_of_all = !first.empty() && words && words->asked == Asked::kBest &&
                                  road.out.choices.filters.empty() &&
                                  AskedColumn(road, *table) == place && WhoColumn(*table) == nullptr;
+  // "What was their lowest position" over places all written as ordinals: the place itself,
+  // ranked by its leading number.
+  const bool ranked_ordinals = (!first.empty() || ordinals_only) && place != nullptr && words &&
+                               WrittenAsOrdinalPlaces(*place) &&
+                               (words->asked == Asked::kBest || words->asked == Asked::kWorst) &&
+                               AskedColumn(road, *table) == place && WhoColumn(*table) == nullptr;
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
-      (!first.empty() && words->asked != Asked::kFirst && !best_of_all && !best_place_of_all) ||
-      (words->won && NamedForWinning(*table)) ||
+      (!first.empty() && words->asked != Asked::kFirst && !best_of_all && !best_place_of_all &&
+       !ranked_ordinals) ||
+      (ordinals_only && !ranked_ordinals) || (words->won && NamedForWinning(*table)) ||
       (words->scored && (ScoredFigureNamed(*table) || place->filled < table->rows))) {
     return;
   }
@@ -506,6 +537,11 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   if (asked == nullptr) who = WhoWords(road);
   if (who) asked = WhoColumn(*table);
   if ((who && asked == nullptr) || asked == place || (asked != nullptr && asked->personal)) return;
+  // Another column asked at the best or worst ordinal is read by no figure here.
+  const bool read_before = first.empty()
+                               ? !ordinals_only
+                               : words->asked == Asked::kFirst || best_of_all || best_place_of_all;
+  if (!read_before && asked != nullptr) return;
   static const RE2 kWhat(R"(^\s*what\b)");
   if (asked == nullptr && !RE2::PartialMatch(road.lowered, kWhat)) return;
   const bool picked = !road.out.choices.filters.empty();
@@ -532,6 +568,10 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     if ((best_place_of_all || any_of_column) && !picked) {
       if (any_of_column) road.Take(any_of_column->first, any_of_column->second);
       ReadFirstPlaceCell(road, *place, first);
+      return;
+    }
+    if (ranked_ordinals) {
+      ReadOrdinalPlaceCell(road, *place, best);
       return;
     }
     // Places written as text have no smallest figure.

@@ -12,6 +12,7 @@
 #include "answer/ascii.h"
 #include "answer/month_numbers.h"
 #include "answer/month_order.h"
+#include "answer/ordinal_places.h"
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
 #include "base/ascii.h"
@@ -529,7 +530,16 @@ Query Writer::Write(const DistributionWriter& distribution) {
     if (c.sort) {
       if (auto found = alias_of_column.find(AsciiLower(c.sort->column));
           found != alias_of_column.end()) {
-        order.push_back(StrCat(dialect_.Quote(found->second), c.sort->desc ? desc : " ASC"));
+        const VColumn* sorted = table_.Column(c.sort->column);
+        // Places written as ordinals rank by their leading number ("9th" above "10th"); a
+        // cell without one ("DNF") stands after every place, whichever way.
+        if (sorted != nullptr && dialect_.engine() == SqlEngine::kDuckDB &&
+            WrittenAsOrdinalPlaces(*sorted)) {
+          order.push_back(StrCat(OrdinalPlaceNumberSql(dialect_.Quote(found->second)),
+                                 c.sort->desc ? " DESC" : " ASC", " NULLS LAST"));
+        } else {
+          order.push_back(StrCat(dialect_.Quote(found->second), c.sort->desc ? desc : " ASC"));
+        }
       }
     }
     for (const std::string& alias : query.columns) order.push_back(dialect_.Quote(alias));

@@ -3167,8 +3167,9 @@ TEST(ReaderQuestions, VerbConditionSetStaysAboveItsFloors) {
 // which may be such a row, and a best place asked as a figure over a results table; "the top
 // scorer" beside a column of goals or points, which ranks scorers by its own figure, or over
 // places left blank. Over one side's seasons, "the highest position" (also "in any division")
-// is the cell of first place where a row holds it; the lowest, or the best of some seasons, is
-// declined.
+// is the cell of first place where a row holds it; where every cell is an ordinal, the lowest,
+// or the best of some seasons, is the one place ranked by its leading number, and declined where
+// another shape of cell leaves that number unsure or another column is asked.
 TEST(ReaderQuestions, TopPlacesSetReadsEveryAnswerableQuestionRight) {
   const Figures figures = ReadQuestionSet("reader_top_places.jsonl");
   EXPECT_GT(figures.answerable, 0);
