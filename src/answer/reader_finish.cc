@@ -454,15 +454,18 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   // "What was the highest position" over one side's seasons: over all rows, the best place
   // written as an ordinal is the cell of first place, which a row holds. Over a results table of
   // many who took part the best place is no one's, and is left.
-  const bool best_place_of_all = !first.empty() && words && words->asked == Asked::kBest &&
-                                 road.out.choices.filters.empty() &&
-                                 AskedColumn(road, *table) == place && WhoColumn(*table) == nullptr;
+  const bool best_place_of_all =
+      !first.empty() && words && words->asked == Asked::kBest && road.out.choices.filters.empty() &&
+      (AskedColumn(road, *table) == place || AskedColumn(road, *table) == nullptr) &&
+      WhoColumn(*table) == nullptr;
   // "What was their lowest position" over places all written as ordinals: the place itself,
   // ranked by its leading number.
-  const bool ranked_ordinals = (!first.empty() || ordinals_only) && place != nullptr && words &&
-                               WrittenAsOrdinalPlaces(*place) &&
-                               (words->asked == Asked::kBest || words->asked == Asked::kWorst) &&
-                               AskedColumn(road, *table) == place && WhoColumn(*table) == nullptr;
+  const bool ranked_ordinals =
+      (!first.empty() || ordinals_only) && place != nullptr && words &&
+      WrittenAsOrdinalPlaces(*place) &&
+      (words->asked == Asked::kBest || words->asked == Asked::kWorst) &&
+      (AskedColumn(road, *table) == place || AskedColumn(road, *table) == nullptr) &&
+      WhoColumn(*table) == nullptr;
   // A hidden column is not answered from.
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
       (!first.empty() && words->asked != Asked::kFirst && !best_of_all && !best_place_of_all &&
@@ -523,7 +526,8 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   // "The top position in any competition": the column said after "any" is every row's, where the
   // best of all rows is asked, not one of its values.
   std::optional<std::pair<size_t, size_t>> any_of_column;
-  if (asked != nullptr && !first.empty() && words->asked == Asked::kBest &&
+  if (asked != nullptr && (!first.empty() || ordinals_only) &&
+      (words->asked == Asked::kBest || (ranked_ordinals && words->asked == Asked::kWorst)) &&
       road.out.choices.filters.empty() && WhoColumn(*table) == nullptr) {
     any_of_column = AnyOfColumn(road, *asked);
     if (any_of_column) asked = nullptr;
@@ -565,12 +569,13 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
       Doubt(road, "the place asked for names no row nor figure");
       return;
     }
-    if ((best_place_of_all || any_of_column) && !picked) {
+    if ((best_place_of_all || any_of_column) && !picked && !first.empty()) {
       if (any_of_column) road.Take(any_of_column->first, any_of_column->second);
       ReadFirstPlaceCell(road, *place, first);
       return;
     }
     if (ranked_ordinals) {
+      if (any_of_column) road.Take(any_of_column->first, any_of_column->second);
       ReadOrdinalPlaceCell(road, *place, best);
       return;
     }
