@@ -41,6 +41,13 @@ bool PicksOneDay(const Road& road, const VTable& table) {
 // True when the reading asks for something beyond the cells of the picked rows. One day said
 // picks rows as a value does.
 bool AsksForMore(const Road& road, bool one_day) {
+  // "busiest destination from SFO" ranks the destinations of SFO's rows, read later.
+  static const RE2 kBusy(R"(\b(busiest|quietest)\b)");
+  re2::StringPiece busy;
+  if (RE2::PartialMatch(road.lowered, kBusy, &busy)) {
+    const size_t at = road.OffsetOf(busy);
+    if (road.Free(at, at + busy.size())) return true;
+  }
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   return !out.shortcut.empty() || !choices.measures.empty() || !choices.chart.empty() ||

@@ -3493,8 +3493,9 @@ TEST(ReaderQuestions, ColumnValuesListedStayAboveTheirFloors) {
 }
 
 // "busiest" and "quietest" of a place over a table a row a departure rank the places by their
-// rows, one in the singular or as many as a count says; a plural with no count, and a table that
-// keeps a figure of passengers, are declined.
+// rows, one in the singular or as many as a count says; over tallies of journeys (origin,
+// destination, flights) by their one figure added up; a plural with no count, a table that keeps
+// a figure of passengers, and journeys with two figures, are declined.
 TEST(ReaderQuestions, BusiestSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_busiest.jsonl");
   EXPECT_GT(figures.answerable, 0);
