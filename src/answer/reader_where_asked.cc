@@ -168,6 +168,30 @@ const VColumn* PlaceAskedByWhere(const Road& road, const VTable& table) {
   });
 }
 
+// True when the column shown is a latitude or a longitude the question names after its opening
+// "where" ("where was the warbler on 2015-05-10? latitude please"): of a position kept as two
+// coordinates, the one named is what "where" asks.
+bool CoordinateNamedAfterWhere(const Road& road, const VColumn& shown) {
+  static const RE2 kLatitude(R"(lat|latitude)");
+  static const RE2 kLongitude(R"(lon|lng|long|longitude)");
+  static const RE2 kNamed(R"(\b(lat|latitude|lon|lng|longitude)\b)");
+  if (shown.kind != "number" || shown.hidden) return false;
+  const std::string name = Words(shown.name);
+  const bool latitude = RE2::FullMatch(name, kLatitude);
+  if (!latitude && !RE2::FullMatch(name, kLongitude)) return false;
+  re2::StringPiece where;
+  if (!OpensWithWhere(road, &where)) return false;
+  const size_t after = road.OffsetOf(where) + where.size();
+  re2::StringPiece rest(road.lowered.data() + after, road.lowered.size() - after);
+  re2::StringPiece named;
+  if (!RE2::PartialMatch(rest, kNamed, &named)) return false;
+  const std::string said(named.data(), named.size());
+  const size_t at = road.OffsetOf(named);
+  // The word must be the one the shown column was read from, not left over.
+  return !road.Free(at, at + named.size()) &&
+         (latitude ? RE2::FullMatch(said, kLatitude) : RE2::FullMatch(said, kLongitude));
+}
+
 }  // namespace
 
 void LetWhereAskForPlace(Road& road, const VTable* table) {
@@ -192,12 +216,36 @@ void LetWhereAskForPlace(Road& road, const VTable* table) {
 void TakeWhereOfPlaceAsked(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeVerbBeforePlaceKept(road, *table);
-  const Choices& choices = road.out.choices;
+  Choices& choices = road.out.choices;
+  // The coordinate read as a figure of the rows picked ("where was the warbler on 2015-05-10?
+  // latitude") is the cell of one position: shown only when the rows hold one, never averaged.
+  if (choices.measures.size() == 1 && choices.columns.empty() && choices.groupings.empty() &&
+      !choices.row_place && !choices.top && !choices.filters.empty()) {
+    const VColumn* figure = table->Column(choices.measures.front().column);
+    re2::StringPiece where;
+    if (figure == nullptr || !CoordinateNamedAfterWhere(road, *figure) ||
+        !OpensWithWhere(road, &where) || !road.Free(where)) {
+      return;
+    }
+    road.TakeIfFree(where);
+    choices.measures.clear();
+    choices.columns = {figure->name};
+    choices.output = "list";
+    choices.output_from = "user";
+    road.out.one_value_asked = true;
+    road.out.hints.push_back(StrCat("“where” asks for the ", figure->name, " of the rows picked"));
+    return;
+  }
   if (choices.output != "list" || choices.columns.size() != 1 || !choices.measures.empty() ||
       !choices.groupings.empty() || choices.row_place) {
     return;
   }
   const VColumn* shown = table->Column(choices.columns.front());
+  if (shown != nullptr && CoordinateNamedAfterWhere(road, *shown)) {
+    re2::StringPiece where;
+    if (OpensWithWhere(road, &where)) road.TakeIfFree(where);
+    return;
+  }
   const VColumn* asked_by_where = PlaceAskedByWhere(road, *table);
   if (shown == nullptr || (!NamesPlaceColumn(*shown) && shown != asked_by_where)) return;
   re2::StringPiece where;

@@ -21,7 +21,9 @@ constexpr char kTrackCsv[] =
     "Whimbrel,1,2021-04-01,-50.2,-2.1\n"
     "Whimbrel,2,2021-04-08,-61.7,10.4\n"
     "Whimbrel,3,2021-04-15,-80.4,28.9\n"
-    "Whimbrel,4,2021-04-22,-79.1,33.2\n";
+    "Whimbrel,4,2021-04-22,-79.1,33.2\n"
+    "Dunlin,1,2021-04-01,-40.5,-10.5\n"
+    "Dunlin,1,2021-04-01,-41.5,-11.5\n";
 
 class CompassDatesTest : public testing::OneFileTest {
  protected:
@@ -41,6 +43,18 @@ TEST_F(CompassDatesTest, DateOfACompassExtremeIsTheDateOfItsRow) {
 TEST_F(CompassDatesTest, TwoDirectionsDecline) {
   // Furthest north and furthest west are two rows, not one date.
   ExpectDeclined("on which date was the whimbrel furthest north and west?");
+}
+
+// "Where" of a bird on a day is its position, two coordinates: the one named after it is shown,
+// and with none named the question is declined.
+TEST_F(CompassDatesTest, WhereWithACoordinateNamedShowsThatCoordinate) {
+  ExpectHeadlinesHold({
+      {"where was the red knot on 2021-04-08? latitude please", "-20.25"},
+      {"where was the whimbrel on 2021-04-15? longitude", "-80.4"},
+  });
+  ExpectDeclined("where was the red knot on 2021-04-08?");
+  // Two positions of one day are no one latitude.
+  ExpectDeclined("where was the dunlin on 2021-04-01? latitude please");
 }
 
 }  // namespace
