@@ -1,7 +1,8 @@
 // The date of a compass extreme asked through the whole road of a question with no language
 // model: "on which date did the red knot reach its farthest south point?" is the date of the red
 // knot's row of the smallest latitude, as "on which date was the red knot at its lowest latitude?"
-// is; east and west read the longitude the same way.
+// is; east and west read the longitude the same way. "Where" with a coordinate named after it
+// shows that coordinate of the one row picked.
 #include <gtest/gtest.h>
 
 #include <string>
