@@ -58,6 +58,16 @@ inline std::string FirstCellText(const Card& card) {
   return cell.is_string() ? cell.get<std::string>() : cell.dump();
 }
 
+// Checks a headline against what a case expects of it: "declined" for a question the road must
+// not answer, else a text the headline holds (the figure or the name answered).
+inline void ExpectHeadlineHolds(const std::string& headline, const std::string& holds) {
+  if (holds == "declined") {
+    EXPECT_EQ(headline, "declined");
+  } else {
+    EXPECT_NE(headline.find(holds), std::string::npos) << headline;
+  }
+}
+
 // An application over a temporary data folder with no model, an engine over it, and CSV files
 // loaded as sources that the user role may see, each with its roles guessed as the server does.
 class LoadedFilesTest : public ::testing::Test {

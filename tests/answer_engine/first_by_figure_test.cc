@@ -38,12 +38,7 @@ TEST_F(FirstByFigureTest, RanksTheAskedColumnByTheFigureThatPlacesTheEdge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
-    const std::string headline = Headline(c.question);
-    if (c.answer == "declined") {
-      EXPECT_EQ(headline, "declined");
-    } else {
-      EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
-    }
+    testing::ExpectHeadlineHolds(Headline(c.question), c.answer);
   }
 }
 

@@ -57,12 +57,7 @@ TEST_F(UnsampledFootnoteNumbersTest, FindsANameTypedWithoutItsFootnoteNumber) {
   };
   for (const auto& [question, answer] : cases) {
     SCOPED_TRACE(question);
-    const std::string headline = AskedHeadline(question, source_id_, user_);
-    if (answer == "declined") {
-      EXPECT_EQ(headline, "declined");
-    } else {
-      EXPECT_NE(headline.find(answer), std::string::npos) << headline;
-    }
+    testing::ExpectHeadlineHolds(AskedHeadline(question, source_id_, user_), answer);
   }
 }
 

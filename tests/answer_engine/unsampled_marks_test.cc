@@ -76,12 +76,7 @@ TEST_F(UnsampledMarksTest, FindsANameTypedWithoutItsAccentsOrMarks) {
   };
   for (const auto& [question, answer] : cases) {
     SCOPED_TRACE(question);
-    const std::string headline = Ask(question);
-    if (answer == "declined") {
-      EXPECT_EQ(headline, "declined");
-    } else {
-      EXPECT_NE(headline.find(answer), std::string::npos) << headline;
-    }
+    testing::ExpectHeadlineHolds(Ask(question), answer);
   }
 }
 

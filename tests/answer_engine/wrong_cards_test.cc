@@ -115,12 +115,7 @@ TEST_F(WrongCardsTest, DeclinesAFigureOtherThanTheOneAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
-    const std::string headline = HeadlineOver(c.csv, c.file_name, c.question);
-    if (c.headline_holds == "declined") {
-      EXPECT_EQ(headline, "declined");
-    } else {
-      EXPECT_NE(headline.find(c.headline_holds), std::string::npos) << headline;
-    }
+    testing::ExpectHeadlineHolds(HeadlineOver(c.csv, c.file_name, c.question), c.headline_holds);
   }
 }
 

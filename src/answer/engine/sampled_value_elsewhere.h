@@ -6,10 +6,11 @@
 // for the wrong rows when a player is called Lincoln. Before such a reading is answered, the
 // engine asks the source whether an unsampled text column of the table (at most
 // kMaxLookUpColumns of them) holds the condition's value as a whole cell, trimmed and
-// lower-cased, a title kept in quotes also without them: one bounded query for all those columns, which stops at the first row holding it,
-// and only then a second that settles which column holds it first. Where one does, the reading is
-// unsure and goes no further than a question with no sure reading. This stands before every
-// answer read by a sampled cell, so it compares cells in their plainest form only.
+// lower-cased, a title kept in quotes also without them: one bounded query for all those columns,
+// which stops at the first row holding it, and only then a second that settles which column holds
+// it first. Where one does, the reading is unsure and goes no further than a question with no sure
+// reading. This stands before every answer read by a sampled cell, so it compares cells in their
+// plainest form only.
 //
 // Stateless; safe on any thread.
 //
