@@ -94,6 +94,22 @@ const VColumn* AxisColumn(const VTable& table, Axis axis) {
 
 }  // namespace
 
+std::optional<CompassWord> OneCompassWord(const Road& road) {
+  static const RE2 kCompass(
+      R"(\b((?:furthest|farthest|most)\s+(?:to\s+the\s+)?(north|south|east|west)(?:ern|erly)?|(north|south|east|west)ernmost)\b)");
+  re2::StringPiece said;
+  re2::StringPiece after_most;
+  re2::StringPiece before_most;
+  const re2::StringPiece text(road.lowered);
+  if (!RE2::PartialMatch(text, kCompass, &said, &after_most, &before_most)) return std::nullopt;
+  const size_t start = road.OffsetOf(said);
+  const size_t end = start + said.size();
+  if (!road.Free(start, end) || RE2::PartialMatch(text.substr(end), kCompass)) return std::nullopt;
+  const re2::StringPiece word = after_most.data() != nullptr ? after_most : before_most;
+  return CompassWord{
+      .start = start, .end = end, .direction = std::string_view(word.data(), word.size())};
+}
+
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -108,20 +124,11 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
       !out.shortcut.empty() || (choices.top && choices.top->asc)) {
     return;
   }
-  static const RE2 kCompass(
-      R"(\b((?:furthest|farthest|most)\s+(?:to\s+the\s+)?(north|south|east|west)(?:ern|erly)?|(north|south|east|west)ernmost)\b)");
-  re2::StringPiece said;
-  re2::StringPiece after_most;
-  re2::StringPiece before_most;
-  const re2::StringPiece text(road.lowered);
-  if (!RE2::PartialMatch(text, kCompass, &said, &after_most, &before_most)) return;
-  const size_t start = road.OffsetOf(said);
-  const size_t end = start + said.size();
-  if (!road.Free(start, end)) return;
-  // Two directions ("furthest north and west") ask for two rankings.
-  if (RE2::PartialMatch(text.substr(end), kCompass)) return;
-  const re2::StringPiece word = after_most.data() != nullptr ? after_most : before_most;
-  const Direction direction = DirectionOf(std::string_view(word.data(), word.size()));
+  const std::optional<CompassWord> compass = OneCompassWord(road);
+  if (!compass) return;
+  const size_t start = compass->start;
+  const size_t end = compass->end;
+  const Direction direction = DirectionOf(compass->direction);
   const VColumn* figure = AxisColumn(*table, direction.axis);
   if (figure == nullptr) return;
   // The figure named beside the direction says its extreme, the direction's way and no other:

@@ -4,6 +4,7 @@
 // its lowest latitude" is. The direction is read here as that extreme; ReadWhenAtExtreme places it.
 #include <re2/re2.h>
 
+#include <optional>
 #include <string_view>
 
 #include "answer/reader_road.h"
@@ -22,20 +23,13 @@ void ReadCompassAtTime(Road& road, const VTable* table) {
   static const RE2 kTimeAsked(
       R"(^\s*(?:when|(?:on|at)\s+(?:which|what)\s+(?:date|day|time)|(?:which|what)\s+(?:date|day))\b)");
   if (!RE2::PartialMatch(road.lowered, kTimeAsked)) return;
-  static const RE2 kCompass(
-      R"(\b((?:furthest|farthest|most)\s+(?:to\s+the\s+)?(north|south|east|west)(?:ern|erly)?|(north|south|east|west)ernmost)\b)");
-  re2::StringPiece said;
-  re2::StringPiece after_most;
-  re2::StringPiece before_most;
-  const re2::StringPiece text(road.lowered);
-  if (!RE2::PartialMatch(text, kCompass, &said, &after_most, &before_most)) return;
-  const size_t start = road.OffsetOf(said);
-  const size_t end = start + said.size();
   // Two directions ("furthest north and west") ask for two extremes.
-  if (!road.Free(start, end) || RE2::PartialMatch(text.substr(end), kCompass)) return;
-  const std::string_view word = after_most.data() != nullptr
-                                    ? std::string_view(after_most.data(), after_most.size())
-                                    : std::string_view(before_most.data(), before_most.size());
+  const std::optional<CompassWord> compass = OneCompassWord(road);
+  if (!compass) return;
+  const size_t start = compass->start;
+  const size_t end = compass->end;
+  const std::string_view word = compass->direction;
+  const re2::StringPiece text(road.lowered);
   const bool east_west = word == "east" || word == "west";
   const bool low = word == "south" || word == "west";
   const VColumn* figure = CompassAxisColumn(*table, east_west);

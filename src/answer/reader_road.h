@@ -2411,6 +2411,15 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // The table's one latitude, or with `east_west` its one longitude; null when it has none or two.
 const VColumn* CompassAxisColumn(const VTable& table, bool east_west);
+// The one compass extreme a question says ("furthest north", "southernmost", "the most
+// westerly"), free of other readings' words; nullopt where none is, or a second direction follows
+// ("furthest north and west" asks for two extremes) (reader_compass.cc).
+struct CompassWord {
+  size_t start = 0;
+  size_t end = 0;
+  std::string_view direction;  // north, south, east or west, in the question's bytes
+};
+std::optional<CompassWord> OneCompassWord(const Road& road);
 // Reads a compass extreme after "when" or "on which date", with no rows named to rank ("when was
 // the whimbrel furthest west"), as the extreme of the latitude or longitude, for
 // ReadWhenAtExtreme to place (reader_compass_dates.cc).
