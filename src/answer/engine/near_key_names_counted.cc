@@ -36,12 +36,6 @@ bool CountsNames(const Choices& choices) {
          measure.pair.empty() && measure.per.empty();
 }
 
-// True when the question says the names are counted once each ("different", "distinct").
-bool SaysDifferent(const std::string& question) {
-  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
-  return RE2::PartialMatch(absl::AsciiStrToLower(question), kDifferent);
-}
-
 // True when the question asks of the things as the list holds them ("how many accounts are
 // listed", "in the list"): its entries, which may repeat a name, or the things they name.
 bool SaysListed(const std::string& question) {
@@ -53,8 +47,8 @@ bool SaysListed(const std::string& question) {
 
 std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
                                                    const std::vector<plugin::Row>& rows) const {
-  if (!CountsNames(choices) || rows.size() != 1 || rows[0].empty() ||
-      SaysDifferent(request.question) || !SaysListed(request.question)) {
+  if (!CountsNames(choices) || rows.size() != 1 || rows[0].empty() || SaysCountedOnce() ||
+      !SaysListed(request.question)) {
     return "";
   }
   const VTable* table = vocab->Table(choices.table);
@@ -67,18 +61,7 @@ std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
   Choices held = choices;
   held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
   held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
-  std::optional<Query> query;
-  try {
-    query = GenerateAny(held, *vocab, calendar);
-  } catch (const InvalidArgument&) {
-    return "";  // no SQL is written for the rows alone: the count stands as run
-  }
-  const EngineServices& services = engine.services();
-  // A failure here ends the road like the answer's own run: Run records it as the card's.
-  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
-  DropKept(services, request.session_key, ran);
-  const int64_t named_rows =
-      !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
+  const int64_t named_rows = CountOver(held);
   if (named_rows <= names ||
       static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
     return "";

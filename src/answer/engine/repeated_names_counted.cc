@@ -30,18 +30,30 @@ bool CountsOnce(const Choices& choices, std::string_view agg, std::string_view c
          measure.over.empty();
 }
 
-// True when the question says the names are counted once each ("different", "distinct").
-bool SaysDifferent(const std::string& question) {
-  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
-  return RE2::PartialMatch(absl::AsciiStrToLower(question), kDifferent);
+}  // namespace
+
+int64_t Engine::Road::CountOver(const Choices& counting) const {
+  std::optional<Query> query;
+  try {
+    query = GenerateAny(counting, *vocab, calendar);
+  } catch (const InvalidArgument&) {
+    return -1;  // no SQL is written for this count: the answer's count stands as run
+  }
+  const EngineServices& services = engine.services();
+  // A failure here ends the road like the answer's own run: Run records it as the card's.
+  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
+  DropKept(services, request.session_key, ran);
+  return !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
 }
 
-}  // namespace
+bool Engine::Road::SaysCountedOnce() const {
+  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
+  return RE2::PartialMatch(absl::AsciiStrToLower(request.question), kDifferent);
+}
 
 std::string Engine::Road::RepeatedNamesCountedFails(const Choices& choices,
                                                     const std::vector<plugin::Row>& rows) const {
-  if (rows_named_by.empty() || rows.size() != 1 || rows[0].empty() ||
-      SaysDifferent(request.question)) {
+  if (rows_named_by.empty() || rows.size() != 1 || rows[0].empty() || SaysCountedOnce()) {
     return "";
   }
   // The rows counted are held against the different names, and the different names counted
@@ -61,18 +73,7 @@ std::string Engine::Road::RepeatedNamesCountedFails(const Choices& choices,
                                   .column = column->name,
                                   .agg = "count_distinct",
                                   .format = "number"}};
-  std::optional<Query> query;
-  try {
-    query = GenerateAny(other, *vocab, calendar);
-  } catch (const InvalidArgument&) {
-    return "";  // no SQL is written for the other count: the count stands as run
-  }
-  const EngineServices& services = engine.services();
-  // A failure here ends the road like the answer's own run: Run records it as the card's.
-  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
-  DropKept(services, request.session_key, ran);
-  const int64_t other_count =
-      !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
+  const int64_t other_count = CountOver(other);
   if (other_count < 0 || other_count == counted) return "";
   const int64_t row_count = names_counted ? other_count : counted;
   const int64_t names = names_counted ? counted : other_count;

@@ -170,6 +170,11 @@ struct Engine::Road {
   // the rows and the different values give two counts (repeated_names_counted.cc); "" otherwise.
   std::string RepeatedNamesCountedFails(const Choices& choices,
                                         const std::vector<plugin::Row>& rows) const;
+  // The one count `counting` asks, run over the source as the answer's own query is; -1 where no
+  // SQL is written for it or no count comes back (repeated_names_counted.cc).
+  int64_t CountOver(const Choices& counting) const;
+  // True when the question says the names are counted once each ("different", "distinct").
+  bool SaysCountedOnce() const;
   // Why a count of a text column's different values is unsure: nearly every row holds a name of
   // its own but a few repeat, so the rows and the different names give two counts
   // (near_key_names_counted.cc); "" otherwise.
