@@ -229,6 +229,10 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (Term& term : VerbFormTerms(road)) place(term);
   for (Term& term : NumberedThingTerms(road)) place(term);
+  for (LetterTerm& letter : LetterColumnTerms(road)) {
+    found.terms.push_back(std::move(letter.term));
+    for (const auto& [a, b] : letter.spans) places.push_back({found.terms.size() - 1, a, b});
+  }
   // A tersely written name is read only from words that no column or cell term holds.
   Marks taken(road.lowered.size(), 0);
   for (const Place& place : places) {

@@ -2077,6 +2077,14 @@ std::vector<Term> ColumnWordTerms(const Road& road);
 // name ("life expectancy" for life_exp, "hours worked per week" for hrs_wk, "precipitation" for
 // precip_mm), unless another column of its table is named as well by the same words.
 std::vector<Term> ShortPartTerms(const Road& road);
+// A term for a column whose name is one letter, with the places where that letter stands alone
+// in the question ("Y" in "mean Y of series I"); no other term places a word of one letter
+// (reader_letter_columns.cc).
+struct LetterTerm {
+  Term term;
+  std::vector<std::pair<size_t, size_t>> spans;
+};
+std::vector<LetterTerm> LetterColumnTerms(const Road& road);
 // Terms for a column whose name is written tersely ("Exer", "wt", "HS Grad", "agegp", "ncases"),
 // said in full words ("exercise", "weight", "high school graduation", "age group", "cases")
 // where no other reading takes those words (`taken`, one flag per byte of the lowered

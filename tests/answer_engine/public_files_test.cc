@@ -440,5 +440,12 @@ TEST_F(PublicFilesTest, PlaceSaidOverNationalitiesNamesItsAdjectiveOrDeclines) {
   AskSet("public_nationals.jsonl", 7, 1.0, 0.0);
 }
 
+// Columns named by one letter (points' X and Y) are said by that letter alone, beside a
+// condition on a short code ("batch II"); a lone letter that is no coordinate names its column
+// only written as the column is.
+TEST_F(PublicFilesTest, ColumnsNamedByOneLetterAreSaidByIt) {
+  AskSet("public_lettered_columns.jsonl", 6, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
