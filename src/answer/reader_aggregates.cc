@@ -1121,6 +1121,15 @@ bool TallyGrouping(const VTable& table, const Grouping& grouping) {
   return grouping.grain.empty() && count != nullptr && !EqualFold(grouping.column, count->name);
 }
 
+// A number column said to be "most common" or "least frequent" ("which direction category is
+// most common" over 225, 240, ...) asks for the value on the most rows, as of a text column;
+// an identifier's values stand on one row each and are never ranked so.
+bool CommonNumberGrouping(const Road& road, const VTable& table, const Grouping& grouping) {
+  const VColumn* column = table.Column(grouping.column);
+  return grouping.grain.empty() && column != nullptr && column->kind == "number" &&
+         column->role != "id" && !column->personal && CommonSaidOf(road, grouping.column);
+}
+
 }  // namespace
 
 std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at) {
@@ -1157,7 +1166,8 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   for (const Grouping& grouping : choices.groupings) {
     const bool ranked_year =
         &grouping == &choices.groupings.front() && YearGrouping(*table, grouping);
-    if (!PlainTextGrouping(*table, grouping) && !ranked_year && !TallyGrouping(*table, grouping)) {
+    if (!PlainTextGrouping(*table, grouping) && !ranked_year && !TallyGrouping(*table, grouping) &&
+        !(choices.groupings.size() == 1 && CommonNumberGrouping(road, *table, grouping))) {
       return;
     }
   }
