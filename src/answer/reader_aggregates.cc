@@ -26,10 +26,11 @@ namespace ks::answer::internal {
 namespace {
 
 // An aggregation word that ends the text before a measure, with an optional "of" or "of the",
-// and "number of" before a figure that counts ("average number of cylinders").
+// and "number of" before a figure that counts ("average number of cylinders"). An extreme said
+// with "single" ("the highest single price", "the single lowest Y") is that of the rows.
 const RE2& AggregationPattern() {
   static const RE2 kPattern(
-      R"((?:^|[^\w])((average|avg|mean|median|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?(?:\s+number\s+of)?)\s+$)");
+      R"((?:^|[^\w])((average|avg|mean|median|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single|single\s+(?:smallest|lowest|largest|biggest|highest))(?:\s+of)?(?:\s+the)?(?:\s+number\s+of)?)\s+$)");
   return kPattern;
 }
 
@@ -126,6 +127,10 @@ bool EachFreeWordBetween(const Road& road, size_t start, size_t end,
 }
 
 std::string AggregationOf(std::string_view word) {
+  // "the single highest" says the extreme of the rows, as "the highest single" does.
+  if (word.starts_with("single")) {
+    word.remove_prefix(word.find_first_not_of(" \t", std::string_view("single").size()));
+  }
   if (word.starts_with("av") || word.starts_with("mean")) return "avg";
   if (word.starts_with("median")) return "median";
   if (word.starts_with("min") || word.starts_with("smallest") || word.starts_with("lowest")) {
