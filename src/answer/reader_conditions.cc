@@ -418,15 +418,21 @@ std::optional<Condition> NothingAfterCost(const Road& road, const Hit& hit) {
                    .negation = negation};
 }
 
-// The number a column is said to be after "where" or "whose" ("where the direction category is
-// 180"): the one value it keeps. Nullopt when none is said so, or the number goes on as a range,
-// a bound or a part of a figure ("is 180 or more").
+// The number a column is said to be after "where", "whose" or a "when" that follows what is
+// asked ("where the direction category is 180", "Y when X is 8"): the one value it keeps. Nullopt
+// when none is said so, or the number goes on as a range, a bound or a part of a figure ("is 180 or
+// more").
 std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& hit,
                                                   Condition& condition) {
   static const RE2 kWhereBefore(R"(\b((?:where|whose)\s+(?:the\s+|its\s+|their\s+)?)$)");
+  // "when" says the same after what is asked ("what is Y when X is 8"); opening the question
+  // it asks for a time ("when is the price 30").
+  static const RE2 kWhenBefore(R"(\w[^\w]*\s(when\s+(?:the\s+|its\s+|their\s+)?)$)");
   static const RE2 kEqualAfter(StrCat(R"(^\s+(?:is|was|equals|=)\s+)", kNumber, R"(\b)"));
   re2::StringPiece where, number;
-  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kWhereBefore, &where) ||
+  const re2::StringPiece before(road.lowered.data(), hit.a);
+  if ((!RE2::PartialMatch(before, kWhereBefore, &where) &&
+       !RE2::PartialMatch(before, kWhenBefore, &where)) ||
       !RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
                          kEqualAfter, &number)) {
     return std::nullopt;
