@@ -3,7 +3,8 @@
 // A column of few values, each standing on many rows (the doses of a trial, the levels of a
 // test), is what such a phrase names; the number is then the one value its rows hold. A figure
 // measured on each row (a weight, a length) has too many values to be set so, and is left to
-// the readings of bounds.
+// the readings of bounds. A setting said right after another takes its preposition ("at
+// longitude 0.125 latitude 45.125").
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -37,19 +38,39 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
   // "at a dose of", "with a concentration of", "on level": the preposition that sets the rows.
   static const RE2 kBefore(R"(\b(?:at|on|in|for|with|under|given)\s+(?:an?\s+|the\s+)?$)");
   static const RE2 kAfter(R"(^\s+(?:of\s+)?(\d{1,3}(?:,\d{3})+|\d+(?:\.\d+)?)\b)");
-  std::erase_if(column_hits, [&](const Hit& hit) {
+  // A second setting said right after one, with the same preposition ("at longitude 0.125
+  // latitude 45.125", "at dose 2 and level 3").
+  static const RE2 kJoined(R"(^\s*(?:,\s*)?(?:and\s+)?(?:an?\s+|the\s+)?$)");
+  std::vector<size_t> setting_ends;
+  const auto read = [&](const Hit& hit, bool joined) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || !SetsUpRows(*column, *table)) return false;
-    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore)) return false;
+    const bool after_setting = std::ranges::any_of(setting_ends, [&](size_t end) {
+      return end <= hit.a &&
+             RE2::FullMatch(re2::StringPiece(road.lowered.data() + end, hit.a - end), kJoined);
+    });
+    if (joined ? !after_setting
+               : !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore)) {
+      return false;
+    }
     const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
     if (!number) return false;
     std::string digits(number->text);
     std::erase(digits, ',');
     double value = 0;
     if (!absl::SimpleAtod(digits, &value)) return false;
-    return KeepRowsHolding(road, *column, hit.a, number->end, JsonNumber(value),
-                           StrCat("keeps the rows set at that ", column->name));
-  });
+    if (!KeepRowsHolding(road, *column, hit.a, number->end, JsonNumber(value),
+                         StrCat("keeps the rows set at that ", column->name))) {
+      return false;
+    }
+    setting_ends.push_back(number->end);
+    return true;
+  };
+  std::erase_if(column_hits, [&](const Hit& hit) { return read(hit, false); });
+  for (size_t before = 0; setting_ends.size() > before;) {
+    before = setting_ends.size();
+    std::erase_if(column_hits, [&](const Hit& hit) { return read(hit, true); });
+  }
 }
 
 }  // namespace ks::answer::internal
