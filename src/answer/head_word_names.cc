@@ -119,8 +119,22 @@ void DropClosingPeriods(std::vector<std::string_view>& parts) {
   }
 }
 
+// The words of a name that close it to say a figure is kept per person ("income per person",
+// "gdp per capita"): the figure of a place or a group said by its bare noun ("countries with
+// income over $50,000") is that one. Other rates ("goals per game") are not: their bare noun
+// says a total as often.
+constexpr std::array<std::string_view, 5> kPerPersonWords = {"person", "capita", "head",
+                                                             "inhabitant", "resident"};
+
+bool ClosesPerPerson(const std::vector<std::string_view>& parts) {
+  return parts.size() > 2 && parts[parts.size() - 2] == "per" &&
+         std::find(kPerPersonWords.begin(), kPerPersonWords.end(), parts.back()) !=
+             kPerPersonWords.end();
+}
+
 // The name's head words: what stands before a comma, a "%", a bracket or a spaced dash, without
-// the period phrase that closes it. Empty when the name has no such qualifier.
+// the period phrase or the "per person" that closes it. Empty when the name has no such
+// qualifier.
 std::string HeadWords(std::string_view name) {
   size_t cut = name.find_first_of(",%(");
   const size_t dash = name.find(" - ");
@@ -129,6 +143,7 @@ std::string HeadWords(std::string_view name) {
   const std::string head = Words(name.substr(0, std::min(cut, name.size())));
   std::vector<std::string_view> parts = SplitWords(head);
   DropClosingPeriods(parts);
+  if (ClosesPerPerson(parts)) parts.resize(parts.size() - 2);
   std::string joined;
   for (std::string_view part : parts) {
     if (!joined.empty()) joined += ' ';
@@ -278,6 +293,7 @@ bool MayHaveHeadWordNames(std::string_view name) {
       return true;
     }
   }
+  if (ClosesPerPerson(SplitWords(Words(name)))) return true;
   static constexpr std::array<std::string_view, 15> kTermParts = {
       "cap",    "earn",   "return",  "trail", "year", "cost",  "compound", "order",
       "equity", "annual", "quarter", "month", "week", "daily", "hour"};

@@ -450,5 +450,11 @@ TEST_F(PublicFilesTest, ColumnsNamedByOneLetterOrCodedByNumberAreRead) {
   AskSet("public_lettered_columns.jsonl", 14, 1.0, 0.0);
 }
 
+// A figure kept per person ("Income per person") is said by its bare noun: "districts with
+// income over $50,000", "the highest income"; a rate of another kind ("goals per game") is not.
+TEST_F(PublicFilesTest, FiguresKeptPerPersonAreSaidByTheirNoun) {
+  AskSet("public_per_person_figures.jsonl", 4, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
