@@ -34,6 +34,7 @@
 #include "answer/reworded_verbs.h"
 #include "answer/terse_forms.h"
 #include "answer/where_at_extreme.h"
+#include "answer/where_figure_at_extreme.h"
 #include "answer/words.h"
 #include "base/strings.h"
 
@@ -847,6 +848,14 @@ Parsed ParseQuestion(const Vocab& vocab, std::string_view question,
     Parsed reread = ParseTyped(vocab, *which, calendar);
     if (internal::KeepsWhereAtExtreme(place_asked, reread)) {
       reread.choices.notes.push_back(StrCat("“where” read as the ", place_asked, " of that row"));
+      return reread;
+    }
+  }
+  if (const auto which =
+          internal::WhereFigureAtExtremeAsWhich(vocab, question, parsed, place_asked)) {
+    Parsed reread = ParseTyped(vocab, *which, calendar);
+    if (internal::KeepsWhereFigureAtExtreme(vocab, place_asked, reread)) {
+      reread.choices.notes.push_back(StrCat("“where” read as the ", place_asked));
       return reread;
     }
   }

@@ -6,11 +6,7 @@
 #include "answer/reader_where_asked.h"
 
 namespace ks::answer::internal {
-namespace {
 
-// The table's one column of places: one named for them (OnePlaceColumn), else a text column
-// headed "place" or "location" alone, where no other column is named for places. A column of
-// finishing places holds numbers or ordinals ("1st"), never plain text.
 const VColumn* PlaceOfRows(const VTable& table) {
   bool any_named = false;
   for (const VColumn& column : table.Columns()) {
@@ -32,8 +28,6 @@ const VColumn* PlaceOfRows(const VTable& table) {
   }
   return found;
 }
-
-}  // namespace
 
 std::optional<std::string> WhereAtExtremeAsWhich(const Vocab& vocab, std::string_view question,
                                                  const Parsed& parsed, std::string& place_name) {

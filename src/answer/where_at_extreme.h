@@ -16,6 +16,11 @@
 
 namespace ks::answer::internal {
 
+// The table's one column of places: one named for them (OnePlaceColumn), else a text column
+// headed "place" or "location" alone, where no other column is named for places. A column of
+// finishing places holds numbers or ordinals ("1st"), never plain text. Null when none.
+const VColumn* PlaceOfRows(const VTable& table);
+
 // The question with "where was the <superlative> ..." said as "which <place> had the
 // <superlative> ...", and `place_name` set to the place column; nullopt when the question opens
 // otherwise, is read whole already, or the table read has no one column of places.
