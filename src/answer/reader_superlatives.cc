@@ -41,7 +41,7 @@ struct Superlative {
 };
 
 // A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
-constexpr std::array<Superlative, 36> kSuperlatives = {{
+constexpr std::array<Superlative, 38> kSuperlatives = {{
     // Rated by the table's one rating: two ratings ("IMDB", "Rotten Tomatoes") leave it open.
     {"(?:highest|best|top)[- ]rated|most\\s+highly\\s+rated", "rating|rated", false},
     {"(?:lowest|worst)[- ]rated", "rating|rated", true},
@@ -69,6 +69,9 @@ constexpr std::array<Superlative, 36> kSuperlatives = {{
     {"cheapest", "price|cost", true},
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
+    // The wealth of a place or a person: what it earns or owns.
+    {"richest|wealthiest", "income|incomes|wealth|gdp|net worth", false},
+    {"poorest", "income|incomes|wealth|gdp|net worth", true},
     // Said of a power or an accuracy of something else ("fling power"), only the bare name.
     {"most\\s+powerful", "^power$", false},
     {"most\\s+accurate", "^accuracy$", false},
@@ -672,9 +675,46 @@ bool NamedSuperlativeFree(const Road& road, const VTable& table) {
   return false;
 }
 
+namespace {
+
+// "the poorest country by income", "the tallest tower by height": the one figure read, said
+// after "by", is the very figure the superlative before it ranks by; it asks for no figure of
+// its own.
+bool FigureSaidAfterByIsRanked(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || road.measure_at.size() != 1) return false;
+  const Measure& measure = choices.measures.front();
+  if ((measure.agg != "sum" && measure.agg != "avg") || measure.measure_id != 0 ||
+      !measure.per.empty() || !measure.over.empty() ||
+      road.measure_at.front().first != measure.column) {
+    return false;
+  }
+  static const RE2 kBy(R"(\bby\s+(?:the\s+|its\s+|their\s+)?$)");
+  const size_t figure_at = road.measure_at.front().second;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), figure_at), kBy)) return false;
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    if (kSuperlatives[index].figure_after) continue;
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    const VColumn* figure =
+        FigureNamed(table, compiled, kSuperlatives[index].low, kSuperlatives[index].quantities);
+    return start + word.size() <= figure_at && road.Free(start, start + word.size()) &&
+           figure != nullptr && figure->name == measure.column;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  if (table != nullptr && !out.wants_rank && FigureSaidAfterByIsRanked(road, *table)) {
+    choices.measures.clear();
+    road.measure_at.clear();
+  }
   if (table != nullptr && !choices.top && !out.wants_share && !out.wants_change &&
       !choices.compare && out.shortcut.empty()) {
     ReadSuperlativeBeforeFigure(road, *table, nouns);

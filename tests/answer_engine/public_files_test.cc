@@ -463,5 +463,11 @@ TEST_F(PublicFilesTest, WhereAFigureIsHighestIsThePlaceHoldingIt) {
   AskSet("public_places_asked.jsonl", 4, 1.0, 0.0);
 }
 
+// "The poorest", "the richest" rank by the table's one figure of wealth (an income), also when
+// that figure is said after "by"; another figure said after "by" is declined.
+TEST_F(PublicFilesTest, WealthSuperlativesRankByIncome) {
+  AskSet("public_wealth_superlatives.jsonl", 4, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
