@@ -229,6 +229,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : NamePartTerms(road, in_question)) place(term);
   for (Term& term : VerbFormTerms(road)) place(term);
   for (Term& term : NumberedThingTerms(road)) place(term);
+  for (Term& term : DescribedNameTerms(road)) place(term);
   for (LetterTerm& letter : LetterColumnTerms(road)) {
     found.terms.push_back(std::move(letter.term));
     for (const auto& [a, b] : letter.spans) places.push_back({found.terms.size() - 1, a, b});

@@ -2077,6 +2077,9 @@ std::vector<Term> ColumnWordTerms(const Road& road);
 // name ("life expectancy" for life_exp, "hours worked per week" for hrs_wk, "precipitation" for
 // precip_mm), unless another column of its table is named as well by the same words.
 std::vector<Term> ShortPartTerms(const Road& road);
+// Terms for a column named in brackets after the plain words that describe it, the words and
+// the bracket one name ("life expectancy (health)") (reader_described_names.cc).
+std::vector<Term> DescribedNameTerms(const Road& road);
 // A term for a column whose name is one letter, with the places where that letter stands alone
 // in the question ("Y" in "mean Y of series I"); no other term places a word of one letter
 // (reader_letter_columns.cc).

@@ -469,5 +469,12 @@ TEST_F(PublicFilesTest, WealthSuperlativesRankByIncome) {
   AskSet("public_wealth_superlatives.jsonl", 4, 1.0, 0.0);
 }
 
+// A column's name in brackets after the words that describe it ("happiness score (wellbeing)")
+// is one name with them, so that "average" before them is said of it; words that name another
+// column ("rent") are no such description, and the question is declined.
+TEST_F(PublicFilesTest, WordsDescribingABracketedColumnNameAreItsName) {
+  AskSet("public_described_names.jsonl", 3, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
