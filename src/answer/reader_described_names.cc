@@ -1,5 +1,5 @@
-// A column's name in brackets after the words that describe it ("life expectancy (health)",
-// "average household income (hh_inc)"): the words and the bracket are one name of the column,
+// A figure's column name in brackets after the words that describe it ("life expectancy
+// (health)", "average household income (hh_inc)"): the words and the bracket are one name of it,
 // so that what is said before them ("average") is said of it. Only the plain words right before
 // the bracket are taken, up to a few, none of them a word of aggregation, ranking or counting,
 // a stop word, or the name of another column of the table. A bracket that holds anything but a
@@ -73,7 +73,9 @@ std::vector<Term> DescribedNameTerms(const Road& road) {
       for (const VColumn& column : table.Columns()) {
         if (!column.hidden && (column.words == said || Lower(column.chat) == said)) named = &column;
       }
-      if (named == nullptr || named->personal) continue;
+      // A text column in brackets names the column of the words before ("birch bros (vendor)"
+      // is a vendor): only a figure is described so.
+      if (named == nullptr || named->personal || named->kind != "number") continue;
       // The describing words stop at the first that names a column of the table.
       size_t from = open;
       for (const size_t start : starts) {

@@ -70,8 +70,8 @@ constexpr std::array<Superlative, 38> kSuperlatives = {{
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
     // The wealth of a place or a person: what it earns or owns.
-    {"richest|wealthiest", "income|incomes|wealth|gdp|net worth", false},
-    {"poorest", "income|incomes|wealth|gdp|net worth", true},
+    {"richest|wealthiest", "wealth|net worth|income|incomes", false},
+    {"poorest", "wealth|net worth|income|incomes", true},
     // Said of a power or an accuracy of something else ("fling power"), only the bare name.
     {"most\\s+powerful", "^power$", false},
     {"most\\s+accurate", "^accuracy$", false},

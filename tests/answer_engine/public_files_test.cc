@@ -463,17 +463,17 @@ TEST_F(PublicFilesTest, WhereAFigureIsHighestIsThePlaceHoldingIt) {
   AskSet("public_places_asked.jsonl", 4, 1.0, 0.0);
 }
 
-// "The poorest", "the richest" rank by the table's one figure of wealth (an income), also when
-// that figure is said after "by"; another figure said after "by" is declined.
-TEST_F(PublicFilesTest, WealthSuperlativesRankByIncome) {
-  AskSet("public_wealth_superlatives.jsonl", 4, 1.0, 0.0);
+// "The poorest", "the richest" rank by the table's figure of wealth (a net worth before an
+// income), also when that figure is said after "by"; another figure said after "by" is declined.
+TEST_F(PublicFilesTest, WealthSuperlativesRankByWealthOrIncome) {
+  AskSet("public_wealth_superlatives.jsonl", 6, 1.0, 0.0);
 }
 
 // A column's name in brackets after the words that describe it ("happiness score (wellbeing)")
 // is one name with them, so that "average" before them is said of it; words that name another
-// column ("rent") are no such description, and the question is declined.
+// column ("rent") are no such description, and a text column in brackets describes no figure.
 TEST_F(PublicFilesTest, WordsDescribingABracketedColumnNameAreItsName) {
-  AskSet("public_described_names.jsonl", 3, 1.0, 0.0);
+  AskSet("public_described_names.jsonl", 4, 1.0, 0.0);
 }
 
 }  // namespace
