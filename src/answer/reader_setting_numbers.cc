@@ -31,6 +31,25 @@ bool SetsUpRows(const VColumn& column, const VTable& table) {
          column.distinct * kRowsPerSetting <= table.rows;
 }
 
+// The number `after` reads right after `hit` where an "and" after it leads to another setting
+// ("at dose 2 and level 3"), which the reading of one number leaves as a list of values.
+std::optional<SaidNumber> NumberBeforeSetting(const Road& road, const Hit& hit, const RE2& after,
+                                              const std::vector<size_t>& setting_starts) {
+  static const RE2 kAndSetting(R"(^\s+and\s+(?:an?\s+|the\s+)?)");
+  re2::StringPiece number;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
+                         after, &number)) {
+    return std::nullopt;
+  }
+  const size_t end = road.OffsetOf(number) + number.size();
+  re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  if (!road.Free(hit.b, end) || !RE2::Consume(&rest, kAndSetting) ||
+      std::ranges::find(setting_starts, road.OffsetOf(rest)) == setting_starts.end()) {
+    return std::nullopt;
+  }
+  return SaidNumber{.text = std::string_view(number.data(), number.size()), .end = end};
+}
+
 }  // namespace
 
 void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& column_hits) {
@@ -42,6 +61,13 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
   // latitude 45.125", "at dose 2 and level 3").
   static const RE2 kJoined(R"(^\s*(?:,\s*)?(?:and\s+)?(?:an?\s+|the\s+)?$)");
   std::vector<size_t> setting_ends;
+  // Where each column that may set the rows is said: an "and" before one joins two settings.
+  std::vector<size_t> setting_starts;
+  for (const Hit& hit : column_hits) {
+    if (hit.term->col != nullptr && SetsUpRows(*hit.term->col, *table)) {
+      setting_starts.push_back(hit.a);
+    }
+  }
   const auto read = [&](const Hit& hit, bool joined) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || !SetsUpRows(*column, *table)) return false;
@@ -53,7 +79,8 @@ void ReadSettingNumbers(Road& road, const VTable* table, std::vector<Hit>& colum
                : !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kBefore)) {
       return false;
     }
-    const std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
+    std::optional<SaidNumber> number = NumberAfterHit(road, hit, kAfter);
+    if (!number) number = NumberBeforeSetting(road, hit, kAfter, setting_starts);
     if (!number) return false;
     std::string digits(number->text);
     std::erase(digits, ',');
