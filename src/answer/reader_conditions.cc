@@ -37,9 +37,10 @@
 namespace ks::answer::internal {
 namespace {
 
-// "no more than" comes before "more than" so that the longer phrase wins.
+// "no more than" comes before "more than" so that the longer phrase wins, and ">=" before ">".
+// The signs stand between blanks ("X > 10"), as words do.
 constexpr std::string_view kComparison =
-    R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
+    R"((>=|<=|\x{2265}|\x{2264}|>|<|no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
 // The words after "or" that make a number a lower bound ("10 or more"); any other word of such a
 // bound makes it an upper one ("10 or less").
 constexpr std::string_view kMoreWords[] = {"more", "higher", "greater", "above", "over", "up"};
@@ -203,6 +204,9 @@ std::optional<double> OrdinalOf(std::string_view text) {
 
 std::string OperatorOf(std::string_view words) {
   const std::string said = StrCat(words);
+  if (said == ">=" || said == "\u2265") return ">=";
+  if (said == "<=" || said == "\u2264") return "<=";
+  if (said == "<") return "<";
   if (said.starts_with("no") || said.starts_with("not") || said.starts_with("at most")) {
     return "<=";
   }

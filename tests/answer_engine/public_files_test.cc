@@ -445,9 +445,10 @@ TEST_F(PublicFilesTest, PlaceSaidOverNationalitiesNamesItsAdjectiveOrDeclines) {
 // only written as the column is. A category kept as a number is ranked by its rows when said to
 // be the most or least common, "the single highest" is the extreme of the rows, and "Y when X
 // is 8" keeps the rows whose X is 8. A setting said right after another ("at longitude 2.5
-// latitude 51.5", "and latitude 52.5") takes its preposition.
+// latitude 51.5", "and latitude 52.5") takes its preposition, and a bound may be said by its
+// sign ("X > 7", "Y <= 4.4").
 TEST_F(PublicFilesTest, ColumnsNamedByOneLetterOrCodedByNumberAreRead) {
-  AskSet("public_lettered_columns.jsonl", 15, 1.0, 0.0);
+  AskSet("public_lettered_columns.jsonl", 18, 1.0, 0.0);
 }
 
 // A figure kept per person ("Income per person") is said by its bare noun: "districts with
