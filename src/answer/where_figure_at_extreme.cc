@@ -15,9 +15,14 @@ std::optional<std::string> WhereFigureAtExtremeAsWhich(const Vocab& vocab,
   static const RE2 kWhere(
       R"((?i)^\s*where\s+(is|are|was|were)\s+(?:the\s+)?([a-z].*?)\s+(?:the\s+)?)"
       R"((highest|lowest|largest|smallest|greatest|biggest)\s*([?.!]*)\s*$)");
+  // "where were there the most hurricanes": the most of a figure the places hold.
+  static const RE2 kWhereMost(
+      R"((?i)^\s*where\s+(is|are|was|were)\s+there\s+the\s+(most|fewest|least)\s+([a-z].*?))"
+      R"(\s*([?.!]*)\s*$)");
   re2::StringPiece verb, figure, extreme, mark;
-  if (!RE2::FullMatch(re2::StringPiece(question.data(), question.size()), kWhere, &verb, &figure,
-                      &extreme, &mark)) {
+  const re2::StringPiece said(question.data(), question.size());
+  if (!RE2::FullMatch(said, kWhere, &verb, &figure, &extreme, &mark) &&
+      !RE2::FullMatch(said, kWhereMost, &verb, &extreme, &figure, &mark)) {
     return std::nullopt;
   }
   const VTable* table = vocab.TableOrOnly(parsed.choices.table);

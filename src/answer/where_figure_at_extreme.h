@@ -1,11 +1,11 @@
 // File: answer/where_figure_at_extreme.h
 //
-// "Where is the engineers share highest?", "where were sales the lowest": "where" asks for the
-// place whose figure stands at the extreme. The question is read again as "which state has the
-// highest engineers share", over the table's one column of places (PlaceOfRows), and that
-// reading kept only when it ranks one figure to its top or bottom place in a way that is that
-// place's own figure: its largest, smallest or average, or its total where each place stands on
-// one row. Stateless; safe from any thread.
+// "Where is the engineers share highest?", "where were sales the lowest", "where were there the
+// most hurricanes": "where" asks for the place whose figure stands at the extreme. The question is
+// read again as "which state has the highest engineers share", over the table's one column of
+// places (PlaceOfRows), and that reading kept only when it ranks one figure to its top or bottom
+// place in a way that is that place's own figure: its largest, smallest or average, or its total
+// where each place stands on one row. Stateless; safe from any thread.
 #pragma once
 
 #include <optional>
@@ -17,9 +17,10 @@
 
 namespace ks::answer::internal {
 
-// The question with "where is the <figure> <superlative>" said as "which <place> has the
-// <superlative> <figure>", and `place_name` set to the place column; nullopt when the question
-// opens otherwise, is read whole already, or the table read has no one column of places.
+// The question with "where is the <figure> <superlative>" (or "where was there the most
+// <figure>") said as "which <place> has the <superlative> <figure>", and `place_name` set to the
+// place column; nullopt when the question opens otherwise, is read whole already, or the table read
+// has no one column of places.
 std::optional<std::string> WhereFigureAtExtremeAsWhich(const Vocab& vocab,
                                                        std::string_view question,
                                                        const Parsed& parsed,

@@ -457,11 +457,11 @@ TEST_F(PublicFilesTest, FiguresKeptPerPersonAreSaidByTheirNoun) {
   AskSet("public_per_person_figures.jsonl", 4, 1.0, 0.0);
 }
 
-// "Where" asked of a figure at its extreme ("where is the nurses share highest") is the place
-// of the table whose own figure it is; where each place stands on many rows, their total is no
-// figure of one place, and the question is declined.
+// "Where" asked of a figure at its extreme ("where is the nurses share highest", "where were
+// there the most clinics") is the place of the table whose own figure it is; where each place
+// stands on many rows, their total is no figure of one place, and the question is declined.
 TEST_F(PublicFilesTest, WhereAFigureIsHighestIsThePlaceHoldingIt) {
-  AskSet("public_places_asked.jsonl", 4, 1.0, 0.0);
+  AskSet("public_places_asked.jsonl", 6, 1.0, 0.0);
 }
 
 // "The poorest", "the richest" rank by the table's figure of wealth (a net worth before an
