@@ -9,6 +9,7 @@
 
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
+#include "answer/irregular_plurals.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -51,8 +52,8 @@ bool PastParticiple(std::string_view word) {
   return kIrregular.contains(word) || (word.size() >= kShortestRegular && word.ends_with("ed"));
 }
 
-// Nouns whose plural is not the singular with an "s", or that are plural as they stand: no slip
-// of a missing "s" is read in them.
+// Nouns whose plural is not the singular with an "s", or that are plural as they stand ("genera"
+// is no "generas"): no slip of a missing "s" is read in them.
 bool NoRegularPlural(std::string_view word) {
   static const absl::flat_hash_set<std::string_view> kNouns = {
       "people",   "persons", "men",   "women",       "children", "staff",     "police", "personnel",
@@ -60,7 +61,7 @@ bool NoRegularPlural(std::string_view word) {
       "aircraft", "cattle",  "info",  "information", "money",    "equipment", "news",   "of",
       "more",     "much",    "times", "other",       "others",   "different", "total",  "the",
       "these",    "those",   "such",  "each",        "every",    "all",       "few",    "many"};
-  return kNouns.contains(word);
+  return kNouns.contains(word) || IrregularPluralForm(word);
 }
 
 // `meant` with the first letter's case of `typed`.

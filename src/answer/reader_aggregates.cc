@@ -14,6 +14,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/irregular_plurals.h"
 #include "answer/quantity_names.h"
 #include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
@@ -175,6 +176,10 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
   }
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
+  // "person" names the rows of people, "bacterium" those of bacteria.
+  if (std::string other = LastWordInOtherNumber(words); !other.empty() && other.size() >= 3) {
+    add(other);
+  }
 }
 
 const VColumn* MainMoney(const VTable& table) {

@@ -66,6 +66,9 @@ struct ColumnNameTerms {
   // The head of its heading before an aside in brackets, when that names it alone
   // (AsideFreeName).
   std::string aside_free;
+  // Its words with the last in the other number where that is irregular ("genera" of genus,
+  // "bacterium" of bacteria), unless another column is called so.
+  std::string other_number;
   // Of each sampled cell: what a question must hold for it to be named (see PlainSamplePairs).
   std::vector<int32_t> plain_sample_pairs;
 };

@@ -23,6 +23,7 @@
 #include "answer/filter_values.h"
 #include "answer/head_word_names.h"
 #include "answer/heading_asides.h"
+#include "answer/irregular_plurals.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/table_terms.h"
@@ -1285,6 +1286,9 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       VisitName(table, column, as_words, sink);
     }
     if (!name_terms.aside_free.empty()) VisitName(table, column, name_terms.aside_free, sink);
+    if (!name_terms.other_number.empty()) {
+      VisitName(table, column, name_terms.other_number, sink);
+    }
     VisitSameThing(table, column, name_terms, sink);
     if (!as_words.empty() && !kept.without_unit.empty()) {
       VisitName(table, column, kept.without_unit, sink);
@@ -1734,6 +1738,21 @@ ColumnRef FindColumn(const Vocab& vocab, std::string_view name) {
   return best;
 }
 
+namespace {
+
+// The column's words with the last in its irregular other number ("how many genera" over Genus),
+// unless another column's words are those; empty when there is none.
+std::string OtherNumberName(size_t index, const std::vector<NameForms>& forms) {
+  std::string other = LastWordInOtherNumber(forms[index].words);
+  if (other.empty()) return other;
+  for (size_t beside = 0; beside < forms.size(); ++beside) {
+    if (beside != index && forms[beside].words == other) return "";
+  }
+  return other;
+}
+
+}  // namespace
+
 ColumnNameTerms WorkOutColumnNameTerms(const VTable& table, size_t index,
                                        const std::vector<NameForms>& forms) {
   const VColumn& column = table.Columns()[index];
@@ -1746,6 +1765,7 @@ ColumnNameTerms WorkOutColumnNameTerms(const VTable& table, size_t index,
   terms.head_noun = HeadNounName(table, index, forms);
   terms.qualified_head = QualifiedFigureName(table, index, forms);
   terms.aside_free = AsideFreeName(table, index);
+  terms.other_number = OtherNumberName(index, forms);
   terms.plain_sample_pairs = PlainSamplePairs(column);
   return terms;
 }

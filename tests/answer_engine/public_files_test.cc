@@ -315,6 +315,14 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// Nouns whose plural is irregular, said in the other number than their column's name: "genera"
+// counts the different values of Genus and "fungus" is one of the Fungi. An irregular plural no
+// column holds is no slip of a regular one ("criteria" is never "criterias" counted as the
+// rows), and is declined.
+TEST_F(PublicFilesTest, NounsOfIrregularPluralNameTheirColumnInEitherNumber) {
+  AskSet("public_other_numbers.jsonl", 4, 1.0, 0.0);
+}
+
 // A wide table keeping its one figure in a column per year named by the year alone ("FY2021")
 // asks that year's column when a year is said with no figure named ("brought in the most in
 // FY2022"); a calendar year over financial years, and a table keeping two figures a year, are
