@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/short_names.h"
 #include "answer/text_duration_forms.h"
 #include "base/strings.h"
@@ -29,9 +30,12 @@ struct Comparative {
   bool fewer;
   std::array<std::string_view, 3> names;
   OnTimes on_times = OnTimes::kNone;
+  // Said of an age only where no year or date could be meant instead ("older" of a club
+  // beside the year it was founded).
+  bool age_alone = false;
 };
 
-constexpr size_t kComparativeCount = 25;
+constexpr size_t kComparativeCount = 27;
 
 // Only adjectives whose figure has one plain name: "bigger" or "richer" may mean many figures.
 const std::array<Comparative, kComparativeCount>& Comparatives() {
@@ -61,6 +65,9 @@ const std::array<Comparative, kComparativeCount>& Comparatives() {
       {R"(\b(more\s+expensive|pricier|costlier|dearer)\b)", false, {"price", "cost", ""}},
       {R"(\b(cheaper|less\s+expensive)\b)", true, {"price", "cost", ""}},
       {R"(\b(steeper)\b)", false, {"gradient", "slope", "grade"}},
+      // Said of people or things by a figure of their age; a year or a date is read elsewhere.
+      {R"(\b(older)\b)", false, {"age", "", ""}, OnTimes::kNone, true},
+      {R"(\b(younger)\b)", true, {"age", "", ""}, OnTimes::kNone, true},
       // "A better time" is a shorter one; said of a time only, since a better score is more.
       {R"(\b(better)\s+times?\b)", true, {"", "", ""}, OnTimes::kLess},
       {R"(\b(worse)\s+times?\b)", false, {"", "", ""}, OnTimes::kMore},
@@ -142,6 +149,13 @@ struct Compared {
 
 std::optional<Compared> FigureCompared(const VTable& table, const Comparative& comparative,
                                        const VColumn* read) {
+  if (comparative.age_alone &&
+      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        return !column.hidden && (column.kind == "date" || YearNumber(column) ||
+                                  Contains(Words(column.name), "year"));
+      })) {
+    return std::nullopt;
+  }
   const bool of_time = comparative.on_times != OnTimes::kNone;
   const bool less_time = comparative.on_times == OnTimes::kLess;
   if (of_time && read != nullptr && HoldsTimes(*read)) return Compared{read, less_time};

@@ -1,5 +1,7 @@
 // A table of people with their age and height, asked through the whole road with no language
-// model: the singular of its name names its rows as the plural does ("the youngest person").
+// model: the singular of its name names its rows as the plural does ("the youngest person"), and
+// "older" and "younger" set two of them against each other by their age as "taller" does by
+// height.
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -26,6 +28,15 @@ TEST_F(ClubPeopleTest, TheSingularOfPeopleNamesTheRows) {
       {"name of the youngest person", "Dev"},
       {"which person is the tallest", "Bob"},
       {"name of the oldest person", "Cleo"},
+  });
+}
+
+TEST_F(ClubPeopleTest, OlderAndYoungerSetTwoByTheirAge) {
+  ExpectHeadlinesHold({
+      {"how much older is Ann than Bob?", "5"},
+      {"how much younger is Dev than Eve", "14"},
+      {"is Ann older than Cleo", "No"},
+      {"how much taller is Bob than Ann", "13"},
   });
 }
 
