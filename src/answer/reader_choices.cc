@@ -34,6 +34,7 @@
 #include "answer/reader_counted_people_harmed.h"
 #include "answer/reader_counting_verbs.h"
 #include "answer/reader_days_said.h"
+#include "answer/reader_degree_bounds.h"
 #include "answer/reader_either.h"
 #include "answer/reader_entity_nouns.h"
 #include "answer/reader_everyday_words.h"
@@ -1646,6 +1647,7 @@ void ReadTerms(Road& road) {
   ReadBoundInUnit(road, chosen.table, measures, columns, values);
   ReadComparativeBound(road, chosen.table);
   ReadHeatBound(road, chosen.table);
+  ReadDegreesBound(road, chosen.table);
   ReadComparativeAroundFigure(road, chosen.table, measures, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadRangeOnOnlyFigure(road, chosen.table);

@@ -302,7 +302,9 @@ TEST_F(PublicFilesTest, TheFirstOrLastDayIsTheDay) {
 
 // Conditions said in words over small files: a yes or no column named by a noun had, an age
 // bound after a noun of people, a verb of change over the one column of its span, a price bound
-// in dollars and a net loss had. A flag word said twice and a span no column is over are declined.
+// in dollars, a net loss had and a bound in degrees on the one temperature. A flag word said
+// twice, a span no column is over, a scale the header does not say and degrees beside a column
+// of angles are declined.
 TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
   AskSet("public_word_conditions.jsonl", 9, 1.0, 0.0);
 }
