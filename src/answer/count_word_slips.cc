@@ -86,9 +86,9 @@ constexpr std::pair<std::string_view, std::string_view> kMisspelt[] = {
 // short of its first or last letter often is one ("produce" of "produced"), so those are not
 // read as slips.
 constexpr std::string_view kEverydayWords[] = {
-    "what",   "which",     "were",    "before",   "after",     "between",
-    "during", "other",     "total",   "number",   "league",    "building",
-    "points", "departing", "leaving", "arriving", "departure", "arrival"};
+    "what",      "which",   "were",    "before",   "after",   "between",   "during",  "other",
+    "total",     "number",  "league",  "building", "points",  "departing", "leaving", "arriving",
+    "departure", "arrival", "highest", "lowest",   "largest", "smallest",  "biggest", "average"};
 constexpr std::string_view kShortWords[] = {"wee", "pints"};
 
 // True when `typed` is `word` with one of its inner letters left out.

@@ -51,6 +51,7 @@
 #include "answer/reader_months_offered.h"
 #include "answer/reader_most_rows.h"
 #include "answer/reader_names_counted_over_time.h"
+#include "answer/reader_need_verbs.h"
 #include "answer/reader_next_by_time.h"
 #include "answer/reader_noun_before_which.h"
 #include "answer/reader_occasion_verbs.h"
@@ -2084,6 +2085,7 @@ void ReadTerms(Road& road) {
   TakeNameOfShownCell(road, chosen.table);
   ReadMatchTable(road, chosen.table);
   ReadGrossInPlace(road, chosen.table);
+  TakeNeedVerb(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -317,6 +317,12 @@ TEST_F(PublicFilesTest, JourneysLoggedFromAndToAreReadBySide) {
   AskSet("public_journey_logs.jsonl", 14, 1.0, 0.0);
 }
 
+// What a thing needs, said where "has" would be, before the figure ranked or compared: "which
+// needs less tetracycline, A or B", "which strain needs the highest ampicillin dose".
+TEST_F(PublicFilesTest, VerbsOfNeedingBeforeARankedFigureSayOnlyThatTheRowsHaveIt) {
+  AskSet("public_need_verbs.jsonl", 5, 1.0, 0.0);
+}
+
 // Nouns whose plural is irregular, said in the other number than their column's name: "genera"
 // counts the different values of Genus and "fungus" is one of the Fungi. An irregular plural no
 // column holds is no slip of a regular one ("criteria" is never "criterias" counted as the
