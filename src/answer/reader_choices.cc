@@ -2086,6 +2086,7 @@ void ReadTerms(Road& road) {
   ReadMatchTable(road, chosen.table);
   ReadGrossInPlace(road, chosen.table);
   TakeNeedVerb(road, chosen.table);
+  ReadSuperlativeOfRowNoun(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);

@@ -185,6 +185,9 @@ struct Road {
   // A period was asked as a place in a longer one ("which month of the year", "the day of the
   // month"): its like periods of every year are meant together, which no grain groups.
   bool grain_within_period = false;
+  // A superlative was said of the rows' own noun ("the film with the most votes"): the groups
+  // are taken by the one row at its extreme, which is no total (reader_superlative_of_row.cc).
+  bool superlative_of_row = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -1857,6 +1860,10 @@ size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);
 // figure of one row; for a period ("in a single month") over the table's one date, the reading
 // then holds only where each such period has one row, which Parsed::one_row_per asks to check.
 void ReadOneRowEach(Road& road, const VTable* table);
+// Reads a superlative said of the rows' own noun ("which place had the most significant quake",
+// "the film with the most imdb votes") over groups ranked by a total as each group's largest or
+// smallest figure: the one row at its extreme names the group (reader_superlative_of_row.cc).
+void ReadSuperlativeOfRowNoun(Road& road, const VTable* table);
 // Reads "which <place> had the most|fewest departures|arrivals" over a table with the two sides
 // of a journey as the rows (or its count column) added up by the side they leave from or go to,
 // ranked to the top one.

@@ -132,7 +132,7 @@ bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table) {
   if ((!road.out.wants_rank && choices.output != "ranking") || choices.groupings.size() != 1 ||
       choices.measures.size() != 1 ||
       (choices.measures.front().agg != "max" && choices.measures.front().agg != "min") ||
-      RE2::PartialMatch(road.lowered, kOneRow)) {
+      road.superlative_of_row || RE2::PartialMatch(road.lowered, kOneRow)) {
     return false;
   }
   const VColumn* groups = table.Column(choices.groupings.front().column);

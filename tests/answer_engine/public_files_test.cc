@@ -375,6 +375,13 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
   AskSet("public_business_shapes.jsonl", 31, 1.0, 0.0);
 }
 
+// A superlative said of the rows' own noun names the group of the one row at its extreme ("the
+// most significant quake", "the film with the most imdb votes"), while a total asked still adds
+// up each group.
+TEST_F(PublicFilesTest, SuperlativesOfOneRowAndOfGroupsAreToldApartOrDeclined) {
+  AskSet("public_superlative_rows.jsonl", 4, 1.0, 0.0);
+}
+
 // Places among the rows of small business files: the first or last on the list shown by the
 // column that labels the rows, the row after or before one named by its whole cell or by a part
 // of it ("fuller"), and the only row that meets a condition. A value of many rows, or a part of
