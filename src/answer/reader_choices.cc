@@ -2151,6 +2151,10 @@ void ReadTerms(Road& road) {
   if (!totals_left_out) road.out.complete = false;
   if (!flags_counted) road.out.complete = false;
   if (CountsTotalRowsPicked(road, chosen.table)) road.out.complete = false;
+  if (chosen.table != nullptr && (MonthOfManyYearsRanked(road, *chosen.table) ||
+                                  MostOfARowFigureOverRepeatedGroups(road, *chosen.table))) {
+    road.out.complete = false;
+  }
 }
 
 }  // namespace ks::answer::internal

@@ -1864,6 +1864,14 @@ void ReadOneRowEach(Road& road, const VTable* table);
 // "the film with the most imdb votes") over groups ranked by a total as each group's largest or
 // smallest figure: the one row at its extreme names the group (reader_superlative_of_row.cc).
 void ReadSuperlativeOfRowNoun(Road& road, const VTable* table);
+// True when "which month" ranks the months of a log of dates spanning several years, not one row
+// a month, by a figure added up ("which month had the most bird strikes"): the month of the year
+// and one month of one year are both meant as often (reader_superlative_doubts.cc).
+bool MonthOfManyYearsRanked(const Road& road, const VTable& table);
+// True when groups on several rows each are ranked by their largest single figure where "the
+// most" was said right before it ("which home team had the most home score"), and no word said
+// one row: the total over a group's rows is as likely meant.
+bool MostOfARowFigureOverRepeatedGroups(const Road& road, const VTable& table);
 // Reads "which <place> had the most|fewest departures|arrivals" over a table with the two sides
 // of a journey as the rows (or its count column) added up by the side they leave from or go to,
 // ranked to the top one.

@@ -377,9 +377,11 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
 
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the
 // most significant quake", "the film with the most imdb votes"), while a total asked still adds
-// up each group.
+// up each group. "Which month" over a log of two years, whose months of the year and months of
+// one year both read, and "the most home score" over matches, a team's total or its best game,
+// are declined; a monthly series names its month.
 TEST_F(PublicFilesTest, SuperlativesOfOneRowAndOfGroupsAreToldApartOrDeclined) {
-  AskSet("public_superlative_rows.jsonl", 4, 1.0, 0.0);
+  AskSet("public_superlative_rows.jsonl", 8, 1.0, 0.0);
 }
 
 // Places among the rows of small business files: the first or last on the list shown by the
