@@ -1742,6 +1742,7 @@ void ReadTerms(Road& road) {
   ReadPeriodChoice(road);
   ReadYearsCompared(road);
   ReadFiscalYearColumn(road, chosen.table);
+  ReadBoundOnYearColumn(road, chosen.table);
   ReadPeriodAsYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);

@@ -2175,6 +2175,12 @@ void ReadPeriodInColumns(Road& road, const VTable* table);
 // named by the year alone ("2016", "FY2016") asks that year's column
 // (reader_year_column_figure.cc).
 void ReadPeriodAsYearColumn(Road& road, const VTable* table);
+// The column named by the year alone ("2016", "FY2016") that the question's one whole year asks
+// over a wide table with no date, as ReadPeriodAsYearColumn reads it; null when there is none.
+const VColumn* YearColumnOfPeriod(const Road& road, const VTable& table);
+// Over such a table, the one bound said with the year ("more than $1,000,000 in FY2014") is on
+// that year's column (reader_year_column_bound.cc).
+void ReadBoundOnYearColumn(Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

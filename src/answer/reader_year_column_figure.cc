@@ -4,7 +4,8 @@
 // financial year's column only of a financial year said.
 // Only where no figure was read otherwise, the question's one period is a whole year, the table
 // keeps two such years or more and one of them is the year asked; a column naming its figure
-// beside the year ("sales 2016" and "cost 2016") is left to the words that name it.
+// beside the year ("sales 2016" and "cost 2016") is left to the words that name it. An average
+// word said with the year ("average per account in FY2015") averages that column over the rows.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -77,14 +78,54 @@ void TakeGettingVerbBeforeExtreme(Road& road) {
   road.TakeIfFree(verb);
 }
 
+// "average per account in FY2015", "the median FY2015": the one free word of an average said
+// beside the year is how the year's figure is taken over the rows; else it is added up. A word
+// an average is set against ("above average") is a bound, not the figure's.
+std::string TakeAverageOfYear(Road& road, const VTable& table) {
+  static const RE2 kAverage(R"(\b(average|avg|mean|median)\b)");
+  static const RE2 kAgainst(R"(\b(?:above|below|over|under|than)\s+(?:the\s+)?$)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  std::optional<ByteSpan> found;
+  std::string agg;
+  while (RE2::FindAndConsume(&rest, kAverage, &word)) {
+    const ByteSpan span = road.SpanOf(word);
+    if (!road.Free(span.start, span.end)) continue;
+    if (found || RE2::PartialMatch(re2::StringPiece(road.lowered.data(), span.start), kAgainst)) {
+      return "sum";
+    }
+    found = span;
+    agg = word == "median" ? "median" : "avg";
+  }
+  if (!found) return "sum";
+  // "average per account": over a list of one account a row, the average of the rows; where a
+  // name stands on two rows, an average per name and one per row differ, and neither is read.
+  Choices& choices = road.out.choices;
+  for (auto grouping = choices.groupings.begin(); grouping != choices.groupings.end(); ++grouping) {
+    const auto said = road.out.group_at.find(grouping->column);
+    if (said == road.out.group_at.end() || !grouping->grain.empty()) continue;
+    const std::string before = PrefixBefore(road, said->second);
+    if (!before.ends_with("per") && !before.ends_with("across")) continue;
+    const VColumn* column = table.Column(grouping->column);
+    if (column == nullptr || !EachOnItsOwnRow(table, *column)) return "sum";
+    road.out.group_at.erase(said);
+    choices.groupings.erase(grouping);
+    if (choices.groupings.empty()) {
+      choices.output = "number";
+      choices.output_from = "user";
+      road.out.wants_rank = false;
+    }
+    break;
+  }
+  road.Take(found->start, found->end);
+  return agg;
+}
+
 }  // namespace
 
-void ReadPeriodAsYearColumn(Road& road, const VTable* table) {
-  Choices& choices = road.out.choices;
-  if (table == nullptr || !choices.period || choices.compare || choices.period->relative ||
-      !choices.measures.empty()) {
-    return;
-  }
+const VColumn* YearColumnOfPeriod(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (!choices.period || choices.compare || choices.period->relative) return nullptr;
   const Period& period = *choices.period;
   const std::string& said = period.phrase.empty() ? period.label : period.phrase;
   // A financial year is named by its number whatever month the organisation's year starts in.
@@ -92,10 +133,19 @@ void ReadPeriodAsYearColumn(Road& road, const VTable* table) {
   int fiscal_year = 0;
   const bool fiscal = RE2::FullMatch(Lower(TrimSpace(said)), kFiscalYear, &fiscal_year);
   const std::optional<int> year = fiscal ? std::optional<int>(fiscal_year) : CalendarYearOf(period);
-  if (!year) return;
-  const VColumn* column = ColumnOfYear(road.vocab, *table, *year, fiscal);
+  if (!year) return nullptr;
+  return ColumnOfYear(road.vocab, table, *year, fiscal);
+}
+
+void ReadPeriodAsYearColumn(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty()) return;
+  const VColumn* column = YearColumnOfPeriod(road, *table);
   if (column == nullptr) return;
-  choices.measures.push_back(Measure{.column = column->name, .agg = "sum", .from = "user"});
+  const Period& period = *choices.period;
+  const std::string& said = period.phrase.empty() ? period.label : period.phrase;
+  choices.measures.push_back(
+      Measure{.column = column->name, .agg = TakeAverageOfYear(road, *table), .from = "user"});
   TakeGettingVerbBeforeExtreme(road);
   road.out.hints.push_back(StrCat("“", said, "” is the figure of the column ", column->name));
   choices.period.reset();
