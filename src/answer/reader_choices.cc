@@ -46,6 +46,7 @@
 #include "answer/reader_gap_unread.h"
 #include "answer/reader_group_gaps.h"
 #include "answer/reader_how_many_qualified.h"
+#include "answer/reader_journeys_compared.h"
 #include "answer/reader_key_either.h"
 #include "answer/reader_least.h"
 #include "answer/reader_months_offered.h"
@@ -1898,6 +1899,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoYears(road, chosen.table);
   ReadMonthsOfferedOnDate(road, chosen.table);
   TakeVerbOfFigureSold(road, chosen.table);
+  ReadJourneysCompared(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table, chosen.accepted);
   ReadRowsOfTwoCounted(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);

@@ -198,12 +198,14 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
                          const std::vector<Hit>& values) {
   if (pair.journey) {
     WaySaid said = WayBefore(road, hit.a);
+    // A value joined by "to" to the next one leaves from there, though a list of the way said
+    // before it may run up to it: "JFK to LAX or SFO to LAX" is two journeys, SFO a start.
+    if (said.way == Way::kUnsaid && JoinedToNext(road, hit.b, values)) return pair.first;
     if (said.way == Way::kUnsaid) said = WayBeforeJoined(road, hit.a, values);
     if (said.way != Way::kUnsaid) {
       road.Take(said.start, said.end);
       return said.way == Way::kLeaves ? pair.first : pair.second;
     }
-    if (JoinedToNext(road, hit.b, values)) return pair.first;
   }
   if (pair.contest) {
     // "did the Otters win" names the winner; "did they lose" the loser.
