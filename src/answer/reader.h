@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/calendar.h"
@@ -100,6 +101,15 @@ struct Parsed {
   std::optional<NamedRow> total_of_named;
   // The bounds read with a scale word on figures whose names say no scale.
   std::vector<ScaledBound> scaled_bounds;
+  // Each value said that stands as a cell of two columns or more, nothing saying which one is
+  // meant, when that alone leaves the reading incomplete: as typed, with each column holding it
+  // and the cell it stores there. Where both columns hold it on the very same rows, either
+  // reading answers alike; only the source can tell.
+  struct ValueOfColumns {
+    std::string said;
+    std::vector<std::pair<std::string, std::string>> holders;  // column, cell
+  };
+  std::vector<ValueOfColumns> values_of_columns;
 
   // Signals read from the wording, for the answer module.
   bool wants_change = false;

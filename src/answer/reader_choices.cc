@@ -80,6 +80,7 @@
 #include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
+#include "answer/reader_values_of_columns.h"
 #include "answer/reader_when_plain.h"
 #include "answer/reader_where_asked.h"
 #include "answer/reader_win_terms.h"
@@ -2158,6 +2159,7 @@ void ReadTerms(Road& road) {
                                   MostOfARowFigureOverRepeatedGroups(road, *chosen.table))) {
     road.out.complete = false;
   }
+  KeepValuesOfColumns(road);
 }
 
 }  // namespace ks::answer::internal

@@ -12,6 +12,7 @@
 #include "answer/engine/one_row_each.h"
 #include "answer/engine/personal_reading.h"
 #include "answer/engine/row_figures.h"
+#include "answer/engine/same_rows_value.h"
 #include "answer/engine/sampled_value_elsewhere.h"
 #include "answer/engine/scaled_bounds.h"
 #include "answer/engine/table_subject_held.h"
@@ -172,7 +173,12 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   // Two values taken for one row each, which the samples cannot show, are counted in the source.
   const std::optional<Parsed> borne_out =
       OneRowEachBorneOut(ctx, *opened.source, *vocab, calendar, named ? *named : parsed);
-  const Parsed& read = borne_out ? *borne_out : named ? *named : parsed;
+  // A value of two columns that both hold it on the same rows reads alike in either.
+  const std::optional<Parsed> placed =
+      borne_out || named ? std::nullopt
+                         : ValueOnSameRowsPlaced(ctx, *opened.source, *VocabReadFor(vocab, user),
+                                                 calendar, card.question, parsed);
+  const Parsed& read = borne_out ? *borne_out : named ? *named : placed ? *placed : parsed;
   // Checks asked of the source that can leave a complete reading unsure: "sales over 50
   // billion" of a file keeping sales in billions; "what team is Lincoln on" read by the hometown
   // Lincoln, where a player is called Lincoln; "how many games did the bombers win" over a season
