@@ -29,7 +29,7 @@ void ReadPeopleOfAge(Road& road, const VTable& table) {
   static const RE2 kPeople(
       R"(\b(people|persons|employees|staff|workers|customers|clients|patients|members|users|)"
       R"(students|respondents|applicants|individuals|men|women|adults|participants|residents|)"
-      R"(voters|subscribers|borrowers|passengers)\s+(?:(?:are|is|were|was)\s+)?((under|below|over|above|younger\s+than|)"
+      R"(voters|subscribers|borrowers|passengers|victims)\s+(?:(?:are|is|were|was)\s+)?((under|below|over|above|younger\s+than|)"
       R"(older\s+than)\s+(\d{1,3})(?:\s+(?:years?|yrs?)(?:\s+old)?)?)\s*(?:[?.!,]|$|\b(?:and|or|who|)"
       R"(that|in|on|at|with|from|by|are|is|were|was|have|has|had)\b))");
   re2::StringPiece noun, words, bound, number;

@@ -164,10 +164,10 @@ std::string TableNoun(const VTable& table) {
 }
 
 std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question) {
-  static constexpr std::array<std::string_view, 15> kPlurals = {
-      "customers", "employees", "persons",  "clients",  "members",
-      "staff",     "users",     "students", "patients", "workers",
-      "people",    "residents", "athletes", "players",  "competitors"};
+  static constexpr std::array<std::string_view, 16> kPlurals = {
+      "customers", "employees", "persons",  "clients",    "members", "staff",
+      "users",     "students",  "patients", "workers",    "people",  "residents",
+      "athletes",  "players",   "victims",  "competitors"};
   std::vector<std::string> nouns;
   for (const std::string_view plural : kPlurals) {
     if (in_question.MayHold(plural) && in_question.Holds(plural) && PeopleRows(table, plural)) {
