@@ -46,10 +46,11 @@ constexpr std::string_view kComparison =
 constexpr std::string_view kMoreWords[] = {"more", "higher", "greater", "above", "over", "up"};
 // The words that scale the number before them ("10 million").
 #define KS_SCALE_WORDS "thousand|million|billion|trillion"
-// A number as said: digits, after a currency sign when it is money ("$400"), or a number word
-// ("one"), either with a scale word after it ("10 million", "one million").
+// A number as said: digits, after a currency sign when it is money ("$400") or a minus sign
+// when it is below zero ("-500"), or a number word ("one"), either with a scale word after it
+// ("10 million", "one million").
 constexpr std::string_view kNumber =
-    R"((?:[$]|\x{00a3}|\x{20ac})?((?:\d[\d,]*(?:\.\d+)?|zero|one|two|three|four|five|six|)"
+    R"((?:[$]|\x{00a3}|\x{20ac})?((?:-?\d[\d,]*(?:\.\d+)?|zero|one|two|three|four|five|six|)"
     R"(seven|eight|nine|ten|eleven|twelve)(?:\s+(?:)" KS_SCALE_WORDS R"())?))";
 
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.

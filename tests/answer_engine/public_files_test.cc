@@ -507,5 +507,11 @@ TEST_F(PublicFilesTest, VictimsOverATableOfPeopleAreItsRows) {
   AskSet("public_people_counted.jsonl", 8, 1.0, 0.0);
 }
 
+// A bound below zero is said with its minus sign ("a payroll change below -50"): the rows are
+// kept by that negative figure, never by the figure without its sign.
+TEST_F(PublicFilesTest, BoundsBelowZeroKeepTheirSign) {
+  AskSet("public_negative_bounds.jsonl", 4, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
