@@ -1993,6 +1993,7 @@ void ReadTerms(Road& road) {
     ReadYearsOrOnYearColumn(road, chosen.table);
     ReadWhichOfTwoYears(road, chosen.table);
   }
+  ReadEarlyYearSpans(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadMostCommonCount(road, chosen.table);
   ReadPeriodsCounted(road, chosen.table);

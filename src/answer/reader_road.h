@@ -2670,6 +2670,9 @@ const VColumn* ThingsNamedInCells(const VTable& table, std::string_view noun);
 // the year said after "in" or "during" keeps that year's rows; true when one was read
 // (reader_everyday_counts.cc).
 bool ReadEarlyYears(Road& road, const VTable* table);
+// "Between 1600 and 1700", "before 1650" over the same year column: the span keeps the rows of
+// its years; true when one was read (reader_early_year_spans.cc).
+bool ReadEarlyYearSpans(Road& road, const VTable* table);
 // True when the two periods set against each other ("on 3 May" and "on 4 June") each hold one
 // row at most: they are days, and the table keeps one row per date (reader_everyday_counts.cc).
 bool PeriodsHoldOneRowEach(const Road& road, const VTable& table);

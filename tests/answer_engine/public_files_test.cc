@@ -513,5 +513,13 @@ TEST_F(PublicFilesTest, BoundsBelowZeroKeepTheirSign) {
   AskSet("public_negative_bounds.jsonl", 4, 1.0, 0.0);
 }
 
+// Spans of years before those read as periods, over a year column reaching back that far: "between
+// 1600 and 1700" and "from 1600 to 1700" keep both ends, "before" and "after" neither; "the year
+// after 1700" is the next row, no span, and a bare "what were the wages" over a span would add up
+// levels: both decline.
+TEST_F(PublicFilesTest, SpansOfEarlyYearsKeepTheirYears) {
+  AskSet("public_early_year_spans.jsonl", 8, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
