@@ -2089,6 +2089,7 @@ void ReadTerms(Road& road) {
   CountRowsOfColumnTail(road, chosen.table);
   TakeNameOfShownCell(road, chosen.table);
   ReadMatchTable(road, chosen.table);
+  ReadTakingsBound(road, chosen.table);
   ReadGrossInPlace(road, chosen.table);
   TakeNeedVerb(road, chosen.table);
   ReadSuperlativeOfRowNoun(road, chosen.table);

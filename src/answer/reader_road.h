@@ -2818,6 +2818,10 @@ void ReadScoreOfSide(Road& road, const VTable* table);
 void ReadMatchTable(Road& road, const VTable* table);
 // Reads "gross in the US" as the figure named "US gross" (reader_gross_in_place.cc).
 void ReadGrossInPlace(Road& road, const VTable* table);
+// "Grossed over $100 million", "earned more than $500 million worldwide": the bound said after a
+// verb of takings is on the one figure of takings, or on the one the place after it names
+// (reader_takings_bounds.cc).
+void ReadTakingsBound(Road& road, const VTable* table);
 
 // True when the table may hold one season's rows only: no column or cell tells seasons or years
 // apart, and its dates, all sampled, lie less than a year apart within two years in a row

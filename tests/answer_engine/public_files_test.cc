@@ -521,5 +521,13 @@ TEST_F(PublicFilesTest, SpansOfEarlyYearsKeepTheirYears) {
   AskSet("public_early_year_spans.jsonl", 8, 1.0, 0.0);
 }
 
+// A bound said after a verb of takings ("grossed over $100 million") is on the figure of takings:
+// the one gross of a box-office list, or the US or worldwide gross of films that keep both, picked
+// by the place said after it. A gross said with no place beside two, and a gross said not to
+// have been reached, decline.
+TEST_F(PublicFilesTest, BoundsOnMoneyTakenAreOnTheFigureOfTakings) {
+  AskSet("public_takings_bounds.jsonl", 8, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
