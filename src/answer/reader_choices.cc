@@ -2090,6 +2090,7 @@ void ReadTerms(Road& road) {
   TakeNameOfShownCell(road, chosen.table);
   ReadMatchTable(road, chosen.table);
   ReadTakingsBound(road, chosen.table);
+  ReadTotalOverListedRows(road, chosen.table);
   ReadGrossInPlace(road, chosen.table);
   TakeNeedVerb(road, chosen.table);
   ReadSuperlativeOfRowNoun(road, chosen.table);

@@ -2822,6 +2822,9 @@ void ReadGrossInPlace(Road& road, const VTable* table);
 // verb of takings is on the one figure of takings, or on the one the place after it names
 // (reader_takings_bounds.cc).
 void ReadTakingsBound(Road& road, const VTable* table);
+// "Total budget of films" over one row per film: the total of the rows, not a ranking of each film
+// by its own (reader_total_over_listed_rows.cc).
+void ReadTotalOverListedRows(Road& road, const VTable* table);
 
 // True when the table may hold one season's rows only: no column or cell tells seasons or years
 // apart, and its dates, all sampled, lie less than a year apart within two years in a row

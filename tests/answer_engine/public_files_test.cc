@@ -529,5 +529,12 @@ TEST_F(PublicFilesTest, BoundsOnMoneyTakenAreOnTheFigureOfTakings) {
   AskSet("public_takings_bounds.jsonl", 8, 1.0, 0.0);
 }
 
+// A total of the listed things themselves ("total budget of films" over one row per film) adds
+// up the rows kept, where before each film was ranked by its own budget; "of each film" still
+// ranks them.
+TEST_F(PublicFilesTest, TotalsOfTheListedThingsAddUpTheirRows) {
+  AskSet("public_totals_of_listed_rows.jsonl", 4, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
