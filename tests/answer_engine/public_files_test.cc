@@ -500,6 +500,8 @@ TEST_F(PublicFilesTest, WealthSuperlativesRankByWealthOrIncome) {
 // column ("rent") are no such description, and a text column in brackets describes no figure.
 TEST_F(PublicFilesTest, WordsDescribingABracketedColumnNameAreItsName) {
   AskSet("public_described_names.jsonl", 4, 1.0, 0.0);
+}
+
 // Victims over a table of people (names, ages, genders) are its rows: "how many black male
 // victims" counts the rows of both values, and a bound said of them ("victims under 20") is on
 // their age. Over incidents that are not people, the victims are no rows and decline.
