@@ -300,6 +300,17 @@ bool NamesRows(const VTable& table, const VColumn& names, const nlohmann::json& 
   return ColumnsHolding(table, text) == (partner_holds ? 2 : 1);
 }
 
+// True when every condition of `choices` but `pair` keeps one value the question said of one
+// column ("variety is Manchuria", "year is 1931"): under those each value of the pair may keep
+// one row, which the source then bears out.
+bool PlainConditionsBeside(const Choices& choices, const Filter& pair) {
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return &filter == &pair ||
+           (filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+            filter.column != pair.column && filter.figure_of.empty() && filter.pair.empty());
+  });
+}
+
 // The number column of the reading's pair filter ("store 12" and "store 7"), when its two whole
 // numbers each pick the rows of one: any rows `over_rows`, else the one row of each number
 // where the column holds every number once. Years are read as years (reader_years_compared.cc,
@@ -332,20 +343,24 @@ const VColumn* NumberedRowsColumn(const Choices& choices, const VTable& table,
 // sales) each value may pick several rows, and other filters may keep some of them: a row
 // kept out never holds the one cell a value names. With `unsure`, a column the sampled cells
 // cannot show to hold each value once (a rank with ties, a nation on several rows) is taken
-// too, and `unsure` set: the source must then bear out that each value picks one row.
+// too, and `unsure` set: the source must then bear out that each value picks one row. So is a
+// pair said beside other plain conditions ("did Manchuria yield more at Waseca or Morris in
+// 1931"), where only the source can show that each value keeps one row under them.
 const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
                              const VColumn* figure_grouped = nullptr, bool over_rows = false,
                              bool* unsure = nullptr) {
   const Filter* pair = PairFilter(choices);
-  if (pair == nullptr || (choices.filters.size() > 1 && !over_rows)) return nullptr;
+  if (pair == nullptr) return nullptr;
+  const bool conditioned = choices.filters.size() > 1 && !over_rows;
+  if (conditioned && (unsure == nullptr || !PlainConditionsBeside(choices, *pair))) return nullptr;
   const Filter& filter = *pair;
   if (filter.from != "user") return nullptr;
   const VColumn* names = table.Column(filter.column);
   if (names == nullptr || (names->personal && !names->looked_up)) return nullptr;
   if (names->kind == "number") {
-    return NumberedRowsColumn(choices, table, *names, over_rows, unsure);
+    return conditioned ? nullptr : NumberedRowsColumn(choices, table, *names, over_rows, unsure);
   }
-  const bool each_once = over_rows || OneRowPerValue(table, *names);
+  const bool each_once = !conditioned && (over_rows || OneRowPerValue(table, *names));
   if (!each_once && (unsure == nullptr || names->kind != "text")) return nullptr;
   // "which nation ..." may already group by the column the two names stand in; nothing else.
   // A place named with a rank word is grouped by ("the better rank"); it is the figure then.

@@ -237,11 +237,31 @@ const Filter* TwoYearsFilter(const Road& road, const VTable& table) {
   return RE2::FullMatch(between, kOrOnly) ? found : nullptr;
 }
 
+// True when the figure may be one row's cell in each year under the question's other plain
+// conditions ("was China's fertility higher in 1970 or 1990" over a row per country and year):
+// a number summed bare, every other condition one value of one column. Only the source can
+// show that each year then keeps one row.
+bool CellOfEachYearUnder(const Measure& measure, const VTable& table, const Filter& years,
+                         const Choices& choices) {
+  const VColumn* figure = table.Column(measure.column);
+  if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
+      !measure.over.empty() || figure == nullptr || figure->kind != "number" ||
+      EqualFold(figure->name, years.column) || choices.filters.size() < 2) {
+    return false;
+  }
+  return std::all_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return &filter == &years ||
+           (filter.from == "user" && filter.op == "=" && filter.values.size() == 1 &&
+            filter.column != years.column && filter.figure_of.empty() && filter.pair.empty());
+  });
+}
+
 // The one way the two years of `years` are asked to stand, when the question offers them as
 // the answer ("were there more cars in 2015 or in 2019", "in 2015 or 2016, which year had more
-// cars") over a figure of each year's own; nullopt otherwise.
+// cars") over a figure of each year's own; nullopt otherwise. `one_row_each` is set where the
+// figure is each year's only so long as each keeps one row (CellOfEachYearUnder).
 std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
-                                          const Filter& years) {
+                                          const Filter& years, bool& one_row_each) {
   static const RE2 kOpening(
       R"((?:^|,)\s*(?:was|were|is|are|did|does|do|has|had|which|in\s+which)\b)");
   static const RE2 kThan(R"(\bthan\b)");
@@ -257,9 +277,13 @@ std::optional<OneWaySaid> YearsSetAgainst(const Road& road, const VTable& table,
       RE2::PartialMatch(road.lowered, kChange) ||
       !(OwnFigureOfEachPeriod(choices.measures.front(), table) ||
         AveragedWhenBare(road, table, choices.measures.front()) ||
-        CellOfEachYear(choices.measures.front(), table, years, choices))) {
+        CellOfEachYear(choices.measures.front(), table, years, choices) ||
+        CellOfEachYearUnder(choices.measures.front(), table, years, choices))) {
     return std::nullopt;
   }
+  one_row_each = !OwnFigureOfEachPeriod(choices.measures.front(), table) &&
+                 !AveragedWhenBare(road, table, choices.measures.front()) &&
+                 !CellOfEachYear(choices.measures.front(), table, years, choices);
   // "which year ..." may already group by the year number; nothing else.
   if (!choices.groupings.empty() &&
       (choices.groupings.size() > 1 || !choices.groupings.front().grain.empty() ||
@@ -531,7 +555,8 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   if (implied != nullptr) {
     choices.measures = {Measure{.column = implied->name, .agg = "sum", .from = "user"}};
   }
-  const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years);
+  bool one_row_each = false;
+  const std::optional<OneWaySaid> way = YearsSetAgainst(road, *table, *years, one_row_each);
   if ((counted || implied != nullptr) && !way) choices.measures.clear();
   if (!way) {
     // Ranked by year but not read as the two set against each other ("which year had the
@@ -561,6 +586,11 @@ void ReadWhichOfTwoYears(Road& road, const VTable* table) {
   out.rank_asc = way->second;
   if (counted) TakeOftenOfCount(road);
   road.two_rows_read = true;
+  if (one_row_each) {
+    out.one_row_each = years->column;
+    out.hints.push_back(
+        StrCat("each of the two years of ", years->column, " must stand on one row of its own"));
+  }
   out.hints.push_back(StrCat("the two years of ", years->column,
                              " are set against each other, the ", way->second ? "lower" : "higher",
                              " named"));
