@@ -423,23 +423,24 @@ std::optional<Condition> NothingAfterCost(const Road& road, const Hit& hit) {
                    .negation = negation};
 }
 
-// The number a column is said to be after "where", "whose" or a "when" that follows what is
-// asked ("where the direction category is 180", "Y when X is 8"): the one value it keeps. Nullopt
-// when none is said so, or the number goes on as a range, a bound or a part of a figure ("is 180 or
-// more").
+// The number a column is said to be after "where" or "whose" ("where the direction category is
+// 180"), or after "when" within the question ("what were wages when wheat was 64", "Y when X
+// is 8"): the one value it keeps. A "when" that opens the question asks for a time instead.
+// Nullopt when none is said so, or the number goes on as a range, a bound or a part of a figure
+// ("is 180 or more").
 std::optional<re2::StringPiece> EqualSaidOfColumn(const Road& road, const Hit& hit,
                                                   Condition& condition) {
-  static const RE2 kWhereBefore(R"(\b((?:where|whose)\s+(?:the\s+|its\s+|their\s+)?)$)");
-  // "when" says the same after what is asked ("what is Y when X is 8"); opening the question
-  // it asks for a time ("when is the price 30").
-  static const RE2 kWhenBefore(R"(\w[^\w]*\s(when\s+(?:the\s+|its\s+|their\s+)?)$)");
-  static const RE2 kEqualAfter(StrCat(R"(^\s+(?:is|was|equals|=)\s+)", kNumber, R"(\b)"));
+  static const RE2 kWhereBefore(R"(\b((?:where|whose|when)\s+(?:the\s+|its\s+|their\s+)?)$)");
+  static const RE2 kEqualAfter(StrCat(R"(^\s+(?:is|was|were|are|equals|=)\s+)", kNumber, R"(\b)"));
+  static const RE2 kOpening(R"(^[\s,;:]*$)");
   re2::StringPiece where, number;
-  const re2::StringPiece before(road.lowered.data(), hit.a);
-  if ((!RE2::PartialMatch(before, kWhereBefore, &where) &&
-       !RE2::PartialMatch(before, kWhenBefore, &where)) ||
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), kWhereBefore, &where) ||
       !RE2::PartialMatch(re2::StringPiece(road.lowered.data() + hit.b, road.lowered.size() - hit.b),
                          kEqualAfter, &number)) {
+    return std::nullopt;
+  }
+  if (where.starts_with("when") &&
+      RE2::FullMatch(re2::StringPiece(road.lowered.data(), road.OffsetOf(where)), kOpening)) {
     return std::nullopt;
   }
   const size_t end = road.OffsetOf(number) + number.size();

@@ -775,7 +775,8 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
 // flag named "is_default" is read by its adjective ("default pokemon") where it holds two values
 // at most; "weigh" names the weight; a value said "at" or "in" its column's whole name ("gases
 // at standard state") keeps that value alone; "where the direction category is 180" keeps that
-// number, never where a range or a bound goes on from it; things that "cost nothing" cost 0.
+// number, as does "when the direction category was 180" inside the question, never where a
+// range or a bound goes on from it; things that "cost nothing" cost 0.
 TEST(ReaderQuestions, SaidConditionsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_said_conditions.jsonl");
   EXPECT_GE(figures.answerable, 22);
