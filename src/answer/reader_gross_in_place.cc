@@ -1,7 +1,7 @@
 // "what did Casino Royale gross in the US" over a table of films with a US Gross and a Worldwide
 // Gross: the verb "gross" with the place it grossed in names the one figure called "<place>
-// gross". A place as short as "US" or "UK" is read only after "in the", where it can be no
-// pronoun.
+// gross", as in "how much more did Up gross in the US than Coco". A place as short as "US" or "UK"
+// is read only after "in the", where it can be no pronoun.
 #include <re2/re2.h>
 
 #include <string>
@@ -12,7 +12,9 @@
 namespace ks::answer::internal {
 
 void ReadGrossInPlace(Road& road, const VTable* table) {
-  static const RE2 kGrossIn(R"(\b(gross|grossed|grosses)\s+(in\s+the\s+([a-z]{2,}))\s*[?.!]*\s*$)");
+  // At the end of the question, or before "than" of two films set against each other.
+  static const RE2 kGrossIn(
+      R"(\b(gross|grossed|grosses)\s+(in\s+the\s+([a-z]{2,}))(?:\s*[?.!]*\s*$|\s+than\b))");
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.groupings.empty() || choices.top || choices.sort ||
       !road.out.shortcut.empty()) {

@@ -320,15 +320,23 @@ VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
     }
     const size_t end = start + word.size();
     const std::string_view after = std::string_view(road.lowered).substr(end);
-    if (RankedByWordAfter(after) || MeasureNamedBeside(road, *verb, start) ||
-        (verb->needs_amount_words ? !AmountAsked(road, start, end) : VerbIsBoundOrPlace(after))) {
+    std::vector<const VColumn*> figures = FiguresOfVerb(table, *verb);
+    // "grossed more worldwide": the word after says which of the verb's figures it means.
+    std::pair<size_t, size_t> qualifier{0, 0};
+    const VColumn* qualified =
+        figures.size() > 1 ? FigureQualifiedAfter(road, figures, end, qualifier) : nullptr;
+    if ((qualified == nullptr && RankedByWordAfter(after)) ||
+        MeasureNamedBeside(road, *verb, start) ||
+        (verb->needs_amount_words ? !AmountAsked(road, start, end)
+                                  : qualified == nullptr && VerbIsBoundOrPlace(after))) {
       continue;
     }
-    const std::vector<const VColumn*> figures = FiguresOfVerb(table, *verb);
+    if (qualified != nullptr) figures = {qualified};
     if (figures.size() > 1) return VerbOutcome::kUnsure;
     // "scored only 20 points" read as a condition on the points: the verb says what it bounds.
     if (figures.empty() || BoundedAlready(road, *figures.front())) continue;
     TakeVerbFigure(road, *figures.front(), nullptr, start, word.size());
+    if (qualified != nullptr) road.Take(qualifier.first, qualifier.second);
     TakeHowLong(road, start);
     TakeMoneyRanked(road, after);
     AverageIfAsked(road);

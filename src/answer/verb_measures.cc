@@ -30,7 +30,8 @@ constexpr std::string_view kTravelRoots[] = {"distance"};
 constexpr std::string_view kSpendForms[] = {"spend", "spends", "spent", "spending"};
 // What is spent is paid out: "disbursements" count it too.
 constexpr std::string_view kSpendRoots[] = {"spend", "expend", "expense", "exp", "disburs"};
-constexpr std::string_view kMakeForms[] = {"make", "makes", "made", "making", "grossed"};
+constexpr std::string_view kMakeForms[] = {"make",  "makes",   "made",   "making",
+                                           "gross", "grosses", "grossed"};
 constexpr std::string_view kMakeRoots[] = {"gross", "revenue", "earning", "takings"};
 
 constexpr std::string_view kOweForms[] = {"owe", "owes", "owed", "owing"};
