@@ -381,23 +381,33 @@ std::optional<bool> NamesBeginning(const VColumn& column) {
 }
 
 // Takes the noun that names the span of a row's time when the verb of its beginning or ending
-// follows it ("Nixon's term ended", "her presidency began", "the reign of Anne ended"): it says
-// only whose start or end.
+// follows it ("Nixon's term ended", "her presidency began", "the reign of Anne ended") or takes
+// it as its object ("when did James I start his reign"): it says only whose start or end.
 void TakeSpanNoun(Road& road) {
   static const RE2 kSpan(R"(\b(term|presidency|tenure|reign)\s+(?:of\s+.+\s+)?)"
                          R"((?:start|started|begin|began|end|ended|finish|finished)\s*\??\s*$)");
-  re2::StringPiece noun;
+  static const RE2 kSpanAfter(R"(\b(?:start|begin|end|finish)\s+((?:his|her|their|its)\s+)"
+                              R"((term|presidency|tenure|reign))\s*\??\s*$)");
+  re2::StringPiece owner, noun;
+  if (RE2::PartialMatch(road.lowered, kSpanAfter, &owner, &noun)) {
+    if (road.Free(owner) && road.Free(noun)) {
+      road.Take(owner);
+      road.Take(noun);
+    }
+    return;
+  }
   if (!RE2::PartialMatch(road.lowered, kSpan, &noun)) return;
   road.TakeIfFree(noun);
 }
 
-// "When did Anne's reign begin" with no column named: the closing verb of beginning or ending
-// names the table's one number column whose name says that very start or end ("start", "end
-// year"), and is taken; an edge of another kind ("Joined", "From") may be of something else
-// than what the verb says began. Null, with nothing taken, where the verb is not free or no one
-// column answers it.
+// "When did Anne's reign begin", "when did Anne begin her reign" with no column named: the
+// closing verb of beginning or ending names the table's one number column whose name says that
+// very start or end ("start", "end year"), and is taken; an edge of another kind ("Joined",
+// "From") may be of something else than what the verb says began. Null, with nothing taken, where
+// the verb is not free or no one column answers it.
 const VColumn* ColumnOfClosingVerb(Road& road, const VTable& table) {
-  static const RE2 kVerb(R"(\b(start|begin|end|finish)\s*\??\s*$)");
+  static const RE2 kVerb(R"(\b(start|begin|end|finish)(?:\s+(?:his|her|their|its)\s+)"
+                         R"((?:term|presidency|tenure|reign))?\s*\??\s*$)");
   static const RE2 kStartName(R"(\b(?:start|started|begin|began|beginning)\b)");
   static const RE2 kEndName(R"(\b(?:end|ended|ending|finish|finished)\b)");
   re2::StringPiece verb;

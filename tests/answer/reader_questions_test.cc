@@ -3356,7 +3356,8 @@ TEST(ReaderQuestions, FileShapeSetStaysAboveItsFloors) {
 
 // Series and lists of shapes the other sets lack, read as people say them: figures of fractions
 // named in the plural, years too early to be periods, a figure that does not add up kept one
-// cell a year, percentages written with their sign, a log of events, start and end years, and
+// cell a year, percentages written with their sign, a log of events, start and end years (also
+// a reign begun or ended, "when did james ii end his reign"), and
 // rows known only by a bare number. A question written without a reading must stay unread.
 TEST(ReaderQuestions, SeriesShapeSetIsReadRight) {
   const Figures figures = ReadQuestionSet("reader_series_shapes.jsonl");
