@@ -1,8 +1,8 @@
 // Two named values set against each other on a figure while other conditions hold ("did
 // Manchuria yield more at Waseca or Morris in 1931", "was China's fertility higher in 1970 or
-// 1990"), asked through the whole road of a question with no language model: each value's
-// figure is its one row's cell under those conditions, and the answer stands only where the
-// file holds each value on exactly one such row.
+// 1990", "fertility in China vs Peru in 1990"), asked through the whole road of a question with
+// no language model: each value's figure is its one row's cell under those conditions, and the
+// answer stands only where the file holds each value on exactly one such row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +71,16 @@ TEST_F(PairUnderConditionsTest, TwoYearsOfOneEntitysFigure) {
                  // Chile's 1990 stands on two rows.
                  {kCountriesCsv, "was Chile's fertility higher in 1970 or 1990?", ""},
              });
+}
+
+// Values set side by side on a figure that does not build up over rows: summed over a
+// country's years it would mean nothing, so each value must keep one row.
+TEST_F(PairUnderConditionsTest, ValuesSetSideBySideKeepOneRowEach) {
+  ExpectFirstCells(user_, {
+                              {kCountriesCsv, "fertility in China vs Peru in 1990", "Peru"},
+                              {kCountriesCsv, "fertility in China vs Peru", ""},
+                              {kCountriesCsv, "compare the population of China and Peru", ""},
+                          });
 }
 
 }  // namespace
