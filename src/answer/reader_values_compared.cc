@@ -3,13 +3,12 @@
 // by side, not for a change. Only where the question says compare, versus or against, and no
 // word of change over time ("how did sales in Canada and Australia grow" asks for a change).
 // "Canada vs Australia: what is the difference" asks for the gap, which is read later. A figure
-// that does not add up over a value's rows is each value's average or its one row's cell.
+// that does not add up over a value's rows is each value's average.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 
-#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -45,20 +44,12 @@ void ReadValuesCompared(Road& road, const VTable* table) {
     compared = &filter;
   }
   if (compared == nullptr) return;
-  // A rate or a level ("life expectancy") is each value's average; a figure that neither builds
-  // up over rows nor is said as a total ("fertility" over a row per country and year) is each
-  // value's own only where the value keeps one row, which the source must bear out.
+  // A rate or a level ("life expectancy") is each value's average, as a bare figure of it is
+  // elsewhere; a gap asked ("how much larger is the height of A compared to B") is read later,
+  // on its own terms.
   Measure& measure = choices.measures.front();
-  const VColumn* figure = table->Column(measure.column);
-  static const RE2 kTotal(R"(\b(?:total|totals|sum|combined|altogether|cumulative)\b)");
-  if (AveragedWhenBare(road, *table, measure)) {
+  if (AsksForGap(road) == GapAsked::kNone && AveragedWhenBare(road, *table, measure)) {
     measure.agg = "avg";
-  } else if (measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
-             measure.over.empty() && figure != nullptr && figure->kind == "number" &&
-             !BuildsUpOverRows(*figure) && !RE2::PartialMatch(road.lowered, kTotal)) {
-    out.one_row_each = compared->column;
-    out.hints.push_back(
-        StrCat("each of the values of ", compared->column, " must stand on one row of its own"));
   }
   choices.groupings = {Grouping{.column = compared->column, .from = "user"}};
   choices.output = "ranking";

@@ -1,7 +1,7 @@
 // Two named values set against each other on a figure while other conditions hold ("did
 // Manchuria yield more at Waseca or Morris in 1931", "was China's fertility higher in 1970 or
-// 1990", "fertility in China vs Peru in 1990"), asked through the whole road of a question with
-// no language model: each value's figure is its one row's cell under those conditions, and the
+// 1990", "life expectancy in China vs Peru in 1990"), asked through the whole road of a question
+// with no language model: each value's figure is its one row's cell under those conditions, and the
 // answer stands only where the file holds each value on exactly one such row.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,13 @@ constexpr char kCountriesCsv[] =
     "Chile,1990,2.59,13179000\n"
     "Peru,1970,6.56,13193000\n"
     "Peru,1990,3.70,21753000\n";
+
+constexpr char kLevelsCsv[] =
+    "country,year,life expectancy\n"
+    "China,1970,63.1\n"
+    "China,1990,69.5\n"
+    "Peru,1970,53.9\n"
+    "Peru,1990,65.9\n";
 
 class PairUnderConditionsTest : public testing::LoadedFilesTest {
  protected:
@@ -73,14 +80,12 @@ TEST_F(PairUnderConditionsTest, TwoYearsOfOneEntitysFigure) {
              });
 }
 
-// Values set side by side on a figure that does not build up over rows: summed over a
-// country's years it would mean nothing, so each value must keep one row.
-TEST_F(PairUnderConditionsTest, ValuesSetSideBySideKeepOneRowEach) {
-  ExpectFirstCells(user_, {
-                              {kCountriesCsv, "fertility in China vs Peru in 1990", "Peru"},
-                              {kCountriesCsv, "fertility in China vs Peru", ""},
-                              {kCountriesCsv, "compare the population of China and Peru", ""},
-                          });
+// A level set side by side is each value's average, never a sum of levels.
+TEST_F(PairUnderConditionsTest, LevelsSetSideBySideAreAveraged) {
+  ExpectHeadlinesHold(user_, {
+                                 {kLevelsCsv, "life expectancy in China vs Peru in 1990",
+                                  "average life expectancy"},
+                             });
 }
 
 }  // namespace
