@@ -324,7 +324,7 @@ VerbOutcome ReadVerbOfMeasure(Road& road, const VTable& table) {
     // "grossed more worldwide": the word after says which of the verb's figures it means.
     std::pair<size_t, size_t> qualifier{0, 0};
     const VColumn* qualified =
-        figures.size() > 1 ? FigureQualifiedAfter(road, figures, end, qualifier) : nullptr;
+        figures.size() > 1 ? FigureQualifiedAfter(road, figures, start, end, qualifier) : nullptr;
     if ((qualified == nullptr && RankedByWordAfter(after)) ||
         MeasureNamedBeside(road, *verb, start) ||
         (verb->needs_amount_words ? !AmountAsked(road, start, end)

@@ -553,12 +553,13 @@ bool MoneyCameIn(const VColumn& column);
 // Worldwide Gross beside US Gross), setting `word_end` to that word's end; null when the word
 // names no column, another kind of column, or several (money_named_after.cc).
 const VColumn* MoneyNamedAfter(const Road& road, const VTable& table, size_t at, size_t& word_end);
-// Of several `figures` a verb names ("grossed" of US Gross and Worldwide Gross), the one the
-// word right after the verb and a ranking word names alone ("grossed more worldwide", "made
-// the most in the US"), setting `said` to that word's bytes; null when none or several are
-// (verb_figure_qualifier.cc).
+// Of several `figures` the verb at [verb_start, verb_end) names ("grossed" of US Gross and
+// Worldwide Gross), the one the word right after the verb and a ranking word names alone
+// ("made more worldwide", "grossed the most in the US": a place only after a verb of grossing),
+// setting `said` to that word's bytes; null when none or several are (verb_figure_qualifier.cc).
 const VColumn* FigureQualifiedAfter(const Road& road, const std::vector<const VColumn*>& figures,
-                                    size_t verb_end, std::pair<size_t, size_t>& said);
+                                    size_t verb_start, size_t verb_end,
+                                    std::pair<size_t, size_t>& said);
 
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").

@@ -1,5 +1,5 @@
 // The word after a verb of several figures that says which of them it means: "which grossed
-// more worldwide" over a US gross and a worldwide gross, "how much did it make in the US".
+// more worldwide" over a US gross and a worldwide gross, "which grossed the most in the US".
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
@@ -20,7 +20,8 @@ bool NameHoldsWord(const VColumn& column, std::string_view word) {
 }  // namespace
 
 const VColumn* FigureQualifiedAfter(const Road& road, const std::vector<const VColumn*>& figures,
-                                    size_t verb_end, std::pair<size_t, size_t>& said) {
+                                    size_t verb_start, size_t verb_end,
+                                    std::pair<size_t, size_t>& said) {
   // A place as short as "US" is read only after "in the", where it can be no pronoun; a bare
   // word must be long enough to single a figure out.
   static const RE2 kQualifier(R"(^\s+(?:(?:the\s+)?(?:most|least|more|less)\s+(?:money\s+)?)?)"
@@ -29,6 +30,14 @@ const VColumn* FigureQualifiedAfter(const Road& road, const std::vector<const VC
   re2::StringPiece in_place, place, word;
   if (!RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kQualifier, &in_place,
                          &place, &word)) {
+    return nullptr;
+  }
+  // Only what grossed stands with the place it grossed in: a film "made in the US" may have
+  // been shot there.
+  static const RE2 kGrossVerb(R"(^gross(?:ed|es)?$)");
+  const std::string_view verb =
+      std::string_view(road.lowered).substr(verb_start, verb_end - verb_start);
+  if (!place.empty() && !RE2::FullMatch(re2::StringPiece(verb.data(), verb.size()), kGrossVerb)) {
     return nullptr;
   }
   const re2::StringPiece named = place.empty() ? word : place;
