@@ -1,7 +1,8 @@
 // "Which had more public holidays in 2025, China or Japan", "were there more rain days in 2013
 // or in 2014": the direction word stands right before a value that sorts the rows into kinds,
 // and no figure is named. The options are set against each other on how many rows of that kind
-// each holds, which the readings of two options go on to read.
+// each holds, which the readings of two options go on to read; where each row holds a count of
+// what stands at it, on those counts added up.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -56,6 +57,15 @@ void ReadMoreOfAValue(Road& road, const VTable* table, const std::vector<Hit>& v
     }
     const re2::StringPiece before(road.lowered.data(), hit.a);
     if (!RE2::PartialMatch(before, kDirectionBefore) || !SaidAsCountable(road, hit)) continue;
+    // Rows that each hold how many stand at them ("count" of nurses by year and sex) are
+    // weighed by that number, as "how many nurses" adds it up.
+    if (const VColumn* counts = CountColumn(*table)) {
+      choices.measures = {Measure{.column = counts->name, .agg = "sum", .from = "user"}};
+      road.out.hints.push_back(StrCat("the ", counts->name, " of the rows of “",
+                                      road.question.substr(hit.a, hit.b - hit.a),
+                                      "” are added up for each option"));
+      return;
+    }
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
     road.out.hints.push_back(StrCat("the rows of “", road.question.substr(hit.a, hit.b - hit.a),
                                     "” are counted for each option"));
