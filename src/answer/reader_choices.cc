@@ -77,6 +77,7 @@
 #include "answer/reader_superlative_subjects.h"
 #include "answer/reader_things_of_column.h"
 #include "answer/reader_total_of_one_row.h"
+#include "answer/reader_totals_grouped.h"
 #include "answer/reader_two_way_against.h"
 #include "answer/reader_two_way_rows.h"
 #include "answer/reader_value_verbs.h"
@@ -2162,6 +2163,7 @@ void ReadTerms(Road& road) {
                                   MostOfARowFigureOverRepeatedGroups(road, *chosen.table))) {
     road.out.complete = false;
   }
+  if (GroupsFigureSaidAddedUp(road, chosen.table)) road.out.complete = false;
   KeepValuesOfColumns(road);
 }
 
