@@ -538,5 +538,13 @@ TEST_F(PublicFilesTest, TotalsOfTheListedThingsAddUpTheirRows) {
   AskSet("public_totals_of_listed_rows.jsonl", 4, 1.0, 0.0);
 }
 
+// A share of things one a row but for a name on two rows ("what percentage of grants are for St
+// Anne" over grants, two of one name) is unsure whether the rows or the different names are
+// shared out, and declines; a share of a figure, or of names each on a row of its own, is
+// answered.
+TEST_F(PublicFilesTest, SharesOfNamesNearlyOneARowDecline) {
+  AskSet("public_near_key_shares.jsonl", 3, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

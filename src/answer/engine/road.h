@@ -180,6 +180,10 @@ struct Engine::Road {
   // (near_key_names_counted.cc); "" otherwise.
   std::string NearKeyNamesCountedFails(const Choices& choices,
                                        const std::vector<plugin::Row>& rows) const;
+  // Why a share of a text column's different values is unsure, for the same reason: the whole
+  // counted by its names falls a few short of the rows (near_key_names_shared.cc); "" otherwise.
+  std::string NearKeyNamesSharedFails(const Choices& choices,
+                                      const std::vector<plugin::Row>& rows) const;
   // Why a run that kept no row says nothing sure: a condition of one value is on a number
   // column some rows leave blank (a rank left blank for tied rows), which may hold the row
   // asked for (blank_filter_cells.cc); "" otherwise.

@@ -295,6 +295,10 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       DropKept(services, request.session_key, ran);
       return Unanswerable(why);
     }
+    if (const std::string why = NearKeyNamesSharedFails(choices, ran.rows); !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
   }
   if (one_value_asked) {
     if (const std::string why = OneValueFails(ran.rows); !why.empty()) {

@@ -1,0 +1,92 @@
+// "What share of films are rated R" over a list with one film a row, read as the different
+// names of its film column: where nearly every row holds a name of its own but a few names stand
+// on two rows (two films of one title), the whole counted by its names is a few short of the
+// rows, and a share of the names is not the share of the films listed. Unless the question says
+// the names are counted once each ("different"), the share is not answered, as a count of such
+// names asked of the list is not (near_key_names_counted.cc).
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <re2/re2.h>
+
+#include <optional>
+
+#include "answer/engine/histogram_writer.h"
+#include "answer/engine/result_count.h"
+#include "answer/engine/road.h"
+#include "answer/figure_names.h"
+#include "base/errors.h"
+
+namespace ks::answer {
+namespace {
+
+// Names on at least this share of the rows holding one make a column one name a row but for a
+// few repeats.
+constexpr double kNearlyOneNameARow = 0.9;
+
+// True for a share of the rows counted by a text column's different values.
+bool SharesNames(const Choices& choices) {
+  if (choices.output != "share" || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      choices.compare || choices.top || choices.having) {
+    return false;
+  }
+  const Measure& measure = choices.measures.front();
+  return measure.agg == "count_distinct" && measure.column != "*" && measure.grain.empty() &&
+         measure.pair.empty() && measure.per.empty();
+}
+
+bool SaysDifferent(const std::string& question) {
+  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
+  return RE2::PartialMatch(absl::AsciiStrToLower(question), kDifferent);
+}
+
+// The whole of the share: the count its "whole" row holds; -1 when there is none.
+int64_t WholeOf(const std::vector<plugin::Row>& rows) {
+  for (const plugin::Row& row : rows) {
+    if (row.size() >= 2 && row[0].is_string() && row[0].get<std::string>() == "whole") {
+      return CountOf(row[1]);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string Engine::Road::NearKeyNamesSharedFails(const Choices& choices,
+                                                  const std::vector<plugin::Row>& rows) const {
+  if (!SharesNames(choices) || SaysDifferent(request.question)) return "";
+  const VTable* table = vocab->Table(choices.table);
+  const VColumn* column =
+      table == nullptr ? nullptr : table->Column(choices.measures.front().column);
+  if (column == nullptr || column->kind != "text" || column->personal) return "";
+  const int64_t names = WholeOf(rows);
+  if (names <= 0) return "";
+  // The rows of the whole that hold a name, over the same conditions.
+  Choices held = choices;
+  held.output = "number";
+  held.share_of.clear();
+  held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
+  held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
+  std::optional<Query> query;
+  try {
+    query = GenerateAny(held, *vocab, calendar);
+  } catch (const InvalidArgument&) {
+    return "";  // no SQL is written for the rows alone: the share stands as run
+  }
+  const EngineServices& services = engine.services();
+  // A failure here ends the road like the answer's own run: Run records it as the card's.
+  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
+  DropKept(services, request.session_key, ran);
+  const int64_t named_rows =
+      !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
+  if (named_rows <= names ||
+      static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
+    return "";
+  }
+  return absl::StrCat("Nearly every row holds a ", ChatOf(table, column->name),
+                      " of its own, but a few stand on more than one row (", named_rows, " rows, ",
+                      names,
+                      " different), so it is unsure whether a share of the rows or of the "
+                      "different values is meant.");
+}
+
+}  // namespace ks::answer
