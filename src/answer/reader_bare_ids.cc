@@ -118,4 +118,39 @@ void ReadWhichNounOfBareIds(Road& road, const VTable* table) {
                                   id->name, ", ranked by ", measure.column));
 }
 
+void TakeNounBeforeBareIdName(Road& road, const VTable* table) {
+  static const RE2 kNounId(R"(\b([a-z]+)\s+(id|code)\b)");
+  if (table == nullptr) return;
+  const VColumn* id = BareIdColumn(*table);
+  if (id == nullptr) return;
+  const std::string header = Words(id->name);
+  const Choices& choices = road.out.choices;
+  const auto is_id = [&](const std::string& column) { return EqualFold(column, id->name); };
+  const bool id_read =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return is_id(grouping.column); }) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return is_id(filter.column); }) ||
+      std::any_of(choices.columns.begin(), choices.columns.end(), is_id);
+  if (!id_read) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece noun, said;
+  while (RE2::FindAndConsume(&rest, kNounId, &noun, &said)) {
+    if (header != std::string_view(said.data(), said.size()) || road.Free(said) ||
+        !road.Free(noun) || !RowNounWord(std::string_view(noun.data(), noun.size()))) {
+      continue;
+    }
+    road.Take(noun);
+    // The grouping is said from the noun on ("which county id"), as a grouping by the bare
+    // header would be.
+    const auto grouped = road.out.group_at.find(id->name);
+    if (grouped != road.out.group_at.end() && grouped->second == road.OffsetOf(said)) {
+      grouped->second = road.OffsetOf(noun);
+    }
+    road.out.hints.push_back(StrCat("“", road.question.substr(road.OffsetOf(noun), noun.size()),
+                                    "” are the rows, by ", id->name));
+    return;
+  }
+}
+
 }  // namespace ks::answer::internal

@@ -18,4 +18,8 @@ void ReadNounBeforeBareId(Road& road, const VTable* table);
 // reading of one figure at its extreme, ranks the identifiers by the figure and names the top.
 void ReadWhichNounOfBareIds(Road& road, const VTable* table);
 
+// "which county id has the highest rate": a free noun right before the identifier's header,
+// where that header is "id" or "code" alone and the reading took it, says what the rows are.
+void TakeNounBeforeBareIdName(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

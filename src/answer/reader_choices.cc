@@ -2095,6 +2095,7 @@ void ReadTerms(Road& road) {
   ReadGrossInPlace(road, chosen.table);
   TakeNeedVerb(road, chosen.table);
   ReadSuperlativeOfRowNoun(road, chosen.table);
+  TakeNounBeforeBareIdName(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
