@@ -27,7 +27,9 @@ constexpr std::pair<std::string_view, std::string_view> kForms[] = {
     {"index", "indices"},      {"matrix", "matrices"},
     {"vertex", "vertices"},    {"appendix", "appendices"},
     {"larva", "larvae"},       {"alga", "algae"},
-    {"vertebra", "vertebrae"},
+    {"vertebra", "vertebrae"}, {"phylum", "phyla"},
+    {"taxon", "taxa"},         {"locus", "loci"},
+    {"nebula", "nebulae"},
 };
 
 }  // namespace
