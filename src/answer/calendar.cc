@@ -274,8 +274,9 @@ std::optional<int> WeekdayNumber(std::string_view word) {
 
 std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts& region) {
   static const std::string kMonth = kMonthPattern;
-  static const RE2 kDayMonthYear(R"((?i)^(\d{1,2})(?:st|nd|rd|th)?[\s-]+()" + kMonth +
+  static const RE2 kDayMonthYear(R"((?i)^(\d{1,2})(?:st|nd|rd|th)?(?:[\s-]+|\s+of\s+)()" + kMonth +
                                  R"()\.?[\s,-]+(\d{4})$)");
+  static const RE2 kWeekdayFirst(R"((?i)^([a-z]+),?\s+(.+)$)");
   static const RE2 kMonthDayYear(R"((?i)^()" + kMonth +
                                  R"()\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})$)");
   static const RE2 kIsoDate(R"(^(\d{4})-(\d{2})-(\d{2})$)");
@@ -284,6 +285,19 @@ std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts
   static const RE2 kSlashDate(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)");
 
   text = ToStd(absl::StripAsciiWhitespace(ToAbsl(text)));
+  // "Friday, 5 June 2009": the weekday must be that day's, else the date is not sure.
+  std::string weekday_word;
+  std::string rest;
+  if (RE2::FullMatch(text, kWeekdayFirst, &weekday_word, &rest)) {
+    const std::optional<int> weekday = WeekdayNumber(weekday_word);
+    if (weekday && weekday_word.size() > 3) {
+      const std::optional<absl::CivilDay> dated = ParseDate(rest, region);
+      if (!dated || static_cast<int>(absl::GetWeekday(*dated)) + 1 != *weekday) {
+        return std::nullopt;
+      }
+      return dated;
+    }
+  }
   int day = 0, month = 0, year = 0;
   std::string month_word;
   // The first pattern that matches decides, even when its date is impossible.

@@ -108,10 +108,11 @@ std::optional<int> MonthNumber(std::string_view word);
 // case and a final full stop.
 std::optional<int> WeekdayNumber(std::string_view word);
 
-// A date written in a question: "5th March, 2025", "March 5, 2025", "2025-03-05", "2025/03/05"
-// or "05/03/2025" (month first where the region reads dates so; a part above 12 is the day
-// whatever the region). Impossible days are no dates, and so is an all-number date whose both
-// parts could be the month when the order is neither "dmy" nor "mdy".
+// A date written in a question: "5th March, 2025", "the 5th of March 2025" (without "the"),
+// "March 5, 2025", "2025-03-05", "2025/03/05" or "05/03/2025" (month first where the region
+// reads dates so; a part above 12 is the day whatever the region), perhaps after its weekday
+// ("Wednesday, 5 March 2025"), which must be that day's. Impossible days are no dates, and so is an
+// all-number date whose both parts could be the month when the order is neither "dmy" nor "mdy".
 std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts& region);
 // A month with its year ("Mar 2025", "march'25"), as the first day of that month.
 std::optional<absl::CivilDay> ParseMonthYear(std::string_view text);

@@ -529,8 +529,10 @@ constexpr char kBoundWords[] =
 
 std::vector<PhrasePattern> BuildPatterns() {
   const std::string month = kMonthPattern;
+  // A day written in words may say its weekday first ("Friday, 5 June 2009") and "of" before
+  // its month ("the 5th of June 2009").
   const std::string date = absl::StrReplaceAll(
-      R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{4}/\d{1,2}/\d{1,2}|\d{1,2}/\d{1,2}/\d{4})",
+      R"((?:(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday),?\s+)?(?:\d{1,2}(?:st|nd|rd|th)?(?:[\s-]+|\s+of\s+)(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4})|\d{4}-\d{2}-\d{2}|\d{4}/\d{1,2}/\d{1,2}|\d{1,2}/\d{1,2}/\d{4})",
       {{"@MONTH@", month}});
   // Two digits after a month are its year only when marked so ("Jan '19", "Jan-19") or when no
   // day could be meant ("May 45"): "April 30" is a day of April, not April 2030.

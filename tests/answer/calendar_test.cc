@@ -259,6 +259,13 @@ TEST(ParseDate, WrittenForms) {
       {"2025/3/5", month_first, CivilDay(2025, 3, 5)},
       {"2025/13/05", day_first, std::nullopt},
       {"29 Feb 2024", day_first, CivilDay(2024, 2, 29)},
+      {"5th of March 2025", day_first, CivilDay(2025, 3, 5)},
+      {"5 of March, 2025", day_first, CivilDay(2025, 3, 5)},
+      // A weekday said first must be that day's (5 March 2025 was a Wednesday).
+      {"Wednesday, 5 March 2025", day_first, CivilDay(2025, 3, 5)},
+      {"Wednesday March 5, 2025", day_first, CivilDay(2025, 3, 5)},
+      {"Monday 5 March 2025", day_first, std::nullopt},
+      {"Wed 5 March 2025", day_first, std::nullopt},
       // Impossible days never roll over.
       {"2025-02-29", day_first, std::nullopt},
       {"31/04/2025", day_first, std::nullopt},

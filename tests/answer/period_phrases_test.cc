@@ -82,6 +82,10 @@ const PhraseCase kPhraseCases[] = {
      false},
     // Single dates, months and years.
     {"2025-03-05", "day", "2025-03-05", "2025-03-06", "5 Mar 2025", "2025-03-05", false},
+    {"on the 5th of March 2025", "day", "2025-03-05", "2025-03-06", "5 Mar 2025",
+     "5th of March 2025", false},
+    {"on Wednesday, 5 March 2025", "day", "2025-03-05", "2025-03-06", "5 Mar 2025",
+     "on Wednesday, 5 March 2025", false},
     {"on 2011-12-05", "day", "2011-12-05", "2011-12-06", "5 Dec 2011", "on 2011-12-05", false},
     {"on 2001/01/15", "day", "2001-01-15", "2001-01-16", "15 Jan 2001", "on 2001/01/15", false},
     {"in 2001-01", "month", "2001-01-01", "2001-02-01", "Jan 2001", "2001-01", false},
