@@ -332,6 +332,19 @@ bool ReadYearOptionsAtEnd(Road& road, const VTable& table) {
   return true;
 }
 
+// True when the period read is one day of a column of days that holds each day on one row of
+// its own ("was the close higher on 2009-06-01 or 2009-06-02" over a row a day): the day's
+// figure is then its one row's cell, however the figure adds up.
+bool CellOfEachDay(const Measure& measure, const VTable& table, const Choices& choices) {
+  const VColumn* figure = table.Column(measure.column);
+  const VColumn* date = DateOfDatePart(choices, table);
+  return choices.period && choices.period->kind == "day" && measure.agg == "sum" &&
+         measure.measure_id == 0 && measure.per.empty() && measure.over.empty() &&
+         figure != nullptr && figure->kind == "number" && date != nullptr &&
+         EqualFold(date->db_type, "DATE") && table.rows > 0 && date->distinct == table.rows &&
+         date->filled == table.rows;
+}
+
 // The two periods set against each other on the one figure read (ReadWhichOfTwoPeriods).
 void ReadWhichOfTwoPeriodsOnFigure(Road& road, const VTable* table) {
   static const RE2 kOpening(R"(^\s*(?:was|were|is|are|did|does|do|has|had|which)\b)");
@@ -352,14 +365,16 @@ void ReadWhichOfTwoPeriodsOnFigure(Road& road, const VTable* table) {
   // A rate or a price the question names is each period's own as its average.
   Measure& measure = choices.measures.front();
   const bool level = AveragedWhenBare(road, *table, measure);
-  if (!level && !OwnFigureOfEachPeriod(measure, *table)) return;
+  const bool one_a_day = !level && CellOfEachDay(measure, *table, choices);
+  if (!level && !one_a_day && !OwnFigureOfEachPeriod(measure, *table)) return;
   const std::optional<OneWaySaid> way = WayAsked(road);
   if (!way) return;
   if (!choices.compare) {
     std::optional<Period> other = YearAfterOr(road, *choices.period);
-    if (!other) return;
+    if (!other || one_a_day) return;
     choices.compare = std::move(other);
-  } else if (!WrittenAsOneOrOther(road, *choices.period, *choices.compare)) {
+  } else if (!WrittenAsOneOrOther(road, *choices.period, *choices.compare) ||
+             (one_a_day && choices.compare->kind != "day")) {
     return;
   }
   for (const auto& [start, end] : way->spans) {
