@@ -2096,6 +2096,7 @@ void ReadTerms(Road& road) {
   TakeNeedVerb(road, chosen.table);
   ReadSuperlativeOfRowNoun(road, chosen.table);
   TakeNounBeforeBareIdName(road, chosen.table);
+  ReadSingleRowOfRanking(road, chosen.table);
   ReadLeftovers(road, chosen.table);
   ReadTotalOfRowOfAll(road, chosen.table);
   ReadExtremesInTerms(road);
@@ -2161,7 +2162,8 @@ void ReadTerms(Road& road) {
   if (!flags_counted) road.out.complete = false;
   if (CountsTotalRowsPicked(road, chosen.table)) road.out.complete = false;
   if (chosen.table != nullptr && (MonthOfManyYearsRanked(road, *chosen.table) ||
-                                  MostOfARowFigureOverRepeatedGroups(road, *chosen.table))) {
+                                  MostOfARowFigureOverRepeatedGroups(road, *chosen.table) ||
+                                  SizeOfOneRowCounted(road, *chosen.table))) {
     road.out.complete = false;
   }
   if (GroupsFigureSaidAddedUp(road, chosen.table)) road.out.complete = false;

@@ -1879,6 +1879,13 @@ bool MonthOfManyYearsRanked(const Road& road, const VTable& table);
 // most" was said right before it ("which home team had the most home score"), and no word said
 // one row: the total over a group's rows is as likely meant.
 bool MostOfARowFigureOverRepeatedGroups(const Road& road, const VTable& table);
+// True when groups are ranked by their rows counted where a size was said of one row ("which
+// place had the biggest quake"): a figure of that row was asked, not how many rows there are.
+bool SizeOfOneRowCounted(const Road& road, const VTable& table);
+// Lets go of "single" said of one row over groups ranked by one figure ("the longest delay on a
+// single flight"), turning a total into that row's extreme where the noun is the rows' own
+// (reader_single_row_ranked.cc).
+void ReadSingleRowOfRanking(Road& road, const VTable* table);
 // Reads "which <place> had the most|fewest departures|arrivals" over a table with the two sides
 // of a journey as the rows (or its count column) added up by the side they leave from or go to,
 // ranked to the top one.

@@ -5,14 +5,18 @@
 //   no such doubt, its months are its rows.
 // - "which home team had the most home score" over matches: "the most" before a figure each
 //   row keeps may ask for the team's total over its games or for its best single game.
+// - "which place had the biggest quake" read as the place with the most quakes: a size said of
+//   one row asks for a figure of that row (its magnitude? its toll?), which no count answers.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -35,6 +39,9 @@ bool MonthlySeries(const VColumn& date) {
   const double months = double(*date.last_year - *date.first_year + 1) * kMonthsAYear;
   return double(date.filled) <= months * kRowsPerMonthOfASeries;
 }
+
+// Shortest noun taken as the rows' from the table's name alone.
+constexpr size_t kShortestNameNoun = 4;
 
 }  // namespace
 
@@ -80,6 +87,39 @@ bool MostOfARowFigureOverRepeatedGroups(const Road& road, const VTable& table) {
     return said.first == choices.measures.front().column && said.second <= road.lowered.size() &&
            RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said.second), kMostBefore);
   });
+}
+
+bool SizeOfOneRowCounted(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.groupings.empty() || choices.measures.size() != 1 ||
+      choices.measures.front().agg != "count" || choices.measures.front().column != "*") {
+    return false;
+  }
+  // "the biggest quake", "the biggest bird strike" over birdstrikes: the noun may take two words.
+  static const RE2 kSizeOfOne(
+      R"(\b(?:biggest|largest|greatest|smallest|strongest|weakest|heaviest|deadliest|)"
+      R"(costliest|worst|longest|shortest)\s+(?:single\s+)?([a-z]+)(?:\s+([a-z]+))?(?:\s+([a-z]+))?)");
+  // "the biggest strike count" asks for the count after all.
+  static const RE2 kCountWord(R"(count|counts|number|numbers|total|totals|tally|tallies)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece first;
+  re2::StringPiece second;
+  re2::StringPiece third;
+  while (RE2::FindAndConsume(&rest, kSizeOfOne, &first, &second, &third)) {
+    if (RE2::FullMatch(first, kCountWord) || RE2::FullMatch(second, kCountWord) ||
+        RE2::FullMatch(third, kCountWord)) {
+      continue;
+    }
+    const std::string one(first.data(), first.size());
+    const std::string two(second.data(), second.size());
+    for (const std::string& word : {one, two, one + two}) {
+      if (word.size() < kShortestNameNoun || Singular(word) != word) continue;
+      for (const std::string& name_word : TableNameWords(table)) {
+        if (Singular(name_word).ends_with(word)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace ks::answer::internal
