@@ -5,8 +5,13 @@
 // a total is turned to that extreme where the noun after "single" is the rows' own ("the highest
 // cost in a single strike"). A period after "single" ("in any single year") is left unread: its
 // figure may add up several rows of the year.
+//
+// "Ever" or "at any time" after the highest or lowest of a figure ("which place had the highest
+// magnitude ever recorded", "the lowest reading at any time") asks for that one row too.
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +36,46 @@ bool NamesOneRow(const VTable& table, std::string_view word) {
   return false;
 }
 
+// The superlative right before `at`: whether the smallest is asked; nullopt when none.
+std::optional<bool> SuperlativeBefore(std::string_view lowered, size_t at) {
+  static const RE2 kHigh(R"(\b(?:highest|largest|biggest|greatest|strongest|deepest)\s+$)");
+  static const RE2 kLow(R"(\b(?:lowest|smallest|weakest|shallowest)\s+$)");
+  const re2::StringPiece before(lowered.data(), at);
+  if (RE2::PartialMatch(before, kHigh)) return false;
+  if (RE2::PartialMatch(before, kLow)) return true;
+  return std::nullopt;
+}
+
+// Takes "ever" (with the participle after it) or "at any time" said right after the figure said
+// at `at` over a reading of its total, and turns the total to the extreme; false when none was
+// said there.
+bool ReadEverAfterFigure(Road& road, Measure& measure, size_t at) {
+  static const RE2 kEver(
+      R"(^(?:[a-z]+\s+){1,3}?((?:ever(?:\s+(?:recorded|reported|measured|registered|logged|)"
+      R"(observed|seen|reached))?)|at\s+any\s+(?:time|point)|of\s+all\s+time)\b)");
+  const std::optional<bool> low = SuperlativeBefore(road.lowered, at);
+  if (!low || at >= road.lowered.size()) return false;
+  const re2::StringPiece after(road.lowered.data() + at, road.lowered.size() - at);
+  re2::StringPiece words;
+  if (!RE2::PartialMatch(after, kEver, &words)) return false;
+  const size_t words_at = road.OffsetOf(words);
+  // The words between the superlative and "ever" are the figure's, read already.
+  if (road.Free(at, words_at)) return false;
+  // Each word on its own: the participle may have been let go already.
+  for (size_t word = words_at; word < words_at + words.size();) {
+    const size_t space = road.lowered.find(' ', word);
+    const size_t word_end = std::min(space, words_at + words.size());
+    if (road.Free(word, word_end)) road.Take(word, word_end);
+    word = word_end + 1;
+  }
+  measure.agg = *low ? "min" : "max";
+  road.out.rank_asc = *low;
+  road.superlative_of_row = true;
+  road.out.hints.push_back(StrCat("“", road.question.substr(words_at, words.size()),
+                                  "” asks for one row of the figure at its extreme"));
+  return true;
+}
+
 }  // namespace
 
 void ReadSingleRowOfRanking(Road& road, const VTable* table) {
@@ -42,6 +87,15 @@ void ReadSingleRowOfRanking(Road& road, const VTable* table) {
   Measure& measure = choices.measures.front();
   const bool extreme = measure.agg == "max" || measure.agg == "min";
   if (!extreme && (measure.agg != "sum" || measure.column == "*")) return;
+  if (!extreme) {
+    for (const auto& [column, at] : road.measure_at) {
+      if (column != measure.column) continue;
+      if (ReadEverAfterFigure(road, measure, at)) {
+        choices.top->asc = road.out.rank_asc;
+        return;
+      }
+    }
+  }
   // "in a single game", "on one single flight", "the most expensive single strike".
   static const RE2 kSingle(R"(\b(single)\s+([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);

@@ -380,9 +380,10 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
 // up each group. "Which month" over a log of two years, whose months of the year and months of
 // one year both read, and "the most home score" over matches, a team's total or its best game,
 // are declined; a monthly series names its month. "On a single flight" ranks the origins by
-// their one longest delay; "the biggest bird strike", a size of one row, is no count of strikes.
+// their one longest delay, as "ever recorded" and "at any time" do; "the biggest bird strike", a
+// size of one row, is no count of strikes.
 TEST_F(PublicFilesTest, SuperlativesOfOneRowAndOfGroupsAreToldApartOrDeclined) {
-  AskSet("public_superlative_rows.jsonl", 15, 1.0, 0.0);
+  AskSet("public_superlative_rows.jsonl", 18, 1.0, 0.0);
 }
 
 // Places among the rows of small business files: the first or last on the list shown by the
