@@ -117,6 +117,21 @@ bool OwnFigureOfEachPeriod(const Measure& measure, const VTable& table) {
   return measure.agg == "sum" && figure != nullptr && BuildsUpOverRows(*figure);
 }
 
+// True for a sum of what falls from the sky on each day of a dated table ("precipitation",
+// "rainfall_mm"): a period's fall is the total of its days'.
+bool FallOfEachPeriod(const Measure& measure, const VTable& table) {
+  static const RE2 kFall(R"(\b(precipitation|precip|rainfall|snowfall)\b)");
+  static const RE2 kPerThing(R"(\b(average|avg|mean|median|rate|per|normal)\b)");
+  const VColumn* figure = table.Column(measure.column);
+  if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
+      !measure.over.empty() || figure == nullptr || figure->kind != "number" ||
+      !FiguresAddUp(*figure)) {
+    return false;
+  }
+  const std::string words = Words(figure->name);
+  return RE2::PartialMatch(words, kFall) && !RE2::PartialMatch(words, kPerThing);
+}
+
 // The most rows of a year column that may repeat a year of another row where each year is
 // still one record's year: a season split between two clubs ("2008 PIT", "2008 IND") puts one
 // year on two rows, and their figures add up to the year's.
@@ -366,7 +381,10 @@ void ReadWhichOfTwoPeriodsOnFigure(Road& road, const VTable* table) {
   Measure& measure = choices.measures.front();
   const bool level = AveragedWhenBare(road, *table, measure);
   const bool one_a_day = !level && CellOfEachDay(measure, *table, choices);
-  if (!level && !one_a_day && !OwnFigureOfEachPeriod(measure, *table)) return;
+  if (!level && !one_a_day && !OwnFigureOfEachPeriod(measure, *table) &&
+      !FallOfEachPeriod(measure, *table)) {
+    return;
+  }
   const std::optional<OneWaySaid> way = WayAsked(road);
   if (!way) return;
   if (!choices.compare) {

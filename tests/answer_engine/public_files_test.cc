@@ -375,6 +375,12 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
   AskSet("public_business_shapes.jsonl", 31, 1.0, 0.0);
 }
 
+// Two years offered as the answer over a daily log: their precipitation, which adds up over the
+// days, names the year that had more, or less.
+TEST_F(PublicFilesTest, OptionsInOnePeriodNameTheOneAboveOrDecline) {
+  AskSet("public_periods_offered.jsonl", 2, 1.0, 0.0);
+}
+
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the
 // most significant quake", "the film with the most imdb votes"), while a total asked still adds
 // up each group. "Which month" over a log of two years, whose months of the year and months of
