@@ -531,7 +531,14 @@ const VColumn* PairColumn(const Road& road, const VTable& table, bool top_of_one
   const std::vector<const VColumn*> tallies = CombinationCountColumns(table);
   const bool over_rows = BuildsUpOverRows(*figure) || TotalAsked(road, measure, table) ||
                          std::find(tallies.begin(), tallies.end(), figure) != tallies.end();
-  if (choices.period && !over_rows) return nullptr;
+  // A level in a period kept on the table's date ("which closed higher in Jan 2009, A or B") is
+  // each value's one cell there, once the source bears out that each holds one row in it.
+  if (choices.period && !over_rows) {
+    if (unsure == nullptr || DateOfPeriodKept(road, table) == nullptr) return nullptr;
+    const VColumn* names = TwoRowsColumn(choices, table, nullptr, false, unsure);
+    if (names != nullptr) *unsure = true;
+    return names;
+  }
   return TwoRowsColumn(choices, table, nullptr, over_rows, unsure);
 }
 
@@ -691,13 +698,16 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool eac
   }
   // "Was A or B higher in 2015" with no figure named: the table's one figure, a level of each
   // value in the time kept.
+  // Where the table does not show each value held once in each time, the source must bear out
+  // that each holds one row in the period.
+  const bool crossed = LevelOfTimeKept(road, table);
   if (road.out.choices.measures.empty() && PlaceColumn(table) == nullptr && DirectionWord(road) &&
-      LevelOfTimeKept(road, table)) {
+      (crossed || DateOfPeriodKept(road, table) != nullptr)) {
     const VColumn* figure = OnlyMeasuredFigure(table, nullptr);
     const VColumn* names =
         figure != nullptr ? PairOfRowsAlone(road, table, nullptr, true, true) : nullptr;
     if (names == nullptr) return std::nullopt;
-    return Pair{.names = names, .figure = figure, .implied = true};
+    return Pair{.names = names, .figure = figure, .implied = true, .rows_unsure = !crossed};
   }
   if (road.out.choices.measures.empty()) {
     const VColumn* place = PlaceColumn(table);

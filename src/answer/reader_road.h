@@ -2812,6 +2812,9 @@ const VColumn* ValuesCrossingTime(const Choices& choices, const VTable& table, c
 // of a year number, and values of a column crossed with it (ValuesCrossingTime): a level is
 // each value's own there.
 bool LevelOfTimeKept(const Road& road, const VTable& table);
+// The date column the reading's one period is kept on; null without a period or with one not
+// placed on a date (reader_time_crossed.cc).
+const VColumn* DateOfPeriodKept(const Road& road, const VTable& table);
 // "How much did X grow from A to B": true when a fall is asked ("how much did X drop"), false
 // for a rise or a change; nullopt when no change is asked as an amount between two ends.
 std::optional<bool> ChangeAmountAsked(const Road& road);

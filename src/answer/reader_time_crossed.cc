@@ -72,6 +72,10 @@ bool LevelOfTimeKept(const Road& road, const VTable& table) {
   return time != nullptr && ValuesCrossingTime(road.out.choices, table, *time) != nullptr;
 }
 
+const VColumn* DateOfPeriodKept(const Road& road, const VTable& table) {
+  return road.out.choices.period && !road.out.choices.compare ? TimeKept(road, table) : nullptr;
+}
+
 namespace {
 
 // The words of a change asked for as an amount, as pieces of the lowered question.

@@ -375,10 +375,12 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
   AskSet("public_business_shapes.jsonl", 31, 1.0, 0.0);
 }
 
-// Two years offered as the answer over a daily log: their precipitation, which adds up over the
-// days, names the year that had more, or less.
+// Two options set against each other in one period: two shares' closes in a month, each one
+// row there, name the higher (a year of several closes each, or a share with no close in the
+// month, declines), and two years' precipitation, which adds up over the days, names the year
+// that had more.
 TEST_F(PublicFilesTest, OptionsInOnePeriodNameTheOneAboveOrDecline) {
-  AskSet("public_periods_offered.jsonl", 2, 1.0, 0.0);
+  AskSet("public_periods_offered.jsonl", 8, 1.0, 0.0);
 }
 
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the

@@ -4,8 +4,10 @@
 #include <absl/time/time.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/engine/result_count.h"
 #include "answer/sql_writer.h"
 #include "base/errors.h"
@@ -36,10 +38,19 @@ std::optional<std::vector<Filter>> KeptToValue(const Choices& choices, std::stri
 std::optional<int64_t> RowsOfValue(const Context& ctx, const plugin::Source& source,
                                    const Vocab& vocab, const Calendar& calendar,
                                    const Choices& choices, std::vector<Filter> filters) {
+  // A period read on no date column yet is kept on the table's own date, as the answer's query
+  // keeps it; with none to keep it on, the count would run over every row.
+  std::string date_column = choices.date_column;
+  if (choices.period && date_column.empty()) {
+    const VTable* table = vocab.Table(choices.table);
+    const VColumn* date = table != nullptr ? DefaultDate(vocab, *table) : nullptr;
+    if (date == nullptr) return std::nullopt;
+    date_column = date->name;
+  }
   Choices count{.v = 1,
                 .source_id = choices.source_id,
                 .table = choices.table,
-                .date_column = choices.date_column,
+                .date_column = date_column,
                 .period = choices.period,
                 .filters = std::move(filters),
                 .output = "number"};
