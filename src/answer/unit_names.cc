@@ -117,6 +117,14 @@ std::string WordsWithoutUnit(std::string_view words) {
   // "weight in lbs", "cost in usd": the unit's own preposition goes with it.
   if (rest.ends_with(" in")) rest.remove_suffix(3);
   if (AreaUnit(ending) && rest.ends_with(" per")) rest.remove_suffix(4);
+  // "generation thousand mwh", "revenue million usd": a scale said before the unit goes with it.
+  for (const std::string_view scale : {" hundred", " thousand", " million", " billion", " 000"}) {
+    if (rest == scale.substr(1)) return {};
+    if (rest.ends_with(scale)) {
+      rest.remove_suffix(scale.size());
+      break;
+    }
+  }
   const size_t letters = static_cast<size_t>(
       std::count_if(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
   return letters >= 3 ? std::string(rest) : std::string();

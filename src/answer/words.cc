@@ -825,7 +825,10 @@ std::string QualifiedFigureName(const VTable& table, size_t index,
   if (column.name.find_last_of(" _-") == std::string::npos) return "";
   static const absl::flat_hash_set<std::string_view> kQualifiers = {
       "net", "gross", "total", "annual", "estimated", "adjusted", "reported", "actual"};
-  const std::vector<std::string> parts = absl::StrSplit(forms[index].words, ' ');
+  // A unit after the name ("net generation thousand mwh") is no part of what it measures.
+  const std::string& words =
+      forms[index].without_unit.empty() ? forms[index].words : forms[index].without_unit;
+  const std::vector<std::string> parts = absl::StrSplit(words, ' ');
   if (parts.size() < 2) return "";
   for (size_t at = 0; at + 1 < parts.size(); ++at) {
     if (!kQualifiers.contains(parts[at])) return "";
@@ -841,10 +844,14 @@ std::string QualifiedFigureName(const VTable& table, size_t index,
 // the question.
 void VisitLastPartNames(const VTable& table, const VColumn& column, const ColumnNameTerms& terms,
                         TermSink& sink) {
-  if (terms.head_noun.empty() && terms.qualified_head.empty()) return;
-  if (!sink.MayHold(std::string_view(column.name).substr(terms.last_part_at))) return;
-  if (!terms.head_noun.empty()) VisitName(table, column, terms.head_noun, sink);
-  if (!terms.qualified_head.empty()) VisitName(table, column, terms.qualified_head, sink);
+  if (!terms.head_noun.empty() &&
+      sink.MayHold(std::string_view(column.name).substr(terms.last_part_at))) {
+    VisitName(table, column, terms.head_noun, sink);
+  }
+  // The measured thing may stand before a unit the name ends in.
+  if (!terms.qualified_head.empty() && sink.MayHold(terms.qualified_head)) {
+    VisitName(table, column, terms.qualified_head, sink);
+  }
 }
 
 // The adjectives said of a day for the weather cells that name it: "rainy days" are the days

@@ -54,6 +54,9 @@ TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
       {"mean temp degc", "mean temp"},
       {"grade f", ""},  // a letter alone after anything else
       {"vitamin c", ""},
+      {"net generation thousand mwh", "net generation"},  // a scale goes with its unit
+      {"revenue million usd", "revenue"},
+      {"thousand usd", ""},
   };
   for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
 }
