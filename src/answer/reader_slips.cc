@@ -312,6 +312,8 @@ SlipWords WorkOutSlipWords(const VTable& table) {
   const bool cells_takeable = std::all_of(
       table.Columns().begin(), table.Columns().end(),
       [](const VColumn& column) { return !TextColumn(column) || WhollySampled(column); });
+  // The table's own name says what its rows are ("how many female gentoo pengiuns").
+  AddWords(table.name, Take::kColumn, seen, lowered);
   for (const VColumn& column : table.Columns()) {
     AddWords(column.name, Take::kColumn, seen, lowered);
     AddWords(column.heading, Take::kColumn, seen, lowered);

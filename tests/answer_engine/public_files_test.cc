@@ -388,6 +388,12 @@ TEST_F(PublicFilesTest, AScaleBeforeAHeadingsUnitGoesWithTheUnit) {
   AskSet("public_unit_scales.jsonl", 4, 1.0, 0.0);
 }
 
+// A word of the file's own name typed with a slip ("lizrads" over lizards.csv) names its rows
+// where the mended question reads whole; words left over still decline.
+TEST_F(PublicFilesTest, TheFilesNameTypedWithASlipNamesItsRows) {
+  AskSet("public_name_slips.jsonl", 3, 1.0, 0.0);
+}
+
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the
 // most significant quake", "the film with the most imdb votes"), while a total asked still adds
 // up each group. "Which month" over a log of two years, whose months of the year and months of
