@@ -2,7 +2,8 @@
 // codePostal, "commune code" for codeCommune, "ISO 639-3" for iso6393, "name of stop" for
 // stop_name, "molecular formula" for mf (its initials), and a code column said
 // with the word "code" after its name where the name is written as a code ("the RIL100 code",
-// "the COMPE code") or says what the code is made of ("the one-letter code" for oneLetter). Only
+// "the COMPE code"), says what the code is made of ("the one-letter code" for oneLetter) or holds
+// codes alone ("the iata code" over cells "ZZV", "00M"). Only
 // a column that no other column of its table shares those words with is named so.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
@@ -97,6 +98,17 @@ bool WrittenAsCode(std::string_view written) {
 // True when the word says what a code is made of ("a two-letter code", "a three-digit code").
 bool CodeMadeOf(std::string_view word) {
   return word == "letter" || word == "digit" || word == "character" || word == "char";
+}
+
+// True when every sampled cell of the text column is one code ("ZZV", "00M"): the column is
+// the code, however its name is typed ("the iata code for").
+bool HoldsCodes(const VColumn& column) {
+  constexpr size_t kLongestCode = 12;
+  return column.kind == "text" && !column.samples.empty() &&
+         std::all_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+           return cell.size() <= kLongestCode && cell.find(' ') == std::string::npos &&
+                  WrittenAsCode(cell);
+         });
 }
 
 // A column the question may name, with its name's forms as its table keeps them.
@@ -206,7 +218,9 @@ bool NamesColumn(const Road& road, const std::vector<Spoken>& words, const Run& 
   }
   const std::string_view written =
       road.question.substr(words[first].start, words[last - 1].end - words[first].start);
-  if (!WrittenAsCode(written) && !CodeMadeOf(word(last - 1))) return false;
+  if (!WrittenAsCode(written) && !CodeMadeOf(word(last - 1)) && !HoldsCodes(*name.column)) {
+    return false;
+  }
   // Only as the attribute asked of a thing or before its value ("the RIL100 code of", "COMPE
   // code 341"): "have no IATA code" is said of the cells, which other readings take.
   if (last + 1 >= words.size()) return false;

@@ -394,6 +394,12 @@ TEST_F(PublicFilesTest, TheFilesNameTypedWithASlipNamesItsRows) {
   AskSet("public_name_slips.jsonl", 3, 1.0, 0.0);
 }
 
+// A column holding codes alone is named with the word "code" after its name however the name
+// is typed: "the crs code for Lewes Junction" over crs.
+TEST_F(PublicFilesTest, AColumnOfCodesIsNamedWithCodeAfterIt) {
+  AskSet("public_code_columns.jsonl", 2, 1.0, 0.0);
+}
+
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the
 // most significant quake", "the film with the most imdb votes"), while a total asked still adds
 // up each group. "Which month" over a log of two years, whose months of the year and months of
