@@ -107,16 +107,6 @@ enum class Kind { kNone, kCount, kDistinctCount, kList };
 
 Kind KindOf(const Road& road) {
   const Choices& choices = road.out.choices;
-  // "what percentage of the penguins live on Biscoe": the share of the rows counted that the
-  // value keeps.
-  if (choices.output == "share" && !choices.share_of.empty() && choices.groupings.empty() &&
-      !choices.compare && !choices.row_place && !choices.measures.empty() &&
-      std::all_of(choices.share_of.begin(), choices.share_of.end(),
-                  [](const Filter& filter) { return filter.from == "user"; }) &&
-      std::all_of(choices.measures.begin(), choices.measures.end(),
-                  [](const Measure& measure) { return measure.agg == "count"; })) {
-    return Kind::kCount;
-  }
   const bool kept = choices.period.has_value() ||
                     std::any_of(choices.filters.begin(), choices.filters.end(),
                                 [](const Filter& filter) { return filter.from == "user"; });
@@ -167,14 +157,12 @@ bool ValueAt(const Road& road, size_t at) {
     if (!found.as_of && found.at <= at && at < found.end) return true;
   }
   const std::string_view word = WordAt(road.lowered, at);
-  for (const auto* kept : {&road.out.choices.filters, &road.out.choices.share_of}) {
-    for (const Filter& filter : *kept) {
-      if (filter.from != "user") continue;
-      for (const nlohmann::json& value : filter.values) {
-        if (value.is_string() && word.size() >= 2 &&
-            Contains(LowerKeepOffsets(value.get<std::string>()), word)) {
-          return true;
-        }
+  for (const Filter& filter : road.out.choices.filters) {
+    if (filter.from != "user") continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (value.is_string() && word.size() >= 2 &&
+          Contains(LowerKeepOffsets(value.get<std::string>()), word)) {
+        return true;
       }
     }
   }

@@ -400,12 +400,6 @@ TEST_F(PublicFilesTest, AColumnOfCodesIsNamedWithCodeAfterIt) {
   AskSet("public_code_columns.jsonl", 2, 1.0, 0.0);
 }
 
-// A share of the rows said with a verb that only links them to a value ("what percentage of the
-// lizards live on the south island") is the share that value keeps.
-TEST_F(PublicFilesTest, ASharesLinkingVerbSaysNoMoreThanItsValue) {
-  AskSet("public_share_verbs.jsonl", 4, 1.0, 0.0);
-}
-
 // A superlative said of the rows' own noun names the group of the one row at its extreme ("the
 // most significant quake", "the film with the most imdb votes"), while a total asked still adds
 // up each group. "Which month" over a log of two years, whose months of the year and months of
