@@ -381,6 +381,8 @@ TEST_F(PublicFilesTest, EverydayBusinessShapesAreRightOrDeclined) {
 // that had more.
 TEST_F(PublicFilesTest, OptionsInOnePeriodNameTheOneAboveOrDecline) {
   AskSet("public_periods_offered.jsonl", 8, 1.0, 0.0);
+}
+
 // A figure whose heading puts a scale before its unit in brackets ("Net Output (thousand MWh)")
 // is named by the words before them: "hydro output in 2021", a total over years, the average of
 // each year and the fuel with the most.
