@@ -1,23 +1,16 @@
 #include "answer/engine/one_row_each.h"
 
 #include <absl/strings/str_cat.h>
-#include <absl/time/time.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "answer/check.h"
-#include "answer/engine/result_count.h"
-#include "answer/sql_writer.h"
-#include "base/errors.h"
-#include "errcodes/error.h"
+#include "answer/engine/rows_counted.h"
 
 namespace ks::answer {
 namespace {
-
-// The longest one count of a value's rows may run.
-constexpr absl::Duration kCountTimeout = absl::Seconds(3);
 
 // The reading's conditions with the one on two values of `column` kept to `value` alone; nullopt
 // when the reading holds no such condition.
@@ -55,22 +48,7 @@ std::optional<int64_t> RowsOfValue(const Context& ctx, const plugin::Source& sou
                 .filters = std::move(filters),
                 .output = "number"};
   count.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
-  plugin::Result result;
-  try {
-    result = source.Query(ctx.WithTimeout(kCountTimeout), Generate(count, vocab, calendar).sql,
-                          {.max_rows = 1});
-  } catch (const InvalidArgument&) {  // no count of these conditions is written: unsure
-    return std::nullopt;
-  } catch (const Error&) {  // the source's coded refusal: unsure
-    ctx.Check();
-    return std::nullopt;
-  } catch (const KindError&) {  // the driver's failure: unsure
-    ctx.Check();
-    return std::nullopt;
-  }
-  if (result.rows.size() != 1 || result.rows.front().empty()) return std::nullopt;
-  const int64_t rows = CountOf(result.rows.front().front());
-  return rows < 0 ? std::nullopt : std::optional<int64_t>(rows);
+  return RowsCounted(ctx, source, vocab, calendar, count);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "answer/engine/same_rows_value.h"
 
 #include <absl/strings/str_cat.h>
-#include <absl/time/time.h>
 
 #include <algorithm>
 #include <optional>
@@ -9,17 +8,11 @@
 #include <vector>
 
 #include "answer/ascii.h"
-#include "answer/engine/result_count.h"
-#include "answer/sql_writer.h"
-#include "base/errors.h"
+#include "answer/engine/rows_counted.h"
 #include "base/strings.h"
-#include "errcodes/error.h"
 
 namespace ks::answer {
 namespace {
-
-// The longest one count of a value's rows may run.
-constexpr absl::Duration kCountTimeout = absl::Seconds(3);
 
 // The rows of `table` that `filters` keep; nullopt when the source does not answer or the count
 // cannot be written.
@@ -32,22 +25,7 @@ std::optional<int64_t> RowsKept(const Context& ctx, const plugin::Source& source
                 .filters = std::move(filters),
                 .output = "number"};
   count.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
-  plugin::Result result;
-  try {
-    result = source.Query(ctx.WithTimeout(kCountTimeout), Generate(count, vocab, calendar).sql,
-                          {.max_rows = 1});
-  } catch (const InvalidArgument&) {  // no count of these conditions is written: unsure
-    return std::nullopt;
-  } catch (const Error&) {  // the source's coded refusal: unsure
-    ctx.Check();
-    return std::nullopt;
-  } catch (const KindError&) {  // the driver's failure: unsure
-    ctx.Check();
-    return std::nullopt;
-  }
-  if (result.rows.size() != 1 || result.rows.front().empty()) return std::nullopt;
-  const int64_t rows = CountOf(result.rows.front().front());
-  return rows < 0 ? std::nullopt : std::optional<int64_t>(rows);
+  return RowsCounted(ctx, source, vocab, calendar, count);
 }
 
 // A copy of `vocab` whose column `column` of the table `table` no longer samples `cell`; nullopt
