@@ -1015,6 +1015,10 @@ bool RanksRepeatedGroupsBySumOfALevel(const Road& road, const VTable& table);
 // where "the most" or "the fewest" was said right before it ("which home team scored the most
 // home goals" over matches): the amount over all of a group's rows may be meant as well.
 bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table);
+// The position after each place the question names the figure that groups on several rows each
+// (two at least per group) are ranked by, by their largest or smallest single figure, where no
+// superlative of the row itself was read; empty otherwise (reader_wrong_card_guards.cc).
+std::vector<size_t> RepeatedGroupsRankedByOneRowAt(const Road& road, const VTable& table);
 // True when the question asks a yes or no of one thing set against another ("did A write more
 // titles than B") and the reading ranks the rows, whose card would name a row instead.
 bool RanksForAYesOrNo(const Road& road);

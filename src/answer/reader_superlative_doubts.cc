@@ -24,8 +24,6 @@ namespace {
 constexpr int kMonthsAYear = 12;
 // Rows a month on average beyond which the rows are no monthly series.
 constexpr double kRowsPerMonthOfASeries = 1.5;
-// A group's rows on average before its largest single figure and its total part ways.
-constexpr int64_t kRowsPerRepeatedGroup = 2;
 
 bool AddsUpRows(const Measure& measure) {
   return measure.agg == "sum" || measure.agg == "count" || measure.agg == "avg" ||
@@ -71,21 +69,10 @@ bool MostOfARowFigureOverRepeatedGroups(const Road& road, const VTable& table) {
   // "in a single game", "in one match", "ever": the best row was asked.
   static const RE2 kOneRow(
       R"(\b(?:single|one|a|any)\s+(?:game|match|race|season|year|day|row|event|outing)\b|\bever\b)");
-  const Choices& choices = road.out.choices;
-  if ((!road.out.wants_rank && choices.output != "ranking") || choices.groupings.size() != 1 ||
-      choices.measures.size() != 1 || road.superlative_of_row ||
-      (choices.measures.front().agg != "max" && choices.measures.front().agg != "min") ||
-      RE2::PartialMatch(road.lowered, kOneRow)) {
-    return false;
-  }
-  const VColumn* groups = table.Column(choices.groupings.front().column);
-  if (groups == nullptr || groups->distinct <= 0 || groups->filled <= 0 ||
-      groups->distinct * kRowsPerRepeatedGroup > groups->filled) {
-    return false;
-  }
-  return std::any_of(road.measure_at.begin(), road.measure_at.end(), [&](const auto& said) {
-    return said.first == choices.measures.front().column && said.second <= road.lowered.size() &&
-           RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said.second), kMostBefore);
+  if (RE2::PartialMatch(road.lowered, kOneRow)) return false;
+  const std::vector<size_t> said_at = RepeatedGroupsRankedByOneRowAt(road, table);
+  return std::any_of(said_at.begin(), said_at.end(), [&](size_t at) {
+    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kMostBefore);
   });
 }
 

@@ -128,31 +128,41 @@ bool RanksRepeatedGroupsByOneRowForMost(const Road& road, const VTable& table) {
   // "in a single game", "in one match": the best row was asked.
   static const RE2 kOneRow(
       R"(\b(?:single|one|a|any)\s+(?:game|match|race|season|year|day|row|event|outing)\b)");
+  if (RE2::PartialMatch(road.lowered, kOneRow)) return false;
+  for (const size_t at : RepeatedGroupsRankedByOneRowAt(road, table)) {
+    re2::StringPiece plural;
+    if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kMostBefore) &&
+        RE2::PartialMatch(re2::StringPiece(road.lowered).substr(at), kPluralAfter, &plural) &&
+        Singular(std::string_view(plural.data(), plural.size())) !=
+            std::string_view(plural.data(), plural.size())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<size_t> RepeatedGroupsRankedByOneRowAt(const Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   if ((!road.out.wants_rank && choices.output != "ranking") || choices.groupings.size() != 1 ||
       choices.measures.size() != 1 ||
       (choices.measures.front().agg != "max" && choices.measures.front().agg != "min") ||
-      road.superlative_of_row || RE2::PartialMatch(road.lowered, kOneRow)) {
-    return false;
+      road.superlative_of_row) {
+    return {};
   }
   const VColumn* groups = table.Column(choices.groupings.front().column);
   // A group on one row has one figure: only groups of several rows each give a largest and a
   // total apart; a list of things that repeats a name now and then names the things.
   if (groups == nullptr || groups->distinct <= 0 || groups->filled <= 0 ||
       groups->distinct * kRowsPerRepeatedGroup > groups->filled) {
-    return false;
+    return {};
   }
-  return std::any_of(road.measure_at.begin(), road.measure_at.end(), [&](const auto& said) {
-    if (said.first != choices.measures.front().column || said.second > road.lowered.size()) {
-      return false;
+  std::vector<size_t> said_at;
+  for (const auto& [column, at] : road.measure_at) {
+    if (column == choices.measures.front().column && at <= road.lowered.size()) {
+      said_at.push_back(at);
     }
-    re2::StringPiece plural;
-    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), said.second), kMostBefore) &&
-           RE2::PartialMatch(re2::StringPiece(road.lowered).substr(said.second), kPluralAfter,
-                             &plural) &&
-           Singular(std::string_view(plural.data(), plural.size())) !=
-               std::string_view(plural.data(), plural.size());
-  });
+  }
+  return said_at;
 }
 
 bool RanksForAYesOrNo(const Road& road) {
