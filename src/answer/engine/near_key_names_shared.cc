@@ -4,17 +4,11 @@
 // rows, and a share of the names is not the share of the films listed. Unless the question says
 // the names are counted once each ("different"), the share is not answered, as a count of such
 // names asked of the list is not (near_key_names_counted.cc).
-#include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
-#include <re2/re2.h>
 
-#include <optional>
-
-#include "answer/engine/histogram_writer.h"
 #include "answer/engine/result_count.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
-#include "base/errors.h"
 
 namespace ks::answer {
 namespace {
@@ -34,11 +28,6 @@ bool SharesNames(const Choices& choices) {
          measure.pair.empty() && measure.per.empty();
 }
 
-bool SaysDifferent(const std::string& question) {
-  static const RE2 kDifferent(R"(\b(?:different|distinct|unique|separate|individual)\b)");
-  return RE2::PartialMatch(absl::AsciiStrToLower(question), kDifferent);
-}
-
 // The whole of the share: the count its "whole" row holds; -1 when there is none.
 int64_t WholeOf(const std::vector<plugin::Row>& rows) {
   for (const plugin::Row& row : rows) {
@@ -53,7 +42,7 @@ int64_t WholeOf(const std::vector<plugin::Row>& rows) {
 
 std::string Engine::Road::NearKeyNamesSharedFails(const Choices& choices,
                                                   const std::vector<plugin::Row>& rows) const {
-  if (!SharesNames(choices) || SaysDifferent(request.question)) return "";
+  if (!SharesNames(choices) || SaysCountedOnce()) return "";
   const VTable* table = vocab->Table(choices.table);
   const VColumn* column =
       table == nullptr ? nullptr : table->Column(choices.measures.front().column);
@@ -66,18 +55,7 @@ std::string Engine::Road::NearKeyNamesSharedFails(const Choices& choices,
   held.share_of.clear();
   held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
   held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
-  std::optional<Query> query;
-  try {
-    query = GenerateAny(held, *vocab, calendar);
-  } catch (const InvalidArgument&) {
-    return "";  // no SQL is written for the rows alone: the share stands as run
-  }
-  const EngineServices& services = engine.services();
-  // A failure here ends the road like the answer's own run: Run records it as the card's.
-  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query->sql, 1);
-  DropKept(services, request.session_key, ran);
-  const int64_t named_rows =
-      !ran.rows.empty() && !ran.rows[0].empty() ? CountOf(ran.rows[0][0]) : -1;
+  const int64_t named_rows = CountOver(held);
   if (named_rows <= names ||
       static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
     return "";
