@@ -73,7 +73,7 @@ void ReadChangeSignVerb(Road& road, const VTable* table) {
   }
   const std::string_view said(verb.data(), verb.size());
   const bool down = said == "fall" || said == "drop" || said == "decline" || said == "decrease" ||
-                    said == "shrink" || said.starts_with("go") && said.ends_with("down");
+                    said == "shrink" || (said.starts_with("go") && said.ends_with("down"));
   road.Take(verb);
   // The verb says which rows count, not that a change between two periods is asked.
   road.out.wants_change = false;
