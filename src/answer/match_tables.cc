@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/table_terms.h"
+
 namespace ks::answer {
 namespace {
 
@@ -64,13 +66,18 @@ std::optional<MatchSide> SideOf(const VTable& table,
   return side;
 }
 
-}  // namespace
-
-std::optional<MatchSides> MatchSidesOf(const VTable& table) {
+std::optional<MatchSides> WorkOutMatchSides(const VTable& table) {
   std::optional<MatchSide> home = SideOf(table, {"home"});
   std::optional<MatchSide> away = SideOf(table, {"away", "visitor", "visitors", "visiting"});
   if (!home || !away) return std::nullopt;
   return MatchSides{*home, *away};
+}
+
+}  // namespace
+
+std::optional<MatchSides> MatchSidesOf(const VTable& table) {
+  // Every question over every table asks: the table keeps its sides.
+  return table.Terms().match_sides.Get([&] { return WorkOutMatchSides(table); });
 }
 
 bool IsSideScore(const VTable& table, const VColumn& column) {

@@ -15,6 +15,7 @@
 
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -122,7 +123,7 @@ const VColumn* TimeColumn(const VTable& table) {
   bool several_years = false;
   bool several_dates = false;
   for (const VColumn& column : table.Columns()) {
-    if (YearNumber(column)) {
+    if (KeptYearNumber(table, column)) {
       several_years = several_years || year != nullptr;
       year = &column;
     } else if (column.kind == "date" && !column.hidden) {

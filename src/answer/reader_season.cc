@@ -21,6 +21,7 @@
 #include "answer/calendar.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -139,21 +140,26 @@ bool GroupsByThisThing(const Road& road, const VTable& table) {
       });
 }
 
-// The table's dates where they may all be of one season and no column tells seasons apart;
-// nullopt otherwise.
-std::optional<DatesOfTable> DatesOfOneSeason(const VTable& table) {
+// The years of the table's dates where they may all be of one season and no column tells
+// seasons apart; nullopt otherwise.
+std::optional<std::set<int>> WorkOutOneSeasonYears(const VTable& table) {
   if (std::any_of(table.Columns().begin(), table.Columns().end(),
                   [](const VColumn& column) { return TellsSeasons(column); })) {
     return std::nullopt;
   }
   std::optional<DatesOfTable> dates = DatesOf(table);
   if (!dates || !WithinOneSeason(*dates)) return std::nullopt;
-  return dates;
+  return std::move(dates->years);
+}
+
+// WorkOutOneSeasonYears, kept by the table: each question asks it of every table it reads.
+const std::optional<std::set<int>>& OneSeasonYears(const VTable& table) {
+  return table.Terms().one_season_years.Get([&] { return WorkOutOneSeasonYears(table); });
 }
 
 }  // namespace
 
-bool TableKeepsOneSeason(const VTable& table) { return DatesOfOneSeason(table).has_value(); }
+bool TableKeepsOneSeason(const VTable& table) { return OneSeasonYears(table).has_value(); }
 
 namespace {
 
@@ -189,9 +195,9 @@ void PassOverNamedSeason(Road& road, const VTable& table) {
   const std::set<int> named = YearsOfSeason(std::string(first.data(), first.size()),
                                             std::string(second.data(), second.size()));
   if (named.empty()) return;
-  const std::optional<DatesOfTable> dates = DatesOfOneSeason(table);
-  if (!dates || dates->years.empty() ||
-      !std::includes(named.begin(), named.end(), dates->years.begin(), dates->years.end())) {
+  const std::optional<std::set<int>>& years = OneSeasonYears(table);
+  if (!years || years->empty() ||
+      !std::includes(named.begin(), named.end(), years->begin(), years->end())) {
     return;
   }
   const size_t start = road.OffsetOf(said);

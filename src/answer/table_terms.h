@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "answer/everyday_column_names.h"
 #include "answer/field_tail_names.h"
 #include "answer/initial_names.h"
+#include "answer/match_tables.h"
 #include "answer/name_parts.h"
 #include "answer/numbered_things.h"
 #include "answer/reader_slips.h"
@@ -402,6 +404,10 @@ struct TableTerms {
   LaterTerm<YearAndMonthColumns> year_and_month;
   // Its column counting what each row of a cross table stands for (TallyCount), -1 for none.
   LaterTerm<int> tally_count;
+  // Its home and away sides when it is a table of matches (MatchSidesOf).
+  LaterTerm<std::optional<MatchSides>> match_sides;
+  // The years of its one season when every row is dated within one (reader_season.cc).
+  LaterTerm<std::optional<std::set<int>>> one_season_years;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.
