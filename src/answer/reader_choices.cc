@@ -1788,6 +1788,7 @@ void ReadTerms(Road& road) {
   ReadFigureHeldAsPercent(road, chosen.table);
   ReadCountAtExtreme(road, chosen.table);
   TakePeopleOfAttendance(road, chosen.table);
+  ReadNounBeforeRecords(road, chosen.table);
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ShowRowsByTheirKey(road, chosen.table);

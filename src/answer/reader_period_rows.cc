@@ -68,10 +68,10 @@ bool RowsAreOnePeriodEach(const VTable& table, std::string_view unit) {
 
 void ReadPeriodsOverPeriodRows(Road& road, const VTable* table) {
   static const RE2 kHowMany(
-      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+((?:(?:different|distinct|unique)\s+)?(day|week|month|quarter|year)s)\b)");
-  re2::StringPiece said, unit_said;
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+((?:(different|distinct|unique)\s+)?(day|week|month|quarter|year)s)\b)");
+  re2::StringPiece said, different, unit_said;
   if (table == nullptr || !table->DateColumns().empty() ||
-      !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
+      !RE2::PartialMatch(road.lowered, kHowMany, &said, &different, &unit_said)) {
     return;
   }
   Choices& choices = road.out.choices;
@@ -87,6 +87,8 @@ void ReadPeriodsOverPeriodRows(Road& road, const VTable* table) {
       // Rows known to be one a year already count the years.
       if (year->distinct > 0 && year->distinct == table->rows) return;
       choices.measures = {Measure{.column = year->name, .agg = "count_distinct", .from = "user"}};
+      // "how many different years": the count of different values says "different" already.
+      if (!different.empty()) road.TakeIfFree(different);
       road.out.hints.push_back(StrCat("the different values of ", year->name, " are counted"));
       return;
     }

@@ -368,6 +368,9 @@ void ReadCountPerGroup(Road& road, const VTable* table);
 const VColumn* EntityColumn(const VTable& table);
 // Reads "which <rows' noun>" before a ranked figure as a grouping by EntityColumn.
 void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// "how many REP candidate records": a column's noun right before "records", "entries" or
+// "rows" says what the rows are about, so the rows are counted, not its different values.
+void ReadNounBeforeRecords(Road& road, const VTable* table);
 // The column that names each row to a person: NameColumns' one, else one text column called
 // identifier or label that tells the rows apart, else of two text columns that each name every
 // row the one whose cells hold the other's ("Volta Zip" beside "Zip"); null otherwise.

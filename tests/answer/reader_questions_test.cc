@@ -3555,5 +3555,16 @@ TEST(ReaderQuestions, QuartersOfOneYearSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Rows named by what they are about: a column's noun before "records" or "entries" counts the
+// rows ("REP candidate records"), "different" before it still counts the names; "different
+// years" over rows of years counts the years.
+TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counted_records.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
