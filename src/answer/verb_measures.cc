@@ -34,10 +34,14 @@ constexpr std::string_view kMakeForms[] = {"make",  "makes",   "made",   "making
                                            "gross", "grosses", "grossed"};
 constexpr std::string_view kMakeRoots[] = {"gross", "revenue", "earning", "takings"};
 
+// What a campaign or a cause raises is what it takes in: its receipts or donations.
+constexpr std::string_view kRaiseForms[] = {"raise", "raises", "raised", "raising"};
+constexpr std::string_view kRaiseRoots[] = {"receipt", "raised", "fundrais", "donation"};
+
 constexpr std::string_view kOweForms[] = {"owe", "owes", "owed", "owing"};
 constexpr std::string_view kOweRoots[] = {"debt", "owed", "owing"};
 
-constexpr std::array<VerbMeasure, 10> kVerbs = {{
+constexpr std::array<VerbMeasure, 11> kVerbs = {{
     {kSleepForms, kSleepRoots},
     {kWeighForms, kWeighRoots, false, kWeighWhole},
     {kScoreForms, kScoreRoots},
@@ -48,6 +52,8 @@ constexpr std::array<VerbMeasure, 10> kVerbs = {{
     {kSpendForms, kSpendRoots},
     {kMakeForms, kMakeRoots, true},
     {kOweForms, kOweRoots, false, {}, false, false, true},
+    // "raised in Ohio", "raised the price": an amount only where one is asked for.
+    {kRaiseForms, kRaiseRoots, true},
 }};
 
 // The shortest root read as the beginning of a longer word: "goal" begins "goals", but "exp"

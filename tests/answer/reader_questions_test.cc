@@ -3557,7 +3557,8 @@ TEST(ReaderQuestions, QuartersOfOneYearSetStaysAboveItsFloors) {
 
 // Rows named by what they are about: a column's noun before "records" or "entries" counts the
 // rows ("REP candidate records"), "different" before it still counts the names; "different
-// years" over rows of years counts the years.
+// years" over rows of years counts the years. "Raised" names the receipts or donations a table
+// takes in where an amount is asked, and none in "raised in AZ".
 TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counted_records.jsonl");
   EXPECT_GT(figures.answerable, 0);
