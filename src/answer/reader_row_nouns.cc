@@ -15,6 +15,7 @@
 
 #include "answer/accents.h"
 #include "answer/ascii.h"
+#include "answer/calendar.h"
 #include "answer/figure_names.h"
 #include "answer/reader_participle_nouns.h"
 #include "answer/reader_road.h"
@@ -249,6 +250,18 @@ std::vector<std::string> WorkOutTableNameWords(const VTable& table) {
   // a size) that calls the file a record of those things names no rows of its own.
   static const absl::flat_hash_set<std::string_view> kFileWords = {"log",    "logs",    "register",
                                                                    "export", "extract", "report"};
+  // "flight log jan", "flight log 2001": a month or a year after the file word says which cut
+  // of the log it is.
+  while (words.size() > 2 && kFileWords.contains(words[words.size() - 2]) &&
+         (MonthNumber(words.back()).has_value() ||
+          absl::ascii_isdigit(static_cast<unsigned char>(words.back()[0])))) {
+    words.pop_back();
+  }
+  // "flight log", "call log": a log named by one noun keeps one of those things a row.
+  if (words.size() == 2 && (words.back() == "log" || words.back() == "logs") &&
+      !AllDigits(words.front()) && Singular(words.front()) == words.front()) {
+    words = {Plural(words.front())};
+  }
   if (words.size() >= 2 && kFileWords.contains(words.back())) {
     size_t thing = words.size() - 2;
     while (thing > 0 && absl::ascii_isdigit(static_cast<unsigned char>(words[thing][0]))) --thing;

@@ -3558,7 +3558,8 @@ TEST(ReaderQuestions, QuartersOfOneYearSetStaysAboveItsFloors) {
 // Rows named by what they are about: a column's noun before "records" or "entries" counts the
 // rows ("REP candidate records"), "different" before it still counts the names; "different
 // years" over rows of years counts the years. "Raised" names the receipts or donations a table
-// takes in where an amount is asked, and none in "raised in AZ".
+// takes in where an amount is asked, and none in "raised in AZ". A log named for one thing, cut
+// by a month or a year ("flight log jan", "call log 2019"), keeps one of them a row.
 TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counted_records.jsonl");
   EXPECT_GT(figures.answerable, 0);
