@@ -709,6 +709,14 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table, bool eac
     if (names == nullptr) return std::nullopt;
     return Pair{.names = names, .figure = figure, .implied = true, .rows_unsure = !crossed};
   }
+  // "Which is higher, CA or NY" with no figure named and no time kept: the table's one figure,
+  // where each value names one row of its own and its cell is that value's figure.
+  if (road.out.choices.measures.empty() && PlaceColumn(table) == nullptr && DirectionWord(road) &&
+      !road.out.choices.period && road.out.choices.filters.size() == 1) {
+    const VColumn* figure = OnlyMeasuredFigure(table, nullptr);
+    const VColumn* names = figure != nullptr ? PairOfRowsAlone(road, table) : nullptr;
+    if (names != nullptr) return Pair{.names = names, .figure = figure, .implied = true};
+  }
   if (road.out.choices.measures.empty()) {
     const VColumn* place = PlaceColumn(table);
     const VColumn* names = place != nullptr ? PairOfRowsAlone(road, table, place) : nullptr;

@@ -1,0 +1,57 @@
+// Two options of one column set against each other, asked through the whole road of a question
+// with no language model: the one figure of a table whose options each keep one row, a total, a
+// count or an average over the many rows each option keeps, and declines where the table does
+// not make plain which figure or which rows are meant.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "answer/engine/engine.h"
+#include "engine_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+// One row a state, one figure beside an id.
+constexpr char kRatesCsv[] =
+    "id,rate,state\n"
+    "1,0.187,AL\n"
+    "6,0.151,CA\n"
+    "12,0.167,FL\n"
+    "36,0.141,NY\n"
+    "48,0.186,TX\n";
+
+// Two figures of one row a state: "higher" names neither.
+constexpr char kTwoFiguresCsv[] =
+    "state,rate,income\n"
+    "AL,0.187,41000\n"
+    "CA,0.151,61000\n"
+    "NY,0.141,58000\n";
+
+// A state on two rows: its cell is not one figure.
+constexpr char kRepeatedCsv[] =
+    "id,rate,state\n"
+    "1,0.187,AL\n"
+    "6,0.151,CA\n"
+    "7,0.191,CA\n"
+    "36,0.141,NY\n";
+
+class OptionsComparedTest : public testing::LoadedFilesTest {
+ protected:
+  OptionsComparedTest() : user_(AddUser("ann", "user")) {}
+
+  store::User user_;
+};
+
+TEST_F(OptionsComparedTest, OneFigureOfOneRowEach) {
+  ExpectHeadlinesHold(user_, {
+                                 {kRatesCsv, "which is higher, CA or NY?", "CA"},
+                                 {kRatesCsv, "which is lower, CA or NY?", "NY"},
+                                 {kRatesCsv, "which is higher, NY or TX?", "TX"},
+                                 {kTwoFiguresCsv, "which is higher, CA or NY?", ""},
+                                 {kRepeatedCsv, "which is higher, CA or NY?", ""},
+                             });
+}
+
+}  // namespace
+}  // namespace ks::answer
