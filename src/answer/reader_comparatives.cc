@@ -258,6 +258,17 @@ std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& ta
   return direction;
 }
 
+std::optional<FigureOfComparative> FreeComparativeFigure(const Road& road, const VTable& table) {
+  const auto said = ComparativeSaid(road);
+  if (!said || !road.Free(said->second.start, said->second.end)) return std::nullopt;
+  const std::optional<Compared> compared =
+      FigureCompared(table, Comparatives()[said->first], nullptr);
+  if (!compared) return std::nullopt;
+  Direction direction = said->second;
+  direction.fewer = compared->fewer;
+  return FigureOfComparative{.figure = compared->figure, .direction = direction};
+}
+
 void ReadComparativeFigure(Road& road, const VTable* table) {
   // "A or B", "A than B", "of A and B": a comparative said beside two named values sets them
   // against each other.

@@ -32,4 +32,13 @@ std::optional<Direction> ComparativeAdjective(const Road& road, const VTable& ta
 // anything less certain (no such column, two of them, a figure already read) is left as read.
 void ReadComparativeFigure(Road& road, const VTable* table);
 
+// The figure a free comparative adjective of the question names over `table` ("wetter" the one
+// column of precipitation), with its direction and bytes; nullopt when none is said free, two
+// are, or no one number column is named for what it measures.
+struct FigureOfComparative {
+  const VColumn* figure = nullptr;
+  Direction direction;
+};
+std::optional<FigureOfComparative> FreeComparativeFigure(const Road& road, const VTable& table);
+
 }  // namespace ks::answer::internal

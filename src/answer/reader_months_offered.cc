@@ -13,6 +13,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/month_numbers.h"
+#include "answer/reader_comparatives.h"
 #include "answer/reader_date_part_of.h"
 #include "answer/text_date_forms.h"
 #include "base/strings.h"
@@ -93,19 +94,31 @@ std::optional<ByteSpan> WayWord(const Road& road, bool figure, bool& fewer) {
   return found;
 }
 
+// True for a figure of what falls from the sky ("Precipitation (mm)", "rainfall") that adds up
+// and is no average or rate of it: a month's rain is its rows' rain added up.
+bool FallAddingUp(const VColumn& figure) {
+  static const RE2 kFall(R"(\b(?:precipitation|rainfall|rain|snowfall)\b)");
+  static const RE2 kPerThing(R"(\b(?:average|avg|mean|per|rate|normal|max|min)\b)");
+  const std::string words = Words(figure.name);
+  return figure.kind == "number" && FiguresAddUp(figure) && RE2::PartialMatch(words, kFall) &&
+         !RE2::PartialMatch(words, kPerThing);
+}
+
 // True when the measure read is a figure each month is the total of: the rows counted, or a
-// figure that adds up and builds up over rows (sales, orders), never a level or a price.
-bool TotalOfEachMonth(const Measure& measure, const VTable& table) {
+// figure that adds up and builds up over rows (sales, orders), never a level or a price; with
+// `fall` (a comparative such as "wetter" named it), a figure of rain too.
+bool TotalOfEachMonth(const Measure& measure, const VTable& table, bool fall) {
   if (measure.column == "*") return measure.agg == "count";
   const VColumn* figure = table.Column(measure.column);
   return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
-         FiguresAddUp(*figure) && BuildsUpOverRows(*figure);
+         FiguresAddUp(*figure) && (BuildsUpOverRows(*figure) || (fall && FallAddingUp(*figure)));
 }
 
 // True when the reading counts the rows (or totals a figure of theirs) and asks nothing else of
 // them: no other figure, shown column, ranking, period, bound or share. A grouping may only be
 // the date by its month.
-bool OnlyTotalOfMonths(const Road& road, const VTable& table, const VColumn& date) {
+bool OnlyTotalOfMonths(const Road& road, const VTable& table, const VColumn& date,
+                       bool fall = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (choices.measures.size() > 1 || choices.top || choices.period || choices.compare ||
@@ -116,7 +129,7 @@ bool OnlyTotalOfMonths(const Road& road, const VTable& table, const VColumn& dat
   }
   // "Which month" groups the date by month as a trend would; a trend asked otherwise is not.
   if (out.wants_trend && choices.groupings.empty()) return false;
-  if (choices.measures.size() == 1 && !TotalOfEachMonth(choices.measures.front(), table)) {
+  if (choices.measures.size() == 1 && !TotalOfEachMonth(choices.measures.front(), table, fall)) {
     return false;
   }
   const bool filters_on_date =
@@ -138,9 +151,29 @@ void ReadMonthsOfferedOnDate(Road& road, const VTable* table) {
   const std::optional<MonthsOffered> months = MonthsOfferedIn(road);
   if (!months) return;
   if (!OnlyTotalOfMonths(road, *table, *date)) return;
+  // "Was October or November wetter": a comparative naming the one figure it measures is the
+  // way and the figure at once, totalled over each month's rows.
+  std::optional<FigureOfComparative> adjective;
+  if (choices.measures.empty()) {
+    adjective = FreeComparativeFigure(road, *table);
+    if (adjective) {
+      choices.measures = {Measure{.column = adjective->figure->name, .agg = "sum", .from = "user"}};
+      if (!OnlyTotalOfMonths(road, *table, *date, /*fall=*/true)) {
+        choices.measures.clear();
+        return;
+      }
+    }
+  }
   const bool figure = !choices.measures.empty() && choices.measures.front().column != "*";
   bool fewer = false;
-  const std::optional<ByteSpan> way = WayWord(road, figure, fewer);
+  std::optional<ByteSpan> way;
+  if (adjective) {
+    fewer = adjective->direction.fewer;
+    way = ByteSpan{adjective->direction.start, adjective->direction.end};
+    if (fewer) choices.measures.clear();
+  } else {
+    way = WayWord(road, figure, fewer);
+  }
   // The fewer of two may have no rows at all, and no group to be named by: left unread.
   if (!way || fewer) return;
   // With nothing counted yet, the rows must be what the way word is said of ("more games").

@@ -36,6 +36,24 @@ constexpr char kRepeatedCsv[] =
     "7,0.191,CA\n"
     "36,0.141,NY\n";
 
+// A daily log: October has more days of rain, November the wettest single day.
+constexpr char kDailyRainCsv[] =
+    "Date,Precipitation (mm),High (C)\n"
+    "2014-10-01,5.0,15.1\n"
+    "2014-10-02,6.0,14.0\n"
+    "2014-10-03,7.5,13.2\n"
+    "2014-11-01,12.0,9.0\n"
+    "2014-11-02,0.0,8.1\n"
+    "2014-11-03,0.0,7.7\n"
+    "2014-12-01,1.0,5.0\n";
+
+// A monthly average of daily rain: added up it is no month's rain.
+constexpr char kAverageRainCsv[] =
+    "Date,Average precipitation\n"
+    "2014-10-01,5.0\n"
+    "2014-10-15,6.0\n"
+    "2014-11-01,12.0\n";
+
 class OptionsComparedTest : public testing::LoadedFilesTest {
  protected:
   OptionsComparedTest() : user_(AddUser("ann", "user")) {}
@@ -51,6 +69,17 @@ TEST_F(OptionsComparedTest, OneFigureOfOneRowEach) {
                                  {kTwoFiguresCsv, "which is higher, CA or NY?", ""},
                                  {kRepeatedCsv, "which is higher, CA or NY?", ""},
                              });
+}
+
+TEST_F(OptionsComparedTest, TwoMonthsOnTheFigureAComparativeNames) {
+  ExpectHeadlinesHold(user_,
+                      {
+                          {kDailyRainCsv, "was october or november wetter?", "October"},
+                          {kDailyRainCsv, "which was wetter, november or december?", "November"},
+                          // The drier of two may have no rows to name.
+                          {kDailyRainCsv, "was october or november drier?", ""},
+                          {kAverageRainCsv, "was october or november wetter?", ""},
+                      });
 }
 
 }  // namespace
