@@ -188,6 +188,21 @@ bool WhollySampled(const VColumn& column) {
   return column.distinct >= 0 && column.samples.size() >= static_cast<size_t>(column.distinct);
 }
 
+// True when two values of one other column than `column` are offered right before `at`, "A or
+// B" ("did DEM or REP candidates have more receipts"): the noun says what kind of rows the two
+// options keep, whatever figure they are then set against on.
+bool OptionsOfferedRightBefore(const Road& road, const std::vector<Hit>& values,
+                               const VColumn& column, size_t at) {
+  static const RE2 kOr(R"(^\s*,?\s*or\s+$)");
+  const Hit* second = ValueEndingAt(road, values, column, at);
+  if (second == nullptr) return false;
+  return std::any_of(values.begin(), values.end(), [&](const Hit& first) {
+    return first.term->col == second->term->col && first.b <= second->a &&
+           !EqualFold(first.term->value, second->term->value) &&
+           RE2::FullMatch(std::string_view(road.lowered).substr(first.b, second->a - first.b), kOr);
+  });
+}
+
 }  // namespace
 
 bool NamesKindOfRows(const Road& road, const Hit& hit, const std::vector<Hit>& values) {
@@ -198,8 +213,12 @@ bool NamesKindOfRows(const Road& road, const Hit& hit, const std::vector<Hit>& v
   const bool figure = choices.measures.size() == 1 &&
                       OneOf(kOneFigureAggs, choices.measures.front().agg) &&
                       choices.measures.front().column != hit.term->col->name;
-  if (!figure && !(choices.measures.empty() && CountAskedBefore(road, hit.a))) return false;
   const std::string said = Lower(TextOf(road, hit));
+  if (choices.measures.empty() && Singular(said) != said &&
+      OptionsOfferedRightBefore(road, values, *hit.term->col, hit.a)) {
+    return true;
+  }
+  if (!figure && !(choices.measures.empty() && CountAskedBefore(road, hit.a))) return false;
   if (Singular(said) == said) return false;
   switch (SaidBefore(road, values, *hit.term->col, hit.a)) {
     case Before::kValue:

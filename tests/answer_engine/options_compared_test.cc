@@ -54,6 +54,15 @@ constexpr char kAverageRainCsv[] =
     "2014-10-15,6.0\n"
     "2014-11-01,12.0\n";
 
+// Candidates of two parties: REP raised more in all, DEM has the one largest sum.
+constexpr char kCandidatesCsv[] =
+    "Candidate_Name,Party_Affiliation,Total_Receipts\n"
+    "\"SMITH, JESSE\",DEM,9000\n"
+    "\"TOBIN, ANDY\",REP,5000\n"
+    "\"WADE, KEVIN\",REP,6000\n"
+    "\"LEE, ANN\",DEM,500\n"
+    "\"RUIZ, ANA\",IND,100\n";
+
 class OptionsComparedTest : public testing::LoadedFilesTest {
  protected:
   OptionsComparedTest() : user_(AddUser("ann", "user")) {}
@@ -80,6 +89,18 @@ TEST_F(OptionsComparedTest, TwoMonthsOnTheFigureAComparativeNames) {
                           {kDailyRainCsv, "was october or november drier?", ""},
                           {kAverageRainCsv, "was october or november wetter?", ""},
                       });
+}
+
+// A plural of another column said right after the two options names what they are ("DEM or REP
+// candidates"), no grouping of its own.
+TEST_F(OptionsComparedTest, NounAfterTwoOptionsSaysWhatTheyAre) {
+  ExpectHeadlinesHold(
+      user_,
+      {
+          {kCandidatesCsv, "did DEM or REP candidates have more total receipts?", "REP"},
+          {kCandidatesCsv, "did DEM or REP have more total receipts?", "REP"},
+          {kCandidatesCsv, "which DEM or REP candidate had the most total receipts?", "SMITH"},
+      });
 }
 
 }  // namespace
