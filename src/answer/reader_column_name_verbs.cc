@@ -3,7 +3,9 @@
 // were scored by Hale" over Scorer. The value already keeps the rows to those where that column
 // holds it, so the verb adds nothing and is let go. It is let go only where the value is the one
 // text value the rows are kept to, the verb is not negated, and its stem opens no word of another
-// column's name: "won" beside both Winner and Winning margin could name either. "Who" before such
+// column's name: "won" beside both Winner and Winning margin could name either. Said plainly after
+// "did" and the value ("how many years did Pinky May manage"), the verb is let go only where the
+// column is named for its doer (Manager). "Who" before such
 // a verb ("who won in 2003" over Winner) asks for that column itself.
 #include "answer/reader_column_name_verbs.h"
 
@@ -72,6 +74,55 @@ bool NegatedBefore(const Road& road, size_t at) {
   return RE2::PartialMatch(std::string_view(road.lowered).substr(from, at - from), kNegation);
 }
 
+// True when `verb` is said in its plain form right after the value keeping the rows, with "did",
+// "does" or "do" before that value ("how many years did Pinky May manage the team"), and a word of
+// the column's name is the noun of that verb's doer ("manager", "director", "coach"): the value is
+// then the doer the column names, which the rows already keep. Any other plain word may be a noun
+// or a verb said of something else, and is not read so; so is a verb with a preposition after
+// it ("did Noah Brandt play for") and any reading but a count of the rows.
+bool PlainVerbOfDoerAfterValue(const Road& road, const VColumn& kept, size_t start,
+                               std::string_view verb) {
+  static const RE2 kAuxiliary(R"(\b(?:did|does|do)\s+([^?.!,]+?)\s+$)");
+  // "did Noah Brandt play for" relates the doer to a thing after the verb, which it names.
+  static const RE2 kPrepositionAfter(R"(^\s+(?:for|in|at|on|with|against|under|to|from|by)\b)");
+  if (verb.size() < kShortestStem || verb.ends_with("ed") || verb.ends_with("ing")) return false;
+  if (RE2::PartialMatch(std::string_view(road.lowered).substr(start + verb.size()),
+                        kPrepositionAfter)) {
+    return false;
+  }
+  // Only a count of the doer's rows: there the verb says no more than the value already does.
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (measures.size() != 1 ||
+      (measures.front().agg != "count" && measures.front().agg != "count_distinct")) {
+    return false;
+  }
+  re2::StringPiece subject;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kAuxiliary, &subject)) {
+    return false;
+  }
+  // The subject is the kept value itself, all of its words read.
+  const size_t subject_at = road.OffsetOf(subject);
+  for (size_t at = subject_at; at < subject_at + subject.size(); ++at) {
+    if (road.lowered[at] != ' ' && road.Free(at, at + 1)) return false;
+  }
+  const auto says_value = [&](const Filter& filter) {
+    return filter.from == "user" && EqualFold(filter.column, kept.name) &&
+           Words(filter.values.front().get<std::string>()) ==
+               Words(std::string_view(subject.data(), subject.size()));
+  };
+  if (!std::ranges::any_of(road.out.choices.filters, says_value)) return false;
+  const std::string doer = verb.ends_with('e') ? StrCat(verb, "r") : StrCat(verb, "er");
+  const std::string doer_or = StrCat(verb, "or");
+  for (const std::string& name : {kept.name, kept.chat}) {
+    if (name.empty()) continue;
+    const std::vector<std::string> words = absl::StrSplit(Words(name), ' ', absl::SkipEmpty());
+    for (const std::string& word : words) {
+      if (word == doer || word == doer_or || word == verb) return true;
+    }
+  }
+  return false;
+}
+
 // The one visible column whose name opens with `stem`; null when none or several do.
 const VColumn* OnlyColumnOpeningWith(const VTable& table, std::string_view stem) {
   return OnlyColumnWhere(table, [&](const VColumn& column) {
@@ -130,8 +181,13 @@ void ReadVerbOfValueColumn(Road& road, const VTable* table) {
     const size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     if (!road.Free(start, end)) continue;
-    const std::string stem = StemOfVerb(std::string_view(word.data(), word.size()));
-    if (stem.empty() || !NameOpensWith(*kept, stem) || NegatedBefore(road, start)) continue;
+    const std::string_view said(word.data(), word.size());
+    if (NegatedBefore(road, start)) continue;
+    std::string stem = StemOfVerb(said);
+    if (stem.empty() && PlainVerbOfDoerAfterValue(road, *kept, start, said)) {
+      stem = said.ends_with('e') ? said.substr(0, said.size() - 1) : said;
+    }
+    if (stem.empty() || !NameOpensWith(*kept, stem)) continue;
     const auto names_other = [&](const VColumn& column) {
       return &column != kept && !column.hidden && NameOpensWith(column, stem);
     };
