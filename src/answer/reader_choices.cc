@@ -395,8 +395,8 @@ void ReadChart(Road& road) {
   }
 }
 
-// True for a column that holds a rate or a price per thing ("unit_price", "tax rate",
-// "discount pct", a column of exchange rates headed "JPY"): adding such figures up means nothing.
+}  // namespace
+
 bool HoldsRates(const VTable* table, const VColumn& column) {
   if (table != nullptr && IsCurrencyCodeColumn(*table, column)) return true;
   static const absl::flat_hash_set<std::string_view> kRateWords = {
@@ -406,6 +406,8 @@ bool HoldsRates(const VTable* table, const VColumn& column) {
   return std::any_of(words.begin(), words.end(),
                      [](const std::string& word) { return kRateWords.contains(word); });
 }
+
+namespace {
 
 // The aggregation of a measure read from a column: what the words before it ask for, else a
 // sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,

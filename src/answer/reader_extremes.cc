@@ -98,6 +98,15 @@ re2::StringPiece RestatedInBrackets(Road& road, size_t at, const Road::Figure& f
   return inside;
 }
 
+// True when `measure` is the average a column of prices or rates gets with no word asking for
+// it: no word of an average stands anywhere in the question.
+bool AveragedUnlessSaid(const Road& road, const VTable& table, const VColumn& column,
+                        const Measure& measure) {
+  static const RE2 kAverageWord(R"(\b(?:average|averages|averaged|avg|mean|typical)\b)");
+  return measure.agg == "avg" && HoldsRates(&table, column) &&
+         !RE2::PartialMatch(road.lowered, kAverageWord);
+}
+
 }  // namespace
 
 bool WhatNamesGrouping(const Road& road) {
@@ -123,8 +132,10 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
   }
   Measure& measure = choices.measures.front();
   const VColumn* column = table->Column(measure.column);
-  // A sum is what a column gets when no word said otherwise; any other was asked for.
-  if (column == nullptr || column->kind != "number" || measure.agg != "sum" ||
+  // A sum is what a column gets when no word said otherwise, an average a column of prices or
+  // rates ("the lowest AMZN price"); any other was asked for.
+  if (column == nullptr || column->kind != "number" ||
+      (measure.agg != "sum" && !AveragedUnlessSaid(road, *table, *column, measure)) ||
       road.measure_at.front().first != measure.column) {
     return;
   }

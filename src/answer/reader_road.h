@@ -567,6 +567,10 @@ const VColumn* FigureQualifiedAfter(const Road& road, const std::vector<const VC
 // True when the column's name is a word that ends the names of other figures too ("the spot
 // price", "the unit cost").
 bool GenericFigureHead(const VColumn& column);
+// True for a column that holds a rate or a price per thing ("unit_price", "tax rate",
+// "discount pct", a column of exchange rates headed "JPY"): adding such figures up means nothing,
+// so a figure of it said with no aggregation is their average.
+bool HoldsRates(const VTable* table, const VColumn& column);
 
 // One term of kind kRowNoun for each table whose name or label (singular, or as written when
 // its plural is irregular) may stand in the question.
