@@ -377,6 +377,16 @@ const RE2& RankedGrainPattern() {
   return kPattern;
 }
 
+// "year with the most precipitation", "the month with the lowest sales": a grain opening the
+// question before a superlative asks which one, as "which year" does.
+const RE2& OpeningGrainWithPattern() {
+  static const RE2 kPattern(
+      R"((?i)^\s*(?:(?:show|tell|give)\s+me\s+)?(?:the\s+)?(day|week|month|quarter|year)\s+)"
+      R"((?:with|that\s+had|that\s+has|having)\s+the\s+)"
+      R"((?:most|highest|largest|biggest|greatest|lowest|least|smallest|fewest)\b)");
+  return kPattern;
+}
+
 // True when the grain's words at [grain_at, grain_end) go on to name a longer period it is a place
 // in ("month of the year", "day of the month"); "day of the week" is the weekday grain itself.
 bool GrainWithinPeriod(const Road& road) {
@@ -411,7 +421,8 @@ void ReadGrain(Road& road) {
     std::vector<re2::StringPiece> ranked;
     // "the highest month-end balance" names no grain.
     const bool ranked_grain =
-        FindIn(RankedGrainPattern(), road.question, ranked) && ranked[2].empty();
+        (FindIn(RankedGrainPattern(), road.question, ranked) && ranked[2].empty()) ||
+        FindIn(OpeningGrainWithPattern(), road.question, ranked);
     const std::optional<re2::StringPiece> top_grain = ranked_grain ? std::nullopt : TopGrain(road);
     if (!ranked_grain && !top_grain) return;
     if (top_grain) ranked = {*top_grain, *top_grain};

@@ -3564,7 +3564,9 @@ TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counted_records.jsonl");
 // Totals, averages, counts and rankings in the many ways people type them: a superlative
 // before a value kept and a figure of prices ("lowest AMZN price") is the extreme single price
-// there, not their average, while an average said with it leaves the question unread.
+// there, not their average, while an average said with it leaves the question unread. A period
+// opening the question before "with the most" ("year with the most precipitation") asks which
+// one, as "which year" does, over a date column or a column of that name.
 TEST(ReaderQuestions, EverydayPhrasingSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday_phrasings.jsonl");
   EXPECT_GT(figures.answerable, 0);
