@@ -799,8 +799,16 @@ Parsed ParseTyped(const Vocab& vocab, std::string_view question, const Calendar&
             internal::SpellOutTerseForms(question)) {
       Parsed reread = internal::ReadAsides(vocab, spelled->question, calendar,
                                            ParseAsWritten(vocab, spelled->question, calendar));
+      // "2015 total precipiation": a slip in the spelled-out question is mended as in the typed.
+      std::vector<std::string> spelled_mends;
+      if (!reread.complete && !reread.writes_data &&
+          internal::MendSlips(vocab, spelled->question, reread.leftover, mended, spelled_mends)) {
+        reread =
+            internal::ReadAsides(vocab, mended, calendar, ParseAsWritten(vocab, mended, calendar));
+      }
       if (reread.complete && (!spelled->bare_year || ReadsYear(reread, *spelled->bare_year))) {
         parsed = std::move(reread);
+        for (std::string& mend : spelled_mends) slips.push_back(std::move(mend));
       }
     }
   }

@@ -13,9 +13,12 @@ namespace {
 
 // "no. of cars", "no of goals": the abbreviation of "number", never the negation, which takes
 // no "of" after it.
+// "# of days" is the sign written for "number" before "of"; a "#" elsewhere ("#1") is left.
 bool SpellOutNumberOf(std::string& text) {
   static const RE2 kNoOf(R"((?i)\bno\.?\s+(of)\b)");
-  return RE2::GlobalReplace(&text, kNoOf, R"(number \1)") > 0;
+  static const RE2 kSignOf(R"((?i)(^|\s)#\s*(of)\b)");
+  const int words = RE2::GlobalReplace(&text, kNoOf, R"(number \1)");
+  return words + RE2::GlobalReplace(&text, kSignOf, R"(\1number \2)") > 0;
 }
 
 // The words after which a year already says how it bounds the rows, is part of a date, or is a
@@ -44,6 +47,19 @@ std::optional<int> PutYearAfterIn(std::string& text) {
   int value = 0;
   if (!absl::SimpleAtoi(year, &value)) return std::nullopt;
   text = StrCat(head, " in ", year, tail);
+  return value;
+}
+
+// "2015 total precipitation", "2015: total sales": a year said first, before the words of a
+// question, bounds the rows as "in 2015" said last does.
+std::optional<int> PutOpeningYearLast(std::string& text) {
+  static const RE2 kOpeningYear(
+      R"((?i)^\s*((?:1[89]|20|21)\d\d)\s*[:,]?\s+([a-z].*?)(\s*[?.!]?\s*)$)");
+  std::string year, rest, tail;
+  if (!RE2::FullMatch(text, kOpeningYear, &year, &rest, &tail)) return std::nullopt;
+  int value = 0;
+  if (!absl::SimpleAtoi(year, &value)) return std::nullopt;
+  text = StrCat(rest, " in ", year, tail);
   return value;
 }
 
@@ -92,6 +108,7 @@ std::optional<SpelledOut> SpellOutTerseForms(std::string_view question) {
   const bool where = SpellOutWhereEquals(spelled.question);
   const bool days = !number_of && SpellOutDaysCounted(spelled.question);
   spelled.bare_year = PutYearAfterIn(spelled.question);
+  if (!spelled.bare_year) spelled.bare_year = PutOpeningYearLast(spelled.question);
   if (!number_of && !where && !days && !spelled.bare_year) return std::nullopt;
   return spelled;
 }

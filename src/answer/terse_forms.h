@@ -1,7 +1,8 @@
 // File: answer/terse_forms.h
 //
 // The short forms people type into a question box in place of a sentence: "no. of cars" for
-// "number of cars", a bare year after the figure ("max temp 2015") for "in 2015", a condition
+// "number of cars" ("# of" too), a bare year after the figure ("max temp 2015") or before the
+// question ("2015 total precipitation") for "in 2015", a condition
 // written as code ("sum amount where status = paid") for "for status paid", and days said first
 // ("rainy days in 2012") for "number of rainy days". The
 // reader reads a question as typed first; only where that reading stays incomplete does it
@@ -24,13 +25,15 @@ namespace ks::answer::internal {
 // What SpellOutTerseForms wrote, for the reader to check the reading again against.
 struct SpelledOut {
   std::string question;
-  // The year said bare at the end and now put after "in"; nullopt when none was.
+  // The year said bare at the end or first and now put after "in" at the end; nullopt when none
+  // was.
   std::optional<int> bare_year;
 };
 
 // The question with its short forms spelled out; nullopt when it holds none. A year is taken as
 // bare only as the last word, after a word that is no preposition, comparison or count word
-// ("max rate 2009", not "born after 2009" or "over 2000"). A condition is taken only as
+// ("max rate 2009", not "born after 2009" or "over 2000"), or as the first word before words of
+// the question ("2015 total sales"). A condition is taken only as
 // "where <column> = <value>" or "where <column> is <value>", never a negation ("is not"). Days
 // are taken as counted only as the first word or after one word that neither places nor counts
 // them ("snow days", not "last days").

@@ -3566,7 +3566,8 @@ TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
 // before a value kept and a figure of prices ("lowest AMZN price") is the extreme single price
 // there, not their average, while an average said with it leaves the question unread. A period
 // opening the question before "with the most" ("year with the most precipitation") asks which
-// one, as "which year" does, over a date column or a column of that name.
+// one, as "which year" does, over a date column or a column of that name. A year typed first
+// ("2015 total precipiation", with a slip) bounds the rows, and "# of" counts them.
 TEST(ReaderQuestions, EverydayPhrasingSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday_phrasings.jsonl");
   EXPECT_GT(figures.answerable, 0);
