@@ -132,6 +132,41 @@ std::optional<std::string> ExtremeValueOf(std::string_view question) {
   return out;
 }
 
+// "which state leads in hurricanes", "which team led in goals": leading in a figure is having
+// the most of it.
+std::optional<std::string> Leading(std::string_view question) {
+  static const RE2 kLeads(R"((?i)\bleads\s+(?:in|on)\b)");
+  static const RE2 kLed(R"((?i)\bled\s+(?:in|on)\b)");
+  static const RE2 kLead(R"((?i)\blead\s+(?:in|on)\b)");
+  std::string out(question);
+  const int said = RE2::GlobalReplace(&out, kLeads, "has the most") +
+                   RE2::GlobalReplace(&out, kLed, "had the most") +
+                   RE2::GlobalReplace(&out, kLead, "have the most");
+  if (said != 1) return std::nullopt;
+  return out;
+}
+
+// "top state by hurricanes", "show me the top country by income": "top" with no count before
+// one thing in the singular and "by" a figure asks for the one thing with the highest figure.
+// Said in the plural ("top states by") it asks for a list of unsaid length, and is left.
+std::optional<std::string> TopOneBy(std::string_view question) {
+  static const RE2 kTopBy(
+      R"((?i)^(\s*(?:(?:show|tell|give)\s+me\s+)?(?:the\s+)?)top\s+([a-z]+)\s+by\s+)");
+  std::string head, noun;
+  if (!RE2::PartialMatch(re2::StringPiece(question.data(), question.size()), kTopBy, &head,
+                         &noun)) {
+    return std::nullopt;
+  }
+  const std::string lowered = Lower(noun);
+  if (lowered.ends_with('s') && !lowered.ends_with("ss") && !lowered.ends_with("us") &&
+      !lowered.ends_with("is")) {
+    return std::nullopt;
+  }
+  std::string out(question);
+  RE2::Replace(&out, kTopBy, R"(\1\2 with the highest )");
+  return out;
+}
+
 // One figure of a named column, ranked to its top or bottom row of groups: what "which year
 // peaked" or "which day was strongest" asks. A count of rows is no figure the question named.
 bool RanksOneNamedFigure(const Parsed& parsed) {
@@ -168,6 +203,13 @@ std::vector<Rewording> RewordVerbs(std::string_view question) {
   for (auto& [text, part] : HyphenedParts(question)) {
     out.push_back(
         {std::move(text), StrCat("read as the ", part, " ranked"), VerbSaid::kHyphenedPart, part});
+  }
+  if (auto text = Leading(question)) {
+    out.push_back({std::move(*text), "leading in a figure read as having the most of it",
+                   VerbSaid::kLeading});
+  }
+  if (auto text = TopOneBy(question)) {
+    out.push_back({std::move(*text), "“top” read as the one with the highest", VerbSaid::kTopBy});
   }
   if (auto text = ExtremeValueOf(question)) {
     out.push_back(
@@ -213,6 +255,10 @@ bool KeepsRewording(const Rewording& rewording, Parsed& parsed) {
       return parsed.choices.having.has_value() ||
              std::any_of(parsed.choices.filters.begin(), parsed.choices.filters.end(),
                          [](const Filter& filter) { return filter.op == ">"; });
+    case VerbSaid::kLeading:
+    case VerbSaid::kTopBy:
+      // The one group with the most of one figure named.
+      return RanksOneNamedFigure(parsed) && !parsed.choices.top->asc;
     case VerbSaid::kExtremeValue: {
       // The extreme must be of the one column named: its largest or smallest cell, or the top
       // row of groups ranked by it.

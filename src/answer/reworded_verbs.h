@@ -2,9 +2,10 @@
 //
 // A few everyday verbs the reader has no words for, said again in the words it reads: "did
 // deaths peak" as "were deaths highest", "the strongest wind speed" as "the highest wind speed",
-// "receives the most flights" as "has the most flights". A rewording is tried only when the
-// question as typed is not read whole, and kept only when its reading asks what the verb asks
-// (KeepsRewording). Stateless; safe from any thread.
+// "receives the most flights" as "has the most flights", "leads in hurricanes" as "has the most
+// hurricanes", "top state by hurricanes" as "state with the highest hurricanes". A rewording is
+// tried only when the question as typed is not read whole, and kept only when its reading asks what
+// the verb asks (KeepsRewording). Stateless; safe from any thread.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,8 @@ enum class VerbSaid {
   kExceed,        // "did revenue exceed 300,000": "was revenue above 300,000"
   kHyphenedPart,  // "the longest-billed penguin": "the penguin with the longest bill"
   kExtremeValue,  // "the highest value in the amount column": "the highest amount"
+  kLeading,       // "which state leads in hurricanes": "which state has the most hurricanes"
+  kTopBy,         // "top state by hurricanes": "state with the highest hurricanes"
 };
 
 struct Rewording {

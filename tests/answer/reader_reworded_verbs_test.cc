@@ -1,7 +1,8 @@
 // Everyday verbs read in the words the reader knows: "did deaths peak" as the period with the
 // highest figure, "strongest" and "weakest" of a figure named beside them, "receives the most",
-// "the largest monthly change" over a row for each month, and "how much <thing>" of the table's
-// one figure. Where the verb's figure or period is not said, the question stays unread.
+// "leads in" and "top <thing> by" as the one with the most, "the largest monthly change" over a
+// row for each month, and "how much <thing>" of the table's one figure. Where the verb's figure
+// or period is not said, the question stays unread.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,6 +198,33 @@ TEST(RewordedVerbs, LevelScoreIsBothSidesFigures) {
       {"name": "home_shots", "kind": "number", "samples": ["9", "14"]},
       {"name": "away_shots", "kind": "number", "samples": ["4", "11"]}]})");
   EXPECT_FALSE(ReadRewordedOver(two_pairs, "how many fixtures ended 0-0?").complete);
+}
+
+TEST(RewordedVerbs, LeadingInAndTopByAreTheOneWithTheMost) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> measures;  // empty: the question stays unread
+  };
+  const Case cases[] = {
+      {"which station leads in rainfall?", {"sum(rainfall)"}},
+      {"which station led in rainfall in 2024", {"sum(rainfall)"}},
+      {"top station by rainfall", {"sum(rainfall)"}},
+      {"show me the top station by rainfall", {"sum(rainfall)"}},
+      // A list of unsaid length, or no figure to lead in, is left unread.
+      {"top stations by rainfall", {}},
+      {"which station leads", {}},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadRewordedOver(Readings(), c.question);
+    if (c.measures.empty()) {
+      EXPECT_FALSE(parsed.complete) << c.question << " " << parsed.Json().dump();
+      continue;
+    }
+    ASSERT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"station"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), "1") << c.question;
+  }
 }
 
 }  // namespace
