@@ -1172,10 +1172,12 @@ std::optional<bool> OneWithTheMost(const Road& road) {
 }
 
 // True when a superlative, with at most one word after it, stands right before the singular
-// name of the one grouping: "the highest paid job title", "the lowest rated film".
+// name of the one grouping: "the highest paid job title", "the lowest rated film", "biggest
+// source of net generation".
 bool SuperlativeBeforeGrouping(const Road& road) {
   static const RE2 kSuperlative(
-      R"(\b(?:highest|lowest|best|worst|most|least|top)(?:[\s-]+[a-z]+)?\s+$)");
+      R"(\b(?:highest|lowest|best|worst|most|least|top|biggest|largest|greatest|smallest|leading))"
+      R"((?:[\s-]+[a-z]+)?\s+$)");
   const std::vector<Grouping>& groupings = road.out.choices.groupings;
   if (groupings.size() != 1 || !groupings.front().grain.empty()) return false;
   const std::string name = Words(groupings.front().column);

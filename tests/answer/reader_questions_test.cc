@@ -3567,7 +3567,9 @@ TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
 // there, not their average, while an average said with it leaves the question unread. A period
 // opening the question before "with the most" ("year with the most precipitation") asks which
 // one, as "which year" does, over a date column or a column of that name. A year typed first
-// ("2015 total precipiation", with a slip) bounds the rows, and "# of" counts them.
+// ("2015 total precipiation", with a slip) bounds the rows, and "# of" counts them. "Biggest"
+// or "smallest" right before the one grouping's noun in the singular asks for one thing
+// ("biggest source of net generation"); in the plural it ranks them all.
 TEST(ReaderQuestions, EverydayPhrasingSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday_phrasings.jsonl");
   EXPECT_GT(figures.answerable, 0);
