@@ -21,11 +21,12 @@ namespace {
 
 // Verbs that only say a row has its figure or cell; said right before "the same" they add
 // nothing to the condition.
-constexpr std::array<std::string_view, 30> kHavingVerbs = {
-    "averaged", "averages", "average", "received", "receives",  "receive", "earned", "earns",
-    "earn",     "scored",   "scores",  "score",    "recorded",  "records", "record", "achieved",
-    "achieves", "achieve",  "reached", "reaches",  "reach",     "shared",  "shares", "share",
-    "played",   "plays",    "play",    "obtained", "collected", "gained"};
+constexpr std::array<std::string_view, 33> kHavingVerbs = {
+    "averaged",  "averages", "average",  "received", "receives", "receive",  "earned",
+    "earns",     "earn",     "scored",   "scores",   "score",    "recorded", "records",
+    "record",    "achieved", "achieves", "achieve",  "reached",  "reaches",  "reach",
+    "shared",    "shares",   "share",    "played",   "plays",    "play",     "obtained",
+    "collected", "gained",   "hold",     "holds",    "held"};
 
 // Words that say whose figure it is ("in their assembly").
 constexpr std::array<std::string_view, 5> kPossessives = {"their", "its", "his", "her", "the"};

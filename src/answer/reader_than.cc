@@ -21,6 +21,7 @@
 #include "answer/check.h"
 #include "answer/question_compare.h"
 #include "answer/reader_comparatives.h"
+#include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -274,6 +275,38 @@ std::vector<std::string> TypedForms(const std::string& written, const VColumn* c
   return forms;
 }
 
+// The bytes from `at` that say `cell` by a run of its own whole words ("blackhawks" of "Chicago
+// Blackhawks"), each letter of them read already and their end passing `ends`; 0 when none. The
+// reading that took the words chose the cell for them, so only the words' place is checked here.
+template <class Ends>
+size_t WordsOfCellTyped(const Road& road, size_t at, const std::string& cell, const Ends& ends) {
+  std::string lowered_cell = StrCat(" ", FoldedLower(cell), " ");
+  // A cell may break its words over lines ("Liberal\n(Tucumán Province)").
+  std::replace_if(
+      lowered_cell.begin(), lowered_cell.end(),
+      [](char c) { return absl::ascii_isspace(static_cast<unsigned char>(c)); }, ' ');
+  constexpr size_t kShortestWords = 3;
+  size_t end = at;
+  while (end < road.lowered.size()) {
+    // The next word's end: letters and digits, with the marks that join them inside a name.
+    while (end < road.lowered.size() && road.lowered[end] == ' ') ++end;
+    const size_t word_start = end;
+    while (end < road.lowered.size() &&
+           (absl::ascii_isalnum(static_cast<unsigned char>(road.lowered[end])) ||
+            road.lowered[end] == '-' || road.lowered[end] == '.' || road.lowered[end] == '\'')) {
+      ++end;
+    }
+    if (end == word_start) return 0;
+    const std::string typed = road.lowered.substr(at, end - at);
+    if (!Contains(lowered_cell, StrCat(" ", typed, " "))) return 0;
+    for (size_t byte = at; byte < end; ++byte) {
+      if (road.lowered[byte] != ' ' && road.Free(byte, byte + 1)) return 0;
+    }
+    if (end - at >= kShortestWords && ends(end)) return end - at;
+  }
+  return 0;
+}
+
 // The one "=" filter of the reading whose value is written right at `at` and ends the question.
 // Its column names the row when it is a text column holding the value as a whole cell alone
 // among the table's columns.
@@ -294,6 +327,14 @@ std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t 
         typed = form.size();
         break;
       }
+    }
+    // Typed as some of its words ("the blackhawks" of Chicago Blackhawks), it is taken only as
+    // a whole cell of its column, checked below.
+    if (typed == 0) {
+      typed = WordsOfCellTyped(road, at, written, [&](size_t end) {
+        return must_end_before == 0 ? EndsQuestion(road, end)
+                                    : VerbToSameFollows(road, end, must_end_before);
+      });
     }
     if (typed == 0) continue;
     if (found) return std::nullopt;
@@ -503,6 +544,18 @@ void TakeRowsNoun(Road& road, Asked asked_as) {
   }
 }
 
+// True when the rows are asked for by a singular noun ("what team has the same ...", "which
+// other ship"): one row is meant, and a list of several would be no answer to it.
+bool OneRowAskedByNoun(const Road& road) {
+  static const RE2 kListed(
+      R"(^\s*(?:which|what|name\s+(?:a|an|one|the))\s+(?:other\s+)?([a-z]+)\b)");
+  re2::StringPiece asked(road.lowered), noun;
+  RE2::Consume(&asked, LeftOutFirst());
+  if (!RE2::PartialMatch(asked, kListed, &noun)) return false;
+  const std::string_view word(noun.data(), noun.size());
+  return !IsStopWord(word) && !CountsMany(word) && Singular(word) == word && !word.ends_with('s');
+}
+
 // True when the plural noun right after "how many" is the name of `column` ("how many customers"
 // of customer): the column's values are what is counted, not the rows.
 bool CountedNounIsColumn(const Road& road, const VColumn& column) {
@@ -650,6 +703,10 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
     choices.measures.clear();
     choices.columns = {names->name, figure->name};
     choices.output = "list";
+    // "which two tribunals" says how many rows it means, and is held to that elsewhere.
+    if (said->same && road.out.rows_claimed == 0 && OneRowAskedByNoun(road)) {
+      road.out.asserts_one_row = true;
+    }
   }
   choices.output_from = "user";
   LeaveOutTotalRows(road, *totals_left_out);
