@@ -1621,6 +1621,8 @@ void ReadTerms(Road& road) {
   std::deque<Term> percent_terms;
   ReadPercentColumnNamed(road, chosen.table, chosen.accepted, measures, percent_terms);
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
+  std::deque<Term> singular_terms;
+  ReadSingularCountedAfterOne(road, chosen.table, chosen.accepted, columns, singular_terms);
   for (const std::vector<Hit>* hits : {&measures, &columns}) {
     for (const Hit& hit : *hits) {
       if (hit.term->col != nullptr && hit.term->col->kind == "number") {

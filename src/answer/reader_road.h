@@ -2718,6 +2718,13 @@ void ReadFigureHeldAsPercent(Road& road, const VTable* table);
 void ReadPercentColumnNamed(Road& road, const VTable* table, std::vector<Hit>& accepted,
                             std::vector<Hit>& measures, std::deque<Term>& made);
 
+// Reads a noun said in the singular right after a bound of one ("more than 1 county") as the one
+// number column whose name ends in its plural (Number of counties), in place of another column
+// the singular names, among `accepted` and `columns`; the terms made are kept in `made`
+// (reader_singular_after_one.cc).
+void ReadSingularCountedAfterOne(Road& road, const VTable* table, std::vector<Hit>& accepted,
+                                 std::vector<Hit>& columns, std::deque<Term>& made);
+
 // The first visible column where it is text with a value of its own on every row and no other
 // text column is so ("model" of fleetcars, "city" of a table of cities): what a free noun of the
 // rows ("which car") names them by; null otherwise (reader_row_nouns.cc).
