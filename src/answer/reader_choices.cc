@@ -1909,6 +1909,7 @@ void ReadTerms(Road& road) {
   ReadMonthsOfferedOnDate(road, chosen.table);
   TakeVerbOfFigureSold(road, chosen.table);
   ReadJourneysCompared(road, chosen.table);
+  ReadJourneysOfTwoOptions(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table, chosen.accepted);
   ReadRowsOfTwoCounted(road, chosen.table, chosen.accepted);
   ReadValuesCompared(road, chosen.table);

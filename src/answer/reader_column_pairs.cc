@@ -221,6 +221,12 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
     }
   }
   if (const VColumn* side = SideNamedByItsWord(road, pair)) return side;
+  // "Which had more departures, SEA or PDX": the journeys' noun says the side.
+  if (pair.journey) {
+    if (const std::optional<bool> leaves = JourneysNounLeaves(road)) {
+      return *leaves ? pair.first : pair.second;
+    }
+  }
   const Choices& choices = road.out.choices;
   const bool counts_first = CountsOrGroups(choices, *pair.first);
   const bool counts_second = CountsOrGroups(choices, *pair.second);

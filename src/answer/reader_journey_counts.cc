@@ -63,7 +63,61 @@ void TakePlaceNounAfter(Road& road, const VTable& table, const VColumn& side) {
   }
 }
 
+// The free journeys' noun of the question, with its bytes: "departures" leave from a side,
+// "arrivals" go to it. Nullopt when neither or both are said.
+struct JourneysNoun {
+  bool leaving = false;
+  ByteSpan at;
+};
+std::optional<JourneysNoun> JourneysNounSaid(const Road& road) {
+  static const RE2 kNoun(R"(\b(departures|arrivals)\b)");
+  std::optional<JourneysNoun> found;
+  re2::StringPiece rest(road.lowered), noun;
+  while (RE2::FindAndConsume(&rest, kNoun, &noun)) {
+    if (!road.Free(noun)) continue;
+    const bool leaving = noun == "departures";
+    if (found && found->leaving != leaving) return std::nullopt;
+    found = JourneysNoun{.leaving = leaving, .at = road.SpanOf(noun)};
+  }
+  return found;
+}
+
 }  // namespace
+
+std::optional<bool> JourneysNounLeaves(const Road& road) {
+  const std::optional<JourneysNoun> noun = JourneysNounSaid(road);
+  if (!noun) return std::nullopt;
+  return noun->leaving;
+}
+
+void ReadJourneysOfTwoOptions(Road& road, const VTable* table) {
+  // "Which had more departures, SEA or PDX": the way word stands right before the noun.
+  static const RE2 kWayBefore(R"(\b(?:more|fewer|less)\s+$)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top) {
+    return;
+  }
+  const std::optional<JourneysNoun> noun = JourneysNounSaid(road);
+  const std::optional<ColumnPair> pair = JourneyPair(*table);
+  if (!noun || !pair ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun->at.start), kWayBefore)) {
+    return;
+  }
+  const VColumn& side = noun->leaving ? *pair->first : *pair->second;
+  const bool offered = std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    return EqualFold(filter.column, side.name) && filter.op == "in" && filter.values.size() == 2 &&
+           filter.from == "user";
+  });
+  if (!offered) return;
+  const VColumn* counts = CountColumn(*table);
+  choices.measures = {counts != nullptr
+                          ? Measure{.column = counts->name, .agg = "sum", .from = "user"}
+                          : Measure{.column = "*", .agg = "count", .from = "user"}};
+  road.Take(noun->at.start, noun->at.end);
+  road.out.hints.push_back(StrCat("“", road.question.substr(noun->at.start, noun->at.end - noun->at.start),
+                                  "” are the rows counted by ", side.name, ", the side they ",
+                                  noun->leaving ? "leave from" : "go to"));
+}
 
 void PassOverPlaceOfJourneySide(Road& road, const VTable* table) {
   if (table == nullptr) return;

@@ -1901,6 +1901,13 @@ void ReadSingleRowOfRanking(Road& road, const VTable* table);
 // of a journey as the rows (or its count column) added up by the side they leave from or go to,
 // ranked to the top one.
 void ReadJourneysCounted(Road& road, const VTable* table);
+// The side of a journey a free "departures" (true: they leave from it) or "arrivals" (false)
+// names; nullopt when neither or both are said.
+std::optional<bool> JourneysNounLeaves(const Road& road);
+// Reads "which had more departures, SEA or PDX" with no figure read yet, the two options kept on
+// the side the noun names, as the journeys counted (or the count column added up), for the two
+// to be set against each other on that count.
+void ReadJourneysOfTwoOptions(Road& road, const VTable* table);
 // Takes a place noun said right after the name of a side of a journey the reading uses ("which
 // origin airport", "destination cities"): the side's cells are those places.
 void PassOverPlaceOfJourneySide(Road& road, const VTable* table);

@@ -63,6 +63,16 @@ constexpr char kCandidatesCsv[] =
     "\"LEE, ANN\",DEM,500\n"
     "\"RUIZ, ANA\",IND,100\n";
 
+// Flights: SEA has more departures, PDX more arrivals.
+constexpr char kFlightsCsv[] =
+    "date,delay,origin,destination\n"
+    "2001/01/01 07:00,3,SEA,PDX\n"
+    "2001/01/01 08:00,-2,SEA,PDX\n"
+    "2001/01/01 09:00,10,SEA,LAX\n"
+    "2001/01/01 10:00,0,PDX,LAX\n"
+    "2001/01/01 11:00,5,LAX,PDX\n"
+    "2001/01/01 12:00,1,LAX,SEA\n";
+
 class OptionsComparedTest : public testing::LoadedFilesTest {
  protected:
   OptionsComparedTest() : user_(AddUser("ann", "user")) {}
@@ -101,6 +111,19 @@ TEST_F(OptionsComparedTest, NounAfterTwoOptionsSaysWhatTheyAre) {
           {kCandidatesCsv, "did DEM or REP have more total receipts?", "REP"},
           {kCandidatesCsv, "which DEM or REP candidate had the most total receipts?", "SMITH"},
       });
+}
+
+// "Departures" leave from a place and "arrivals" go to it: the journeys' noun says which side the
+// two places are on, and the journeys are counted.
+TEST_F(OptionsComparedTest, JourneysOfTwoPlacesCountedOnTheSideTheNounSays) {
+  ExpectHeadlinesHold(user_,
+                      {
+                          {kFlightsCsv, "which had more departures, SEA or PDX?", "SEA"},
+                          {kFlightsCsv, "which had more arrivals, SEA or PDX?", "PDX"},
+                          {kFlightsCsv, "did SEA or PDX have fewer departures?", "PDX"},
+                          // Nothing says which side the places are on.
+                          {kFlightsCsv, "which had the higher average delay, SEA or PDX?", ""},
+                      });
 }
 
 }  // namespace
