@@ -38,6 +38,24 @@ bool EachYearOnItsOwnRow(const VTable& table, const VColumn& years) {
   return table.rows > 0 && years.distinct == table.rows && years.filled == table.rows;
 }
 
+// True when the rows of a year split a figure that adds up (people, units) among kinds alone
+// ("age", "sex"), no time shorter than a year among them: the year's figure is its rows added
+// up, as the people of a year are its men and women. A month or a week beside the year would
+// add one stock up over many times.
+bool YearSplitOnlyByKinds(const VTable& table, const VColumn& figure, const VColumn& years) {
+  static const RE2 kShorterTime(
+      R"(\b(?:month|months|mon|quarter|qtr|week|wk|day|days|date|time|hour|period|round|game)\b)");
+  // Only a year that stands on several rows is split: one row a year is read as its cell.
+  if (!FiguresAddUp(figure) || (figure.least && *figure.least < 0) || years.distinct <= 0 ||
+      years.distinct >= table.rows) {
+    return false;
+  }
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != &years && !column.hidden &&
+           (column.kind == "date" || RE2::PartialMatch(Words(column.name), kShorterTime));
+  });
+}
+
 // True for a figure each year holds of its own whatever rows it has.
 bool OwnFigureOfAnyRows(const Road& road, const Measure& measure, const VTable& table) {
   static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
@@ -58,7 +76,8 @@ bool OwnFigureOfYear(const Road& road, const Measure& measure, const VTable& tab
   return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
          figure != &years &&
          (EachYearOnItsOwnRow(table, years) ||
-          ValuesCrossingTime(road.out.choices, table, years) != nullptr);
+          ValuesCrossingTime(road.out.choices, table, years) != nullptr ||
+          YearSplitOnlyByKinds(table, *figure, years));
 }
 
 // The way of a change asked as an amount from one year to another, whose years are kept the
@@ -172,8 +191,10 @@ void ReadTwoYearsOfGap(Road& road, const VTable* table) {
     return;
   }
   // Another condition may keep a year's one row out; the gap of a cell needs both rows.
+  const VColumn* figure = table->Column(choices.measures.front().column);
   if (!OwnFigureOfAnyRows(road, choices.measures.front(), *table) && !choices.filters.empty() &&
-      ValuesCrossingTime(choices, *table, *years) == nullptr) {
+      ValuesCrossingTime(choices, *table, *years) == nullptr &&
+      (figure == nullptr || !YearSplitOnlyByKinds(*table, *figure, *years))) {
     return;
   }
   const std::optional<TwoYears> two = TwoYearsSaid(road);

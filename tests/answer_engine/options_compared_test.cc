@@ -73,6 +73,26 @@ constexpr char kFlightsCsv[] =
     "2001/01/01 11:00,5,LAX,PDX\n"
     "2001/01/01 12:00,1,LAX,SEA\n";
 
+// People by year, age group and sex: a year's people are its rows added up.
+constexpr char kPeopleCsv[] =
+    "year,age,sex,people\n"
+    "1950,0,1,100\n"
+    "1950,0,2,90\n"
+    "1950,5,1,80\n"
+    "1950,5,2,70\n"
+    "2000,0,1,130\n"
+    "2000,0,2,120\n"
+    "2000,5,1,60\n"
+    "2000,5,2,50\n";
+
+// A stock read every month: added up over a year's months it is no figure of the year.
+constexpr char kMonthlyStockCsv[] =
+    "year,month,people\n"
+    "1950,1,100\n"
+    "1950,2,110\n"
+    "2000,1,130\n"
+    "2000,2,150\n";
+
 class OptionsComparedTest : public testing::LoadedFilesTest {
  protected:
   OptionsComparedTest() : user_(AddUser("ann", "user")) {}
@@ -124,6 +144,16 @@ TEST_F(OptionsComparedTest, JourneysOfTwoPlacesCountedOnTheSideTheNounSays) {
                           // Nothing says which side the places are on.
                           {kFlightsCsv, "which had the higher average delay, SEA or PDX?", ""},
                       });
+}
+
+TEST_F(OptionsComparedTest, GapOfTwoYearsOverRowsThatSplitAYear) {
+  ExpectHeadlinesHold(
+      user_,
+      {
+          {kPeopleCsv, "how many more people aged 0 were there in 2000 than in 1950?", "60 more"},
+          {kPeopleCsv, "how many fewer people aged 5 were there in 2000 than in 1950?", "40 less"},
+          {kMonthlyStockCsv, "how many more people were there in 2000 than in 1950?", ""},
+      });
 }
 
 }  // namespace
