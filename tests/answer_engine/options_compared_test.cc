@@ -93,6 +93,13 @@ constexpr char kMonthlyStockCsv[] =
     "2000,1,130\n"
     "2000,2,150\n";
 
+// What a campaign raises is its receipts, not what it spends.
+constexpr char kReceiptsCsv[] =
+    "Candidate,Party,Total Receipts,Total Disbursements,Total Individual Contributions\n"
+    "\"Wade, Kevin L\",REP,31800,2000,30000\n"
+    "\"Headrick, Mary\",DEM,7615.03,9000,7000\n"
+    "\"Lee, Ann\",DEM,100,50,100\n";
+
 class OptionsComparedTest : public testing::LoadedFilesTest {
  protected:
   OptionsComparedTest() : user_(AddUser("ann", "user")) {}
@@ -153,6 +160,16 @@ TEST_F(OptionsComparedTest, GapOfTwoYearsOverRowsThatSplitAYear) {
           {kPeopleCsv, "how many more people aged 0 were there in 2000 than in 1950?", "60 more"},
           {kPeopleCsv, "how many fewer people aged 5 were there in 2000 than in 1950?", "40 less"},
           {kMonthlyStockCsv, "how many more people were there in 2000 than in 1950?", ""},
+      });
+}
+
+TEST_F(OptionsComparedTest, GapOfWhatTwoRaised) {
+  ExpectHeadlinesHold(
+      user_,
+      {
+          {kReceiptsCsv, "how much more did Wade, Kevin L raise than Headrick, Mary?",
+           "24184.97 more"},
+          {kReceiptsCsv, "how much less did Headrick, Mary raise than Wade, Kevin L?", "24184.97"},
       });
 }
 
