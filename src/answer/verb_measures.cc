@@ -36,7 +36,8 @@ constexpr std::string_view kMakeRoots[] = {"gross", "revenue", "earning", "takin
 
 // What a campaign or a cause raises is what it takes in: its receipts, donations or contributions.
 constexpr std::string_view kRaiseForms[] = {"raise", "raises", "raised", "raising"};
-constexpr std::string_view kRaiseRoots[] = {"receipt", "raised", "fundrais", "donation", "contribution"};
+constexpr std::string_view kRaiseRoots[] = {"receipt", "raised", "fundrais", "donation",
+                                            "contribution"};
 
 constexpr std::string_view kOweForms[] = {"owe", "owes", "owed", "owing"};
 constexpr std::string_view kOweRoots[] = {"debt", "owed", "owing"};
