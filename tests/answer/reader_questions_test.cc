@@ -3562,6 +3562,12 @@ TEST(ReaderQuestions, QuartersOfOneYearSetStaysAboveItsFloors) {
 // by a month or a year ("flight log jan", "call log 2019"), keeps one of them a row.
 TEST(ReaderQuestions, CountedRecordsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counted_records.jsonl");
+  EXPECT_GT(figures.answerable, 0);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Totals, averages, counts and rankings in the many ways people type them: a superlative
 // before a value kept and a figure of prices ("lowest AMZN price") is the extreme single price
 // there, not their average, while an average said with it leaves the question unread. A period
