@@ -1798,6 +1798,7 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ShowRowsByTheirName(road, chosen.table);
   ShowRowsByTheirKey(road, chosen.table);
+  ReadFigureOfTheRow(road, chosen.table);
   ReadShareOfThings(road, chosen.table, chosen.accepted);
   ReadPeopleOfShareOfCombinations(road, chosen.table);
   ReadParticipleAsFigureAboveZero(road, chosen.table);

@@ -371,6 +371,9 @@ void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& n
 // "how many REP candidate records": a column's noun right before "records", "entries" or
 // "rows" says what the rows are about, so the rows are counted, not its different values.
 void ReadNounBeforeRecords(Road& road, const VTable* table);
+// "the distance of the flight from HNL to SFO": one row's figure asked by the rows' noun in the
+// singular is listed, answered only when the rows picked hold one value, never added up.
+void ReadFigureOfTheRow(Road& road, const VTable* table);
 // The column that names each row to a person: NameColumns' one, else one text column called
 // identifier or label that tells the rows apart, else of two text columns that each name every
 // row the one whose cells hold the other's ("Volta Zip" beside "Zip"); null otherwise.
