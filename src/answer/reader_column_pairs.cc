@@ -192,6 +192,47 @@ const VColumn* SideNamedByItsWord(Road& road, const ColumnPair& pair) {
   return named;
 }
 
+// "Which origin had the higher average delay, LAX or SFO": the side named right after the
+// opening "which" is the one whose two values close the question, set apart by a comma and
+// joined by "or" alone, the value at `hit` one of them. Null otherwise, also for three offered.
+const VColumn* SideAskedAfterWhich(const Road& road, const ColumnPair& pair, const Hit& hit,
+                                   const std::vector<Hit>& values) {
+  static const RE2 kOr(R"(^\s+or\s+$)");
+  static const RE2 kAtClose(R"(^\s*[?.!]?\s*$)");
+  static const RE2 kAfterComma(R"(,\s*$)");
+  const std::optional<std::pair<size_t, size_t>> noun = NounAfterWhich(road);
+  if (!noun) return nullptr;
+  const std::string_view lowered = road.lowered;
+  // A value right before the comma makes the two the close of a longer list ("LAX, SFO or SEA").
+  const auto ends_value = [&](size_t at) {
+    const size_t comma = lowered.find_last_of(',', at == 0 ? 0 : at - 1);
+    const size_t end = comma == std::string_view::npos || comma == 0
+                           ? std::string_view::npos
+                           : lowered.find_last_not_of(' ', comma - 1);
+    return end != std::string_view::npos &&
+           std::any_of(values.begin(), values.end(), [&](const Hit& v) { return v.b == end + 1; });
+  };
+  const auto offered = [&](const Hit& first, const Hit& second) {
+    return first.b <= second.a &&
+           RE2::FullMatch(lowered.substr(first.b, second.a - first.b), kOr) &&
+           RE2::FullMatch(lowered.substr(second.b), kAtClose) &&
+           RE2::PartialMatch(lowered.substr(0, first.a), kAfterComma) && !ends_value(first.a);
+  };
+  const bool one_of_two = std::any_of(values.begin(), values.end(), [&](const Hit& other) {
+    return (other.a == hit.a && other.b == hit.b) ? false
+                                                  : offered(hit, other) || offered(other, hit);
+  });
+  if (!one_of_two) return nullptr;
+  const std::string said = Singular(lowered.substr(noun->first, noun->second - noun->first));
+  const VColumn* named = nullptr;
+  for (const VColumn* side : {pair.first, pair.second}) {
+    if (Words(side->name) != said) continue;
+    if (named != nullptr) return nullptr;
+    named = side;
+  }
+  return named;
+}
+
 // The column of the pair the value at `hit` means, taking the words that say so; null when
 // nothing says it.
 const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
@@ -221,6 +262,7 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
     }
   }
   if (const VColumn* side = SideNamedByItsWord(road, pair)) return side;
+  if (const VColumn* side = SideAskedAfterWhich(road, pair, hit, values)) return side;
   // "Which had more departures, SEA or PDX": the journeys' noun says the side.
   if (pair.journey) {
     if (const std::optional<bool> leaves = JourneysNounLeaves(road)) {

@@ -104,19 +104,21 @@ void ReadJourneysOfTwoOptions(Road& road, const VTable* table) {
     return;
   }
   const VColumn& side = noun->leaving ? *pair->first : *pair->second;
-  const bool offered = std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-    return EqualFold(filter.column, side.name) && filter.op == "in" && filter.values.size() == 2 &&
-           filter.from == "user";
-  });
+  const bool offered =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, side.name) && filter.op == "in" &&
+               filter.values.size() == 2 && filter.from == "user";
+      });
   if (!offered) return;
   const VColumn* counts = CountColumn(*table);
   choices.measures = {counts != nullptr
                           ? Measure{.column = counts->name, .agg = "sum", .from = "user"}
                           : Measure{.column = "*", .agg = "count", .from = "user"}};
   road.Take(noun->at.start, noun->at.end);
-  road.out.hints.push_back(StrCat("“", road.question.substr(noun->at.start, noun->at.end - noun->at.start),
-                                  "” are the rows counted by ", side.name, ", the side they ",
-                                  noun->leaving ? "leave from" : "go to"));
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(noun->at.start, noun->at.end - noun->at.start),
+             "” are the rows counted by ", side.name, ", the side they ",
+             noun->leaving ? "leave from" : "go to"));
 }
 
 void PassOverPlaceOfJourneySide(Road& road, const VTable* table) {

@@ -173,5 +173,18 @@ TEST_F(OptionsComparedTest, GapOfWhatTwoRaised) {
       });
 }
 
+// The side named after "which" is the one whose two values close the question; a longer list
+// or the values joined otherwise leave the side unsaid.
+TEST_F(OptionsComparedTest, SideNamedAfterWhichHoldsTheTwoOffered) {
+  ExpectHeadlinesHold(
+      user_,
+      {
+          {kFlightsCsv, "which origin had the higher average delay, SEA or PDX?", "SEA"},
+          {kFlightsCsv, "which destination had the higher average delay, SEA or PDX?", "PDX"},
+          {kFlightsCsv, "which origin had the higher average delay, SEA, PDX or LAX?", ""},
+          {kFlightsCsv, "which origin had the higher average delay, SEA or PDX or LAX?", ""},
+      });
+}
+
 }  // namespace
 }  // namespace ks::answer
