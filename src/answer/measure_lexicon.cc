@@ -71,16 +71,23 @@ const std::array<MeasureKind, 13>& Kinds() {
   return kKinds;
 }
 
+// True when each word of `head` (parted by blanks) is one of `held`. Every column of every
+// table is weighed against every head: the head's words are walked in place.
+bool HoldsEveryWordOf(const std::vector<std::string_view>& held, std::string_view head) {
+  for (size_t at = 0;;) {
+    const size_t start = head.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) return true;
+    const size_t end = std::min(head.find_first_of(" \t", start), head.size());
+    if (std::ranges::find(held, head.substr(start, end - start)) == held.end()) return false;
+    at = end;
+  }
+}
+
 // True when a column whose name as words is `words` is headed as `kind`.
 bool HeadedAs(std::string_view words, const MeasureKind& kind) {
   const std::vector<std::string_view> held = SplitOnBlanks(words);
   for (std::string_view head : kind.heads) {
-    const std::vector<std::string_view> needed = SplitOnBlanks(head);
-    if (std::ranges::all_of(needed, [&](std::string_view word) {
-          return std::ranges::find(held, word) != held.end();
-        })) {
-      return true;
-    }
+    if (HoldsEveryWordOf(held, head)) return true;
   }
   if (kind.units.size() == 0) return false;
   const std::string plain = WordsWithoutUnit(words);

@@ -12,18 +12,24 @@
 #include "answer/column_pairs.h"
 #include "answer/reader_road.h"
 #include "answer/road_asked.h"
+#include "answer/table_terms.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
 
 // The table's one pair of journey sides; nullopt when it has none.
-std::optional<ColumnPair> JourneyPair(const VTable& table) {
+std::optional<ColumnPair> WorkOutJourneyPair(const VTable& table) {
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text") continue;
     if (std::optional<ColumnPair> pair = PairOf(table, column); pair && pair->journey) return pair;
   }
   return std::nullopt;
+}
+
+// WorkOutJourneyPair, kept by the table: every question asks it of every table it reads.
+const std::optional<ColumnPair>& JourneyPair(const VTable& table) {
+  return table.Terms().journey_pair.Get([&] { return WorkOutJourneyPair(table); });
 }
 
 // True when the noun said for the things ranked is a place a journey leaves from or goes to, or

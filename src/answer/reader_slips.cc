@@ -188,18 +188,18 @@ std::string ColumnWordSwapped(const Vocab& vocab, std::string_view typed) {
   for (const VTable& table : vocab.Tables()) {
     for (const VColumn& column : table.Columns()) {
       if (column.hidden) continue;
-      const std::vector<std::string> words = absl::StrSplit(column.words, ' ', absl::SkipEmpty());
-      for (const std::string& word : words) {
+      for (const absl::string_view piece : absl::StrSplit(column.words, ' ', absl::SkipEmpty())) {
+        const std::string_view word = ToStd(piece);
         if (word.size() != typed.size() || word == typed) continue;
         bool swapped = false;
         for (size_t at = 1; at + 2 < word.size() && !swapped; ++at) {
           swapped = word[at] == typed[at + 1] && word[at + 1] == typed[at] &&
-                    typed.substr(0, at) == std::string_view(word).substr(0, at) &&
-                    typed.substr(at + 2) == std::string_view(word).substr(at + 2);
+                    typed.substr(0, at) == word.substr(0, at) &&
+                    typed.substr(at + 2) == word.substr(at + 2);
         }
         if (!swapped || meant == word) continue;
         if (!meant.empty()) return {};
-        meant = word;
+        meant = std::string(word);
       }
     }
   }

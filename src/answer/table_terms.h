@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "answer/abbreviated_names.h"
+#include "answer/column_pairs.h"
 #include "answer/everyday_column_names.h"
 #include "answer/field_tail_names.h"
 #include "answer/initial_names.h"
@@ -408,6 +409,8 @@ struct TableTerms {
   LaterTerm<std::optional<MatchSides>> match_sides;
   // The years of its one season when every row is dated within one (reader_season.cc).
   LaterTerm<std::optional<std::set<int>>> one_season_years;
+  // Its one pair of journey sides (reader_journey_counts.cc).
+  LaterTerm<std::optional<ColumnPair>> journey_pair;
 };
 
 // Works the terms out; TableTermsSlot calls it once per table.

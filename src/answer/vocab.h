@@ -141,7 +141,8 @@ struct TableTerms;  // answer/table_terms.h
 // Keeps the terms worked out from one table alone (TableTerms) once they are first asked for.
 // A copy starts empty, so that a copy changed for one reading works out its own; the owner
 // forgets them whenever it hands out mutable access. Asking from several threads at once is
-// safe: the first works them out under the lock, the others wait for it.
+// safe: the first works them out under the lock, the others wait for it. Nothing called while
+// they are worked out (WorkOutTableTerms) may ask for them again: that waits on the lock it holds.
 class TableTermsSlot {
  public:
   TableTermsSlot() = default;
