@@ -182,6 +182,17 @@ bool TwoValuesAlone(const Road& road) {
          }) == 1;
 }
 
+// True when the reading keeps two periods set against each other ("October 2014 or November
+// 2014") and nothing else: no figure yet, no condition, grouping or ranking.
+bool TwoPeriodsAlone(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return choices.period && choices.compare && choices.measures.empty() && choices.filters.empty() &&
+         choices.groupings.empty() && !choices.top && choices.columns.empty() &&
+         choices.chart.empty() && choices.share_of.empty() && out.shortcut.empty() &&
+         !out.wants_share && !out.wants_trend && !out.wants_list;
+}
+
 // Takes the free words of the span.
 void TakeFreeWords(Road& road, size_t start, size_t end) {
   for (size_t at = start; at < end; ++at) {
@@ -274,7 +285,8 @@ void ReadComparativeFigure(Road& road, const VTable* table) {
   // against each other.
   static const RE2 kSetAgainst(R"(\b(?:or|than|and)\b)");
   static const RE2 kAverage(R"(\b(?:average|avg|mean)\b)");
-  if (table == nullptr || !RE2::PartialMatch(road.lowered, kSetAgainst) || !TwoValuesAlone(road))
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kSetAgainst) ||
+      !(TwoValuesAlone(road) || TwoPeriodsAlone(road)))
     return;
   const auto said = ComparativeSaid(road);
   if (!said) return;

@@ -385,7 +385,13 @@ void ReadWhichOfTwoPeriodsOnFigure(Road& road, const VTable* table) {
       !FallOfEachPeriod(measure, *table)) {
     return;
   }
-  const std::optional<OneWaySaid> way = WayAsked(road);
+  std::optional<OneWaySaid> way = WayAsked(road);
+  // "Was October 2014 or November 2014 wetter": an adjective that names the one figure read.
+  if (!way) {
+    if (const std::optional<Direction> adjective = ComparativeAdjective(road, *table)) {
+      way = OneWaySaid{.second = adjective->fewer, .spans = {{adjective->start, adjective->end}}};
+    }
+  }
   if (!way) return;
   if (!choices.compare) {
     std::optional<Period> other = YearAfterOr(road, *choices.period);

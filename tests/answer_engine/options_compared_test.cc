@@ -118,14 +118,17 @@ TEST_F(OptionsComparedTest, OneFigureOfOneRowEach) {
 }
 
 TEST_F(OptionsComparedTest, TwoMonthsOnTheFigureAComparativeNames) {
-  ExpectHeadlinesHold(user_,
-                      {
-                          {kDailyRainCsv, "was october or november wetter?", "October"},
-                          {kDailyRainCsv, "which was wetter, november or december?", "November"},
-                          // The drier of two may have no rows to name.
-                          {kDailyRainCsv, "was october or november drier?", ""},
-                          {kAverageRainCsv, "was october or november wetter?", ""},
-                      });
+  ExpectHeadlinesHold(
+      user_, {
+                 {kDailyRainCsv, "was october or november wetter?", "October"},
+                 {kDailyRainCsv, "which was wetter, november or december?", "November"},
+                 // The drier of two may have no rows to name.
+                 {kDailyRainCsv, "was october or november drier?", ""},
+                 {kAverageRainCsv, "was october or november wetter?", ""},
+                 // Two months of one year are two periods of the date.
+                 {kDailyRainCsv, "was october 2014 or november 2014 wetter?", "october 2014:"},
+                 {kDailyRainCsv, "was october 2014 or november 2014 drier?", "november 2014:"},
+             });
 }
 
 // A plural of another column said right after the two options names what they are ("DEM or REP
