@@ -3,12 +3,14 @@
 // by side, not for a change. Only where the question says compare, versus or against, and no
 // word of change over time ("how did sales in Canada and Australia grow" asks for a change).
 // "Canada vs Australia: what is the difference" asks for the gap, which is read later. A figure
-// that does not add up over a value's rows is each value's average.
+// that does not add up over a value's rows is each value's average; one that is each row's own
+// ("horsepower") is each value's one row.
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -48,8 +50,21 @@ void ReadValuesCompared(Road& road, const VTable* table) {
   // elsewhere; a gap asked ("how much larger is the height of A compared to B") is read later,
   // on its own terms.
   Measure& measure = choices.measures.front();
-  if (AsksForGap(road) == GapAsked::kNone && AveragedWhenBare(road, *table, measure)) {
+  const bool gap_asked = AsksForGap(road) != GapAsked::kNone;
+  const VColumn* figure = table->Column(measure.column);
+  static const RE2 kTotal(R"(\b(?:total|totals|sum|combined|altogether|cumulative)\b)");
+  if (!gap_asked && AveragedWhenBare(road, *table, measure)) {
     measure.agg = "avg";
+  } else if (!gap_asked && measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+             measure.over.empty() && figure != nullptr && figure->kind == "number" &&
+             figure->semantic != "money" && !BuildsUpOverRows(*figure) &&
+             !RE2::PartialMatch(road.lowered, kTotal)) {
+    // A figure of each row that neither builds up nor is money nor is said as a total
+    // ("horsepower" of cars, a country's population by year) is each value's own only where the
+    // value keeps one row, which the source must bear out.
+    out.one_row_each = compared->column;
+    out.hints.push_back(
+        StrCat("each of the values of ", compared->column, " must stand on one row of its own"));
   }
   choices.groupings = {Grouping{.column = compared->column, .from = "user"}};
   choices.output = "ranking";

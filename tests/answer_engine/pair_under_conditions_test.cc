@@ -43,6 +43,15 @@ constexpr char kLevelsCsv[] =
     "Peru,1970,53.9\n"
     "Peru,1990,65.9\n";
 
+// Cars of two origins: each origin holds several cars, each car one row.
+constexpr char kCarsCsv[] =
+    "name,origin,horsepower\n"
+    "civic,Japan,67\n"
+    "corolla,Japan,75\n"
+    "impala,USA,165\n"
+    "mustang,USA,140\n"
+    "pinto,USA,86\n";
+
 class PairUnderConditionsTest : public testing::LoadedFilesTest {
  protected:
   PairUnderConditionsTest() : user_(AddUser("ann", "user")) {}
@@ -86,6 +95,18 @@ TEST_F(PairUnderConditionsTest, LevelsSetSideBySideAreAveraged) {
                                  {kLevelsCsv, "life expectancy in China vs Peru in 1990",
                                   "average life expectancy"},
                              });
+}
+
+// A figure of each row set side by side, never added up over a value's rows where no total
+// is said: summed over a country's years or an origin's cars it would mean nothing.
+TEST_F(PairUnderConditionsTest, RowFiguresSetSideBySideKeepOneRowEach) {
+  ExpectFirstCells(user_, {
+                              {kCountriesCsv, "population of China vs Peru in 1990", "China"},
+                              {kCountriesCsv, "compare the population of China and Peru", ""},
+                              {kCarsCsv, "compare horsepower for USA and Japan", ""},
+                              {kCarsCsv, "compare horsepower of civic and impala", "impala"},
+                              {kCarsCsv, "compare total horsepower for USA and Japan", "USA"},
+                          });
 }
 
 }  // namespace
