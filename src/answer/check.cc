@@ -1056,6 +1056,14 @@ bool BuildsUpOverRows(const VColumn& figure) {
          !RE2::PartialMatch(words, kPerThing);
 }
 
+bool FallAddsUp(const VColumn& figure) {
+  static const RE2 kFall(R"(\b(?:precipitation|precip|rainfall|rain|snowfall)\b)");
+  static const RE2 kPerThing(R"(\b(?:average|avg|mean|median|rate|per|normal|max|min)\b)");
+  if (figure.kind != "number" || !FiguresAddUp(figure)) return false;
+  const std::string words = Words(figure.name);
+  return RE2::PartialMatch(words, kFall) && !RE2::PartialMatch(words, kPerThing);
+}
+
 bool PeriodLike(const VColumn* column, const Calendar& calendar) {
   if (column != nullptr && YearNumber(*column)) return true;
   if (column == nullptr || column->kind != "text" || column->samples.size() < 2) return false;

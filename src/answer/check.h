@@ -86,4 +86,9 @@ bool HarvestYield(const VTable& table, const VColumn& column);
 // the total of one thing's many rows is its figure; a price, a level or a reading does not.
 bool BuildsUpOverRows(const VColumn& figure);
 
+// Whether a number column is a figure of what falls from the sky ("Precipitation (mm)",
+// "rainfall_mm") that adds up and is no average, rate or extreme of it: a period's rain is its
+// rows' rain added up.
+bool FallAddsUp(const VColumn& figure);
+
 }  // namespace ks::answer

@@ -94,16 +94,6 @@ std::optional<ByteSpan> WayWord(const Road& road, bool figure, bool& fewer) {
   return found;
 }
 
-// True for a figure of what falls from the sky ("Precipitation (mm)", "rainfall") that adds up
-// and is no average or rate of it: a month's rain is its rows' rain added up.
-bool FallAddingUp(const VColumn& figure) {
-  static const RE2 kFall(R"(\b(?:precipitation|rainfall|rain|snowfall)\b)");
-  static const RE2 kPerThing(R"(\b(?:average|avg|mean|per|rate|normal|max|min)\b)");
-  const std::string words = Words(figure.name);
-  return figure.kind == "number" && FiguresAddUp(figure) && RE2::PartialMatch(words, kFall) &&
-         !RE2::PartialMatch(words, kPerThing);
-}
-
 // True when the measure read is a figure each month is the total of: the rows counted, or a
 // figure that adds up and builds up over rows (sales, orders), never a level or a price; with
 // `fall` (a comparative such as "wetter" named it), a figure of rain too.
@@ -111,7 +101,7 @@ bool TotalOfEachMonth(const Measure& measure, const VTable& table, bool fall) {
   if (measure.column == "*") return measure.agg == "count";
   const VColumn* figure = table.Column(measure.column);
   return measure.agg == "sum" && figure != nullptr && figure->kind == "number" &&
-         FiguresAddUp(*figure) && (BuildsUpOverRows(*figure) || (fall && FallAddingUp(*figure)));
+         FiguresAddUp(*figure) && (BuildsUpOverRows(*figure) || (fall && FallAddsUp(*figure)));
 }
 
 // True when the reading counts the rows (or totals a figure of theirs) and asks nothing else of

@@ -120,16 +120,9 @@ bool OwnFigureOfEachPeriod(const Measure& measure, const VTable& table) {
 // True for a sum of what falls from the sky on each day of a dated table ("precipitation",
 // "rainfall_mm"): a period's fall is the total of its days'.
 bool FallOfEachPeriod(const Measure& measure, const VTable& table) {
-  static const RE2 kFall(R"(\b(precipitation|precip|rainfall|snowfall)\b)");
-  static const RE2 kPerThing(R"(\b(average|avg|mean|median|rate|per|normal)\b)");
   const VColumn* figure = table.Column(measure.column);
-  if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
-      !measure.over.empty() || figure == nullptr || figure->kind != "number" ||
-      !FiguresAddUp(*figure)) {
-    return false;
-  }
-  const std::string words = Words(figure->name);
-  return RE2::PartialMatch(words, kFall) && !RE2::PartialMatch(words, kPerThing);
+  return measure.agg == "sum" && measure.measure_id == 0 && measure.per.empty() &&
+         measure.over.empty() && figure != nullptr && FallAddsUp(*figure);
 }
 
 // The most rows of a year column that may repeat a year of another row where each year is
