@@ -1700,7 +1700,8 @@ void ReadTerms(Road& road) {
   ReadDecoratedValues(road, chosen.table);
   TakeVerbOfMedalWon(road, chosen.table);
   // The outcome readers pass over the words after a row noun ("games ended in a").
-  const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  DropRowNounsSetAgainstValues(road, chosen.table, values, found.hits, nouns);
   for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadFinalsOutcomes(road, chosen.table);
   ReadResultWords(road, chosen.table);

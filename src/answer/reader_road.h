@@ -794,6 +794,12 @@ void PassOverCollectionNames(Road& road, const VTable* table);
 // many web anime are in the list"), where nothing in the table says it; records it in
 // Parsed::passed_names (reader_table_subject.cc).
 void PassOverTableSubject(Road& road, const VTable* table);
+// Leaves out of `nouns` (the row nouns read) a noun that names a text column too, said against
+// a value of it that the reading set as a condition ("the weather snow", "snow weather"): the
+// word is then the column, not the rows (reader_column_word_against_value.cc). `values` are the
+// value hits, `hits` every hit of the question.
+void DropRowNounsSetAgainstValues(Road& road, const VTable* table, const std::vector<Hit>& values,
+                                  const std::vector<Hit>& hits, std::vector<Hit>& nouns);
 // Takes a word of another form of a word of the table's name ("unemployed" over a table named
 // for unemployment) beside one figure or count over the rows, where no cell or column says it
 // (reader_table_name_forms.cc).
