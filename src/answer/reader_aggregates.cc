@@ -759,6 +759,16 @@ bool AsksForAThing(const Road& road) {
   return RE2::PartialMatch(road.lowered, kOpening);
 }
 
+// True when the question calls what it counts rows, or records or entries right after the noun
+// ("how many rows are in weather", "how many weather records"): the rows themselves are
+// counted, never the noun's different names.
+bool RowsSaidAsRows(const Road& road, const Hit& noun) {
+  static const RE2 kRows(R"(\brows\b)");
+  static const RE2 kRowsAfter(R"(^[\s-]+(?:records?|entries|entry)\b)");
+  return RE2::PartialMatch(road.lowered, kRows) ||
+         RE2::PartialMatch(std::string_view(road.lowered).substr(noun.b), kRowsAfter);
+}
+
 // The text column a row noun also names ("river" for the rows of rivers and their River).
 const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
@@ -932,7 +942,8 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
       road.Take(start, start + groups[1].size());
     } else if (out.wants_rank || !choices.groupings.empty() ||
                !RepeatsPeriodByPeriod(*table, *column)) {
-      if (nouns.size() == 1 && NamesRepeat(*table, *column) && KeptOverTime(*table)) {
+      if (nouns.size() == 1 && NamesRepeat(*table, *column) && KeptOverTime(*table) &&
+          !RowsSaidAsRows(road, noun)) {
         repeated_names = column;
       }
       continue;

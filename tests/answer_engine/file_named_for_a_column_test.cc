@@ -41,5 +41,13 @@ TEST_F(DaysWeatherFileTest, TheFileWordSetAgainstAValueIsTheColumn) {
   });
 }
 
+TEST_F(DaysWeatherFileTest, TheFileWordAloneStillNamesTheRows) {
+  ExpectHeadlinesHold({
+      {"how many weather records are there?", "12"},
+      {"how many rows are in weather?", "12"},
+      {"how many days are there?", "12"},
+  });
+}
+
 }  // namespace
 }  // namespace ks::answer
