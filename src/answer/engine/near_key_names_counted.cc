@@ -45,6 +45,23 @@ bool SaysListed(const std::string& question) {
 
 }  // namespace
 
+std::optional<int64_t> Engine::Road::RowsOfNearKeyNames(const Choices& choices,
+                                                        const std::string& column,
+                                                        int64_t names) const {
+  // The rows that hold a name, over the same conditions.
+  Choices held = choices;
+  held.output = "number";
+  held.share_of.clear();
+  held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
+  held.filters.push_back({.column = column, .op = "not_null", .from = "default"});
+  const int64_t named_rows = CountOver(held);
+  if (named_rows <= names ||
+      static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
+    return std::nullopt;
+  }
+  return named_rows;
+}
+
 std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
                                                    const std::vector<plugin::Row>& rows) const {
   if (!CountsNames(choices) || rows.size() != 1 || rows[0].empty() || SaysCountedOnce() ||
@@ -57,17 +74,10 @@ std::string Engine::Road::NearKeyNamesCountedFails(const Choices& choices,
   if (column == nullptr || column->kind != "text" || column->personal) return "";
   const int64_t names = CountOf(rows[0][0]);
   if (names <= 0) return "";
-  // The rows that hold a name, over the same conditions.
-  Choices held = choices;
-  held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
-  held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
-  const int64_t named_rows = CountOver(held);
-  if (named_rows <= names ||
-      static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
-    return "";
-  }
+  const std::optional<int64_t> named_rows = RowsOfNearKeyNames(choices, column->name, names);
+  if (!named_rows) return "";
   return absl::StrCat("Nearly every row has its own value of ", ChatOf(table, column->name),
-                      ", but a few values stand on more than one row (", named_rows, " rows, ",
+                      ", but a few values stand on more than one row (", *named_rows, " rows, ",
                       names,
                       " different), so it is unsure whether the rows or the different values "
                       "are meant; say \u201cdifferent\u201d to count each value once.");

@@ -6,16 +6,14 @@
 // names asked of the list is not (near_key_names_counted.cc).
 #include <absl/strings/str_cat.h>
 
+#include <optional>
+
 #include "answer/engine/result_count.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
 
 namespace ks::answer {
 namespace {
-
-// Names on at least this share of the rows holding one make a column one name a row but for a
-// few repeats.
-constexpr double kNearlyOneNameARow = 0.9;
 
 // True for a share of the rows counted by a text column's different values.
 bool SharesNames(const Choices& choices) {
@@ -49,19 +47,10 @@ std::string Engine::Road::NearKeyNamesSharedFails(const Choices& choices,
   if (column == nullptr || column->kind != "text" || column->personal) return "";
   const int64_t names = WholeOf(rows);
   if (names <= 0) return "";
-  // The rows of the whole that hold a name, over the same conditions.
-  Choices held = choices;
-  held.output = "number";
-  held.share_of.clear();
-  held.measures = {{.name = "Rows", .column = "*", .agg = "count", .format = "number"}};
-  held.filters.push_back({.column = column->name, .op = "not_null", .from = "default"});
-  const int64_t named_rows = CountOver(held);
-  if (named_rows <= names ||
-      static_cast<double>(names) < kNearlyOneNameARow * static_cast<double>(named_rows)) {
-    return "";
-  }
+  const std::optional<int64_t> named_rows = RowsOfNearKeyNames(choices, column->name, names);
+  if (!named_rows) return "";
   return absl::StrCat("Nearly every row holds a ", ChatOf(table, column->name),
-                      " of its own, but a few stand on more than one row (", named_rows, " rows, ",
+                      " of its own, but a few stand on more than one row (", *named_rows, " rows, ",
                       names,
                       " different), so it is unsure whether a share of the rows or of the "
                       "different values is meant.");

@@ -175,6 +175,12 @@ struct Engine::Road {
   int64_t CountOver(const Choices& counting) const;
   // True when the question says the names are counted once each ("different", "distinct").
   bool SaysCountedOnce() const;
+  // The rows holding a value of `column` under the conditions of `choices`, where the `names`
+  // different values counted there stand on nearly as many of them but a few repeat; nullopt
+  // where each name has a row of its own, where many repeat, or where the count fails
+  // (near_key_names_counted.cc).
+  std::optional<int64_t> RowsOfNearKeyNames(const Choices& choices, const std::string& column,
+                                            int64_t names) const;
   // Why a count of a text column's different values is unsure: nearly every row holds a name of
   // its own but a few repeat, so the rows and the different names give two counts
   // (near_key_names_counted.cc); "" otherwise.
